@@ -1,0 +1,9 @@
+#include "Globals.h"
+
+namespace modGeneral {
+
+QString ReportPath;
+QString AppDir;
+bool IsExiting = false;
+
+} // namespace modGeneral
