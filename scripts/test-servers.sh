@@ -31,7 +31,7 @@ start_test_servers() {
     local ftpport
     ftpport="$(free_port)"
     mkdir -p "$test_servers_dir/ftp"
-    python3 -m pyftpdlib -i 127.0.0.1 -p "$ftpport" -d "$test_servers_dir/ftp" -w \
+    /usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$ftpport" -d "$test_servers_dir/ftp" -w \
         -u tabulo -P tabulo >"$test_servers_dir/ftp.log" 2>&1 &
     test_servers_ftppid=$!
     export TABULO_TEST_FTP="127.0.0.1:$ftpport tabulo tabulo"
