@@ -1,0 +1,65 @@
+#pragma once
+
+#include "DaskrelExport.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+/**
+ * Database maintenance component: makes sure a database exists (creating it with the tables of "tables.sql")
+ * and runs update scripts against it. No error ever reaches the caller: each operation returns a result code,
+ * and every failure it recognises is also reported once through daskrelError() before the operation returns.
+ *
+ * "Server" names the engine the way the database layer reads it: a folder or "(lokal)" for SQLite,
+ * host[:port] for PostgreSQL.
+ */
+class DASKREL_EXPORT cDaskrel : public QObject
+{
+    Q_OBJECT
+
+public:
+    /** Result codes of the operations. A failing table-script statement n gives -4 followed by n (-41, -412). */
+    static constexpr qint32 Success = 1;
+    static constexpr qint32 ConnectionFailed = -1;
+    static constexpr qint32 DatabaseMissing = -2; // internal, never returned
+    static constexpr qint32 CreateDatabaseFailed = -3;
+    static constexpr qint32 ScriptMissing = -5;
+    static constexpr qint32 UpdateFailed = -6;
+    static constexpr qint32 CheckFailed = -7; // the catalog query itself failed
+
+    /** Title under which the component records itself in the installed-programs record. */
+    static constexpr const char *title = "Ivrenta 1.0";
+
+    /** Creating an object records the component's folder and version in the installed-programs record. */
+    explicit cDaskrel(QObject *parent = nullptr);
+    ~cDaskrel() override;
+
+    /**
+     * Returns 1 when Database exists on Server or was created there with the tables of "tables.sql" from the
+     * system folder; -1 when the server cannot be reached, -3 when the creation failed, -4n when statement n of
+     * the table script failed and -5 when the script is missing (in both cases the new database is dropped
+     * again); -7 when the existence check itself fails (never taken for "exists").
+     */
+    qint32 DatabaseExist(const QString &Server, const QString &Database, const QString &User, const QString &Password);
+
+    /**
+     * Runs the statements of the script file FileName (full path) against Database, blanking each executed
+     * statement in the file and deleting the file after a complete run. Returns 1, -1 (no connection),
+     * -5 (no such file) or -6 (a statement failed; the file stays, so a second run resumes there).
+     */
+    qint32 UpdateDatabase(const QString &Server, const QString &Database, const QString &User,
+                          const QString &Password, const QString &FileName);
+
+Q_SIGNALS:
+    /**
+     * Raised before an operation returns a failure it recognises: the error's number and description, a German
+     * comment that begins with the failing step ("CreateTables: ..."), and the failing statement or "".
+     */
+    void daskrelError(int Err_Nr, const QString &Err_Discription, const QString &Err_Comment, const QString &SQl);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
