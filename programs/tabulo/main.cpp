@@ -1,12 +1,29 @@
 #include <ProgramInfo.h>
+#include <Startup.h>
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+
+namespace {
+
+QWidget *placeholderMainWindow()
+{
+    auto *window = new QMainWindow;
+    window->setObjectName(QStringLiteral("frmMain"));
+    window->setWindowTitle(QString::fromUtf8(ProgramInfo::title));
+    window->setCentralWidget(new QLabel(QString::fromUtf8(ProgramInfo::title), window));
+    window->resize(800, 600);
+    return window;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QTextStream(stdout) << ProgramInfo::title << ' ' << ProgramInfo::major << '.' << ProgramInfo::minor << '.'
-                        << ProgramInfo::revision << Qt::endl;
-    return 0;
+    QApplication app(argc, argv);
+    modGeneral::setMainWindowFactory([] { return placeholderMainWindow(); });
+    if (!modGeneral::Main(QCoreApplication::arguments()))
+        return 1;
+    return app.exec();
 }

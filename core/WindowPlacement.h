@@ -1,0 +1,28 @@
+#pragma once
+
+class QWidget;
+
+/** Saving and restoring the placement of a window under its object name. */
+namespace modGeneral {
+
+/**
+ * Stores the window state (0 normal, 2 maximised) under name + "_WindowState" and, for a normal
+ * window, its bounds in twips under name + "_Top", "_Left", "_Width", "_Height". A minimised
+ * window stores nothing; a maximised one only its state, so its last normal bounds stay stored.
+ */
+void SaveFormPosition(QWidget *Frm);
+
+/**
+ * Restores what SaveFormPosition stored; centres the window when nothing is stored or when the
+ * stored bounds lie on no screen.
+ */
+void RestoreFormPosition(QWidget *Frm);
+
+/** Centres the window on its screen (the whole screen, not the work area). */
+void CenterForm(QWidget *Frm);
+
+/** Twips per pixel of the window's screen, horizontally and vertically (15 at 96 dots per inch). */
+double twipsPerPixelX(const QWidget *Frm = nullptr);
+double twipsPerPixelY(const QWidget *Frm = nullptr);
+
+} // namespace modGeneral
