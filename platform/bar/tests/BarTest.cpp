@@ -1,0 +1,237 @@
+#include <QtTest>
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "Bar.h"
+#include "Twips.h"
+
+/** The bar stand-in: tools by name, identities across bands, clicks, popups and layout changes. */
+class BarTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A small layout: plain and drop-down variant of one command, its popup, a menu and a tool band.
+    static void buildSmallLayout(Bar &bar)
+    {
+        BarTool *plain = bar.addTool(1, QStringLiteral("btNewServer"));
+        plain->setCaption(QStringLiteral("Neuer Server erfassen"));
+        BarTool *dropDown = bar.addTool(1, QStringLiteral("btNewServer"));
+        dropDown->setCaption(QStringLiteral("Neuer Server erfassen"));
+        dropDown->setKind(ToolKind::DropDown);
+        dropDown->setSubBand(QStringLiteral("ppServer"));
+        bar.addTool(2, QStringLiteral("btEditServer"))->setCaption(QStringLiteral("Serverdaten bearbeiten"));
+        BarTool *menu = bar.addTool(3, QStringLiteral("mnuFile"));
+        menu->setCaption(QStringLiteral("Datei"));
+        menu->setSubBand(QStringLiteral("ppFile"));
+        BarTool *separator = bar.addTool(4, QStringLiteral("Tool34"));
+        separator->setKind(ToolKind::Separator);
+
+        bar.addBand(QStringLiteral("bdMenu"), QStringLiteral("Menus"), BandType::MenuBar)->insertTool(-1, menu);
+        BarBand *file = bar.addBand(QStringLiteral("ppFile"), QStringLiteral("Datei"), BandType::Popup);
+        file->insertTool(-1, dropDown);
+        file->insertTool(-1, separator);
+        BarBand *tools = bar.addBand(QStringLiteral("bndFile"), QStringLiteral("Datei"), BandType::Tool);
+        tools->insertTool(-1, dropDown);
+        bar.addBand(QStringLiteral("ppServer"), QStringLiteral("Server"), BandType::Popup)
+            ->insertTool(-1, bar.tool(QStringLiteral("btEditServer")));
+    }
+
+private slots:
+    void cleanup() { Bar::setPopupHandler(nullptr); }
+
+    void lookup_byNameYieldsFirstToolCaseSensitive()
+    {
+        QMainWindow window;
+        Bar bar(&window);
+        buildSmallLayout(bar);
+        BarTool *found = bar.tool(QStringLiteral("btNewServer"));
+        QVERIFY(found);
+        QCOMPARE(found->subBand(), QString());
+        QCOMPARE(found->kind(), ToolKind::Button);
+        QVERIFY(!bar.tool(QStringLiteral("btnewserver")));
+        QVERIFY(!bar.tool(QStringLiteral("btMissing")));
+    }
+
+    void enabled_byNameReachesEveryEntryOfTheIdentity()
+    {
+        QMainWindow window;
+        Bar bar(&window);
+        buildSmallLayout(bar);
+        bar.tool(QStringLiteral("btNewServer"))->setEnabled(false);
+
+        QMenu *fileMenu = bar.band(QStringLiteral("ppFile"))->menu();
+        QAction *menuEntry = fileMenu->actions().first();
+        QCOMPARE(menuEntry->text(), QStringLiteral("Neuer Server erfassen"));
+        QVERIFY(!menuEntry->isEnabled());
+        auto *button = window.findChild<QToolButton *>(QStringLiteral("btNewServer"));
+        QVERIFY(button);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(!bar.band(QStringLiteral("bndFile"))->tool(0)->enabled());
+        // Another identity is untouched.
+        QVERIFY(bar.tool(QStringLiteral("btEditServer"))->enabled());
+
+        bar.tool(QStringLiteral("btNewServer"))->setEnabled(true);
+        QVERIFY(menuEntry->isEnabled());
+        QVERIFY(button->isEnabled());
+    }
+
+    void entries_keepTheirOwnCaption()
+    {
+        QMainWindow window;
+        Bar bar(&window);
+        buildSmallLayout(bar);
+        BarBand *tools = bar.band(QStringLiteral("bndFile"));
+        tools->tool(0)->setCaption(QStringLiteral("Neuer Benutzer erdassen"));
+        QCOMPARE(bar.tool(QStringLiteral("btNewServer"))->caption(), QStringLiteral("Neuer Server erfassen"));
+        QCOMPARE(bar.band(QStringLiteral("ppFile"))->tool(0)->caption(), QStringLiteral("Neuer Server erfassen"));
+        QCOMPARE(tools->tool(0)->caption(), QStringLiteral("Neuer Benutzer erdassen"));
+    }
+
+    void subBands_openAsMenus()
+    {
+        QMainWindow window;
+        Bar bar(&window);
+        buildSmallLayout(bar);
+        const QList<QAction *> menuBarEntries = window.menuBar()->actions();
+        QCOMPARE(menuBarEntries.size(), 1);
+        QCOMPARE(menuBarEntries.first()->menu(), bar.band(QStringLiteral("ppFile"))->menu());
+        // ppServer was added after ppFile: the entry links to it all the same.
+        QCOMPARE(bar.band(QStringLiteral("ppFile"))->menu()->actions().first()->menu(),
+                 bar.band(QStringLiteral("ppServer"))->menu());
+        QVERIFY(bar.band(QStringLiteral("ppFile"))->menu()->actions().at(1)->isSeparator());
+    }
+
+    void click_raisesToolClickWithTheEntry()
+    {
+        QMainWindow window;
+        Bar bar(&window);
+        buildSmallLayout(bar);
+        QSignalSpy spy(&bar, &Bar::toolClick);
+        bar.band(QStringLiteral("ppServer"))->menu()->actions().first()->trigger();
+        QCOMPARE(spy.size(), 1);
+        auto *tool = spy.first().first().value<BarTool *>();
+        QCOMPARE(tool->name(), QStringLiteral("btEditServer"));
+        QCOMPARE(tool->band()->name(), QStringLiteral("ppServer"));
+    }
+
+    void bandTools_insertRemoveCountAndAddWithOwnIdentity()
+    {
+        QMainWindow window;
+        Bar bar(&window);
+        buildSmallLayout(bar);
+        BarBand *temp = bar.addBand(QStringLiteral("temp"), QString(), BandType::Popup);
+        temp->insertTool(0, bar.tool(QStringLiteral("btEditServer")));
+        temp->insertTool(0, bar.tool(QStringLiteral("Tool34")));
+        BarTool *item = temp->addTool(100000, QStringLiteral("btRptItem"));
+        item->setCaption(QStringLiteral("Liste.lst"));
+        item->setEnabled(false);
+        QCOMPARE(temp->count(), 3);
+        QCOMPARE(temp->tool(0)->name(), QStringLiteral("Tool34"));
+        QCOMPARE(temp->tool(2)->id(), 100000);
+        QVERIFY(!temp->menu()->actions().at(2)->isEnabled());
+        QVERIFY(bar.tool(QStringLiteral("btEditServer"))->enabled());
+        temp->removeTool(0);
+        QCOMPARE(temp->count(), 2);
+        QCOMPARE(temp->menu()->actions().size(), 2);
+        QVERIFY(!temp->tool(5));
+
+        bool shown = false;
+        Bar::setPopupHandler([&](BarBand *band) {
+            shown = band->name() == QStringLiteral("temp");
+            band->tool(0)->click();
+        });
+        QSignalSpy spy(&bar, &Bar::toolClick);
+        temp->popupMenu(QPoint(10, 10));
+        QVERIFY(shown);
+        QCOMPARE(spy.size(), 1);
+        bar.removeBand(QStringLiteral("temp"));
+        QVERIFY(!bar.band(QStringLiteral("temp")));
+    }
+
+    void status_captionIsDrawnInTheStatusBar()
+    {
+        QMainWindow window;
+        Bar bar(&window);
+        BarTool *status = bar.addTool(9, QStringLiteral("btStatus"));
+        status->setKind(ToolKind::StatusText);
+        status->setCaption(QStringLiteral("Bereit ..."));
+        BarBand *band = bar.addBand(QStringLiteral("bndStatus"), QStringLiteral("Status"), BandType::StatusBar);
+        band->insertTool(-1, status);
+        band->tool(QStringLiteral("btStatus"))->setCaption(QStringLiteral(" Datenbank einlesen ..."));
+        auto *label = window.statusBar()->findChild<QLabel *>(QStringLiteral("btStatus"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral(" Datenbank einlesen ..."));
+    }
+
+    void clientArea_reportsTwipsOnResize()
+    {
+        QMainWindow window;
+        Bar bar(&window);
+        buildSmallLayout(bar);
+        QSignalSpy spy(&bar, &Bar::clientAreaChanged);
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty(), 2000);
+        const QList<QVariant> last = spy.last();
+        QCOMPARE(last.at(2).toDouble(), Twips::fromPixelsX(bar.clientArea()->width(), &window));
+        QCOMPARE(last.at(3).toDouble(), bar.clientHeight());
+        QVERIFY(bar.clientTop() > 0); // below the menu bar and the tool band
+    }
+
+    void layoutChanges_roundTripAndForeignFileRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("toolbar.chg"));
+        {
+            QMainWindow window;
+            Bar bar(&window);
+            buildSmallLayout(bar);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.findChild<QToolBar *>(QStringLiteral("bndFile"))->hide();
+            QVERIFY(bar.saveLayoutChanges(path));
+        }
+        QMainWindow window;
+        Bar bar(&window);
+        buildSmallLayout(bar);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(bar.loadLayoutChanges(path));
+        QVERIFY(window.findChild<QToolBar *>(QStringLiteral("bndFile"))->isHidden());
+
+        const QString foreign = dir.filePath(QStringLiteral("other.chg"));
+        QFile file(foreign);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a bar layout\n");
+        file.close();
+        QVERIFY(!bar.loadLayoutChanges(foreign));
+        QVERIFY(!bar.loadLayoutChanges(dir.filePath(QStringLiteral("missing.chg"))));
+    }
+
+    void customizeEnd_reportsWhetherTheBandsChanged()
+    {
+        QMainWindow window;
+        Bar bar(&window);
+        buildSmallLayout(bar);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy spy(&bar, &Bar::customizeEnd);
+        bar.endCustomization();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.takeFirst().first().toBool(), false);
+        window.findChild<QToolBar *>(QStringLiteral("bndFile"))->hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty(), 2000);
+        QCOMPARE(spy.takeFirst().first().toBool(), true);
+    }
+};
+
+QTEST_MAIN(BarTest)
+#include "BarTest.moc"
