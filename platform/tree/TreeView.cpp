@@ -1,0 +1,155 @@
+#include "TreeView.h"
+
+#include <QMouseEvent>
+
+TreeView::TreeView(QWidget *parent)
+    : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("tvMain"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(QSize(16, 16));
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
+        if (previous)
+            showImages(static_cast<TreeNode *>(previous), false);
+        if (current)
+            showImages(static_cast<TreeNode *>(current), true);
+        // A click raises nodeClick through itemClicked; arrow keys choose a node here.
+        if (current && !m_programmatic && !m_mousePressed)
+            emit nodeClick(static_cast<TreeNode *>(current));
+    });
+    connect(this, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { emit nodeClick(static_cast<TreeNode *>(item)); });
+}
+
+void TreeView::setImageList(const QHash<QString, QIcon> &images)
+{
+    m_images = images;
+    m_checkImages = true;
+}
+
+bool TreeView::hasImage(const QString &key) const
+{
+    return !m_checkImages || m_images.contains(key);
+}
+
+TreeNode *TreeView::addNode(const QString &relative, TreeRelation relation, const QString &key, const QString &text,
+                            const QString &image, const QString &selectedImage)
+{
+    TreeNode *relativeNode = nullptr;
+    if (!relative.isEmpty()) {
+        relativeNode = m_nodes.value(relative);
+        if (!relativeNode)
+            throw TreeError(TreeError::ElementNotFound, QStringLiteral("Element not found"));
+    }
+    if (!key.isEmpty() && m_nodes.contains(key))
+        throw TreeError(TreeError::KeyNotUnique, QStringLiteral("Key is not unique in collection"));
+    const QString selected = selectedImage.isEmpty() ? image : selectedImage;
+    if (!hasImage(image) || !hasImage(selected))
+        throw TreeError(TreeError::ElementNotFound, QStringLiteral("Element not found"));
+
+    auto *node = new TreeNode(key, text, image, selected);
+    showImages(node, false);
+    if (!relativeNode) {
+        if (relation == TreeRelation::First)
+            insertTopLevelItem(0, node);
+        else
+            addTopLevelItem(node);
+    } else if (relation == TreeRelation::Child) {
+        relativeNode->addChild(node);
+    } else {
+        QTreeWidgetItem *parentItem = relativeNode->parent();
+        const int index = parentItem ? parentItem->indexOfChild(relativeNode) : indexOfTopLevelItem(relativeNode);
+        int at = index;
+        const int count = parentItem ? parentItem->childCount() : topLevelItemCount();
+        switch (relation) {
+        case TreeRelation::First: at = 0; break;
+        case TreeRelation::Last: at = count; break;
+        case TreeRelation::Next: at = index + 1; break;
+        case TreeRelation::Previous: at = index; break;
+        case TreeRelation::Child: break;
+        }
+        if (parentItem)
+            parentItem->insertChild(at, node);
+        else
+            insertTopLevelItem(at, node);
+    }
+    if (!key.isEmpty())
+        m_nodes.insert(key, node);
+    return node;
+}
+
+TreeNode *TreeView::node(const QString &key) const
+{
+    TreeNode *found = m_nodes.value(key);
+    if (!found)
+        throw TreeError(TreeError::ElementNotFound, QStringLiteral("Element not found"));
+    return found;
+}
+
+void TreeView::forgetSubtree(TreeNode *node)
+{
+    m_nodes.remove(node->key());
+    for (int i = 0; i < node->childCount(); ++i)
+        forgetSubtree(node->childNode(i));
+}
+
+void TreeView::removeNode(const QString &key)
+{
+    TreeNode *found = node(key);
+    forgetSubtree(found);
+    m_programmatic = true;
+    delete found;
+    m_programmatic = false;
+}
+
+void TreeView::clearNodes()
+{
+    m_programmatic = true;
+    m_nodes.clear();
+    clear();
+    m_programmatic = false;
+}
+
+TreeNode *TreeView::selectedNode() const
+{
+    return static_cast<TreeNode *>(currentItem());
+}
+
+void TreeView::setSelectedNode(TreeNode *node)
+{
+    m_programmatic = true;
+    setCurrentItem(node);
+    m_programmatic = false;
+}
+
+TreeNode *TreeView::hitTest(const QPoint &pos) const
+{
+    return static_cast<TreeNode *>(itemAt(pos));
+}
+
+void TreeView::showImages(TreeNode *node, bool selected)
+{
+    const QString &imageKey = selected ? node->m_selectedImage : node->m_image;
+    node->setIcon(0, m_images.value(imageKey));
+}
+
+void TreeView::mousePressEvent(QMouseEvent *event)
+{
+    // The right button asks for a menu; it leaves the selection alone.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    m_mousePressed = true;
+    QTreeWidget::mousePressEvent(event);
+    m_mousePressed = false;
+}
+
+void TreeView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    emit mouseUp(event->button(), event->modifiers(), event->position().toPoint());
+}
