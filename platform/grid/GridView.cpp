@@ -1,0 +1,419 @@
+#include "GridView.h"
+
+#include "GridCardDelegate.h"
+#include "GridDataSource.h"
+#include "GridModel.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListView>
+#include <QMouseEvent>
+#include <QScopeGuard>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int twipsPerInch = 1440;
+const QLatin1String layoutFormat("tabulo-grid-layout");
+constexpr int layoutVersion = 1;
+} // namespace
+
+GridView::GridView(QWidget *parent)
+    : QWidget(parent)
+    , m_model(new GridModel(this))
+    , m_stack(new QStackedWidget(this))
+    , m_table(new QTableView(m_stack))
+    , m_cards(new QListView(m_stack))
+{
+    m_table->setObjectName(QStringLiteral("tableView"));
+    m_cards->setObjectName(QStringLiteral("cardView"));
+
+    m_table->setModel(m_model);
+    m_cards->setModel(m_model);
+    // One selection for both presentations: switching keeps the current row.
+    m_selection = new QItemSelectionModel(m_model, this);
+    m_table->setSelectionModel(m_selection);
+    m_cards->setSelectionModel(m_selection);
+
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_table->horizontalHeader()->setSectionsMovable(true);
+    m_table->horizontalHeader()->setHighlightSections(false);
+
+    m_cardDelegate = new GridCardDelegate(this, this);
+    m_cards->setItemDelegate(m_cardDelegate);
+    m_cards->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_cards->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_cards->setUniformItemSizes(true);
+    m_cards->setViewMode(QListView::ListMode);
+    m_cards->setFlow(QListView::TopToBottom);
+    m_cards->setResizeMode(QListView::Adjust);
+    m_cards->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    m_stack->addWidget(m_table);
+    m_stack->addWidget(m_cards);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    setFocusProxy(m_table);
+
+    for (QWidget *viewport : {m_table->viewport(), m_cards->viewport()})
+        viewport->installEventFilter(this);
+    m_table->horizontalHeader()->viewport()->installEventFilter(this);
+
+    connect(m_selection, &QItemSelectionModel::currentChanged, this, &GridView::onCurrentChanged);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int newSize) {
+                if (m_quiet == 0 && m_userResizing)
+                    emit columnResized(logical, newSize);
+            });
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        if (m_quiet == 0)
+            emit layoutChanged();
+        if (m_viewMode == ViewMode::Card)
+            m_cards->viewport()->update();
+    });
+    updateCardGeometry();
+}
+
+GridView::~GridView() = default;
+
+void GridView::setDataSource(GridDataSource *source)
+{
+    ++m_quiet;
+    auto done = qScopeGuard([this] { --m_quiet; });
+    m_model->setDataSource(source);
+    m_captionColumn = -1;
+    m_columns = QList<ColumnSettings>(m_model->columnCount());
+    QHeaderView *header = m_table->horizontalHeader();
+    const int defaultWidth = header->defaultSectionSize();
+    for (int c = 0; c < m_columns.size(); ++c) {
+        m_table->setColumnHidden(c, false);
+        const int wanted = header->fontMetrics().horizontalAdvance(columnName(c)) + 24;
+        m_table->setColumnWidth(c, std::max(defaultWidth, wanted));
+    }
+    updateCardGeometry();
+    if (m_model->rowCount() > 0) {
+        int row = source->currentRow();
+        if (row < 0 || row >= m_model->rowCount())
+            row = 0;
+        m_selection->setCurrentIndex(m_model->index(row, 0),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+}
+
+GridDataSource *GridView::dataSource() const
+{
+    return m_model->dataSource();
+}
+
+void GridView::setViewMode(ViewMode mode)
+{
+    m_viewMode = mode;
+    QAbstractItemView *view = mode == ViewMode::Card ? static_cast<QAbstractItemView *>(m_cards) : m_table;
+    const bool hadFocus = m_stack->currentWidget() && m_stack->currentWidget()->hasFocus();
+    m_stack->setCurrentWidget(view);
+    setFocusProxy(view);
+    if (hadFocus)
+        view->setFocus();
+    updateCardGeometry();
+}
+
+void GridView::setCardWidth(int twips)
+{
+    m_cardWidth = twips;
+    updateCardGeometry();
+}
+
+int GridView::widthInTwips() const
+{
+    return pixelsToTwips(width());
+}
+
+int GridView::columnCount() const
+{
+    return m_model->columnCount();
+}
+
+int GridView::columnIndex(const QString &name) const
+{
+    return m_model->columnOf(name);
+}
+
+QString GridView::columnName(int column) const
+{
+    return m_model->headerData(column, Qt::Horizontal).toString();
+}
+
+bool GridView::setColumnVisible(const QString &name, bool visible)
+{
+    const int column = columnIndex(name);
+    if (column < 0)
+        return false;
+    m_columns[column].visible = visible;
+    applyVisibility(column);
+    return true;
+}
+
+void GridView::applyVisibility(int column)
+{
+    ++m_quiet;
+    m_table->setColumnHidden(column, !m_columns[column].visible);
+    --m_quiet;
+    updateCardGeometry();
+}
+
+bool GridView::isColumnVisible(const QString &name) const
+{
+    return isColumnVisible(columnIndex(name));
+}
+
+bool GridView::isColumnVisible(int column) const
+{
+    return column >= 0 && column < m_columns.size() && m_columns[column].visible;
+}
+
+bool GridView::setCardCaption(const QString &name, bool caption)
+{
+    const int column = columnIndex(name);
+    if (column < 0)
+        return false;
+    if (caption)
+        m_captionColumn = column;
+    else if (m_captionColumn == column)
+        m_captionColumn = -1;
+    m_cards->viewport()->update();
+    return true;
+}
+
+bool GridView::isCardCaption(const QString &name) const
+{
+    const int column = columnIndex(name);
+    return column >= 0 && column == m_captionColumn;
+}
+
+bool GridView::setColumnType(const QString &name, GridColumnType type)
+{
+    const int column = columnIndex(name);
+    if (column < 0)
+        return false;
+    m_columns[column].type = type;
+    m_model->setColumnType(column, type);
+    return true;
+}
+
+GridColumnType GridView::columnType(const QString &name) const
+{
+    return m_model->columnType(columnIndex(name));
+}
+
+bool GridView::setColumnMinimumWidth(int column, int pixels)
+{
+    if (column < 0 || column >= m_columns.size())
+        return false;
+    m_columns[column].minimumWidth = std::max(0, pixels);
+    return true;
+}
+
+int GridView::columnMinimumWidth(int column) const
+{
+    return column >= 0 && column < m_columns.size() ? m_columns[column].minimumWidth : 0;
+}
+
+bool GridView::setColumnCardLabel(int column, bool label)
+{
+    if (column < 0 || column >= m_columns.size())
+        return false;
+    m_columns[column].cardLabel = label;
+    m_cards->viewport()->update();
+    return true;
+}
+
+bool GridView::columnCardLabel(int column) const
+{
+    return column >= 0 && column < m_columns.size() && m_columns[column].cardLabel;
+}
+
+int GridView::columnWidth(int column) const
+{
+    return pixelsToTwips(m_table->columnWidth(column));
+}
+
+void GridView::setColumnWidth(int column, int twips)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    ++m_quiet;
+    m_table->setColumnWidth(column, std::max(twipsToPixels(twips), m_columns[column].minimumWidth));
+    --m_quiet;
+}
+
+QList<int> GridView::visualColumns() const
+{
+    const QHeaderView *header = m_table->horizontalHeader();
+    QList<int> columns;
+    columns.reserve(m_columns.size());
+    for (int visual = 0; visual < header->count(); ++visual)
+        columns.append(header->logicalIndex(visual));
+    return columns;
+}
+
+void GridView::moveColumn(int column, int toVisualIndex)
+{
+    QHeaderView *header = m_table->horizontalHeader();
+    if (column < 0 || column >= header->count())
+        return;
+    ++m_quiet;
+    header->moveSection(header->visualIndex(column), std::clamp(toVisualIndex, 0, header->count() - 1));
+    --m_quiet;
+    m_cards->viewport()->update();
+}
+
+int GridView::currentRow() const
+{
+    const QModelIndex current = m_selection->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void GridView::setCurrentRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const int column = std::max(0, m_selection->currentIndex().column());
+    m_selection->setCurrentIndex(m_model->index(row, column),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QVariant GridView::value(const QString &column) const
+{
+    const int c = columnIndex(column);
+    const int row = currentRow();
+    if (c < 0 || row < 0 || !dataSource())
+        return {};
+    return dataSource()->value(row, c);
+}
+
+QString GridView::layoutText() const
+{
+    QJsonArray columns;
+    for (int column : visualColumns()) {
+        QJsonObject entry{{QStringLiteral("name"), columnName(column)}};
+        if (!m_table->isColumnHidden(column))
+            entry.insert(QStringLiteral("width"), columnWidth(column));
+        columns.append(entry);
+    }
+    const QJsonObject root{{QStringLiteral("format"), layoutFormat},
+                           {QStringLiteral("version"), layoutVersion},
+                           {QStringLiteral("columns"), columns}};
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+bool GridView::applyLayoutText(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    const QJsonObject root = doc.object();
+    if (root.value(QStringLiteral("format")).toString() != layoutFormat || !root.value(QStringLiteral("columns")).isArray())
+        return false;
+
+    ++m_quiet;
+    auto done = qScopeGuard([this] { --m_quiet; });
+    QHeaderView *header = m_table->horizontalHeader();
+    int nextVisual = 0;
+    for (const QJsonValue &value : root.value(QStringLiteral("columns")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const int column = columnIndex(entry.value(QStringLiteral("name")).toString());
+        if (column < 0 || header->visualIndex(column) < nextVisual)
+            continue;
+        header->moveSection(header->visualIndex(column), nextVisual++);
+        const QJsonValue width = entry.value(QStringLiteral("width"));
+        if (width.isDouble() && !m_table->isColumnHidden(column) && width.toInt() > 0)
+            m_table->setColumnWidth(column, std::max(twipsToPixels(width.toInt()), m_columns[column].minimumWidth));
+    }
+    m_cards->viewport()->update();
+    return true;
+}
+
+int GridView::twipsToPixels(int twips) const
+{
+    return qRound(double(twips) * logicalDpiX() / twipsPerInch);
+}
+
+int GridView::pixelsToTwips(int pixels) const
+{
+    return qRound(double(pixels) * twipsPerInch / logicalDpiX());
+}
+
+bool GridView::eventFilter(QObject *watched, QEvent *event)
+{
+    QHeaderView *header = m_table->horizontalHeader();
+    if (watched == header->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            m_userResizing = true;
+            break;
+        case QEvent::MouseButtonRelease: {
+            m_userResizing = false;
+            // Keep a column the user dragged narrow at its minimum.
+            for (int c = 0; c < m_columns.size(); ++c) {
+                if (!m_table->isColumnHidden(c) && m_table->columnWidth(c) < m_columns[c].minimumWidth)
+                    m_table->setColumnWidth(c, m_columns[c].minimumWidth);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+    if (watched == m_table->viewport() || watched == m_cards->viewport()) {
+        auto *viewport = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint at = viewport->mapTo(this, mouse->position().toPoint());
+            if (mouse->button() == Qt::LeftButton)
+                emit clicked();
+            emit mouseUp(mouse->button(), mouse->modifiers(), at.x(), at.y());
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+                emit doubleClicked();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GridView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateCardGeometry();
+}
+
+void GridView::updateCardGeometry()
+{
+    const QSize size = m_cardDelegate->cardSize();
+    // A grid size makes the list lay its cards out again whenever their size changes.
+    m_cards->setGridSize(QSize(size.width() + 4, size.height() + 4));
+    m_cards->viewport()->update();
+}
+
+void GridView::onCurrentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    const int row = current.isValid() ? current.row() : -1;
+    const int before = previous.isValid() ? previous.row() : -1;
+    if (GridDataSource *source = dataSource(); source && row >= 0 && source->currentRow() != row)
+        source->setCurrentRow(row);
+    if (row != before && m_quiet == 0)
+        emit currentRowChanged(row, before);
+}

@@ -1,0 +1,265 @@
+#include "GridCardDelegate.h"
+#include "GridModel.h"
+#include "GridView.h"
+#include "MemoryDataSource.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+MemoryDataSource serverRows()
+{
+    return MemoryDataSource({"id", "KundenID", "Name", "Domäne", "Notiz"},
+                            {{1, 3, "alpha", "firma.local", QVariant()},
+                             {2, 3, "beta", QVariant(), "Keller"},
+                             {3, 3, "gamma", "firma.local", ""}});
+}
+
+void pressHeader(GridView &grid, QEvent::Type type)
+{
+    QWidget *viewport = grid.tableView()->horizontalHeader()->viewport();
+    QMouseEvent event(type, QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+}
+} // namespace
+
+class GridViewTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void layout_roundTripsOrderAndWidths();
+    void layout_skipsUnknownColumnsAndRejectsForeignText_data();
+    void layout_skipsUnknownColumnsAndRejectsForeignText();
+    void codeChanges_raiseNoLayoutSignals();
+    void userResize_raisesColumnResized();
+    void currentRow_followsSelectionAndFeedsSource();
+    void cards_oneCaptionAndFieldsDecideSize();
+    void mouse_clickDoubleClickAndRightRelease();
+    void largeTable_readsOnlyWhatIsDrawn_data();
+    void largeTable_readsOnlyWhatIsDrawn();
+};
+
+void GridViewTest::layout_roundTripsOrderAndWidths()
+{
+    MemoryDataSource rows = serverRows();
+    GridView grid;
+    grid.setDataSource(&rows);
+    grid.setColumnVisible("id", false);
+    grid.moveColumn(grid.columnIndex("Notiz"), 0);
+    grid.setColumnWidth(grid.columnIndex("Name"), 3000);
+    const QString text = grid.layoutText();
+
+    // Another node of the same table gets the same arrangement back.
+    MemoryDataSource other = serverRows();
+    GridView second;
+    second.setDataSource(&other);
+    QVERIFY(second.applyLayoutText(text));
+    second.setColumnVisible("id", false);
+    QCOMPARE(second.visualColumns(), grid.visualColumns());
+    QCOMPARE(second.columnWidth(second.columnIndex("Name")), grid.columnWidth(grid.columnIndex("Name")));
+    QCOMPARE(second.layoutText(), text);
+    QVERIFY(std::abs(second.columnWidth(second.columnIndex("Name")) - 3000) < 30);
+}
+
+void GridViewTest::layout_skipsUnknownColumnsAndRejectsForeignText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("order");
+    const QStringList unchanged{"id", "KundenID", "Name", "Domäne", "Notiz"};
+    QTest::newRow("unknown and missing columns")
+        << R"({"format":"tabulo-grid-layout","version":1,"columns":[{"name":"Fehlt"},{"name":"NOTIZ","width":900},{"name":"name"}]})"
+        << true << QStringList{"Notiz", "Name", "id", "KundenID", "Domäne"};
+    QTest::newRow("empty text") << QString() << false << unchanged;
+    QTest::newRow("another program's layout") << "[Layout]\nColumns=3" << false << unchanged;
+    QTest::newRow("other json") << R"({"columns":[{"name":"Notiz"}]})" << false << unchanged;
+}
+
+void GridViewTest::layout_skipsUnknownColumnsAndRejectsForeignText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, order);
+    MemoryDataSource rows = serverRows();
+    GridView grid;
+    grid.setDataSource(&rows);
+    QCOMPARE(grid.applyLayoutText(text), accepted);
+    QStringList names;
+    for (int column : grid.visualColumns())
+        names << grid.columnName(column);
+    QCOMPARE(names, order);
+}
+
+void GridViewTest::codeChanges_raiseNoLayoutSignals()
+{
+    MemoryDataSource rows = serverRows();
+    GridView grid;
+    grid.resize(500, 300);
+    grid.show();
+    QSignalSpy resized(&grid, &GridView::columnResized);
+    QSignalSpy changed(&grid, &GridView::layoutChanged);
+    QSignalSpy rowChanged(&grid, &GridView::currentRowChanged);
+    grid.setDataSource(&rows);
+    grid.setColumnVisible("id", false);
+    grid.setColumnVisible("KundenID", false);
+    grid.setColumnWidth(grid.columnIndex("Name"), 2500);
+    grid.moveColumn(grid.columnIndex("Notiz"), 0);
+    QVERIFY(grid.applyLayoutText(grid.layoutText()));
+    grid.setViewMode(GridView::ViewMode::Card);
+    grid.setViewMode(GridView::ViewMode::Table);
+    grid.resize(700, 400);
+    MemoryDataSource again = serverRows();
+    grid.setDataSource(&again);
+    QCoreApplication::processEvents();
+    QCOMPARE(resized.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(rowChanged.count(), 0);
+}
+
+void GridViewTest::userResize_raisesColumnResized()
+{
+    MemoryDataSource rows = serverRows();
+    GridView grid;
+    grid.setDataSource(&rows);
+    QSignalSpy resized(&grid, &GridView::columnResized);
+    QSignalSpy changed(&grid, &GridView::layoutChanged);
+    pressHeader(grid, QEvent::MouseButtonPress);
+    grid.tableView()->horizontalHeader()->resizeSection(2, 211);
+    pressHeader(grid, QEvent::MouseButtonRelease);
+    QCOMPARE(resized.count(), 1);
+    QCOMPARE(resized.at(0).at(0).toInt(), 2);
+    QCOMPARE(resized.at(0).at(1).toInt(), 211);
+    // A column moved by the user is a change already in force.
+    grid.tableView()->horizontalHeader()->moveSection(0, 3);
+    QCOMPARE(changed.count(), 1);
+}
+
+void GridViewTest::currentRow_followsSelectionAndFeedsSource()
+{
+    MemoryDataSource rows = serverRows();
+    rows.setCurrentRow(2);
+    GridView grid;
+    QSignalSpy rowChanged(&grid, &GridView::currentRowChanged);
+    grid.setDataSource(&rows);
+    QCOMPARE(grid.currentRow(), 2);
+    QCOMPARE(grid.value("NAME").toString(), QStringLiteral("gamma"));
+    grid.setCurrentRow(1);
+    QCOMPARE(rows.currentRow(), 1);
+    QCOMPARE(grid.value("Name").toString(), QStringLiteral("beta"));
+    QVERIFY(grid.value("Domäne").isNull());
+    QVERIFY(!grid.value("Fehlt").isValid());
+    QCOMPARE(rowChanged.count(), 1);
+    QCOMPARE(rowChanged.at(0).at(0).toInt(), 1);
+    QCOMPARE(rowChanged.at(0).at(1).toInt(), 2);
+    // The card view shows the same current row.
+    grid.setViewMode(GridView::ViewMode::Card);
+    QCOMPARE(grid.cardView()->currentIndex().row(), 1);
+
+    MemoryDataSource none({"id"}, QList<QVariantList>{});
+    grid.setDataSource(&none);
+    QCOMPARE(grid.currentRow(), -1);
+    QVERIFY(!grid.value("id").isValid());
+}
+
+void GridViewTest::cards_oneCaptionAndFieldsDecideSize()
+{
+    MemoryDataSource rows({"id", "Bezeichnung", "Modell", "Zuordnung"}, {{1, "C:", "WD", "x"}});
+    GridView grid;
+    grid.setDataSource(&rows);
+    grid.setViewMode(GridView::ViewMode::Card);
+    QVERIFY(grid.setCardCaption("Modell", true));
+    QVERIFY(grid.setCardCaption("Bezeichnung", false));
+    QVERIFY(grid.isCardCaption("modell"));
+    QVERIFY(grid.setCardCaption("Zuordnung", true));
+    QVERIFY(grid.isCardCaption("Zuordnung"));
+    QVERIFY(!grid.isCardCaption("Modell"));
+    QVERIFY(!grid.setCardCaption("Kunde", true));
+    QVERIFY(grid.isCardCaption("Zuordnung"));
+
+    auto *delegate = qobject_cast<GridCardDelegate *>(grid.cardView()->itemDelegate());
+    QVERIFY(delegate);
+    const int tall = delegate->cardSize().height();
+    grid.setColumnVisible("id", false);
+    grid.setColumnVisible("Zuordnung", false);
+    QVERIFY(delegate->cardSize().height() < tall);
+    grid.setCardWidth(2880);
+    QCOMPARE(delegate->cardSize().width(), grid.twipsToPixels(2880));
+    QCOMPARE(grid.cardView()->gridSize().width(), grid.twipsToPixels(2880) + 4);
+}
+
+void GridViewTest::mouse_clickDoubleClickAndRightRelease()
+{
+    MemoryDataSource rows = serverRows();
+    GridView grid;
+    grid.resize(400, 300);
+    grid.setDataSource(&rows);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy clicked(&grid, &GridView::clicked);
+    QSignalSpy doubleClicked(&grid, &GridView::doubleClicked);
+    QSignalSpy mouseUp(&grid, &GridView::mouseUp);
+    QWidget *viewport = grid.tableView()->viewport();
+    const QPoint at = grid.tableView()->visualRect(grid.model()->index(1, 2)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(grid.currentRow(), 1);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    QCOMPARE(doubleClicked.count(), 1);
+    mouseUp.clear();
+    clicked.clear();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    QCOMPARE(clicked.count(), 0);
+    QCOMPARE(mouseUp.count(), 1);
+    QCOMPARE(mouseUp.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
+    QCOMPARE(mouseUp.at(0).at(2).toInt(), viewport->mapTo(&grid, at).x());
+}
+
+void GridViewTest::largeTable_readsOnlyWhatIsDrawn_data()
+{
+    QTest::addColumn<GridView::ViewMode>("mode");
+    QTest::newRow("table") << GridView::ViewMode::Table;
+    QTest::newRow("cards") << GridView::ViewMode::Card;
+}
+
+void GridViewTest::largeTable_readsOnlyWhatIsDrawn()
+{
+    QFETCH(GridView::ViewMode, mode);
+    MemoryDataSource rows({"id", "Name", "Wert"}, 200000,
+                          [](int row, int field) { return field == 0 ? QVariant(row + 1) : QVariant(QString::number(row)); });
+    GridView grid;
+    grid.resize(600, 400);
+    grid.setViewMode(mode);
+    grid.setDataSource(&rows);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCoreApplication::processEvents();
+    QVERIFY(!rows.rowsRead().isEmpty());
+    QVERIFY2(rows.rowsRead().size() < 60, qPrintable(QString::number(rows.rowsRead().size())));
+
+    // Repainting reads the drawn rows again from the snapshot, never more of them.
+    const auto firstRead = rows.rowsRead();
+    grid.update();
+    grid.tableView()->viewport()->repaint();
+    grid.cardView()->viewport()->repaint();
+    QCOMPARE(rows.rowsRead(), firstRead);
+
+    // Jumping to the last row reads around it only.
+    rows.forgetReads();
+    grid.setCurrentRow(199999);
+    if (mode == GridView::ViewMode::Table)
+        grid.tableView()->scrollTo(grid.model()->index(199999, 0));
+    else
+        grid.cardView()->scrollTo(grid.model()->index(199999, 0));
+    QCoreApplication::processEvents();
+    grid.repaint();
+    QVERIFY(rows.rowsRead().contains(199999));
+    QVERIFY(rows.rowsRead().size() < 60);
+}
+
+QTEST_MAIN(GridViewTest)
+#include "GridViewTest.moc"
