@@ -1,7 +1,7 @@
 #include "StatusText.h"
 
-#include <QApplication>
-#include <QCursor>
+#include "MousePointer.h"
+
 #include <QStringList>
 
 namespace modGeneral {
@@ -27,13 +27,7 @@ void show(const QString &caption)
 
 void setHourglass(bool on)
 {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    if (on)
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    else
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
+    SetMousePointer(on ? vbHourglass : vbDefault);
 }
 
 } // namespace
