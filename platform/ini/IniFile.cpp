@@ -1,0 +1,464 @@
+#include "IniFile.h"
+
+#include <LegacyRuntime.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLockFile>
+#include <QMutex>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <sys/stat.h>
+
+namespace {
+
+/** One line of an ini file as read; raw is the line without its line break. */
+struct Line
+{
+    enum class Type { Section, Key, Other };
+    Type type = Type::Other;
+    QString raw;
+    QString name; // section or key name, trimmed
+};
+
+struct Document
+{
+    QList<Line> lines;
+    bool bom = false;
+};
+
+/** What identifies one version of a file on disk. */
+struct Stamp
+{
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
+    quint64 inode = 0;
+    bool operator==(const Stamp &) const = default;
+};
+
+struct CacheEntry
+{
+    Stamp stamp;
+    Document doc;
+};
+
+QMutex s_cacheMutex;
+QHash<QString, CacheEntry> s_cache;
+thread_local QString t_lastError;
+
+constexpr int lockTimeoutMs = 10000;
+
+bool fileStamp(const QString &path, Stamp &stamp)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    stamp.size = st.st_size;
+    stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.inode = st.st_ino;
+    return true;
+}
+
+Line parseLine(const QString &raw)
+{
+    Line line;
+    line.raw = raw;
+    const QString t = raw.trimmed();
+    if (t.startsWith(u'[')) {
+        const qsizetype close = t.indexOf(u']');
+        if (close > 0) {
+            line.type = Line::Type::Section;
+            line.name = t.mid(1, close - 1).trimmed();
+        }
+        return line;
+    }
+    if (t.startsWith(u';'))
+        return line;
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq > 0) {
+        const QString key = t.left(eq).trimmed();
+        if (!key.isEmpty()) {
+            line.type = Line::Type::Key;
+            line.name = key;
+        }
+    }
+    return line;
+}
+
+QString decode(const QByteArray &bytes, bool &bom)
+{
+    QByteArray data = bytes;
+    bom = data.startsWith("\xEF\xBB\xBF");
+    if (bom)
+        data.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (utf8.hasError()) {
+        // Files made on Windows are in its ANSI code page.
+        bom = false;
+        text = Legacy::fromCp1252(data);
+    }
+    return text;
+}
+
+Document parse(const QByteArray &bytes)
+{
+    Document doc;
+    const QString text = decode(bytes, doc.bom);
+    QStringView rest(text);
+    while (!rest.isEmpty()) {
+        qsizetype end = rest.indexOf(u'\n');
+        QStringView raw = end < 0 ? rest : rest.left(end);
+        rest = end < 0 ? QStringView() : rest.mid(end + 1);
+        if (raw.endsWith(u'\r'))
+            raw.chop(1);
+        doc.lines.append(parseLine(raw.toString()));
+    }
+    return doc;
+}
+
+QByteArray serialize(const Document &doc)
+{
+    QString text;
+    for (const Line &line : doc.lines) {
+        text += line.raw;
+        text += QLatin1String("\r\n");
+    }
+    QByteArray bytes = doc.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    bytes += text.toUtf8();
+    return bytes;
+}
+
+/** Reads a file from disk; a missing file is an empty document, an unreadable one fails. */
+bool readDocument(const QString &path, Document &doc, Stamp &stamp)
+{
+    doc = Document();
+    if (!fileStamp(path, stamp)) {
+        stamp = Stamp();
+        return !QFileInfo::exists(path);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    doc = parse(file.readAll());
+    return true;
+}
+
+/** The parsed file for reading, from the cache while the file is unchanged. */
+Document cachedDocument(const QString &path)
+{
+    Stamp now;
+    if (!fileStamp(path, now))
+        return Document();
+    {
+        QMutexLocker locker(&s_cacheMutex);
+        const auto it = s_cache.constFind(path);
+        if (it != s_cache.constEnd() && it->stamp == now)
+            return it->doc;
+    }
+    Document doc;
+    Stamp stamp;
+    if (!readDocument(path, doc, stamp))
+        return Document();
+    QMutexLocker locker(&s_cacheMutex);
+    s_cache.insert(path, CacheEntry {stamp, doc});
+    return doc;
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+/** Index of the first header of a section, or -1. */
+qsizetype findSection(const Document &doc, const QString &section)
+{
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        if (doc.lines.at(i).type == Line::Type::Section && sameName(doc.lines.at(i).name, section))
+            return i;
+    }
+    return -1;
+}
+
+/** One past the last line of the section whose header is at index header. */
+qsizetype sectionEnd(const Document &doc, qsizetype header)
+{
+    qsizetype i = header + 1;
+    while (i < doc.lines.size() && doc.lines.at(i).type != Line::Type::Section)
+        ++i;
+    return i;
+}
+
+qsizetype findKey(const Document &doc, qsizetype header, const QString &key)
+{
+    const qsizetype end = sectionEnd(doc, header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        if (doc.lines.at(i).type == Line::Type::Key && sameName(doc.lines.at(i).name, key))
+            return i;
+    }
+    return -1;
+}
+
+QString lineValue(const Line &line)
+{
+    QString v = line.raw.mid(line.raw.indexOf(u'=') + 1).trimmed();
+    if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"'))
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+/** A line break inside a value would start a line of its own (a key or section nobody wrote). */
+QString singleLine(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s.replace(u'\r', u' ');
+    s.replace(u'\n', u' ');
+    return s;
+}
+
+Line keyLine(const QString &key, const QString &value)
+{
+    Line line;
+    line.type = Line::Type::Key;
+    line.name = singleLine(key).trimmed();
+    line.raw = line.name + u'=' + singleLine(value);
+    return line;
+}
+
+Line sectionLine(const QString &section)
+{
+    Line line;
+    line.type = Line::Type::Section;
+    line.name = section.trimmed();
+    line.raw = u'[' + line.name + u']';
+    return line;
+}
+
+bool isBlank(const Line &line)
+{
+    return line.raw.trimmed().isEmpty();
+}
+
+/** Where a new line of the section goes: after its last non-blank line. */
+qsizetype appendPosition(const Document &doc, qsizetype header)
+{
+    qsizetype pos = sectionEnd(doc, header);
+    while (pos > header + 1 && isBlank(doc.lines.at(pos - 1)))
+        --pos;
+    return pos;
+}
+
+/**
+ * Reads the file afresh under its lock, lets change() edit it and saves it atomically when change()
+ * returns true. change() returning false means there is nothing to write.
+ */
+template<typename Change>
+bool modify(const QString &path, Change change)
+{
+    t_lastError.clear();
+    if (path.isEmpty()) {
+        t_lastError = QStringLiteral("Kein Dateiname");
+        return false;
+    }
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (!QFileInfo(absolute).dir().exists()) {
+        t_lastError = QStringLiteral("Der Ordner von %1 fehlt").arg(absolute);
+        return false;
+    }
+    QLockFile lock(absolute + QLatin1String(".lock"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(lockTimeoutMs)) {
+        t_lastError = QStringLiteral("Die Datei %1 ist gesperrt").arg(absolute);
+        return false;
+    }
+    Document doc;
+    Stamp stamp;
+    if (!readDocument(absolute, doc, stamp)) {
+        t_lastError = QStringLiteral("Die Datei %1 kann nicht gelesen werden").arg(absolute);
+        return false;
+    }
+    if (!change(doc))
+        return true;
+    QSaveFile file(absolute);
+    if (!file.open(QIODevice::WriteOnly)) {
+        t_lastError = file.errorString();
+        return false;
+    }
+    file.write(serialize(doc));
+    if (!file.commit()) {
+        t_lastError = file.errorString();
+        return false;
+    }
+    if (fileStamp(absolute, stamp)) {
+        QMutexLocker locker(&s_cacheMutex);
+        s_cache.insert(absolute, CacheEntry {stamp, doc});
+    }
+    return true;
+}
+
+/** A section or key name that reads back as written: not empty, one line, no brackets. */
+bool validName(const QString &name)
+{
+    return !name.trimmed().isEmpty() && !name.contains(u'\n') && !name.contains(u'\r') && !name.contains(u'[')
+        && !name.contains(u']') && !name.trimmed().startsWith(u';');
+}
+
+QString cacheKey(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
+QString IniFile::readValue(const QString &path, const QString &section, const QString &key,
+                           const QString &defaultValue)
+{
+    if (path.isEmpty())
+        return defaultValue;
+    const Document doc = cachedDocument(cacheKey(path));
+    const qsizetype header = findSection(doc, section);
+    if (header < 0)
+        return defaultValue;
+    const qsizetype line = findKey(doc, header, key);
+    return line < 0 ? defaultValue : lineValue(doc.lines.at(line));
+}
+
+bool IniFile::writeValue(const QString &path, const QString &section, const QString &key, const QString &value)
+{
+    if (!validName(section) || !validName(key) || key.contains(u'=')) {
+        t_lastError = QStringLiteral("Ungültiger Abschnitt oder Schlüssel");
+        return false;
+    }
+    return modify(path, [&](Document &doc) {
+        qsizetype header = findSection(doc, section);
+        if (header < 0) {
+            doc.lines.append(sectionLine(section));
+            doc.lines.append(keyLine(key, value));
+            return true;
+        }
+        const qsizetype line = findKey(doc, header, key);
+        if (line >= 0) {
+            // Keep the key as the file spells it.
+            const QString name = doc.lines.at(line).name;
+            if (lineValue(doc.lines.at(line)) == value && doc.lines.at(line).raw == name + u'=' + value)
+                return false;
+            doc.lines[line] = keyLine(name, value);
+        } else {
+            doc.lines.insert(appendPosition(doc, header), keyLine(key, value));
+        }
+        return true;
+    });
+}
+
+bool IniFile::writeSection(const QString &path, const QString &section, const QString &text)
+{
+    if (!validName(section)) {
+        t_lastError = QStringLiteral("Ungültiger Abschnitt");
+        return false;
+    }
+    QList<Line> body;
+    for (QStringView raw : QStringView(text).split(u'\n')) {
+        if (raw.endsWith(u'\r'))
+            raw.chop(1);
+        if (raw.trimmed().isEmpty())
+            continue;
+        body.append(parseLine(raw.toString()));
+    }
+    return modify(path, [&](Document &doc) {
+        qsizetype header = findSection(doc, section);
+        if (header < 0) {
+            doc.lines.append(sectionLine(section));
+            doc.lines.append(body);
+            return true;
+        }
+        // The blank lines that part this section from the next one stay.
+        const qsizetype contentEnd = appendPosition(doc, header);
+        doc.lines.remove(header + 1, contentEnd - header - 1);
+        for (qsizetype i = 0; i < body.size(); ++i)
+            doc.lines.insert(header + 1 + i, body.at(i));
+        return true;
+    });
+}
+
+QList<IniFile::Entry> IniFile::entries(const QString &path, const QString &section)
+{
+    QList<Entry> result;
+    if (path.isEmpty())
+        return result;
+    const Document doc = cachedDocument(cacheKey(path));
+    const qsizetype header = findSection(doc, section);
+    if (header < 0)
+        return result;
+    const qsizetype end = sectionEnd(doc, header);
+    QStringList seen;
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const Line &line = doc.lines.at(i);
+        if (line.type != Line::Type::Key || seen.contains(line.name, Qt::CaseInsensitive))
+            continue;
+        seen.append(line.name);
+        result.append({line.name, lineValue(line)});
+    }
+    return result;
+}
+
+QStringList IniFile::keys(const QString &path, const QString &section)
+{
+    QStringList result;
+    for (const Entry &entry : entries(path, section))
+        result.append(entry.first);
+    return result;
+}
+
+bool IniFile::hasKey(const QString &path, const QString &section, const QString &key)
+{
+    if (path.isEmpty())
+        return false;
+    const Document doc = cachedDocument(cacheKey(path));
+    const qsizetype header = findSection(doc, section);
+    return header >= 0 && findKey(doc, header, key) >= 0;
+}
+
+QStringList IniFile::sections(const QString &path)
+{
+    QStringList result;
+    if (path.isEmpty())
+        return result;
+    const Document doc = cachedDocument(cacheKey(path));
+    for (const Line &line : doc.lines) {
+        if (line.type == Line::Type::Section && !result.contains(line.name, Qt::CaseInsensitive))
+            result.append(line.name);
+    }
+    return result;
+}
+
+bool IniFile::deleteKey(const QString &path, const QString &section, const QString &key)
+{
+    return modify(path, [&](Document &doc) {
+        const qsizetype header = findSection(doc, section);
+        const qsizetype line = header < 0 ? -1 : findKey(doc, header, key);
+        if (line < 0)
+            return false;
+        doc.lines.removeAt(line);
+        return true;
+    });
+}
+
+bool IniFile::deleteSection(const QString &path, const QString &section)
+{
+    return modify(path, [&](Document &doc) {
+        const qsizetype header = findSection(doc, section);
+        if (header < 0)
+            return false;
+        doc.lines.remove(header, sectionEnd(doc, header) - header);
+        return true;
+    });
+}
+
+QString IniFile::lastError()
+{
+    return t_lastError;
+}

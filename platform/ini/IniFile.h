@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+/**
+ * Profile ini files as Tabulo's list definitions, update descriptions, update log and SQL scripts
+ * use them. Section and key names are compared without regard to case; values are read trimmed and
+ * whole, with one pair of enclosing double quotes removed; comments, blank lines and lines the reader
+ * does not understand are kept on writing. Files are written with CRLF, atomically, under a lock file;
+ * they are read as UTF-8, or as Windows-1252 when they are not valid UTF-8.
+ * A file that is written is always read again under the lock first, so no writer loses another's keys.
+ */
+class IniFile
+{
+public:
+    using Entry = std::pair<QString, QString>;
+
+    /** Value of a key, or defaultValue when the file, the section or the key is missing. */
+    static QString readValue(const QString &path, const QString &section, const QString &key,
+                             const QString &defaultValue);
+    /** Writes a key, creating file and section as needed; an existing key is replaced in place,
+     *  a new one appended at the end of its section. False when the file could not be written. */
+    static bool writeValue(const QString &path, const QString &section, const QString &key, const QString &value);
+    /** Replaces the whole content of a section by the "key=value" lines of text (separated by '\n');
+     *  an empty text empties the section (its header stays). */
+    static bool writeSection(const QString &path, const QString &section, const QString &text);
+    /** Key names of a section in file order (empty when missing). */
+    static QStringList keys(const QString &path, const QString &section);
+    /** Key/value pairs of a section in file order, values read as readValue() reads them. */
+    static QList<Entry> entries(const QString &path, const QString &section);
+    /** True when the section holds the key (also with an empty value). */
+    static bool hasKey(const QString &path, const QString &section, const QString &key);
+    /** Section names in file order. */
+    static QStringList sections(const QString &path);
+    /** Removes a key; true also when there was nothing to remove. */
+    static bool deleteKey(const QString &path, const QString &section, const QString &key);
+    /** Removes a section with its header; true also when there was nothing to remove. */
+    static bool deleteSection(const QString &path, const QString &section);
+    /** The reason of the last failed write of this thread (empty after a success). */
+    static QString lastError();
+};

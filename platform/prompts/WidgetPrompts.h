@@ -1,0 +1,21 @@
+#pragma once
+
+#include "PromptBackend.h"
+
+#include <QStringList>
+
+/** The questions as modal Qt dialogs with German button texts. */
+class WidgetPrompts : public PromptBackend
+{
+public:
+    UiPrompts::Result message(const QString &text, UiPrompts::Buttons buttons, UiPrompts::Icon icon,
+                              const QString &title) override;
+    std::optional<QString> input(const QString &prompt, const QString &title, const QString &defaultText) override;
+    UiPrompts::FileAnswer openFile(const UiPrompts::FileRequest &request) override;
+    UiPrompts::FileAnswer saveFile(const UiPrompts::FileRequest &request) override;
+    std::optional<QColor> color(const QColor &initial, const QString &title) override;
+    bool print(QPrinter *printer, const QString &title) override;
+
+    /** A filter "Name|*.a;*.b|Name 2|*.c" as Qt name filters ("Name (*.a *.b)", "Name 2 (*.c)"). */
+    static QStringList qtNameFilters(const QString &filter);
+};

@@ -1,0 +1,76 @@
+#include "SettingsStore.h"
+
+#include <IniFile.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+
+/** A value the ini layer would trim or unquote is stored between quotes, so it reads back unchanged. */
+QString encodeValue(const QString &value)
+{
+    const bool quoted = value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"');
+    if (value != value.trimmed() || quoted)
+        return u'"' + value + u'"';
+    return value;
+}
+
+/** Creates the settings folder and an empty settings file, both for the user only. */
+bool prepareFile(const QString &path)
+{
+    const QString dir = SettingsStore::folder();
+    if (!QDir().mkpath(dir))
+        return false;
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return QFile::exists(path);
+        file.close();
+    }
+    // The file holds the (only scrambled) database login.
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace
+
+QString SettingsStore::folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1String("/tabulo");
+}
+
+QString SettingsStore::filePath(const QString &app)
+{
+    QString name = app.trimmed();
+    name.replace(u'/', u'_');
+    name.replace(u'\\', u'_');
+    if (name.isEmpty() || name.startsWith(u'.'))
+        name.prepend(u'_');
+    return folder() + u'/' + name + QLatin1String(".ini");
+}
+
+QString SettingsStore::get(const QString &app, const QString &section, const QString &key,
+                           const QString &defaultValue)
+{
+    return IniFile::readValue(filePath(app), section, key, defaultValue);
+}
+
+bool SettingsStore::save(const QString &app, const QString &section, const QString &key, const QString &value)
+{
+    const QString path = filePath(app);
+    if (!prepareFile(path))
+        return false;
+    return IniFile::writeValue(path, section, key, encodeValue(value));
+}
+
+QList<SettingsStore::Entry> SettingsStore::listSection(const QString &app, const QString &section)
+{
+    return IniFile::entries(filePath(app), section);
+}
+
+bool SettingsStore::remove(const QString &app, const QString &section, const QString &key)
+{
+    return IniFile::deleteKey(filePath(app), section, key);
+}
