@@ -289,10 +289,17 @@ void ActiveTimerTest::ids_neverRepeatWhenDateSumFalls()
         QDateTime later = february.addSecs(60);
         QCOMPARE(events.AddEvent(Window, QStringLiteral("f%1").arg(i), later), 0);
     }
-    // The first event still has its ID alone: it fires once, under its own name.
+    // The first event still has its ID alone: it fires once, under its own name, and every other event fires too.
     QVERIFY(PlatformTimers::instance().fire(&events, Window, 2033 + Window));
     QCOMPARE(raised.count(), 1);
     QCOMPARE(raised.at(0).at(0).toString(), QStringLiteral("e"));
+    for (qint32 id = 2004 + Window; id < 2004 + Window + 50; ++id)
+        PlatformTimers::instance().fire(&events, Window, id);
+    QSet<QString> names;
+    for (const QList<QVariant> &event : raised)
+        names.insert(event.at(0).toString());
+    QCOMPARE(names.size(), 41);
+    QCOMPARE(raised.count(), 41);
 }
 
 void ActiveTimerTest::instances_neverRaiseEachOthersTimers()
