@@ -86,6 +86,16 @@ int PlatformTimers::count() const
     return static_cast<int>(m_timers.size());
 }
 
+QList<std::pair<qint32, qint32>> PlatformTimers::timersOf(const void *owner) const
+{
+    QList<std::pair<qint32, qint32>> keys;
+    for (const auto &[key, entry] : m_timers) {
+        if (std::get<0>(key) == owner)
+            keys.append({std::get<1>(key), std::get<2>(key)});
+    }
+    return keys;
+}
+
 void PlatformTimers::setManual(bool manual)
 {
     m_manual = manual;

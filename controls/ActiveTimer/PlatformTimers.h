@@ -2,6 +2,7 @@
 
 #include "PelliconExport.h"
 
+#include <QList>
 #include <QtGlobal>
 
 #include <functional>
@@ -42,6 +43,8 @@ public:
     /** The interval of a running timer in ms, -1 when none runs under that key. */
     qint64 interval(const void *owner, qint32 hWnd, qint32 id) const;
     int count() const;
+    /** The window handles and IDs of an owner's running timers. */
+    QList<std::pair<qint32, qint32>> timersOf(const void *owner) const;
 
     // For tests: drive timers by hand and refuse new timers.
     void setManual(bool manual);

@@ -1,0 +1,3 @@
+#include "PropertyPageHost.h"
+
+PropertyPageHost::~PropertyPageHost() = default;
