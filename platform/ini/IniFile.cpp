@@ -2,6 +2,7 @@
 
 #include <LegacyRuntime.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,7 +154,11 @@ Document cachedDocument(const QString &path)
     Stamp now;
     if (!fileStamp(path, now))
         return Document();
-    {
+    // File times move in clock ticks: a file changed within the last moments may change again
+    // without a new time stamp, so it is read afresh.
+    const qint64 ageNs = QDateTime::currentMSecsSinceEpoch() * 1000000 - now.mtimeNs;
+    const bool settled = ageNs > 2000000000LL;
+    if (settled) {
         QMutexLocker locker(&s_cacheMutex);
         const auto it = s_cache.constFind(path);
         if (it != s_cache.constEnd() && it->stamp == now)
@@ -163,8 +168,10 @@ Document cachedDocument(const QString &path)
     Stamp stamp;
     if (!readDocument(path, doc, stamp))
         return Document();
-    QMutexLocker locker(&s_cacheMutex);
-    s_cache.insert(path, CacheEntry {stamp, doc});
+    if (settled) {
+        QMutexLocker locker(&s_cacheMutex);
+        s_cache.insert(path, CacheEntry {stamp, doc});
+    }
     return doc;
 }
 
@@ -292,10 +299,6 @@ bool modify(const QString &path, Change change)
     if (!file.commit()) {
         t_lastError = file.errorString();
         return false;
-    }
-    if (fileStamp(absolute, stamp)) {
-        QMutexLocker locker(&s_cacheMutex);
-        s_cache.insert(absolute, CacheEntry {stamp, doc});
     }
     return true;
 }

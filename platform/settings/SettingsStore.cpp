@@ -43,7 +43,8 @@ QString SettingsStore::folder()
 
 QString SettingsStore::filePath(const QString &app)
 {
-    QString name = app.trimmed();
+    // Application names, like all names of the store, do not depend on case.
+    QString name = app.trimmed().toCaseFolded();
     name.replace(u'/', u'_');
     name.replace(u'\\', u'_');
     if (name.isEmpty() || name.startsWith(u'.'))

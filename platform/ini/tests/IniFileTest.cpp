@@ -1,9 +1,320 @@
+#include <IniFile.h>
+#include <LegacyRuntime.h>
+
 #include <QtTest>
+
+#include <thread>
+
+namespace {
+
+const QByteArray listFile = "; Liste der Server\r\n"
+                            "top=before any section\r\n"
+                            "[Main]\r\n"
+                            "Title = Serverliste \r\n"
+                            "Quoted=\"  padded  \"\r\n"
+                            "Empty=\r\n"
+                            "Inner=\"a\"b\"\r\n"
+                            "Half=\"abc\r\n"
+                            "Title=a second Title is never read\r\n"
+                            "garbage line without equals\r\n"
+                            "\r\n"
+                            "[ SQL ]\r\n"
+                            "Count=2\r\n"
+                            "SQL1=select 1 = 1\r\n"
+                            "\r\n"
+                            "[main]\r\n"
+                            "Late=in a second Main section\r\n";
+
+} // namespace
 
 class IniFileTest : public QObject
 {
     Q_OBJECT
+
+private slots:
+    void init();
+    void readValue_findsKeys_data();
+    void readValue_findsKeys();
+    void readValue_missingFile_givesDefault();
+    void readValue_keepsLongValuesWhole();
+    void readValue_decodesUtf8AndWindows1252_data();
+    void readValue_decodesUtf8AndWindows1252();
+    void readValue_seesChangesMadeByOthers();
+    void writeValue_replacesInPlaceAndKeepsOtherLines();
+    void writeValue_appendsNewKeyAtEndOfItsSection();
+    void writeValue_createsFileAndSection();
+    void writeValue_writesCrlfAndUtf8_whenFileHadLf();
+    void writeValue_keepsOneLine_whenValueHoldsLineBreaks();
+    void writeValue_fails_whenFolderMissingOrNameInvalid();
+    void writeSection_replacesOrEmptiesSection_data();
+    void writeSection_replacesOrEmptiesSection();
+    void keys_listInFileOrder();
+    void hasKey_distinguishesEmptyFromMissing();
+    void deleteKeyAndSection_removeLines();
+    void writeValue_concurrentWriters_loseNoKeys();
+
+private:
+    QString path(const QString &name = QStringLiteral("list.ini")) const { return m_dir.filePath(name); }
+    void writeFile(const QByteArray &bytes, const QString &name = QStringLiteral("list.ini")) const;
+    QByteArray fileBytes(const QString &name = QStringLiteral("list.ini")) const;
+
+    QTemporaryDir m_dir;
 };
+
+void IniFileTest::init()
+{
+    QVERIFY(m_dir.isValid());
+    QFile::remove(path());
+    QFile::remove(path(QStringLiteral("other.ini")));
+}
+
+void IniFileTest::writeFile(const QByteArray &bytes, const QString &name) const
+{
+    QFile file(path(name));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray IniFileTest::fileBytes(const QString &name) const
+{
+    QFile file(path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void IniFileTest::readValue_findsKeys_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("trimmed") << "Main" << "Title" << "Serverliste";
+    QTest::newRow("names without case") << "MAIN" << "tItLe" << "Serverliste";
+    QTest::newRow("quotes stripped, inside kept") << "Main" << "Quoted" << "  padded  ";
+    QTest::newRow("stored empty is not the default") << "Main" << "Empty" << "";
+    QTest::newRow("one pair of quotes only") << "Main" << "Inner" << "a\"b";
+    QTest::newRow("unpaired quote kept") << "Main" << "Half" << "\"abc";
+    QTest::newRow("section name trimmed") << "SQL" << "count" << "2";
+    QTest::newRow("equals sign in value") << "sql" << "SQL1" << "select 1 = 1";
+    QTest::newRow("key of a later duplicate section") << "Main" << "Late" << "<default>";
+    QTest::newRow("line before any section") << "Main" << "top" << "<default>";
+    QTest::newRow("line without equals is no key") << "Main" << "garbage line without equals" << "<default>";
+    QTest::newRow("comment is no key") << "Main" << "; Liste der Server" << "<default>";
+    QTest::newRow("missing key") << "Main" << "Sort" << "<default>";
+    QTest::newRow("missing section") << "Other" << "Title" << "<default>";
+}
+
+void IniFileTest::readValue_findsKeys()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    writeFile(listFile);
+    QCOMPARE(IniFile::readValue(path(), section, key, QStringLiteral("<default>")), expected);
+}
+
+void IniFileTest::readValue_missingFile_givesDefault()
+{
+    QCOMPARE(IniFile::readValue(path(QStringLiteral("none.ini")), "Main", "Title", "x"), QStringLiteral("x"));
+    QCOMPARE(IniFile::readValue(QString(), "Main", "Title", "x"), QStringLiteral("x"));
+    QVERIFY(IniFile::keys(path(QStringLiteral("none.ini")), "Main").isEmpty());
+}
+
+void IniFileTest::readValue_keepsLongValuesWhole()
+{
+    // A field list or SQL statement far beyond the old 254/1999-character buffers.
+    const QString fields = QStringLiteral("[Name], ").repeated(700) + QStringLiteral("[Ende]");
+    QVERIFY(IniFile::writeValue(path(), "Main", "Fields", fields));
+    QCOMPARE(IniFile::readValue(path(), "Main", "Fields", QString()), fields);
+}
+
+void IniFileTest::readValue_decodesUtf8AndWindows1252_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("windows-1252") << QByteArray("[Main]\r\nTitle=Gr\xFC\xDF" "e \x80\r\n");
+    QTest::newRow("utf-8") << QByteArray("[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\n");
+    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\n");
+}
+
+void IniFileTest::readValue_decodesUtf8AndWindows1252()
+{
+    QFETCH(QByteArray, bytes);
+    writeFile(bytes);
+    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("Grüße €"));
+    // Writing keeps the umlauts: the whole file is saved as UTF-8 (a leading mark stays).
+    QVERIFY(IniFile::writeValue(path(), "Main", "Sort", "Kunde"));
+    const QByteArray saved = fileBytes();
+    QCOMPARE(saved.startsWith("\xEF\xBB\xBF"), bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(saved.contains("Title=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\nSort=Kunde\r\n"));
+    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("Grüße €"));
+}
+
+void IniFileTest::readValue_seesChangesMadeByOthers()
+{
+    writeFile("[Main]\r\nTitle=AAAA\r\n");
+    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("AAAA"));
+    // Same size, written at once: the cached copy must not hide the change.
+    writeFile("[Main]\r\nTitle=BBBB\r\n");
+    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("BBBB"));
+    // An old file (time stamp long past) is cached; a rewrite is still seen.
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    file.close();
+    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("BBBB"));
+    QVERIFY(IniFile::writeValue(path(), "Main", "Title", "CCCC"));
+    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("CCCC"));
+}
+
+void IniFileTest::writeValue_replacesInPlaceAndKeepsOtherLines()
+{
+    writeFile(listFile);
+    QVERIFY(IniFile::writeValue(path(), "main", "TITLE", "Neue Liste"));
+    QVERIFY(IniFile::writeValue(path(), "SQL", "count", ""));
+    QByteArray expected = listFile;
+    expected.replace("Title = Serverliste \r\n", "Title=Neue Liste\r\n");
+    expected.replace("Count=2\r\n", "Count=\r\n");
+    QCOMPARE(fileBytes(), expected);
+    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("Neue Liste"));
+}
+
+void IniFileTest::writeValue_appendsNewKeyAtEndOfItsSection()
+{
+    writeFile(listFile);
+    QVERIFY(IniFile::writeValue(path(), "Main", "Sort", "Name"));
+    QVERIFY(IniFile::writeValue(path(), "SQL", "SQL2", "select 2"));
+    QByteArray expected = listFile;
+    expected.replace("garbage line without equals\r\n", "garbage line without equals\r\nSort=Name\r\n");
+    expected.replace("SQL1=select 1 = 1\r\n", "SQL1=select 1 = 1\r\nSQL2=select 2\r\n");
+    QCOMPARE(fileBytes(), expected);
+}
+
+void IniFileTest::writeValue_createsFileAndSection()
+{
+    QVERIFY(IniFile::writeValue(path(), "Server", "CommandCount", "1"));
+    QVERIFY(IniFile::writeValue(path(), "Server", "1.00.0004.1", "install:/setup/setup.exe"));
+    QVERIFY(IniFile::writeValue(path(), "Router", "CommandCount", "0"));
+    QCOMPARE(fileBytes(), QByteArray("[Server]\r\nCommandCount=1\r\n1.00.0004.1=install:/setup/setup.exe\r\n"
+                                     "[Router]\r\nCommandCount=0\r\n"));
+    QCOMPARE(IniFile::sections(path()), QStringList({"Server", "Router"}));
+    QVERIFY(!QFile::exists(path() + QStringLiteral(".lock")));
+}
+
+void IniFileTest::writeValue_writesCrlfAndUtf8_whenFileHadLf()
+{
+    writeFile("[Main]\nTitle=a\n\n[Other]\nx=1\n");
+    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("a"));
+    QVERIFY(IniFile::writeValue(path(), "Main", "Table", "Drucker"));
+    QCOMPARE(fileBytes(), QByteArray("[Main]\r\nTitle=a\r\nTable=Drucker\r\n\r\n[Other]\r\nx=1\r\n"));
+}
+
+void IniFileTest::writeValue_keepsOneLine_whenValueHoldsLineBreaks()
+{
+    // A value must not smuggle keys or sections into the file.
+    QVERIFY(IniFile::writeValue(path(), "Main", "Title", "a\r\n[SQL]\nCount=99"));
+    QCOMPARE(IniFile::sections(path()), QStringList({"Main"}));
+    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("a [SQL] Count=99"));
+    QVERIFY(!IniFile::hasKey(path(), "SQL", "Count"));
+}
+
+void IniFileTest::writeValue_fails_whenFolderMissingOrNameInvalid()
+{
+    QVERIFY(!IniFile::writeValue(m_dir.filePath(QStringLiteral("missing/list.ini")), "Main", "Title", "x"));
+    QVERIFY(!IniFile::lastError().isEmpty());
+    QVERIFY(!IniFile::writeValue(path(), "", "Title", "x"));
+    QVERIFY(!IniFile::writeValue(path(), "Main", "", "x"));
+    QVERIFY(!IniFile::writeValue(path(), "Main", "a=b", "x"));
+    QVERIFY(!IniFile::writeValue(path(), "Ma]in", "Title", "x"));
+    QVERIFY(!QFile::exists(path()));
+    QVERIFY(IniFile::writeValue(path(), "Main", "Title", "x"));
+    QVERIFY(IniFile::lastError().isEmpty());
+}
+
+void IniFileTest::writeSection_replacesOrEmptiesSection_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray log = "[Tabulo 1.0]\r\nCommandCount=2\r\n1.00.0004.1=install:/a/a.exe\r\n; note\r\n"
+                           "1.00.0004.2=sql:/a/u.sql\r\n\r\n[Skarvu 1.0]\r\nCommandCount=1\r\n";
+    QTest::newRow("replace keeps the blank line before the next section")
+        << log << "tabulo 1.0" << "CommandCount=1\n1.00.0005.1=install:/b/b.exe"
+        << QByteArray("[Tabulo 1.0]\r\nCommandCount=1\r\n1.00.0005.1=install:/b/b.exe\r\n\r\n"
+                      "[Skarvu 1.0]\r\nCommandCount=1\r\n");
+    QTest::newRow("empty text empties the section")
+        << log << "Tabulo 1.0" << ""
+        << QByteArray("[Tabulo 1.0]\r\n\r\n[Skarvu 1.0]\r\nCommandCount=1\r\n");
+    QTest::newRow("last section, CRLF in text")
+        << log << "Skarvu 1.0" << "CommandCount=2\r\n1.00.0001.1=message:/m/t.txt\r\n"
+        << QByteArray(log).replace("[Skarvu 1.0]\r\nCommandCount=1\r\n",
+                                   "[Skarvu 1.0]\r\nCommandCount=2\r\n1.00.0001.1=message:/m/t.txt\r\n");
+    QTest::newRow("missing section is added")
+        << QByteArray("[A]\r\nx=1\r\n") << "B" << "y=2"
+        << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+    QTest::newRow("missing file is created")
+        << QByteArray() << "Main" << "Title=t\nTable=Server"
+        << QByteArray("[Main]\r\nTitle=t\r\nTable=Server\r\n");
+}
+
+void IniFileTest::writeSection_replacesOrEmptiesSection()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, after);
+    if (!before.isEmpty())
+        writeFile(before);
+    QVERIFY(IniFile::writeSection(path(), section, text));
+    QCOMPARE(fileBytes(), after);
+}
+
+void IniFileTest::keys_listInFileOrder()
+{
+    writeFile(listFile);
+    QCOMPARE(IniFile::keys(path(), "main"), QStringList({"Title", "Quoted", "Empty", "Inner", "Half"}));
+    QCOMPARE(IniFile::keys(path(), "SQL"), QStringList({"Count", "SQL1"}));
+    const QList<IniFile::Entry> entries = IniFile::entries(path(), "SQL");
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(1), IniFile::Entry("SQL1", "select 1 = 1"));
+    QCOMPARE(IniFile::sections(path()), QStringList({"Main", "SQL"}));
+}
+
+void IniFileTest::hasKey_distinguishesEmptyFromMissing()
+{
+    writeFile(listFile);
+    QVERIFY(IniFile::hasKey(path(), "Main", "empty"));
+    QVERIFY(IniFile::hasKey(path(), "sql", "SQL1"));
+    QVERIFY(!IniFile::hasKey(path(), "Main", "SQL1"));
+    QVERIFY(!IniFile::hasKey(path(), "Missing", "Count"));
+    QVERIFY(!IniFile::hasKey(path(QStringLiteral("none.ini")), "Main", "Title"));
+}
+
+void IniFileTest::deleteKeyAndSection_removeLines()
+{
+    writeFile("[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
+    QVERIFY(IniFile::deleteKey(path(), "a", "X"));
+    QVERIFY(IniFile::deleteKey(path(), "A", "missing"));
+    QCOMPARE(fileBytes(), QByteArray("[A]\r\ny=2\r\n\r\n[B]\r\nz=3\r\n"));
+    QVERIFY(IniFile::deleteSection(path(), "A"));
+    QCOMPARE(fileBytes(), QByteArray("[B]\r\nz=3\r\n"));
+    QVERIFY(IniFile::deleteSection(path(QStringLiteral("other.ini")), "A"));
+    QVERIFY(!QFile::exists(path(QStringLiteral("other.ini"))));
+}
+
+void IniFileTest::writeValue_concurrentWriters_loseNoKeys()
+{
+    // Each writer reads the file afresh under the lock, so none overwrites the other's keys.
+    const int perWriter = 40;
+    auto writer = [this](const QString &prefix) {
+        for (int i = 0; i < perWriter; ++i)
+            IniFile::writeValue(path(), "Version", prefix + QString::number(i), QString::number(i));
+    };
+    std::thread first(writer, QStringLiteral("Morvane"));
+    std::thread second(writer, QStringLiteral("Tabulo"));
+    first.join();
+    second.join();
+    QCOMPARE(IniFile::keys(path(), "Version").size(), 2 * perWriter);
+    QCOMPARE(IniFile::readValue(path(), "Version", "Tabulo39", QString()), QStringLiteral("39"));
+}
 
 QTEST_GUILESS_MAIN(IniFileTest)
 #include "IniFileTest.moc"
