@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class ActiveTimer;
+class Bar;
+class BarTool;
+class QLabel;
+class TreeNode;
+class TreeView;
+
+/**
+ * The program's main window: the tool and menu bar, the navigation tree of customers and their
+ * machines on the left, the record grid on the right, the splitter between them and the timer
+ * that fills the customers' subtrees and defers saving grid layouts. Positions are in twips.
+ */
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    /** Loads the window: bar layout changes, placement, tree, splitter, root rows, reports menu, caption. */
+    void Form_Load();
+    /** Closing: sets IsExiting, stores placement and splitter, unloads every form. Never cancelled. */
+    void Form_QueryUnload();
+
+    // Controls
+    Bar *abMain = nullptr;
+    TreeView *tvMain = nullptr;
+    QWidget *grdMain = nullptr; // the record grid
+    QLabel *imgSplitter = nullptr;
+    QWidget *picSplitter = nullptr;
+    ActiveTimer *tmrLayout = nullptr;
+
+    // Frame and splitter
+    /** Places tree, splitter and grid for the wanted splitter position; X receives the applied one. */
+    void ResizeControls(double &X);
+    /** The bar's free area changed; Height is the free height in twips. */
+    void abMain_ClientAreaChange(double Left, double Top, double Width, double Height);
+    void abMain_CustomizeEnd(bool Changed);
+    void imgSplitter_MouseDown();
+    /** X is the pointer's position relative to the handle, in twips. */
+    void imgSplitter_MouseMove(double X);
+    void imgSplitter_MouseUp();
+    double SplitterPos = 0;
+    bool SplitterMoving = false;
+
+    // Tree
+    Q_INVOKABLE void LoadTreeView();
+    void TreeViewAddItem(const QString &Relative, const QString &Key, const QString &Text, const QString &Image,
+                         const QString &PropertyKeyField);
+    void LoadCustomerItems(const QString &Key);
+    bool FindNode(const QString &Key);
+    void tmrLayout_OnEvent(const QString &EventName, qint32 EventID);
+    /** Keys of customers whose subtrees are still to be filled, in order. */
+    QStringList PendingCustomerKeys;
+
+    /**
+     * Builds the subtree of one server or workstation (Table in any case, Id its id). The machine
+     * is marked as loading before any event is processed, so a second click meanwhile loads
+     * nothing; returns false when it loaded nothing for that reason or the machine has gone.
+     */
+    bool LoadComponentNodes(const QString &Table, const QString &Id);
+    /** True while the subtree of the machine with this key is being built. */
+    bool IsLoadingComponents(const QString &Key) const { return m_loadingComponents.contains(Key); }
+
+    // DHCP and DNS services of the selected machine
+    void AddDHCPServer();
+    void AddDNSServer();
+
+    // Help
+    static void ShowHelpContents(QString &HelpFile);
+    static void ShowHelpSearch();
+
+    // Grid, layouts, command availability, dispatcher and menus (mainwindow/frmMainGrid.cpp, commands/)
+    void tvMain_NodeClick(TreeNode *Node);
+    void abMain_ToolClick(BarTool *Tool);
+    void ShowPopup(QString &Key);
+    void LoadUserReports();
+    void HiddeSystemFields();
+    void LoadGridLayout();
+    void SaveGridLayout();
+    bool ShowReportOptions(const QString &kind);
+    void tvMain_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, double X, double Y);
+    /** Connects the grid's own events to their handlers; called once from the constructor. */
+    void ConnectGridEvents();
+    /** Shows GridRecordset's rows in the grid in the given view mode (0 table, 1 card). */
+    void BindGridToRecordset(int ViewMode);
+    void SetGridCardWidth(int Twips);
+
+    /** Ends the program after a refused tree node; tests put a recorder in its place. */
+    using ExitHandler = std::function<void()>;
+    static void setExitHandler(ExitHandler handler);
+
+    /** Opens a help page; tests put a recorder in its place. Empty handler: the desktop's browser. */
+    using HelpOpener = std::function<void(const QString &file, const QString &page)>;
+    static void setHelpOpener(HelpOpener opener);
+    /** The folder of the HTML help shipped with the program. */
+    static QString helpFolder();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void LoadServers(const QString &CustomerKey);
+    void LoadWorkstations(const QString &CustomerKey);
+    void LoadRouterNodes(const QString &CustomerKey);
+    void LoadServerNodes(const QString &CustomerKey);
+    void LoadWorkstationNodes(const QString &CustomerKey);
+    void LoadMachineList(const QString &CustomerKey, const QString &Table, bool full);
+    void AddComponentRows(const QString &Table, const QString &M, bool fullMode);
+    void AddService(bool dhcp);
+    bool ScheduleNextCustomer();
+    /** Lets pending events run; false when the tree was rebuilt meanwhile or the node has gone. */
+    bool ProcessEvents(const QString &nodeKey);
+    void ApplyLayout(double treeTop, double treeLeft, double treeWidth, double treeHeight, double gridLeft,
+                     double gridWidth);
+
+    QSet<QString> m_loadingComponents;
+    quint64 m_treeGeneration = 0;
+    QString m_queueHead;
+    double m_treeHeight = 0;
+    double m_handleLeft = 0;
+    double m_barLeft = 0;
+    bool m_closing = false;
+};
