@@ -6,4 +6,8 @@ QString ReportPath;
 QString AppDir;
 bool IsExiting = false;
 
+Db::Connection DbConnection;
+Db::Command DbCommand;
+Db::Recordset GridRecordset;
+
 } // namespace modGeneral

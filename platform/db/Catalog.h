@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace Db {
+
+/**
+ * The tables and columns of one database as the engine stores them, looked up without regard to case
+ * (Unicode case folding, so "dfü" finds "DFÜ").
+ */
+class Catalog
+{
+public:
+    /** Reads the live catalog; throws DbError when the engine refuses. */
+    void load(const QSqlDatabase &db, Engine engine);
+    void clear();
+
+    static QString fold(const QString &name) { return name.toCaseFolded(); }
+
+    QString table(const QString &name) const;
+    QString column(const QString &table, const QString &column) const;
+    /** Spelling of a column of any table. */
+    QString anyColumn(const QString &column) const;
+    bool isInteger(const QString &table, const QString &column) const;
+    QStringList tables() const { return m_order; }
+    QStringList columns(const QString &table) const;
+
+private:
+    struct Table
+    {
+        QString name;
+        QStringList columns;
+        QList<bool> integer;
+        QHash<QString, int> byFold;
+    };
+    const Table *find(const QString &name) const;
+    void addColumn(const QString &table, const QString &column, bool integer);
+
+    QHash<QString, Table> m_tables;
+    QHash<QString, QString> m_columns;
+    QStringList m_order;
+};
+
+} // namespace Db

@@ -1,0 +1,462 @@
+#include "Connection.h"
+
+#include "ConnectionPrivate.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#ifdef TABULO_HAVE_FOLDERS
+#include <PlatformFolders.h>
+#endif
+
+namespace Db {
+
+namespace {
+
+QAtomicInt s_connectionCounter;
+
+int errorNumber(const QSqlError &error, int fallback)
+{
+    bool ok = false;
+    const int n = error.nativeErrorCode().toInt(&ok);
+    return ok && n != 0 ? n : fallback;
+}
+
+QString errorText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("Unbekannter Datenbankfehler");
+    return text;
+}
+
+bool validDatabaseName(const QString &name)
+{
+    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QChar(0));
+}
+
+QString sqliteFile(const QString &folder, const QString &database)
+{
+    return QDir(folder).filePath(database + QStringLiteral(".sqlite"));
+}
+
+} // namespace
+
+// ConnectionPrivate
+
+ConnectionPrivate::~ConnectionPrivate()
+{
+    close();
+}
+
+void ConnectionPrivate::close()
+{
+    if (connectionName.isEmpty())
+        return;
+    translations.clear();
+    cachedCatalog.clear();
+    catalogLoaded = false;
+    transactionDepth = 0;
+    open = false;
+    if (db.isValid())
+        db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+    connectionName.clear();
+}
+
+const Catalog &ConnectionPrivate::catalog()
+{
+    if (!catalogLoaded) {
+        cachedCatalog.load(db, engine);
+        catalogLoaded = true;
+    }
+    return cachedCatalog;
+}
+
+const SqlDialect::Translation &ConnectionPrivate::translation(const QString &sql)
+{
+    auto it = translations.constFind(sql);
+    if (it != translations.constEnd())
+        return *it;
+    if (translations.size() > 2000)
+        translations.clear();
+    return *translations.insert(sql, SqlDialect::translate(sql, engine, catalog()));
+}
+
+void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVariantList &params,
+                            const QString &callerSql)
+{
+    bool ok;
+    if (params.isEmpty()) {
+        ok = query.exec(text);
+    } else {
+        ok = query.prepare(text);
+        if (ok) {
+            for (int i = 0; i < params.size(); ++i)
+                query.bindValue(i, params.at(i));
+            ok = query.exec();
+        }
+    }
+    if (!ok)
+        throw DbError(errorNumber(query.lastError(), DbError::StatementFailed), errorText(query.lastError()),
+                      callerSql);
+}
+
+void ConnectionPrivate::fillDatabaseCatalog()
+{
+    // SQLite's catalog of databases is the folder: a temporary table of this connection mirrors it.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sysdatabases (Name TEXT)"))
+        || !q.exec(QStringLiteral("DELETE FROM temp.sysdatabases")))
+        throw DbError(DbError::StatementFailed, errorText(q.lastError()));
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.sqlite")}, QDir::Files, QDir::Name);
+    q.prepare(QStringLiteral("INSERT INTO temp.sysdatabases (Name) VALUES (?)"));
+    for (const QString &file : files) {
+        q.bindValue(0, file.chopped(7));
+        if (!q.exec())
+            throw DbError(DbError::StatementFailed, errorText(q.lastError()));
+    }
+}
+
+// Connection
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+Connection::Connection(const Connection &other) = default;
+Connection &Connection::operator=(const Connection &other) = default;
+Connection::Connection(Connection &&other) noexcept = default;
+Connection &Connection::operator=(Connection &&other) noexcept = default;
+
+Engine Connection::engineForServer(const QString &server)
+{
+    const QString s = server.trimmed();
+    if (s.isEmpty())
+        return Engine::None;
+    if (s.compare(localServer(), Qt::CaseInsensitive) == 0 || s.contains(QLatin1Char('/'))
+        || s.contains(QLatin1Char('\\')))
+        return Engine::Sqlite;
+    return Engine::Postgres;
+}
+
+QString Connection::sqliteFolder(const QString &server)
+{
+    const QString s = server.trimmed();
+    if (engineForServer(s) != Engine::Sqlite)
+        return QString();
+    if (s.compare(localServer(), Qt::CaseInsensitive) == 0) {
+#ifdef TABULO_HAVE_FOLDERS
+        return PlatformFolders::userDataFolder();
+#else
+        return QString();
+#endif
+    }
+    QString path = s;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::cleanPath(path);
+}
+
+void Connection::open(const QString &server, const QString &database, const QString &user,
+                      const QString &password, int timeoutSeconds)
+{
+    // Copies of this handle see the new connection: the shared state is reused.
+    if (d)
+        d->close();
+    else
+        d = std::make_shared<ConnectionPrivate>();
+    ConnectionPrivate *p = d.get();
+    p->folder.clear();
+    p->engine = engineForServer(server);
+    p->server = server;
+    p->database = database;
+    p->user = user;
+    p->master = database.compare(masterDatabase(), Qt::CaseInsensitive) == 0;
+    if (p->engine == Engine::None)
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("Kein Server angegeben."));
+    if (!p->master && !validDatabaseName(database))
+        throw DbError(DbError::ConnectionFailed, QStringLiteral("Ungültiger Datenbankname: ") + database);
+
+    p->connectionName = QStringLiteral("tabulo_db_%1").arg(s_connectionCounter.fetchAndAddRelaxed(1) + 1);
+    if (p->engine == Engine::Sqlite) {
+        p->folder = sqliteFolder(server);
+        if (p->folder.isEmpty() || !QFileInfo(p->folder).isDir()) {
+            p->connectionName.clear();
+            throw DbError(DbError::ConnectionFailed,
+                          QStringLiteral("Der Datenbankordner \"%1\" existiert nicht.").arg(server));
+        }
+        QString file = QStringLiteral(":memory:");
+        if (!p->master) {
+            file = sqliteFile(p->folder, database);
+            if (!QFileInfo(file).isFile()) {
+                p->connectionName.clear();
+                throw DbError(DbError::ConnectionFailed,
+                              QStringLiteral("Die Datenbank \"%1\" existiert nicht.").arg(database));
+            }
+        }
+        p->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), p->connectionName);
+        p->db.setDatabaseName(file);
+        p->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, timeoutSeconds) * 1000));
+    } else {
+        p->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), p->connectionName);
+        QString host = server.trimmed();
+        int port = -1;
+        const int colon = host.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0 && !host.contains(QLatin1Char(']'), Qt::CaseSensitive)) {
+            bool ok = false;
+            port = host.mid(colon + 1).toInt(&ok);
+            if (!ok)
+                port = -1;
+            host = host.left(colon);
+        }
+        p->db.setHostName(host);
+        if (port > 0)
+            p->db.setPort(port);
+        p->db.setDatabaseName(p->master ? QStringLiteral("postgres") : database);
+        p->db.setUserName(user);
+        p->db.setPassword(password);
+        p->db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, timeoutSeconds)));
+    }
+    if (!p->db.open()) {
+        const QSqlError error = p->db.lastError();
+        p->close();
+        throw DbError(DbError::ConnectionFailed, errorText(error));
+    }
+    if (p->engine == Engine::Postgres) {
+        QSqlQuery q(p->db);
+        q.exec(QStringLiteral("SET client_min_messages TO warning"));
+    }
+    p->open = true;
+}
+
+void Connection::openMaster(const QString &server, const QString &user, const QString &password, int timeoutSeconds)
+{
+    open(server, masterDatabase(), user, password, timeoutSeconds);
+}
+
+void Connection::close()
+{
+    if (d)
+        d->close();
+}
+
+bool Connection::isOpen() const
+{
+    return d && d->open;
+}
+
+int Connection::state() const
+{
+    return isOpen() ? 1 : 0;
+}
+
+Engine Connection::engine() const
+{
+    return d ? d->engine : Engine::None;
+}
+
+QString Connection::server() const
+{
+    return d ? d->server : QString();
+}
+
+QString Connection::database() const
+{
+    return d ? d->database : QString();
+}
+
+QString Connection::user() const
+{
+    return d ? d->user : QString();
+}
+
+bool Connection::isMaster() const
+{
+    return d && d->master;
+}
+
+void Connection::ensureOpen(const QString &sql) const
+{
+    if (!isOpen())
+        throw DbError(DbError::ObjectClosed, QStringLiteral("Die Verbindung ist geschlossen."), sql);
+}
+
+int Connection::execute(const QString &sql, const QVariantList &params)
+{
+    ensureOpen(sql);
+    const SqlDialect::Translation t = d->translation(sql);
+    if (t.kind != SqlDialect::Translation::Kind::Statement) {
+        const bool create = t.kind == SqlDialect::Translation::Kind::CreateDatabase;
+        if (!validDatabaseName(t.databaseName))
+            throw DbError(DbError::StatementFailed, QStringLiteral("Ungültiger Datenbankname: ") + t.databaseName, sql);
+        if (d->engine == Engine::Sqlite) {
+            const QString file = sqliteFile(d->folder, t.databaseName);
+            if (create) {
+                QFile f(file);
+                if (f.exists())
+                    throw DbError(DbError::StatementFailed,
+                                  QStringLiteral("Die Datenbank \"%1\" existiert bereits.").arg(t.databaseName), sql);
+                if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                    throw DbError(DbError::StatementFailed, f.errorString(), sql);
+            } else {
+                if (!QFile::exists(file))
+                    throw DbError(DbError::StatementFailed,
+                                  QStringLiteral("Die Datenbank \"%1\" existiert nicht.").arg(t.databaseName), sql);
+                QFile::remove(file + QStringLiteral("-journal"));
+                QFile::remove(file + QStringLiteral("-wal"));
+                QFile::remove(file + QStringLiteral("-shm"));
+                if (!QFile::remove(file))
+                    throw DbError(DbError::StatementFailed,
+                                  QStringLiteral("Die Datenbank \"%1\" konnte nicht gelöscht werden.").arg(t.databaseName),
+                                  sql);
+            }
+            return 0;
+        }
+        QSqlQuery q(d->db);
+        QString text;
+        if (create)
+            text = QStringLiteral("CREATE DATABASE ") + SqlDialect::quote(t.databaseName);
+        else
+            text = QStringLiteral("DROP DATABASE ") + SqlDialect::quote(t.databaseName) + QStringLiteral(" WITH (FORCE)");
+        d->run(q, text, {}, sql);
+        return 0;
+    }
+    if (t.usesDatabaseCatalog && d->engine == Engine::Sqlite)
+        d->fillDatabaseCatalog();
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    const QString text = t.text;
+    const bool schema = t.changesSchema;
+    try {
+        d->run(q, text, params, sql);
+    } catch (...) {
+        if (schema)
+            refreshCatalog();
+        throw;
+    }
+    const int affected = q.numRowsAffected();
+    if (schema)
+        refreshCatalog();
+    return affected;
+}
+
+QString Connection::translate(const QString &sql) const
+{
+    ensureOpen(sql);
+    const SqlDialect::Translation &t = d->translation(sql);
+    if (t.kind == SqlDialect::Translation::Kind::CreateDatabase)
+        return QStringLiteral("CREATE DATABASE ") + SqlDialect::quote(t.databaseName);
+    if (t.kind == SqlDialect::Translation::Kind::DropDatabase)
+        return QStringLiteral("DROP DATABASE ") + SqlDialect::quote(t.databaseName);
+    return t.text;
+}
+
+void Connection::beginTransaction()
+{
+    ensureOpen(QStringLiteral("BEGIN TRANSACTION"));
+    if (d->transactionDepth == 0 && !d->db.transaction())
+        throw DbError(errorNumber(d->db.lastError(), DbError::StatementFailed), errorText(d->db.lastError()),
+                      QStringLiteral("BEGIN TRANSACTION"));
+    ++d->transactionDepth;
+}
+
+void Connection::commitTransaction()
+{
+    ensureOpen(QStringLiteral("COMMIT TRANSACTION"));
+    if (d->transactionDepth == 0)
+        return;
+    if (--d->transactionDepth > 0)
+        return;
+    if (!d->db.commit()) {
+        const QSqlError error = d->db.lastError();
+        d->db.rollback();
+        throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error),
+                      QStringLiteral("COMMIT TRANSACTION"));
+    }
+}
+
+void Connection::rollbackTransaction()
+{
+    if (!isOpen() || d->transactionDepth == 0)
+        return;
+    d->transactionDepth = 0;
+    d->db.rollback();
+    // Statements of the dropped transaction may have changed the schema.
+    d->catalogLoaded = false;
+    d->translations.clear();
+}
+
+bool Connection::inTransaction() const
+{
+    return isOpen() && d->transactionDepth > 0;
+}
+
+QString Connection::tableSpelling(const QString &name) const
+{
+    ensureOpen(QString());
+    return d->catalog().table(name);
+}
+
+QString Connection::columnSpelling(const QString &table, const QString &column) const
+{
+    ensureOpen(QString());
+    return d->catalog().column(table, column);
+}
+
+QStringList Connection::columnNames(const QString &table) const
+{
+    ensureOpen(QString());
+    return d->catalog().columns(table);
+}
+
+bool Connection::isIntegerColumn(const QString &table, const QString &column) const
+{
+    ensureOpen(QString());
+    return d->catalog().isInteger(table, column);
+}
+
+QStringList Connection::tableNames() const
+{
+    ensureOpen(QString());
+    return d->catalog().tables();
+}
+
+void Connection::refreshCatalog()
+{
+    if (!isOpen())
+        return;
+    d->catalogLoaded = false;
+    d->translations.clear();
+}
+
+QStringList Connection::databaseNames() const
+{
+    ensureOpen(QString());
+    QStringList names;
+    if (d->engine == Engine::Sqlite) {
+        const QStringList files = QDir(d->folder).entryList({QStringLiteral("*.sqlite")}, QDir::Files, QDir::Name);
+        for (const QString &file : files)
+            names.append(file.chopped(7));
+        return names;
+    }
+    QSqlQuery q(d->db);
+    d->run(q, QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate ORDER BY datname"), {},
+           QStringLiteral("Select Name From sysdatabases"));
+    while (q.next())
+        names.append(q.value(0).toString());
+    return names;
+}
+
+QSqlDatabase Connection::sqlDatabase() const
+{
+    return d ? d->db : QSqlDatabase();
+}
+
+} // namespace Db

@@ -1,0 +1,396 @@
+#include "SqlDialect.h"
+
+#include "Catalog.h"
+
+#include <QList>
+#include <QSet>
+
+namespace Db {
+
+namespace {
+
+struct Token
+{
+    enum class Type { Space, Word, Quoted, Number, String, Comment, Symbol };
+    Type type;
+    int begin;
+    int length;
+    QString value; // identifier text without quotes for Word/Quoted
+};
+
+QList<Token> tokenize(const QString &sql)
+{
+    QList<Token> tokens;
+    const int n = int(sql.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        const int start = i;
+        if (c.isSpace()) {
+            while (i < n && sql.at(i).isSpace())
+                ++i;
+            tokens.append({Token::Type::Space, start, i - start, {}});
+        } else if (c == QLatin1Char('\'')) {
+            ++i;
+            while (i < n) {
+                if (sql.at(i) == QLatin1Char('\'')) {
+                    if (i + 1 < n && sql.at(i + 1) == QLatin1Char('\'')) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            tokens.append({Token::Type::String, start, i - start, {}});
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+            tokens.append({Token::Type::Comment, start, i - start, {}});
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+            QString name;
+            ++i;
+            while (i < n) {
+                if (sql.at(i) == close) {
+                    if (i + 1 < n && sql.at(i + 1) == close) {
+                        name.append(close);
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                name.append(sql.at(i));
+                ++i;
+            }
+            tokens.append({Token::Type::Quoted, start, i - start, name});
+        } else if (c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#')) {
+            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_')
+                             || sql.at(i) == QLatin1Char('$') || sql.at(i) == QLatin1Char('@')
+                             || sql.at(i) == QLatin1Char('#') || sql.at(i).category() == QChar::Mark_NonSpacing))
+                ++i;
+            tokens.append({Token::Type::Word, start, i - start, sql.mid(start, i - start)});
+        } else if (c.isDigit()) {
+            while (i < n && (sql.at(i).isDigit() || sql.at(i) == QLatin1Char('.')))
+                ++i;
+            tokens.append({Token::Type::Number, start, i - start, sql.mid(start, i - start)});
+        } else {
+            ++i;
+            tokens.append({Token::Type::Symbol, start, 1, QString(c)});
+        }
+    }
+    return tokens;
+}
+
+// Words of the dialect that are never identifiers. A word outside this list and outside the catalog is
+// treated as an identifier and quoted, unless a "(" follows it (a function).
+const QSet<QString> &keywords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> s;
+        for (const char *w :
+             {"ADD",        "ALL",       "ALTER",    "AND",       "ANY",      "AS",       "ASC",      "AUTOINCREMENT",
+              "BETWEEN",    "BY",        "CASE",     "CAST",      "CHECK",    "COLLATE",  "COLUMN",   "CONSTRAINT",
+              "CREATE",     "CROSS",     "DATABASE", "DEFAULT",   "DELETE",   "DESC",     "DISTINCT", "DROP",
+              "ELSE",       "END",       "ESCAPE",   "EXCEPT",    "EXISTS",   "FALSE",    "FOREIGN",  "FROM",
+              "FULL",       "GENERATED", "GROUP",    "HAVING",    "IDENTITY", "IF",       "IN",       "INDEX",
+              "INNER",      "INSERT",    "INTERSECT", "INTO",     "IS",       "JOIN",     "KEY",      "LEFT",
+              "LIKE",       "LIMIT",     "NOT",      "NULL",      "OFFSET",   "ON",       "OR",       "ORDER",
+              "OUTER",      "PRIMARY",   "REFERENCES", "RETURNING", "RIGHT",  "SELECT",   "SET",      "TABLE",
+              "THEN",       "TOP",       "TRUE",     "UNION",     "UNIQUE",   "UPDATE",   "USING",    "VALUES",
+              "VIEW",       "WHEN",      "WHERE",    "WITH",      "INTEGER",  "INT",      "TEXT",     "VARCHAR",
+              "NVARCHAR",   "CHAR",      "NCHAR",    "NTEXT",     "SMALLINT", "BIGINT",   "BIT",      "REAL",
+              "FLOAT",      "DATETIME",  "TIMESTAMP", "MAX",      "BEGIN",    "COMMIT",   "ROLLBACK", "TRANSACTION",
+              "ALWAYS",     "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words;
+}
+
+bool isKeyword(const QString &word)
+{
+    return keywords().contains(word.toUpper());
+}
+
+int nextSignificant(const QList<Token> &tokens, int i)
+{
+    for (++i; i < tokens.size(); ++i) {
+        if (tokens.at(i).type != Token::Type::Space && tokens.at(i).type != Token::Type::Comment)
+            return i;
+    }
+    return -1;
+}
+
+int previousSignificant(const QList<Token> &tokens, int i)
+{
+    for (--i; i >= 0; --i) {
+        if (tokens.at(i).type != Token::Type::Space && tokens.at(i).type != Token::Type::Comment)
+            return i;
+    }
+    return -1;
+}
+
+bool isWord(const Token &t, const char *word)
+{
+    return t.type == Token::Type::Word && t.value.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+QList<Token> significant(const QList<Token> &tokens)
+{
+    QList<Token> out;
+    for (const Token &t : tokens) {
+        if (t.type != Token::Type::Space && t.type != Token::Type::Comment)
+            out.append(t);
+    }
+    return out;
+}
+
+QString databaseCatalog(Engine engine)
+{
+    if (engine == Engine::Postgres)
+        return QStringLiteral("(SELECT datname AS \"Name\" FROM pg_database WHERE NOT datistemplate) AS sysdatabases");
+    return QStringLiteral("sysdatabases");
+}
+
+// One identifier as the engine must see it.
+QString identifier(const QList<Token> &tokens, int i, Engine engine, const Catalog &catalog, bool *usesDatabases)
+{
+    const Token &t = tokens.at(i);
+    const QString &name = t.value;
+    const int prev = previousSignificant(tokens, i);
+    const bool qualified = prev >= 0 && tokens.at(prev).type == Token::Type::Symbol && tokens.at(prev).value == QLatin1String(".");
+    if (!qualified && name.compare(QLatin1String("sysdatabases"), Qt::CaseInsensitive) == 0
+        && catalog.table(name).isEmpty()) {
+        *usesDatabases = true;
+        return databaseCatalog(engine);
+    }
+    if (qualified) {
+        // table.column: prefer the column of that table
+        const int tableToken = previousSignificant(tokens, prev);
+        if (tableToken >= 0) {
+            const QString column = catalog.column(tokens.at(tableToken).value, name);
+            if (!column.isEmpty())
+                return SqlDialect::quote(column);
+        }
+    } else {
+        const QString table = catalog.table(name);
+        if (!table.isEmpty())
+            return SqlDialect::quote(table);
+    }
+    const QString column = catalog.anyColumn(name);
+    if (!column.isEmpty())
+        return SqlDialect::quote(column);
+    if (t.type == Token::Type::Quoted)
+        return SqlDialect::quote(name);
+    const int next = nextSignificant(tokens, i);
+    if (next >= 0 && tokens.at(next).type == Token::Type::Symbol && tokens.at(next).value == QLatin1String("("))
+        return name; // a function
+    return SqlDialect::quote(name);
+}
+
+QString translateGeneral(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
+                         bool *usesDatabases)
+{
+    QString out;
+    out.reserve(sql.size() + 32);
+    QString limit;
+    for (int i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens.at(i);
+        if (t.type == Token::Type::Word && isKeyword(t.value)) {
+            if (isWord(t, "TOP")) {
+                const int prev = previousSignificant(tokens, i);
+                const int next = nextSignificant(tokens, i);
+                if (prev >= 0 && (isWord(tokens.at(prev), "SELECT") || isWord(tokens.at(prev), "DISTINCT"))
+                    && next >= 0 && tokens.at(next).type == Token::Type::Number) {
+                    limit = tokens.at(next).value;
+                    i = next;
+                    continue;
+                }
+            }
+            out += sql.mid(t.begin, t.length);
+        } else if (t.type == Token::Type::Word && t.value.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0
+                   && i + 1 < tokens.size() && tokens.at(i + 1).type == Token::Type::String) {
+            continue; // N'text': every text is Unicode already
+        } else if (t.type == Token::Type::Word || t.type == Token::Type::Quoted) {
+            out += identifier(tokens, i, engine, catalog, usesDatabases);
+        } else {
+            out += sql.mid(t.begin, t.length);
+        }
+    }
+    if (!limit.isEmpty()) {
+        while (!out.isEmpty() && (out.back().isSpace() || out.back() == QLatin1Char(';')))
+            out.chop(1);
+        out += QStringLiteral(" LIMIT ") + limit;
+    }
+    return out;
+}
+
+// One column definition of a table script: name, type, then constraints.
+QString columnDefinition(const QString &sql, const QList<Token> &def, Engine engine, const Catalog &catalog)
+{
+    const QList<Token> sig = significant(def);
+    if (sig.isEmpty())
+        return QString();
+    const Token &first = sig.first();
+    if (isWord(first, "CONSTRAINT") || isWord(first, "PRIMARY") || isWord(first, "FOREIGN")
+        || isWord(first, "UNIQUE") || isWord(first, "CHECK")) {
+        bool unused = false;
+        return translateGeneral(sql, def, engine, catalog, &unused).trimmed();
+    }
+    QString out = SqlDialect::quote(first.value);
+    bool identity = false;
+    for (const Token &t : sig) {
+        if (isWord(t, "IDENTITY"))
+            identity = true;
+    }
+    if (identity) {
+        if (engine == Engine::Sqlite)
+            return out + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+        return out + QStringLiteral(" integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    }
+    int i = 1;
+    if (i < sig.size() && sig.at(i).type == Token::Type::Word) {
+        const QString type = sig.at(i).value.toUpper();
+        ++i;
+        // a length such as (50) or (max)
+        if (i < sig.size() && sig.at(i).value == QLatin1String("(")) {
+            while (i < sig.size() && sig.at(i).value != QLatin1String(")"))
+                ++i;
+            ++i;
+        }
+        if (type == QLatin1String("INT") || type == QLatin1String("INTEGER") || type == QLatin1String("SMALLINT")
+            || type == QLatin1String("TINYINT") || type == QLatin1String("BIT"))
+            out += QStringLiteral(" integer");
+        else if (type == QLatin1String("BIGINT"))
+            out += QStringLiteral(" bigint");
+        else if (type == QLatin1String("DATETIME"))
+            out += engine == Engine::Postgres ? QStringLiteral(" timestamp") : QStringLiteral(" text");
+        else if (type == QLatin1String("FLOAT") || type == QLatin1String("REAL"))
+            out += engine == Engine::Postgres ? QStringLiteral(" double precision") : QStringLiteral(" real");
+        else
+            out += QStringLiteral(" text"); // every character type: unlimited text on both engines
+    }
+    for (; i < sig.size(); ++i)
+        out += QLatin1Char(' ') + sql.mid(sig.at(i).begin, sig.at(i).length);
+    return out;
+}
+
+QString translateCreateTable(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog)
+{
+    // CREATE TABLE name ( definitions )
+    int open = -1;
+    int nameToken = -1;
+    for (int i = 0; i < tokens.size(); ++i) {
+        if (tokens.at(i).type == Token::Type::Symbol && tokens.at(i).value == QLatin1String("(")) {
+            open = i;
+            break;
+        }
+        if (tokens.at(i).type == Token::Type::Word || tokens.at(i).type == Token::Type::Quoted)
+            nameToken = i;
+    }
+    if (open < 0 || nameToken < 0) {
+        bool unused = false;
+        return translateGeneral(sql, tokens, engine, catalog, &unused);
+    }
+    const QString known = catalog.table(tokens.at(nameToken).value);
+    QString out = QStringLiteral("CREATE TABLE ") + SqlDialect::quote(known.isEmpty() ? tokens.at(nameToken).value : known)
+        + QStringLiteral(" (");
+    QStringList definitions;
+    QList<Token> current;
+    int depth = 0;
+    int i = open + 1;
+    for (; i < tokens.size(); ++i) {
+        const Token &t = tokens.at(i);
+        if (t.type == Token::Type::Symbol && t.value == QLatin1String("(")) {
+            ++depth;
+        } else if (t.type == Token::Type::Symbol && t.value == QLatin1String(")")) {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (depth == 0 && t.type == Token::Type::Symbol && t.value == QLatin1String(",")) {
+            definitions.append(columnDefinition(sql, current, engine, catalog));
+            current.clear();
+            continue;
+        }
+        current.append(t);
+    }
+    definitions.append(columnDefinition(sql, current, engine, catalog));
+    definitions.removeAll(QString());
+    return out + definitions.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+QString SqlDialect::quote(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+SqlDialect::Translation SqlDialect::translate(const QString &sql, Engine engine, const Catalog &catalog)
+{
+    Translation result;
+    const QList<Token> tokens = tokenize(sql);
+    const QList<Token> sig = significant(tokens);
+    if (sig.size() >= 3 && (isWord(sig.at(0), "CREATE") || isWord(sig.at(0), "DROP")) && isWord(sig.at(1), "DATABASE")) {
+        result.kind = isWord(sig.at(0), "CREATE") ? Translation::Kind::CreateDatabase : Translation::Kind::DropDatabase;
+        // The name may be bracketed or bare; a bare name runs to the end of the statement.
+        if (sig.at(2).type == Token::Type::Quoted) {
+            result.databaseName = sig.at(2).value;
+        } else {
+            QString name = sql.mid(sig.at(2).begin).trimmed();
+            while (name.endsWith(QLatin1Char(';')))
+                name.chop(1);
+            result.databaseName = name.trimmed();
+        }
+        return result;
+    }
+    if (!sig.isEmpty() && (isWord(sig.at(0), "CREATE") || isWord(sig.at(0), "DROP") || isWord(sig.at(0), "ALTER")))
+        result.changesSchema = true;
+    if (sig.size() >= 2 && isWord(sig.at(0), "CREATE") && isWord(sig.at(1), "TABLE")) {
+        result.text = translateCreateTable(sql, tokens, engine, catalog);
+        return result;
+    }
+    result.text = translateGeneral(sql, tokens, engine, catalog, &result.usesDatabaseCatalog);
+    return result;
+}
+
+QString SqlDialect::singleSourceTable(const QString &sql)
+{
+    const QList<Token> sig = significant(tokenize(sql));
+    if (sig.isEmpty() || !isWord(sig.first(), "SELECT"))
+        return QString();
+    int depth = 0;
+    for (int i = 0; i < sig.size(); ++i) {
+        const Token &t = sig.at(i);
+        if (t.value == QLatin1String("(") && t.type == Token::Type::Symbol)
+            ++depth;
+        else if (t.value == QLatin1String(")") && t.type == Token::Type::Symbol)
+            --depth;
+        else if (depth == 0 && isWord(t, "FROM") && i + 1 < sig.size()) {
+            const Token &table = sig.at(i + 1);
+            if (table.type != Token::Type::Word && table.type != Token::Type::Quoted)
+                return QString();
+            // a second source (join or comma) makes the rows read-only
+            for (int j = i + 2; j < sig.size(); ++j) {
+                const Token &u = sig.at(j);
+                if (u.type == Token::Type::Symbol && u.value == QLatin1String("("))
+                    ++depth;
+                else if (u.type == Token::Type::Symbol && u.value == QLatin1String(")"))
+                    --depth;
+                else if (depth == 0 && (isWord(u, "JOIN") || (u.type == Token::Type::Symbol && u.value == QLatin1String(","))))
+                    return QString();
+                else if (depth == 0 && (isWord(u, "GROUP") || isWord(u, "UNION")))
+                    return QString();
+            }
+            return table.value;
+        }
+    }
+    return QString();
+}
+
+} // namespace Db
