@@ -49,8 +49,8 @@ public:
      * statement in the file and deleting the file after a complete run. Returns 1, -1 (no connection),
      * -5 (no such file) or -6 (a statement failed; the file stays, so a second run resumes there).
      */
-    qint32 UpdateDatabase(const QString &Server, const QString &Database, const QString &User,
-                          const QString &Password, const QString &FileName);
+    qint32 UpdateDatabase(const QString &Server, const QString &Database, const QString &User, const QString &Password,
+        const QString &FileName);
 
 Q_SIGNALS:
     /**
