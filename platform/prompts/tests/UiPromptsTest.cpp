@@ -1,9 +1,275 @@
+#include <PromptBackend.h>
+#include <ScriptedPrompts.h>
+#include <UiPrompts.h>
+#include <WidgetPrompts.h>
+
 #include <QtTest>
+#include <QtWidgets>
+
+#include <functional>
 
 class UiPromptsTest : public QObject
 {
     Q_OBJECT
+
+private slots:
+    void scripted_returnsPreparedAnswersAndRecordsPrompts();
+    void scripted_unansweredPrompt_givesSafeDefault_data();
+    void scripted_unansweredPrompt_givesSafeDefault();
+    void scripted_answerOfOtherKind_isKeptForItsOwnPrompt();
+    void scripted_restoresPreviousBackend();
+    void widgets_messageBox_showsGermanButtons_data();
+    void widgets_messageBox_showsGermanButtons();
+    void widgets_inputBox_returnsTextOrNothing();
+    void widgets_saveFile_returnsFileAndFilterIndex();
+    void qtNameFilters_convertsFilterText_data();
+    void qtNameFilters_convertsFilterText();
+
+private:
+    /** Runs action on the next modal dialog as soon as it shows (bounded wait). */
+    void onNextDialog(std::function<void(QWidget *)> action);
 };
 
-QTEST_GUILESS_MAIN(UiPromptsTest)
+void UiPromptsTest::onNextDialog(std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer(this);
+    auto *deadline = new QElapsedTimer;
+    deadline->start();
+    connect(timer, &QTimer::timeout, this, [timer, deadline, action] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (dialog && dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            delete deadline;
+            action(dialog);
+        } else if (deadline->elapsed() > 5000) {
+            timer->stop();
+            timer->deleteLater();
+            delete deadline;
+            qWarning("no dialog appeared");
+        }
+    });
+    timer->start(10);
+}
+
+void UiPromptsTest::scripted_returnsPreparedAnswersAndRecordsPrompts()
+{
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Yes);
+    prompts.answerInput(QStringLiteral("Neue Liste"));
+    prompts.answerSaveFile({true, QStringLiteral("/tmp/doku.htm"), 2});
+    prompts.answerColor(QColor(Qt::red));
+    prompts.answerPrint(true);
+
+    QCOMPARE(UiPrompts::message("Wirklich löschen?", UiPrompts::Buttons::YesNo, UiPrompts::Icon::Question, "Löschen"),
+             UiPrompts::Result::Yes);
+    QCOMPARE(UiPrompts::input("Name der Liste:", "Liste", "Liste1"), std::optional<QString>("Neue Liste"));
+    UiPrompts::FileRequest request;
+    request.title = QStringLiteral("Netzwerkdokumentation exportieren");
+    request.filter = QStringLiteral("Word Dokumente (*.rtf)|*.rtf|Internet Seiten (*.htm)|*.htm;*.html");
+    const UiPrompts::FileAnswer file = UiPrompts::saveFile(request);
+    QVERIFY(file.accepted);
+    QCOMPARE(file.fileName, QStringLiteral("/tmp/doku.htm"));
+    QCOMPARE(file.filterIndex, 2);
+    QCOMPARE(UiPrompts::color(Qt::white), std::optional<QColor>(QColor(Qt::red)));
+    QVERIFY(UiPrompts::print(nullptr));
+
+    QCOMPARE(prompts.prompts().size(), 5);
+    const ScriptedPrompts::Prompt &first = prompts.prompts().at(0);
+    QCOMPARE(first.text, QStringLiteral("Wirklich löschen?"));
+    QCOMPARE(first.title, QStringLiteral("Löschen"));
+    QCOMPARE(first.icon, UiPrompts::Icon::Question);
+    QCOMPARE(first.buttons, UiPrompts::Buttons::YesNo);
+    QCOMPARE(prompts.prompts().at(1).defaultText, QStringLiteral("Liste1"));
+    QCOMPARE(prompts.prompts().at(2).kind, ScriptedPrompts::Kind::SaveFile);
+    QCOMPARE(prompts.prompts().at(2).fileRequest.filter, request.filter);
+    QVERIFY(prompts.unanswered().isEmpty());
+    QCOMPARE(prompts.pendingAnswers(), 0);
+}
+
+void UiPromptsTest::scripted_unansweredPrompt_givesSafeDefault_data()
+{
+    QTest::addColumn<UiPrompts::Buttons>("buttons");
+    QTest::addColumn<UiPrompts::Result>("expected");
+    QTest::newRow("OK") << UiPrompts::Buttons::Ok << UiPrompts::Result::Ok;
+    QTest::newRow("OK/Abbrechen") << UiPrompts::Buttons::OkCancel << UiPrompts::Result::Cancel;
+    QTest::newRow("Ja/Nein") << UiPrompts::Buttons::YesNo << UiPrompts::Result::No;
+    QTest::newRow("Ja/Nein/Abbrechen") << UiPrompts::Buttons::YesNoCancel << UiPrompts::Result::Cancel;
+}
+
+void UiPromptsTest::scripted_unansweredPrompt_givesSafeDefault()
+{
+    QFETCH(UiPrompts::Buttons, buttons);
+    QFETCH(UiPrompts::Result, expected);
+    ScriptedPrompts prompts;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unanswered message box"));
+    QCOMPARE(UiPrompts::message("Frage", buttons, UiPrompts::Icon::Critical), expected);
+    QCOMPARE(prompts.unanswered().size(), 1);
+    QCOMPARE(prompts.unanswered().at(0).text, QStringLiteral("Frage"));
+    QCOMPARE(prompts.unanswered().at(0).icon, UiPrompts::Icon::Critical);
+}
+
+void UiPromptsTest::scripted_answerOfOtherKind_isKeptForItsOwnPrompt()
+{
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Ok);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unanswered input box"));
+    QCOMPARE(UiPrompts::input("Name:"), std::nullopt);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unanswered open-file dialog"));
+    QVERIFY(!UiPrompts::openFile({}).accepted);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unanswered colour dialog"));
+    QCOMPARE(UiPrompts::color(Qt::blue), std::nullopt);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unanswered print dialog"));
+    QVERIFY(!UiPrompts::print(nullptr));
+    QCOMPARE(prompts.unanswered().size(), 4);
+    QCOMPARE(UiPrompts::message("Fertig", UiPrompts::Buttons::OkCancel), UiPrompts::Result::Ok);
+    QCOMPARE(prompts.unanswered().size(), 4);
+}
+
+void UiPromptsTest::scripted_restoresPreviousBackend()
+{
+    PromptBackend *original = UiPrompts::backend();
+    QVERIFY(dynamic_cast<WidgetPrompts *>(original));
+    {
+        ScriptedPrompts outer;
+        {
+            ScriptedPrompts inner;
+            QCOMPARE(UiPrompts::backend(), &inner);
+        }
+        QCOMPARE(UiPrompts::backend(), &outer);
+    }
+    QCOMPARE(UiPrompts::backend(), original);
+}
+
+void UiPromptsTest::widgets_messageBox_showsGermanButtons_data()
+{
+    QTest::addColumn<UiPrompts::Buttons>("buttons");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<UiPrompts::Result>("expected");
+    QTest::newRow("OK") << UiPrompts::Buttons::Ok << QStringList {"OK"} << "OK" << UiPrompts::Result::Ok;
+    QTest::newRow("OK/Abbrechen") << UiPrompts::Buttons::OkCancel << QStringList {"OK", "Abbrechen"} << "Abbrechen"
+                                  << UiPrompts::Result::Cancel;
+    QTest::newRow("Ja/Nein") << UiPrompts::Buttons::YesNo << QStringList {"Ja", "Nein"} << "Ja"
+                             << UiPrompts::Result::Yes;
+    QTest::newRow("Ja/Nein/Abbrechen") << UiPrompts::Buttons::YesNoCancel << QStringList {"Ja", "Nein", "Abbrechen"}
+                                       << "Nein" << UiPrompts::Result::No;
+    QTest::newRow("escape") << UiPrompts::Buttons::YesNo << QStringList {"Ja", "Nein"} << "<escape>"
+                            << UiPrompts::Result::No;
+}
+
+void UiPromptsTest::widgets_messageBox_showsGermanButtons()
+{
+    QFETCH(UiPrompts::Buttons, buttons);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, click);
+    QFETCH(UiPrompts::Result, expected);
+    QStringList shown;
+    QString shownText;
+    QString shownTitle;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    onNextDialog([&](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        if (!box)
+            return;
+        shownText = box->text();
+        shownTitle = box->windowTitle();
+        shownIcon = box->icon();
+        for (QAbstractButton *button : box->buttons())
+            shown.append(button->text());
+        if (click == QLatin1String("<escape>")) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == click)
+                button->click();
+        }
+    });
+    const UiPrompts::Result result = UiPrompts::message("Die Datei fehlt !", buttons, UiPrompts::Icon::Exclamation,
+                                                        "Tabulo");
+    QCOMPARE(result, expected);
+    shown.sort();
+    texts.sort();
+    QCOMPARE(shown, texts);
+    QCOMPARE(shownText, QStringLiteral("Die Datei fehlt !"));
+    QCOMPARE(shownTitle, QStringLiteral("Tabulo"));
+    QCOMPARE(shownIcon, QMessageBox::Warning);
+}
+
+void UiPromptsTest::widgets_inputBox_returnsTextOrNothing()
+{
+    QStringList buttonTexts;
+    onNextDialog([&](QWidget *dialog) {
+        auto *input = qobject_cast<QInputDialog *>(dialog);
+        if (!input)
+            return;
+        for (QPushButton *button : input->findChildren<QPushButton *>())
+            buttonTexts.append(button->text());
+        input->setTextValue(QStringLiteral("Druckerliste"));
+        input->accept();
+    });
+    QCOMPARE(UiPrompts::input("Name:", "Liste", "x"), std::optional<QString>("Druckerliste"));
+    buttonTexts.sort();
+    QCOMPARE(buttonTexts, QStringList({"Abbrechen", "OK"}));
+
+    onNextDialog([](QWidget *dialog) {
+        if (auto *input = qobject_cast<QInputDialog *>(dialog))
+            input->reject();
+    });
+    QCOMPARE(UiPrompts::input("Name:", "Liste", "x"), std::nullopt);
+}
+
+void UiPromptsTest::widgets_saveFile_returnsFileAndFilterIndex()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList filters;
+    onNextDialog([&](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files)
+            return;
+        filters = files->nameFilters();
+        files->selectNameFilter(filters.value(1));
+        files->selectFile(dir.filePath(QStringLiteral("doku.htm")));
+        static_cast<QDialog *>(files)->accept();
+    });
+    UiPrompts::FileRequest request;
+    request.title = QStringLiteral("Netzwerkdokumentation exportieren");
+    request.filter = QStringLiteral("Word Dokumente (*.rtf)|*.rtf|Internet Seiten (*.htm)|*.htm;*.html");
+    request.directory = dir.path();
+    request.defaultExtension = QStringLiteral(".rtf");
+    const UiPrompts::FileAnswer answer = UiPrompts::saveFile(request);
+    QCOMPARE(filters, QStringList({"Word Dokumente (*.rtf)", "Internet Seiten (*.htm *.html)"}));
+    QVERIFY(answer.accepted);
+    QCOMPARE(answer.filterIndex, 2);
+    QCOMPARE(answer.fileName, dir.filePath(QStringLiteral("doku.htm")));
+
+    onNextDialog([](QWidget *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog))
+            files->reject();
+    });
+    QVERIFY(!UiPrompts::saveFile(request).accepted);
+}
+
+void UiPromptsTest::qtNameFilters_convertsFilterText_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("export") << "Word Dokumente (*.rtf)|*.rtf|Internet Seiten (*.htm)|*.htm;*.html"
+                            << QStringList {"Word Dokumente (*.rtf)", "Internet Seiten (*.htm *.html)"};
+    QTest::newRow("logo") << "Unterstützte Formate|*.bmp;*.gif;*.jpg"
+                          << QStringList {"Unterstützte Formate (*.bmp *.gif *.jpg)"};
+    QTest::newRow("empty") << "" << QStringList {};
+    QTest::newRow("name without patterns") << "Alle" << QStringList {};
+}
+
+void UiPromptsTest::qtNameFilters_convertsFilterText()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(WidgetPrompts::qtNameFilters(filter), expected);
+}
+
+QTEST_MAIN(UiPromptsTest)
 #include "UiPromptsTest.moc"
