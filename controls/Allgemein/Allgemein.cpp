@@ -161,6 +161,8 @@ void Allgemein::SelectionChanged()
         const QMetaEnum positions = QMetaEnum::fromType<Pellicon::vrCaptionPos>();
         for (int i = 0; i < positions.keyCount(); ++i)
             m_cmbTabCaptionPos->addItem(QString::fromLatin1(positions.key(i)), positions.value(i));
+        // A new list has no entry chosen until the control names one.
+        m_cmbTabCaptionPos->setCurrentIndex(-1);
     }
     const QVariant position = readMember("TabCaptionPosition", &failed);
     if (position.isValid()) {
