@@ -67,7 +67,7 @@ public:
     }
 
     qint32 openConnection();
-    void closeConnection();
+    void closeConnection() noexcept;
     qint32 checkDatabase(const QString &name);
     qint32 createDatabase(const QString &name);
     qint32 createTables(QString &fileName);
@@ -106,9 +106,12 @@ qint32 cDaskrel::Private::openConnection()
     }
 }
 
-void cDaskrel::Private::closeConnection()
+void cDaskrel::Private::closeConnection() noexcept
 {
-    connection.close();
+    try {
+        connection.close();
+    } catch (const std::exception &) {
+    }
     command = Db::Command();
     connection = Db::Connection();
 }
@@ -229,6 +232,7 @@ qint32 cDaskrel::DatabaseExist(
         return result;
     } catch (const std::exception &) {
         // A failing drop or close: the last recorded result stands, without an event.
+        d->closeConnection();
         return result;
     }
 }
