@@ -4,9 +4,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 class frmSplash;
+
+namespace Db {
+class Connection;
+}
 
 /** Start-up of the main program: folders, the installed-programs record, the database and the hand-over. */
 namespace modGeneral {
@@ -48,6 +53,25 @@ void InitAppPath(const QStringList &arguments);
 
 /** True when the shared connection is open; opens it from the stored login when it is not. */
 bool OpenDatabase();
+
+/** A database login as the options dialog and the settings hold it. */
+struct DatabaseLogin
+{
+    QString Server;
+    QString Catalog;
+    QString User;
+    QString Password;
+};
+
+/** The stored login, unscrambled; nothing when a stored value is not a scrambled text. */
+std::optional<DatabaseLogin> StoredLogin();
+
+/**
+ * Has the database checked (created when missing) and opens a new connection with the login,
+ * leaving DbConnection alone. The catalog is "Tabulo" except on a hosted server. Failures show
+ * their message (a refused login, or a failed check with its result) and give a closed handle.
+ */
+Db::Connection ConnectDatabase(const DatabaseLogin &login);
 
 /** Makes the form a window that stays on top, keeping its position and size. */
 void SetFormTopmost(QWidget *Frm);

@@ -51,6 +51,17 @@ public:
     void imgSplitter_MouseUp();
     double SplitterPos = 0;
     bool SplitterMoving = false;
+    /** The layout last applied, in twips of the window. */
+    struct ControlLayout
+    {
+        double treeLeft = 0, treeTop = 0, treeWidth = 0, treeHeight = 0;
+        double handleLeft = 0, gridLeft = 0, gridTop = 0, gridWidth = 0, gridHeight = 0;
+        double barLeft = 0; // the drag bar picSplitter
+        int cardWidth = 0;
+    };
+    const ControlLayout &currentLayout() const { return m_layout; }
+    /** Moves the splitter handle as the stored setting or a test puts it. */
+    void setSplitterHandleLeft(double left);
 
     // Tree
     Q_INVOKABLE void LoadTreeView();
@@ -88,6 +99,7 @@ public:
     void LoadGridLayout();
     void SaveGridLayout();
     bool ShowReportOptions(const QString &kind);
+    /** X and Y are the pointer's position in pixels of the tree's viewport (what TreeView::hitTest takes). */
     void tvMain_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, double X, double Y);
     /** Connects the grid's own events to their handlers; called once from the constructor. */
     void ConnectGridEvents();
@@ -121,14 +133,16 @@ private:
     bool ScheduleNextCustomer();
     /** Lets pending events run; false when the tree was rebuilt meanwhile or the node has gone. */
     bool ProcessEvents(const QString &nodeKey);
-    void ApplyLayout(double treeTop, double treeLeft, double treeWidth, double treeHeight, double gridLeft,
-                     double gridWidth);
+    /** Puts the controls where m_layout says, converting twips to pixels of the client area. */
+    void ApplyLayout();
+    void AddNodeOrEnd(const QString &Relative, const QString &Key, const QString &Text, const QString &Image,
+                      const QString &SelectedImage);
+    /** Reports a refused tree node and ends the program (silently while closing). */
+    [[noreturn]] void EndAfterTreeError(const QString &description);
 
     QSet<QString> m_loadingComponents;
     quint64 m_treeGeneration = 0;
     QString m_queueHead;
-    double m_treeHeight = 0;
-    double m_handleLeft = 0;
-    double m_barLeft = 0;
+    ControlLayout m_layout;
     bool m_closing = false;
 };

@@ -39,8 +39,8 @@ CaptionParts splitCaption(const QString &caption)
 {
     const qsizetype amp = caption.indexOf(QLatin1Char('&'));
     if (amp < 0)
-        return {caption, QString(), QString()};
-    return {caption.left(amp), caption.mid(amp + 1, 1), caption.mid(amp + 2)};
+        return { caption, QString(), QString() };
+    return { caption.left(amp), caption.mid(amp + 1, 1), caption.mid(amp + 2) };
 }
 
 // The mouse buttons and shift keys as the button's mouse events report them.
@@ -376,7 +376,8 @@ void ActiveButton::SetXY(double &x, double &Y)
         break;
     case 10:
     case 11: {
-        x = m_captionPosition == 10 ? std::trunc(sw / 2 - (tw - pw - Margin) / 2) : std::trunc(sw / 2 - (tw + pw + Margin) / 2);
+        x = m_captionPosition == 10 ? std::trunc(sw / 2 - (tw - pw - Margin) / 2)
+                                    : std::trunc(sw / 2 - (tw + pw + Margin) / 2);
         Y = centreY;
         if (m_picturePosition != m_captionPosition) {
             m_picturePosition = m_captionPosition;
@@ -398,7 +399,8 @@ void ActiveButton::LayoutPicture(const QPixmap &NewPicture)
     if (NewPicture.isNull())
         m_imgGeometry.setSize(QSize(0, 0));
     else
-        m_imgGeometry.setSize(QSize(qRound(NewPicture.width() * twipsPerPixelX()), qRound(NewPicture.height() * twipsPerPixelY())));
+        m_imgGeometry.setSize(
+            QSize(qRound(NewPicture.width() * twipsPerPixelX()), qRound(NewPicture.height() * twipsPerPixelY())));
     emit propertyChanged(QStringLiteral("Picture"));
 
     const double sw = scaleWidth();
@@ -493,7 +495,8 @@ void ActiveButton::DrawFace()
 
     if (!m_picture.isNull()) {
         QPainter painter(&m_surface);
-        painter.drawPixmap(QPointF(m_imgGeometry.left() / twipsPerPixelX(), m_imgGeometry.top() / twipsPerPixelY()), m_picture);
+        painter.drawPixmap(
+            QPointF(m_imgGeometry.left() / twipsPerPixelX(), m_imgGeometry.top() / twipsPerPixelY()), m_picture);
     }
 
     const double sw = scaleWidth();
@@ -784,7 +787,7 @@ void ActiveButton::mousePressEvent(QMouseEvent *event)
     DrawSunken();
     const QPointF pos = event->position();
     emit MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()), float(pos.x() * twipsPerPixelX()),
-                   float(pos.y() * twipsPerPixelY()));
+        float(pos.y() * twipsPerPixelY()));
 }
 
 void ActiveButton::mouseReleaseEvent(QMouseEvent *event)
@@ -792,7 +795,7 @@ void ActiveButton::mouseReleaseEvent(QMouseEvent *event)
     DrawRaised();
     const QPointF pos = event->position();
     emit MouseUp(buttonCode(event->button()), shiftCode(event->modifiers()), float(pos.x() * twipsPerPixelX()),
-                 float(pos.y() * twipsPerPixelY()));
+        float(pos.y() * twipsPerPixelY()));
     if (rect().contains(pos.toPoint()))
         clickAction();
 }
@@ -847,7 +850,7 @@ void ActiveButton::syncImgBG()
     const double tx = twipsPerPixelX();
     const double ty = twipsPerPixelY();
     m_imgBG->setGeometry(qRound(m_imgGeometry.left() / tx), qRound(m_imgGeometry.top() / ty),
-                         qMax(0, qRound(m_imgGeometry.width() / tx)), qMax(0, qRound(m_imgGeometry.height() / ty)));
+        qMax(0, qRound(m_imgGeometry.width() / tx)), qMax(0, qRound(m_imgGeometry.height() / ty)));
 }
 
 void ActiveButton::setAccessKeys(const QString &keys)

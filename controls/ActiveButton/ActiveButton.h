@@ -18,13 +18,22 @@ class QTimer;
 class PELLICON_EXPORT ActiveButton : public QWidget
 {
     Q_OBJECT
-    Q_CLASSINFO("BackColor", "Gibt die Hintergrundfarbe zurück, die verwendet wird, um Text und Grafik in einem Objekt anzuzeigen, oder legt diese fest.")
-    Q_CLASSINFO("Enabled", "Gibt einen Wert zurück, der bestimmt, ob ein Objekt auf vom Benutzer erzeugte Ereignisse reagieren kann, oder legt diesen fest.")
+    Q_CLASSINFO("BackColor",
+        "Gibt die Hintergrundfarbe zurück, die verwendet wird, um Text und Grafik in einem Objekt anzuzeigen, oder "
+        "legt diese fest.")
+    Q_CLASSINFO("Enabled",
+        "Gibt einen Wert zurück, der bestimmt, ob ein Objekt auf vom Benutzer erzeugte Ereignisse reagieren kann, oder "
+        "legt diesen fest.")
     Q_CLASSINFO("Font", "Gibt ein Font-Objekt zurück.")
-    Q_CLASSINFO("ForeColor", "Gibt die Vordergrundfarbe zurück, die zum Anzeigen von Text und Grafiken in einem Objekt verwendet wird, oder legt diese fest.")
+    Q_CLASSINFO("ForeColor",
+        "Gibt die Vordergrundfarbe zurück, die zum Anzeigen von Text und Grafiken in einem Objekt verwendet wird, oder "
+        "legt diese fest.")
     Q_CLASSINFO("HyperLink", "Gibt ein Hyperlink-Objekt zurück, das für Browser-Navigation verwendet wird.")
-    Q_CLASSINFO("Picture", "Gibt eine Grafik zurück, die in einem Steuerelement angezeigt werden soll, oder legt diese fest.")
-    Q_CLASSINFO("MousePointer", "Gibt den Typ des Mauszeigers zurück, der angezeigt wird, wenn dieser sich über einem Teil eines Objekts befindet, oder legt diesen fest.")
+    Q_CLASSINFO(
+        "Picture", "Gibt eine Grafik zurück, die in einem Steuerelement angezeigt werden soll, oder legt diese fest.")
+    Q_CLASSINFO("MousePointer",
+        "Gibt den Typ des Mauszeigers zurück, der angezeigt wird, wenn dieser sich über einem Teil eines Objekts "
+        "befindet, oder legt diesen fest.")
     Q_CLASSINFO("MouseIcon", "Legt ein benutzerdefiniertes Maussymbol fest.")
     Q_CLASSINFO("MouseDown", "Tritt auf, wenn der Benutzer die Maustaste drückt, während ein Objekt den Fokus hat.")
     Q_CLASSINFO("MouseUp", "Tritt auf, wenn der Benutzer die Maustaste losläßt, während ein Objekt den Fokus hat.")

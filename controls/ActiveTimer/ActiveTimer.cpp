@@ -101,7 +101,7 @@ qint32 ActiveTimer::AddEvent(qint32 hWnd, const QString &EventName, QDateTime &S
 
     if (m_events.size() <= m_eventCount)
         m_events.resize(m_eventCount + 1);
-    m_events[m_eventCount] = EventEntry{EventName, start, static_cast<qint32>(id)};
+    m_events[m_eventCount] = EventEntry { EventName, start, static_cast<qint32>(id) };
     if (created == -1) {
         LookupEventByID(static_cast<qint32>(id), true);
         return -1;
@@ -156,7 +156,7 @@ qint32 ActiveTimer::StartTimer(qint32 hWnd, const QString &TimerName, qint32 Int
 
     if (m_timers.size() <= m_timerCount)
         m_timers.resize(m_timerCount + 1);
-    m_timers[m_timerCount] = TimerEntry{TimerName, Interval, m_lastTimerId};
+    m_timers[m_timerCount] = TimerEntry { TimerName, Interval, m_lastTimerId };
     if (created == -1) {
         LookupTimerByID(m_lastTimerId, true);
         return -1;
@@ -184,7 +184,7 @@ bool ActiveTimer::StartCounter(const QString &CounterName)
     const QDateTime utc = clock()->now().toUTC();
     if (m_counters.size() <= m_counterCount)
         m_counters.resize(m_counterCount + 1);
-    m_counters[m_counterCount] = CounterEntry{CounterName, counterText(utc), utc.time().msec()};
+    m_counters[m_counterCount] = CounterEntry { CounterName, counterText(utc), utc.time().msec() };
     ++m_counterCount;
     return true;
 }
@@ -254,7 +254,7 @@ qint32 ActiveTimer::LookupTimerByName(const QString &name, bool remove)
         if (entry.Name == name) {
             const qint32 id = entry.ID;
             if (remove)
-                entry = TimerEntry{};
+                entry = TimerEntry {};
             return id;
         }
     }
@@ -267,7 +267,7 @@ QString ActiveTimer::LookupTimerByID(qint32 id, bool remove)
         if (entry.ID == id) {
             const QString name = entry.Name;
             if (remove)
-                entry = TimerEntry{};
+                entry = TimerEntry {};
             return name;
         }
     }
@@ -280,7 +280,7 @@ qint32 ActiveTimer::LookupEventByName(const QString &name, bool remove)
         if (entry.Name == name) {
             const qint32 id = entry.ID;
             if (remove)
-                entry = EventEntry{};
+                entry = EventEntry {};
             return id;
         }
     }
@@ -293,7 +293,7 @@ QString ActiveTimer::LookupEventByID(qint32 id, bool remove)
         if (entry.ID == id) {
             const QString name = entry.Name;
             if (remove)
-                entry = EventEntry{};
+                entry = EventEntry {};
             return name;
         }
     }

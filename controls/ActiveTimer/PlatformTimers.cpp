@@ -20,7 +20,7 @@ bool PlatformTimers::setTimer(const void *owner, qint32 hWnd, qint32 id, qint64 
     if (m_refuse || !callback || intervalMs < 0 || intervalMs > std::numeric_limits<qint32>::max())
         return false;
 
-    const Key key{owner, hWnd, id};
+    const Key key { owner, hWnd, id };
     Entry &entry = m_timers[key];
     entry.intervalMs = intervalMs;
     entry.callback = std::move(callback);
@@ -30,7 +30,8 @@ bool PlatformTimers::setTimer(const void *owner, qint32 hWnd, qint32 id, qint64 
     }
     if (!entry.timer) {
         entry.timer = new QTimer;
-        QObject::connect(entry.timer, &QTimer::timeout, [this, key]() { fire(std::get<0>(key), std::get<1>(key), std::get<2>(key)); });
+        QObject::connect(entry.timer, &QTimer::timeout,
+            [this, key]() { fire(std::get<0>(key), std::get<1>(key), std::get<2>(key)); });
     }
     entry.timer->start(static_cast<int>(intervalMs));
     return true;
@@ -38,7 +39,7 @@ bool PlatformTimers::setTimer(const void *owner, qint32 hWnd, qint32 id, qint64 
 
 bool PlatformTimers::killTimer(const void *owner, qint32 hWnd, qint32 id)
 {
-    const auto found = m_timers.find(Key{owner, hWnd, id});
+    const auto found = m_timers.find(Key { owner, hWnd, id });
     if (found == m_timers.end())
         return false;
     stop(found->second);
@@ -72,12 +73,12 @@ void PlatformTimers::killWindow(qint32 hWnd)
 
 bool PlatformTimers::isSet(const void *owner, qint32 hWnd, qint32 id) const
 {
-    return m_timers.find(Key{owner, hWnd, id}) != m_timers.end();
+    return m_timers.find(Key { owner, hWnd, id }) != m_timers.end();
 }
 
 qint64 PlatformTimers::interval(const void *owner, qint32 hWnd, qint32 id) const
 {
-    const auto found = m_timers.find(Key{owner, hWnd, id});
+    const auto found = m_timers.find(Key { owner, hWnd, id });
     return found == m_timers.end() ? -1 : found->second.intervalMs;
 }
 
@@ -91,7 +92,7 @@ QList<std::pair<qint32, qint32>> PlatformTimers::timersOf(const void *owner) con
     QList<std::pair<qint32, qint32>> keys;
     for (const auto &[key, entry] : m_timers) {
         if (std::get<0>(key) == owner)
-            keys.append({std::get<1>(key), std::get<2>(key)});
+            keys.append({ std::get<1>(key), std::get<2>(key) });
     }
     return keys;
 }
@@ -108,7 +109,7 @@ bool PlatformTimers::isManual() const
 
 bool PlatformTimers::fire(const void *owner, qint32 hWnd, qint32 id)
 {
-    const auto found = m_timers.find(Key{owner, hWnd, id});
+    const auto found = m_timers.find(Key { owner, hWnd, id });
     if (found == m_timers.end())
         return false;
     // The callback may kill or replace this very timer.

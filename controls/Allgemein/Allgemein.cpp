@@ -41,7 +41,7 @@ Allgemein::Allgemein(PropertyPageHost *host, QWidget *parent)
     m_viTabCount->setObjectName(QStringLiteral("viTabCount"));
     m_viActiveTab = new ValInput(this);
     m_viActiveTab->setObjectName(QStringLiteral("viActiveTab"));
-    for (ValInput *spin : {m_viTabCount, m_viActiveTab}) {
+    for (ValInput *spin : { m_viTabCount, m_viActiveTab }) {
         spin->setValueMin(1);
         spin->setValueMax(100);
         spin->setAppearance(Pellicon::vrAppearance::vr3D);
@@ -72,8 +72,10 @@ Allgemein::Allgemein(PropertyPageHost *host, QWidget *parent)
     grid->addWidget(m_chkEnabled, 7, 1);
     grid->setRowStretch(8, 1);
 
-    connect(m_chkTabVisible, &QCheckBox::clicked, this, [this] { writeMember("TabVisible", m_chkTabVisible->isChecked()); });
-    connect(m_chkTabEnabled, &QCheckBox::clicked, this, [this] { writeMember("TabEnabled", m_chkTabEnabled->isChecked()); });
+    connect(m_chkTabVisible, &QCheckBox::clicked, this,
+        [this] { writeMember("TabVisible", m_chkTabVisible->isChecked()); });
+    connect(m_chkTabEnabled, &QCheckBox::clicked, this,
+        [this] { writeMember("TabEnabled", m_chkTabEnabled->isChecked()); });
     connect(m_chkEnabled, &QCheckBox::clicked, this, [this] { writeMember("Enabled", m_chkEnabled->isChecked()); });
     connect(m_cmbTabCaptionPos, &QComboBox::activated, this, [this] {
         if (m_cmbTabCaptionPos->currentIndex() >= 0)
@@ -137,7 +139,9 @@ void Allgemein::SelectionChanged()
         m_cmbBoundControl->addItem(QString());
         QVariantList controls;
         QObject *control = firstControl();
-        if (!failed && (!control || !QMetaObject::invokeMethod(control, "GetAllControls", Q_RETURN_ARG(QVariantList, controls))))
+        if (!failed
+            && (!control
+                || !QMetaObject::invokeMethod(control, "GetAllControls", Q_RETURN_ARG(QVariantList, controls))))
             failed = true;
         for (const QVariant &item : std::as_const(controls)) {
             if (failed)
@@ -155,7 +159,8 @@ void Allgemein::SelectionChanged()
 
     const QVariant bound = readMember("TabBoundControl", &failed);
     if (bound.isValid())
-        m_cmbBoundControl->setCurrentIndex(m_cmbBoundControl->findText(bound.toString(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        m_cmbBoundControl->setCurrentIndex(
+            m_cmbBoundControl->findText(bound.toString(), Qt::MatchExactly | Qt::MatchCaseSensitive));
 
     if (m_cmbTabCaptionPos->count() == 0) {
         const QMetaEnum positions = QMetaEnum::fromType<Pellicon::vrCaptionPos>();

@@ -6,7 +6,8 @@
 
 class QObject;
 
-/** What a property page needs of the tool that shows it: the controls being edited and where to report pending changes. */
+/** What a property page needs of the tool that shows it: the controls being edited and where to report pending changes.
+ */
 class PELLICON_EXPORT PropertyPageHost
 {
 public:

@@ -80,7 +80,7 @@ ValInput::ValInput(QWidget *parent)
     m_cmdUp->setObjectName(QStringLiteral("cmdUp"));
     m_cmdDown = new ActiveButton(this);
     m_cmdDown->setObjectName(QStringLiteral("cmdDown"));
-    for (ActiveButton *button : {m_cmdUp, m_cmdDown}) {
+    for (ActiveButton *button : { m_cmdUp, m_cmdDown }) {
         button->setFocusPolicy(Qt::NoFocus);
         button->setCaption(QString());
         button->setPicturePosition(Pellicon::vrImgPos::vrCenterCenter);
@@ -277,8 +277,10 @@ void ValInput::ReadProperties(const PropertyBag &bag)
     m_step = bag.ReadProperty(QStringLiteral("Step"), 1).toInt();
     m_value = bag.ReadProperty(QStringLiteral("Value"), 1).toInt();
     const qint32 alignment = bag.ReadProperty(QStringLiteral("TextAlignment"), 0).toInt();
-    m_txtField->setAlignment((alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft)
-                             | Qt::AlignVCenter);
+    m_txtField->setAlignment((alignment == 1          ? Qt::AlignRight
+                                     : alignment == 2 ? Qt::AlignHCenter
+                                                      : Qt::AlignLeft)
+        | Qt::AlignVCenter);
     m_appearance = bag.ReadProperty(QStringLiteral("Appearance"), 0).toInt();
     setText(QString::number(m_value));
     applyAppearance();

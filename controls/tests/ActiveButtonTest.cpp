@@ -224,13 +224,27 @@ void ActiveButtonTest::caption_accessKeyAndPrintedText_data()
     QTest::addColumn<QString>("printed");
     QTest::addColumn<QString>("accessKeys");
 
-    QTest::newRow("plain") << "Drucken" << "Drucken" << "";
-    QTest::newRow("first letter") << "&Datei" << "Datei" << "Dd";
-    QTest::newRow("inner letter") << "Da&tei" << "Datei" << "Tt";
-    QTest::newRow("only the first ampersand counts") << "A&b&c" << "Ab&c" << "Bb";
-    QTest::newRow("double ampersand") << "&&x" << "&x" << "&&";
-    QTest::newRow("trailing ampersand") << "Ok&" << "Ok" << "";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("plain") << "Drucken"
+                           << "Drucken"
+                           << "";
+    QTest::newRow("first letter") << "&Datei"
+                                  << "Datei"
+                                  << "Dd";
+    QTest::newRow("inner letter") << "Da&tei"
+                                  << "Datei"
+                                  << "Tt";
+    QTest::newRow("only the first ampersand counts") << "A&b&c"
+                                                     << "Ab&c"
+                                                     << "Bb";
+    QTest::newRow("double ampersand") << "&&x"
+                                      << "&x"
+                                      << "&&";
+    QTest::newRow("trailing ampersand") << "Ok&"
+                                        << "Ok"
+                                        << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void ActiveButtonTest::caption_accessKeyAndPrintedText()
@@ -257,19 +271,32 @@ void ActiveButtonTest::setXY_positions_data()
     QTest::addColumn<QString>("wantX");
     QTest::addColumn<QString>("wantY");
 
-    QTest::newRow("vrCenterLeft") << 1 << "margin" << "centre";
-    QTest::newRow("vrCenterCenter") << 2 << "centre" << "centre";
-    QTest::newRow("vrCenterRight") << 3 << "right" << "centre";
-    QTest::newRow("vrTopLeft") << 4 << "margin" << "margin";
-    QTest::newRow("vrTopCenter") << 5 << "centre" << "margin";
-    QTest::newRow("vrTopRight") << 6 << "right" << "margin";
-    QTest::newRow("vrBottomLeft") << 7 << "margin" << "bottom";
-    QTest::newRow("vrBottomCenter") << 8 << "centre" << "bottom";
-    QTest::newRow("vrBottomRight") << 9 << "right" << "bottom";
-    QTest::newRow("vrCenterPictureCaption") << 10 << "afterPicture" << "centre";
-    QTest::newRow("vrCenterCaptionPicture") << 11 << "beforePicture" << "centre";
-    QTest::newRow("0 is no position") << 0 << "unchanged" << "unchanged";
-    QTest::newRow("12 is no position") << 12 << "unchanged" << "unchanged";
+    QTest::newRow("vrCenterLeft") << 1 << "margin"
+                                  << "centre";
+    QTest::newRow("vrCenterCenter") << 2 << "centre"
+                                    << "centre";
+    QTest::newRow("vrCenterRight") << 3 << "right"
+                                   << "centre";
+    QTest::newRow("vrTopLeft") << 4 << "margin"
+                               << "margin";
+    QTest::newRow("vrTopCenter") << 5 << "centre"
+                                 << "margin";
+    QTest::newRow("vrTopRight") << 6 << "right"
+                                << "margin";
+    QTest::newRow("vrBottomLeft") << 7 << "margin"
+                                  << "bottom";
+    QTest::newRow("vrBottomCenter") << 8 << "centre"
+                                    << "bottom";
+    QTest::newRow("vrBottomRight") << 9 << "right"
+                                   << "bottom";
+    QTest::newRow("vrCenterPictureCaption") << 10 << "afterPicture"
+                                            << "centre";
+    QTest::newRow("vrCenterCaptionPicture") << 11 << "beforePicture"
+                                            << "centre";
+    QTest::newRow("0 is no position") << 0 << "unchanged"
+                                      << "unchanged";
+    QTest::newRow("12 is no position") << 12 << "unchanged"
+                                       << "unchanged";
 }
 
 void ActiveButtonTest::setXY_positions()
@@ -294,16 +321,15 @@ void ActiveButtonTest::setXY_positions()
     const double pw = m_button->imgBGGeometry().width();
     QCOMPARE(pw, double(qRound(16 * tpx)));
 
-    const QHash<QString, double> xs{{QStringLiteral("margin"), 75},
-                                    {QStringLiteral("centre"), std::trunc(sw / 2 - tw / 2)},
-                                    {QStringLiteral("right"), std::trunc(sw - tw) - 75},
-                                    {QStringLiteral("afterPicture"), std::trunc(sw / 2 - (tw - pw - 75) / 2)},
-                                    {QStringLiteral("beforePicture"), std::trunc(sw / 2 - (tw + pw + 75) / 2)},
-                                    {QStringLiteral("unchanged"), -7}};
-    const QHash<QString, double> ys{{QStringLiteral("margin"), 75},
-                                    {QStringLiteral("centre"), std::trunc(sh / 2 - th / 2)},
-                                    {QStringLiteral("bottom"), std::trunc(sh - th) - 75},
-                                    {QStringLiteral("unchanged"), 13}};
+    const QHash<QString, double> xs { { QStringLiteral("margin"), 75 },
+        { QStringLiteral("centre"), std::trunc(sw / 2 - tw / 2) },
+        { QStringLiteral("right"), std::trunc(sw - tw) - 75 },
+        { QStringLiteral("afterPicture"), std::trunc(sw / 2 - (tw - pw - 75) / 2) },
+        { QStringLiteral("beforePicture"), std::trunc(sw / 2 - (tw + pw + 75) / 2) },
+        { QStringLiteral("unchanged"), -7 } };
+    const QHash<QString, double> ys { { QStringLiteral("margin"), 75 },
+        { QStringLiteral("centre"), std::trunc(sh / 2 - th / 2) },
+        { QStringLiteral("bottom"), std::trunc(sh - th) - 75 }, { QStringLiteral("unchanged"), 13 } };
     double x = -7;
     double y = 13;
     m_button->SetXY(x, y);
@@ -318,12 +344,12 @@ void ActiveButtonTest::setXY_combinedPositionMovesPicture()
     QSignalSpy changes(m_button, &ActiveButton::propertyChanged);
     m_button->setCaptionPosition(vrCaptionPos::vrCenterCaptionPicture);
     QCOMPARE(int(m_button->PicturePosition()), 11);
-    QVERIFY(changes.contains(QVariantList{QStringLiteral("PicturePosition")}));
+    QVERIFY(changes.contains(QVariantList { QStringLiteral("PicturePosition") }));
 
     changes.clear();
     m_button->setPicturePosition(vrImgPos::vrCenterPictureCaption);
     QCOMPARE(int(m_button->CaptionPosition()), 10);
-    QVERIFY(changes.contains(QVariantList{QStringLiteral("CaptionPosition")}));
+    QVERIFY(changes.contains(QVariantList { QStringLiteral("CaptionPosition") }));
 }
 
 void ActiveButtonTest::layoutPicture_positions_data()
@@ -332,18 +358,30 @@ void ActiveButtonTest::layoutPicture_positions_data()
     QTest::addColumn<QString>("wantLeft");
     QTest::addColumn<QString>("wantTop");
 
-    QTest::newRow("vrCenterLeft") << 1 << "margin" << "centre";
-    QTest::newRow("vrCenterCenter") << 2 << "centre" << "centre";
-    QTest::newRow("vrCenterRight") << 3 << "right" << "centre";
-    QTest::newRow("vrTopLeft") << 4 << "margin" << "margin";
-    QTest::newRow("vrTopCenter") << 5 << "centre" << "margin";
-    QTest::newRow("vrTopRight") << 6 << "right" << "margin";
-    QTest::newRow("vrBottomLeft") << 7 << "margin" << "bottom";
-    QTest::newRow("vrBottomCenter") << 8 << "centre" << "bottom";
-    QTest::newRow("vrBottomRight") << 9 << "right" << "bottom";
-    QTest::newRow("vrCenterPictureCaption") << 10 << "beforeCaption" << "centre";
-    QTest::newRow("vrCenterCaptionPicture") << 11 << "afterCaption" << "centre";
-    QTest::newRow("unknown keeps the place") << 42 << "previous" << "previous";
+    QTest::newRow("vrCenterLeft") << 1 << "margin"
+                                  << "centre";
+    QTest::newRow("vrCenterCenter") << 2 << "centre"
+                                    << "centre";
+    QTest::newRow("vrCenterRight") << 3 << "right"
+                                   << "centre";
+    QTest::newRow("vrTopLeft") << 4 << "margin"
+                               << "margin";
+    QTest::newRow("vrTopCenter") << 5 << "centre"
+                                 << "margin";
+    QTest::newRow("vrTopRight") << 6 << "right"
+                                << "margin";
+    QTest::newRow("vrBottomLeft") << 7 << "margin"
+                                  << "bottom";
+    QTest::newRow("vrBottomCenter") << 8 << "centre"
+                                    << "bottom";
+    QTest::newRow("vrBottomRight") << 9 << "right"
+                                   << "bottom";
+    QTest::newRow("vrCenterPictureCaption") << 10 << "beforeCaption"
+                                            << "centre";
+    QTest::newRow("vrCenterCaptionPicture") << 11 << "afterCaption"
+                                            << "centre";
+    QTest::newRow("unknown keeps the place") << 42 << "previous"
+                                             << "previous";
 }
 
 void ActiveButtonTest::layoutPicture_positions()
@@ -370,16 +408,13 @@ void ActiveButtonTest::layoutPicture_positions()
     QVERIFY(!m_button->imgBGStretch());
 
     const int combined = int(std::trunc(sw / 2 - (tw + pw + 75) / 2));
-    const QHash<QString, int> lefts{{QStringLiteral("margin"), 75},
-                                    {QStringLiteral("centre"), int(std::trunc(sw / 2 - pw / 2))},
-                                    {QStringLiteral("right"), int(std::trunc(sw - pw - 75))},
-                                    {QStringLiteral("beforeCaption"), combined},
-                                    {QStringLiteral("afterCaption"), combined + int(tw + 75)},
-                                    {QStringLiteral("previous"), previous.left()}};
-    const QHash<QString, int> tops{{QStringLiteral("margin"), 75},
-                                   {QStringLiteral("centre"), int(std::trunc(sh / 2 - ph / 2))},
-                                   {QStringLiteral("bottom"), int(std::trunc(sh - ph - 75))},
-                                   {QStringLiteral("previous"), previous.top()}};
+    const QHash<QString, int> lefts { { QStringLiteral("margin"), 75 },
+        { QStringLiteral("centre"), int(std::trunc(sw / 2 - pw / 2)) },
+        { QStringLiteral("right"), int(std::trunc(sw - pw - 75)) }, { QStringLiteral("beforeCaption"), combined },
+        { QStringLiteral("afterCaption"), combined + int(tw + 75) }, { QStringLiteral("previous"), previous.left() } };
+    const QHash<QString, int> tops { { QStringLiteral("margin"), 75 },
+        { QStringLiteral("centre"), int(std::trunc(sh / 2 - ph / 2)) },
+        { QStringLiteral("bottom"), int(std::trunc(sh - ph - 75)) }, { QStringLiteral("previous"), previous.top() } };
     QCOMPARE(geometry.left(), lefts.value(wantLeft));
     QCOMPARE(geometry.top(), tops.value(wantTop));
 }
@@ -412,7 +447,7 @@ void ActiveButtonTest::persistence_defaultsAndNoCaptionMarker()
     // Only the caption differs from its write default.
     PropertyBag bag;
     fresh.WriteProperties(bag);
-    QCOMPARE(bag.values(), (QVariantMap{{QStringLiteral("Caption"), QStringLiteral("cmdNeu")}}));
+    QCOMPARE(bag.values(), (QVariantMap { { QStringLiteral("Caption"), QStringLiteral("cmdNeu") } }));
 
     fresh.setCaption(QString());
     PropertyBag empty;

@@ -202,8 +202,10 @@ void ActiveTimerTest::startTimer_idsAndRefusals()
     QCOMPARE(m_timer->StartTimer(Window, QString(), 200), -1);
     // The refusal of an empty name came before an ID was drawn.
     QCOMPARE(m_timer->StartTimer(Window, QStringLiteral("Layout"), 200), ActiveTimer::TimerIdOffset + DateSum + Window);
-    QCOMPARE(m_timer->StartTimer(Window, QStringLiteral("Layout2"), 50), ActiveTimer::TimerIdOffset + DateSum + 1 + Window);
-    QCOMPARE(PlatformTimers::instance().interval(m_timer.get(), Window, ActiveTimer::TimerIdOffset + DateSum + Window), 200);
+    QCOMPARE(
+        m_timer->StartTimer(Window, QStringLiteral("Layout2"), 50), ActiveTimer::TimerIdOffset + DateSum + 1 + Window);
+    QCOMPARE(
+        PlatformTimers::instance().interval(m_timer.get(), Window, ActiveTimer::TimerIdOffset + DateSum + Window), 200);
 
     PlatformTimers::instance().setRefuseNewTimers(true);
     QCOMPARE(m_timer->StartTimer(Window, QStringLiteral("x"), 10), -1);
@@ -270,7 +272,7 @@ void ActiveTimerTest::ids_neverRepeatWhenDateSumFalls()
     const QDateTime february(QDate(2001, 2, 1), QTime(12, 0), QTimeZone::utc());
 
     m_clock->setNow(january);
-    QSet<qint32> timerIds{m_timer->StartTimer(Window, QStringLiteral("t"), 100)};
+    QSet<qint32> timerIds { m_timer->StartTimer(Window, QStringLiteral("t"), 100) };
     m_clock->setNow(february);
     for (int i = 0; i < 40; ++i) {
         const qint32 id = m_timer->StartTimer(Window, QStringLiteral("t%1").arg(i), 100);

@@ -104,11 +104,7 @@ private slots:
     void missingMembers_areSkipped();
 
 private:
-    template<typename T>
-    T *field(const char *name) const
-    {
-        return m_page->findChild<T *>(QString::fromLatin1(name));
-    }
+    template <typename T> T *field(const char *name) const { return m_page->findChild<T *>(QString::fromLatin1(name)); }
 
     std::unique_ptr<TabControl> m_control;
     std::unique_ptr<TestHost> m_host;
@@ -118,10 +114,10 @@ private:
 void AllgemeinTest::init()
 {
     m_control = std::make_unique<TabControl>();
-    for (const char *name : {"fraNIC", "fraDHCP", "txtName"})
+    for (const char *name : { "fraNIC", "fraDHCP", "txtName" })
         m_control->controls.append(new FormControl(QString::fromLatin1(name), m_control.get()));
     m_host = std::make_unique<TestHost>();
-    m_host->selected = {m_control.get()};
+    m_host->selected = { m_control.get() };
     m_page = std::make_unique<Allgemein>(m_host.get());
 }
 
@@ -175,7 +171,7 @@ void AllgemeinTest::selection_secondControlKeepsItsActiveTab()
     TabControl other;
     other.TabCount = 8;
     other.ActiveTab = 6;
-    m_host->selected = {&other};
+    m_host->selected = { &other };
     m_page->SelectionChanged();
     QCOMPARE(other.ActiveTab, 6);
     QCOMPARE(other.TabCount, 8);
@@ -268,7 +264,7 @@ void AllgemeinTest::boundControls_filledOncePerPage()
 void AllgemeinTest::missingMembers_areSkipped()
 {
     PartialControl partial;
-    m_host->selected = {&partial};
+    m_host->selected = { &partial };
     m_page->SelectionChanged();
     QCOMPARE(field<ValInput>("viActiveTab")->Value(), 2);
     QCOMPARE(field<ValInput>("viTabCount")->Value(), 4);

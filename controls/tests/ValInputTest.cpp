@@ -1,8 +1,8 @@
+#include "ValInput.h"
 #include "ActiveButton.h"
 #include "ActiveTimer.h"
 #include "PlatformTimers.h"
 #include "PropertyBag.h"
-#include "ValInput.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -38,7 +38,7 @@ private:
     std::pair<qint32, qint32> onlyRepeatTimer() const
     {
         const auto timers = PlatformTimers::instance().timersOf(repeatTimer());
-        return timers.size() == 1 ? timers.first() : std::pair<qint32, qint32>{0, 0};
+        return timers.size() == 1 ? timers.first() : std::pair<qint32, qint32> { 0, 0 };
     }
 
     std::unique_ptr<QWidget> m_form;
@@ -70,18 +70,30 @@ void ValInputTest::typing_data()
     QTest::addColumn<int>("refused");
 
     // Each row types over the whole text (as after the field got the focus), starting from Value 1.
-    QTest::newRow("clamped to the maximum") << 0 << "150" << "100" << 100 << 0;
-    QTest::newRow("lone minus stays") << 0 << "-" << "-" << 1 << 0;
-    QTest::newRow("negative below the minimum") << 0 << "-5" << "0" << 0 << 0;
-    QTest::newRow("negative within the bounds") << -10 << "-5" << "-5" << -5 << 0;
-    QTest::newRow("point first") << 0 << "." << "0." << 0 << 0;
-    QTest::newRow("second point refused") << 0 << "1.." << "1." << 1 << 1;
-    QTest::newRow("second minus refused") << -10 << "--" << "-" << 1 << 1;
-    QTest::newRow("letters refused") << 0 << "4x2" << "42" << 42 << 1;
-    QTest::newRow("half goes to the even neighbour, down") << 0 << "2.5" << "2.5" << 2 << 0;
-    QTest::newRow("half goes to the even neighbour, up") << 0 << "3.5" << "3.5" << 4 << 0;
-    QTest::newRow("fraction rounds") << 0 << "12.7" << "12.7" << 13 << 0;
-    QTest::newRow("trailing minus reads as a number") << -10 << "5-" << "5-" << 5 << 0;
+    QTest::newRow("clamped to the maximum") << 0 << "150"
+                                            << "100" << 100 << 0;
+    QTest::newRow("lone minus stays") << 0 << "-"
+                                      << "-" << 1 << 0;
+    QTest::newRow("negative below the minimum") << 0 << "-5"
+                                                << "0" << 0 << 0;
+    QTest::newRow("negative within the bounds") << -10 << "-5"
+                                                << "-5" << -5 << 0;
+    QTest::newRow("point first") << 0 << "."
+                                 << "0." << 0 << 0;
+    QTest::newRow("second point refused") << 0 << "1.."
+                                          << "1." << 1 << 1;
+    QTest::newRow("second minus refused") << -10 << "--"
+                                          << "-" << 1 << 1;
+    QTest::newRow("letters refused") << 0 << "4x2"
+                                     << "42" << 42 << 1;
+    QTest::newRow("half goes to the even neighbour, down") << 0 << "2.5"
+                                                           << "2.5" << 2 << 0;
+    QTest::newRow("half goes to the even neighbour, up") << 0 << "3.5"
+                                                         << "3.5" << 4 << 0;
+    QTest::newRow("fraction rounds") << 0 << "12.7"
+                                     << "12.7" << 13 << 0;
+    QTest::newRow("trailing minus reads as a number") << -10 << "5-"
+                                                      << "5-" << 5 << 0;
 }
 
 void ValInputTest::typing()
@@ -130,12 +142,17 @@ void ValInputTest::text_pastedOrFarOutOfRange_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
 
-    QTest::newRow("letters restore the number") << "abc" << "42" << 42;
-    QTest::newRow("empty restores the number") << "" << "42" << 42;
-    QTest::newRow("minus and point") << "-." << "42" << 42;
+    QTest::newRow("letters restore the number") << "abc"
+                                                << "42" << 42;
+    QTest::newRow("empty restores the number") << ""
+                                               << "42" << 42;
+    QTest::newRow("minus and point") << "-."
+                                     << "42" << 42;
     // Beyond the 32-bit range the number is still held to the bounds.
-    QTest::newRow("far above") << "99999999999999" << "100" << 100;
-    QTest::newRow("far below") << "-99999999999999" << "0" << 0;
+    QTest::newRow("far above") << "99999999999999"
+                               << "100" << 100;
+    QTest::newRow("far below") << "-99999999999999"
+                               << "0" << 0;
 }
 
 void ValInputTest::text_pastedOrFarOutOfRange()

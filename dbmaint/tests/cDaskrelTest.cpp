@@ -4,6 +4,7 @@
 #include <PlatformFolders.h>
 #include <ProgramInfo.h>
 #include <SettingsStore.h>
+#include <TestDatabase.h>
 #include <db/Connection.h>
 #include <db/DbError.h>
 #include <db/Recordset.h>
@@ -16,52 +17,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-#include <optional>
-
 namespace {
 
-// Where a test's databases live: a folder of its own for SQLite, the test cluster for PostgreSQL.
-struct Engine
+// A database name with a blank and capitals: creating and dropping it must quote it alike.
+QString quotedDatabaseName(const TestDatabase &db)
 {
-    QString name;
-    QString server;
-    QString user;
-    QString password;
-};
-
-// The PostgreSQL test server from TABULO_TEST_PG ("host=… port=… user=… password=…"), if any.
-std::optional<Engine> postgresFromEnvironment()
-{
-    const QString spec = qEnvironmentVariable("TABULO_TEST_PG");
-    if (spec.trimmed().isEmpty())
-        return std::nullopt;
-    QString host = QStringLiteral("127.0.0.1");
-    QString port;
-    Engine engine { QStringLiteral("postgres"), QString(), QStringLiteral("postgres"), QString() };
-    const QStringList parts = spec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        const qsizetype eq = part.indexOf(QLatin1Char('='));
-        const QString key = part.left(eq);
-        const QString value = part.mid(eq + 1);
-        if (key == QLatin1String("host"))
-            host = value;
-        else if (key == QLatin1String("port"))
-            port = value;
-        else if (key == QLatin1String("user"))
-            engine.user = value;
-        else if (key == QLatin1String("password"))
-            engine.password = value;
-    }
-    engine.server = port.isEmpty() ? host : host + QLatin1Char(':') + port;
-    return engine;
-}
-
-QString uniqueDatabaseName()
-{
-    // A blank and capitals, so that creating and dropping must quote the name alike.
-    static int counter = 0;
-    return QStringLiteral("Tabulo Daskrel %1 %2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    return QStringLiteral("Tabulo Neu ") + db.databaseName();
 }
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -106,7 +67,6 @@ class cDaskrelTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -136,37 +96,38 @@ private Q_SLOTS:
     void credentials_withSeparatorsAndCatalogNames_work();
 
 private:
-    void addEngines();
-    Engine engine(const QString &name) const;
-    Db::Connection master(const Engine &engine) const;
-    bool databaseExists(const Engine &engine, const QString &database) const;
-    void createDatabase(const Engine &engine, const QString &database);
-    QString tableScriptPath() const
+    static void addEngines()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    static Db::Connection master(const TestDatabase &db)
+    {
+        Db::Connection connection;
+        connection.openMaster(db.server(), db.user(), db.password());
+        return connection;
+    }
+    static bool databaseExists(const TestDatabase &db, const QString &database)
+    {
+        return master(db).databaseNames().contains(database);
+    }
+    static Db::Connection open(const TestDatabase &db)
+    {
+        Db::Connection connection;
+        connection.open(db.server(), db.databaseName(), db.user(), db.password());
+        return connection;
+    }
+    // Runs administrator statements on the PostgreSQL test server; each is also queued for cleanup().
+    void runOnPostgres(const TestDatabase &db, const QStringList &statements, const QStringList &undo);
+    static QString tableScriptPath()
     {
         return QDir(PlatformFolders::systemFolder()).filePath(QStringLiteral("tables.sql"));
     }
 
-    std::optional<Engine> m_postgres;
-    std::unique_ptr<QTemporaryDir> m_folder; // the SQLite server of one test
-    QList<std::pair<Engine, QString>> m_databases; // to drop after the test
-    QStringList m_roles; // PostgreSQL roles to drop after the test
+    std::unique_ptr<QTemporaryDir> m_folder; // scripts and odd server folders of one test
+    std::unique_ptr<TestDatabase> m_admin; // the PostgreSQL login that undoes m_undo
+    QStringList m_undo;
 };
-
-void cDaskrelTest::initTestCase()
-{
-    m_postgres = postgresFromEnvironment();
-    if (m_postgres) {
-        try {
-            master(*m_postgres).close();
-        } catch (const Db::DbError &error) {
-            if (qEnvironmentVariable("TABULO_REQUIRE_PG") == QLatin1String("1"))
-                QFAIL(qPrintable(QStringLiteral("PostgreSQL test server unusable: ") + error.description()));
-            m_postgres.reset();
-        }
-    } else if (qEnvironmentVariable("TABULO_REQUIRE_PG") == QLatin1String("1")) {
-        QFAIL("TABULO_REQUIRE_PG=1 but TABULO_TEST_PG is not set");
-    }
-}
 
 void cDaskrelTest::init()
 {
@@ -176,57 +137,31 @@ void cDaskrelTest::init()
 
 void cDaskrelTest::cleanup()
 {
-    for (const auto &[eng, database] : std::as_const(m_databases)) {
+    if (m_admin && !m_undo.isEmpty()) {
         try {
-            Db::Connection connection = master(eng);
-            if (connection.databaseNames().contains(database))
-                connection.execute(QStringLiteral("DROP Database [") + database + QStringLiteral("]"));
+            Db::Connection connection = master(*m_admin);
+            QSqlQuery query(connection.sqlDatabase());
+            for (const QString &statement : std::as_const(m_undo))
+                query.exec(statement);
         } catch (const Db::DbError &) {
         }
     }
-    m_databases.clear();
-    if (m_postgres && !m_roles.isEmpty()) {
-        Db::Connection connection = master(*m_postgres);
-        QSqlQuery query(connection.sqlDatabase());
-        for (const QString &statement : std::as_const(m_roles))
-            query.exec(statement);
-    }
-    m_roles.clear();
+    m_undo.clear();
+    m_admin.reset();
     QFile::remove(tableScriptPath());
     m_folder.reset();
 }
 
-void cDaskrelTest::addEngines()
+void cDaskrelTest::runOnPostgres(const TestDatabase &db, const QStringList &statements, const QStringList &undo)
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    if (m_postgres)
-        QTest::newRow("postgres") << QStringLiteral("postgres");
-}
-
-Engine cDaskrelTest::engine(const QString &name) const
-{
-    if (name == QLatin1String("postgres"))
-        return *m_postgres;
-    return { QStringLiteral("sqlite"), m_folder->path(), QString(), QString() };
-}
-
-Db::Connection cDaskrelTest::master(const Engine &eng) const
-{
-    Db::Connection connection;
-    connection.openMaster(eng.server, eng.user, eng.password);
-    return connection;
-}
-
-bool cDaskrelTest::databaseExists(const Engine &eng, const QString &database) const
-{
-    return master(eng).databaseNames().contains(database);
-}
-
-void cDaskrelTest::createDatabase(const Engine &eng, const QString &database)
-{
-    m_databases.append({ eng, database });
-    master(eng).execute(QStringLiteral("Create Database [") + database + QStringLiteral("]"));
+    m_admin = std::make_unique<TestDatabase>(QStringLiteral("postgres"), TestDatabase::Setup::NoDatabase);
+    m_undo = undo;
+    Db::Connection connection = master(db);
+    QSqlQuery query(connection.sqlDatabase());
+    for (const QString &statement : undo)
+        query.exec(statement); // left over from an interrupted run
+    for (const QString &statement : statements)
+        QVERIFY2(query.exec(statement), qPrintable(statement + QStringLiteral(": ") + query.lastError().text()));
 }
 
 void cDaskrelTest::creation_recordsInstalledComponent()
@@ -245,39 +180,33 @@ void cDaskrelTest::creation_recordsInstalledComponent()
 void cDaskrelTest::databaseExist_existingDatabase_runsNothing()
 {
     QFETCH(QString, engine);
-    const Engine eng = this->engine(engine);
-    const QString database = uniqueDatabaseName();
-    createDatabase(eng, database);
+    TestDatabase db(engine, TestDatabase::Setup::Empty);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     const QByteArray tables = script({ QStringLiteral("SQL1=Create Table Merker (Name varchar(20))") });
     writeFile(tableScriptPath(), tables); // no Count: reading it would add one
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    QCOMPARE(daskrel.DatabaseExist(eng.server, database, eng.user, eng.password), 1);
+    QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
 
     QCOMPARE(spy.count(), 0);
     QCOMPARE(readFile(tableScriptPath()), tables);
-    Db::Connection connection;
-    connection.open(eng.server, database, eng.user, eng.password);
-    QVERIFY(connection.tableNames().isEmpty());
+    QVERIFY(open(db).tableNames().isEmpty());
 }
 
 void cDaskrelTest::databaseExist_missingDatabase_createsEveryTable()
 {
     QFETCH(QString, engine);
-    const Engine eng = this->engine(engine);
-    const QString database = uniqueDatabaseName();
-    m_databases.append({ eng, database });
-    QVERIFY(QFile::copy(
-        QStringLiteral("%1/dbmaint/tables.sql").arg(QLatin1String(ProgramInfo::sourceDir)), tableScriptPath()));
+    TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    QCOMPARE(daskrel.DatabaseExist(eng.server, database, eng.user, eng.password), 1);
+    QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
 
     QCOMPARE(spy.count(), 0);
-    Db::Connection connection;
-    connection.open(eng.server, database, eng.user, eng.password);
+    Db::Connection connection = open(db);
     const QStringList expected = { QStringLiteral("Kunden"), QStringLiteral("Server"), QStringLiteral("Arbeitstation"),
         QStringLiteral("Router"), QStringLiteral("Drucker"), QStringLiteral("NIC"), QStringLiteral("Netzwerk"),
         QStringLiteral("Laufwerke"), QStringLiteral("Netzwerk-Laufwerke"), QStringLiteral("Freigaben"),
@@ -299,9 +228,9 @@ void cDaskrelTest::databaseExist_missingDatabase_createsEveryTable()
 void cDaskrelTest::databaseExist_failingTableStatement_dropsDatabase()
 {
     QFETCH(QString, engine);
-    const Engine eng = this->engine(engine);
-    const QString database = uniqueDatabaseName();
-    m_databases.append({ eng, database });
+    TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    const QString database = quotedDatabaseName(db);
     const QString failing = QStringLiteral("Insert into Fehlt (Name) Values ('x')");
     writeFile(tableScriptPath(),
         script({ QStringLiteral("Count=4"), QStringLiteral("SQL1=Create Table Eins (Name varchar(20))"),
@@ -310,7 +239,7 @@ void cDaskrelTest::databaseExist_failingTableStatement_dropsDatabase()
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    QCOMPARE(daskrel.DatabaseExist(eng.server, database, eng.user, eng.password), -43);
+    QCOMPARE(daskrel.DatabaseExist(db.server(), database, db.user(), db.password()), -43);
 
     const QList<Event> raised = events(spy);
     QCOMPARE(raised.size(), 1);
@@ -319,20 +248,20 @@ void cDaskrelTest::databaseExist_failingTableStatement_dropsDatabase()
     QCOMPARE(raised.at(0).sql, failing);
     QVERIFY(raised.at(0).number != 0);
     QVERIFY(!raised.at(0).description.isEmpty());
-    QVERIFY(!databaseExists(eng, database));
+    QVERIFY(!databaseExists(db, database));
 }
 
 void cDaskrelTest::databaseExist_noTableScript_dropsDatabase()
 {
     QFETCH(QString, engine);
-    const Engine eng = this->engine(engine);
-    const QString database = uniqueDatabaseName();
-    m_databases.append({ eng, database });
+    TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    const QString database = quotedDatabaseName(db);
     QFile::remove(tableScriptPath());
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    QCOMPARE(daskrel.DatabaseExist(eng.server, database, eng.user, eng.password), -5);
+    QCOMPARE(daskrel.DatabaseExist(db.server(), database, db.user(), db.password()), -5);
 
     const QList<Event> raised = events(spy);
     QCOMPARE(raised.size(), 1);
@@ -340,76 +269,64 @@ void cDaskrelTest::databaseExist_noTableScript_dropsDatabase()
         QStringLiteral("CreateTables: Datei ") + tableScriptPath() + QStringLiteral(" konnte nicht gefunden werden."));
     QCOMPARE(raised.at(0).sql, QString());
     QVERIFY(!raised.at(0).description.isEmpty());
-    QVERIFY(!databaseExists(eng, database));
+    QVERIFY(!databaseExists(db, database));
 }
 
 void cDaskrelTest::databaseExist_scriptWithoutCount_writesCountBack()
 {
     QFETCH(QString, engine);
-    const Engine eng = this->engine(engine);
-    const QString database = uniqueDatabaseName();
-    m_databases.append({ eng, database });
+    TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     writeFile(tableScriptPath(), script({ QStringLiteral("SQL1=Create Table Eins (Name varchar(20))") }));
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    QCOMPARE(daskrel.DatabaseExist(eng.server, database, eng.user, eng.password), 1);
+    QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
 
     QCOMPARE(spy.count(), 0);
     QVERIFY(IniFile::hasKey(tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count")));
     QCOMPARE(IniFile::readValue(tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count"), QStringLiteral("-")),
         QString());
-    Db::Connection connection;
-    connection.open(eng.server, database, eng.user, eng.password);
-    QVERIFY(connection.tableNames().isEmpty());
+    QVERIFY(open(db).tableNames().isEmpty());
 }
 
 void cDaskrelTest::databaseExist_unreadableCatalog_isNeverTakenForExisting()
 {
-    // A login whose catalog of databases cannot be read: the check fails instead of answering "exists".
-    if (!m_postgres)
+    // A login that may not read the catalog of databases: the check fails instead of answering "exists".
+    if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
         QSKIP("needs the PostgreSQL test server");
+    TestDatabase db(QStringLiteral("postgres"), TestDatabase::Setup::NoDatabase);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     const QString role = QStringLiteral("daskrel_blind_%1").arg(QCoreApplication::applicationPid());
-    const QString schema = role;
-    {
-        Db::Connection connection = master(*m_postgres);
-        QSqlQuery query(connection.sqlDatabase());
-        m_roles << QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema)
-                << QStringLiteral("DROP ROLE IF EXISTS %1").arg(role);
-        for (const QString &statement : std::as_const(m_roles))
-            query.exec(statement);
-        for (const QString &statement :
-            { QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB").arg(role), QStringLiteral("CREATE SCHEMA %1").arg(schema),
-                QStringLiteral(
-                    "CREATE VIEW %1.pg_database AS SELECT datname, datistemplate FROM pg_catalog.pg_database")
-                    .arg(schema),
-                QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role),
-                QStringLiteral("ALTER ROLE %1 SET search_path = %2, pg_catalog").arg(role, schema) })
-            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
-    }
-    const QString database = uniqueDatabaseName();
-    m_databases.append({ *m_postgres, database });
+    runOnPostgres(db,
+        { QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB").arg(role), QStringLiteral("CREATE SCHEMA %1").arg(role),
+            QStringLiteral("CREATE VIEW %1.pg_database AS SELECT datname, datistemplate FROM pg_catalog.pg_database")
+                .arg(role),
+            QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %1").arg(role),
+            QStringLiteral("ALTER ROLE %1 SET search_path = %1, pg_catalog").arg(role) },
+        { QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(role),
+            QStringLiteral("DROP ROLE IF EXISTS %1").arg(role) });
+    if (QTest::currentTestFailed())
+        return;
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    const qint32 result = daskrel.DatabaseExist(m_postgres->server, database, role, QString());
+    const qint32 result = daskrel.DatabaseExist(db.server(), db.databaseName(), role, QString());
 
     QCOMPARE(result, cDaskrel::CheckFailed);
     const QList<Event> raised = events(spy);
     QCOMPARE(raised.size(), 1);
     QVERIFY2(raised.at(0).comment.startsWith(QStringLiteral("CheckDatabase:")), qPrintable(raised.at(0).comment));
     QVERIFY(!raised.at(0).description.isEmpty());
-    QVERIFY(!databaseExists(*m_postgres, database));
+    QVERIFY(!databaseExists(db, db.databaseName()));
 }
 
 void cDaskrelTest::updateDatabase_failedStatement_resumesOnSecondRun()
 {
     QFETCH(QString, engine);
-    const Engine eng = this->engine(engine);
-    const QString database = uniqueDatabaseName();
-    createDatabase(eng, database);
-    Db::Connection connection;
-    connection.open(eng.server, database, eng.user, eng.password);
+    TestDatabase db(engine, TestDatabase::Setup::Empty);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Db::Connection connection = db.connection();
     connection.execute(QStringLiteral("Create Table Notizen (Name varchar(4000))"));
 
     // The third statement is longer than the 2000 characters a value was once cut to.
@@ -424,7 +341,7 @@ void cDaskrelTest::updateDatabase_failedStatement_resumesOnSecondRun()
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    QCOMPARE(daskrel.UpdateDatabase(eng.server, database, eng.user, eng.password, file), -6);
+    QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), -6);
 
     const QList<Event> raised = events(spy);
     QCOMPARE(raised.size(), 1);
@@ -439,7 +356,7 @@ void cDaskrelTest::updateDatabase_failedStatement_resumesOnSecondRun()
 
     connection.execute(QStringLiteral("Create Table Spaeter (Name varchar(20))"));
     spy.clear();
-    QCOMPARE(daskrel.UpdateDatabase(eng.server, database, eng.user, eng.password, file), 1);
+    QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), 1);
 
     QCOMPARE(spy.count(), 0);
     QVERIFY(!QFile::exists(file));
@@ -454,13 +371,11 @@ void cDaskrelTest::updateDatabase_failedStatement_resumesOnSecondRun()
 
 void cDaskrelTest::updateDatabase_noStatements_deletesFile_data()
 {
-    QTest::addColumn<QString>("engine");
+    TestDatabase::addEngineColumn();
     QTest::addColumn<QString>("count");
-    const QStringList engines = m_postgres ? QStringList { QStringLiteral("sqlite"), QStringLiteral("postgres") }
-                                           : QStringList { QStringLiteral("sqlite") };
-    for (const QString &eng : engines) {
-        QTest::addRow("%s: zero", qPrintable(eng)) << eng << QStringLiteral("Count=0");
-        QTest::addRow("%s: not a number", qPrintable(eng)) << eng << QStringLiteral("Count=viele");
+    for (const QString &engine : TestDatabase::engines()) {
+        QTest::addRow("%s: zero", qPrintable(engine)) << engine << QStringLiteral("Count=0");
+        QTest::addRow("%s: not a number", qPrintable(engine)) << engine << QStringLiteral("Count=viele");
     }
 }
 
@@ -468,21 +383,18 @@ void cDaskrelTest::updateDatabase_noStatements_deletesFile()
 {
     QFETCH(QString, engine);
     QFETCH(QString, count);
-    const Engine eng = this->engine(engine);
-    const QString database = uniqueDatabaseName();
-    createDatabase(eng, database);
+    TestDatabase db(engine, TestDatabase::Setup::Empty);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     const QString file = QDir(m_folder->path()).filePath(QStringLiteral("leer.sql"));
     writeFile(file, script({ count, QStringLiteral("SQL1=Create Table Eins (Name varchar(20))") }));
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    QCOMPARE(daskrel.UpdateDatabase(eng.server, database, eng.user, eng.password, file), 1);
+    QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), 1);
 
     QCOMPARE(spy.count(), 0);
     QVERIFY(!QFile::exists(file));
-    Db::Connection connection;
-    connection.open(eng.server, database, eng.user, eng.password);
-    QVERIFY(connection.tableNames().isEmpty());
+    QVERIFY(open(db).tableNames().isEmpty());
 }
 
 void cDaskrelTest::updateDatabase_missingFile_touchesNoServer()
@@ -526,9 +438,9 @@ void cDaskrelTest::unreachableServer_reportsOnce()
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    const qint32 result = update
-        ? daskrel.UpdateDatabase(server, QStringLiteral("Tabulo"), QStringLiteral("sa"), QString(), file)
-        : daskrel.DatabaseExist(server, QStringLiteral("Tabulo"), QStringLiteral("sa"), QString());
+    const QString database = QStringLiteral("Tabulo");
+    const qint32 result = update ? daskrel.UpdateDatabase(server, database, QStringLiteral("sa"), QString(), file)
+                                 : daskrel.DatabaseExist(server, database, QStringLiteral("sa"), QString());
 
     QCOMPARE(result, -1);
     const QList<Event> raised = events(spy);
@@ -544,32 +456,27 @@ void cDaskrelTest::unreachableServer_reportsOnce()
 void cDaskrelTest::credentials_withSeparatorsAndCatalogNames_work()
 {
     QFETCH(QString, engine);
-    Engine eng = this->engine(engine);
-    // Login values that broke a spliced connection string, or that a text replacement of the catalog
-    // name ("Master", the database name) would have changed.
+    TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    // Login values that broke a connection string joined from text, or that replacing the catalog
+    // name ("Master", the database name) throughout such a string would have changed.
     const QString user = QStringLiteral("Master;Tabulo=%1'x").arg(QCoreApplication::applicationPid());
     const QString password = QStringLiteral("pa;ss=wo'rd Master Tabulo");
+    QString server = db.server();
     if (engine == QLatin1String("postgres")) {
-        Db::Connection connection = master(eng);
-        QSqlQuery query(connection.sqlDatabase());
-        QString quotedUser = user;
-        quotedUser.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         QString quotedPassword = password;
         quotedPassword.replace(QLatin1Char('\''), QStringLiteral("''"));
-        m_roles << QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(quotedUser);
-        query.exec(m_roles.last());
-        QVERIFY2(query.exec(
-                     QStringLiteral("CREATE ROLE \"%1\" LOGIN CREATEDB PASSWORD '%2'").arg(quotedUser, quotedPassword)),
-            qPrintable(query.lastError().text()));
+        runOnPostgres(db,
+            { QStringLiteral("CREATE ROLE \"%1\" LOGIN CREATEDB PASSWORD '%2'").arg(user, quotedPassword) },
+            // The database it owns goes first.
+            { QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(db.databaseName()),
+                QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(user) });
+        if (QTest::currentTestFailed())
+            return;
     } else {
-        eng.server = QDir(m_folder->path()).filePath(QStringLiteral("Master;Tabulo=x'y"));
-        QVERIFY(QDir().mkpath(eng.server));
+        server = QDir(m_folder->path()).filePath(QStringLiteral("Master;Tabulo=x'y"));
+        QVERIFY(QDir().mkpath(server));
     }
-    eng.user = user;
-    eng.password = password;
-    const QString database = uniqueDatabaseName();
-    // Dropped by the administrator, before the login that owns it.
-    m_databases.append({ engine == QLatin1String("postgres") ? *m_postgres : eng, database });
     writeFile(tableScriptPath(),
         script({ QStringLiteral("Count=1"), QStringLiteral("SQL1=Create Table Eins (Name varchar(20))") }));
     const QString file = QDir(m_folder->path()).filePath(QStringLiteral("update.sql"));
@@ -577,12 +484,12 @@ void cDaskrelTest::credentials_withSeparatorsAndCatalogNames_work()
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    QCOMPARE(daskrel.DatabaseExist(eng.server, database, user, password), 1);
-    QCOMPARE(daskrel.UpdateDatabase(eng.server, database, user, password, file), 1);
+    QCOMPARE(daskrel.DatabaseExist(server, db.databaseName(), user, password), 1);
+    QCOMPARE(daskrel.UpdateDatabase(server, db.databaseName(), user, password, file), 1);
 
     QCOMPARE(spy.count(), 0);
     Db::Connection connection;
-    connection.open(eng.server, database, user, password);
+    connection.open(server, db.databaseName(), user, password);
     Db::Recordset rows;
     rows.open(QStringLiteral("Select Name from Eins"), connection);
     QCOMPARE(rows.recordCount(), 1);

@@ -229,9 +229,13 @@ void Connection::open(const QString &server, const QString &database, const QStr
         p->close();
         throw DbError(DbError::ConnectionFailed, errorText(error));
     }
+    QSqlQuery setup(p->db);
     if (p->engine == Engine::Postgres) {
-        QSqlQuery q(p->db);
-        q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        setup.exec(QStringLiteral("SET client_min_messages TO warning"));
+    } else if (!p->master) {
+        // A write-ahead log keeps every statement safe from crashes without waiting for the disk each time.
+        setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        setup.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
     p->open = true;
 }

@@ -4,6 +4,10 @@
 #include "GridDataSource.h"
 #include "GridModel.h"
 
+#ifdef TABULO_GRID_HAS_RECORDSET
+#include "RecordsetDataSource.h"
+#endif
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -87,8 +91,29 @@ GridView::GridView(QWidget *parent)
 
 GridView::~GridView() = default;
 
+void GridView::setRecordset(Db::Recordset *recordset)
+{
+#ifdef TABULO_GRID_HAS_RECORDSET
+    auto source = recordset ? std::make_unique<RecordsetDataSource>(recordset) : nullptr;
+    setDataSource(source.get());
+    m_ownSource = std::move(source);
+    m_recordset = recordset;
+#else
+    Q_UNUSED(recordset);
+    setDataSource(nullptr);
+#endif
+}
+
+Db::Recordset *GridView::recordset() const
+{
+    return m_recordset;
+}
+
 void GridView::setDataSource(GridDataSource *source)
 {
+    // The previous adapter may still be bound until the model lets go of it.
+    std::unique_ptr<GridDataSource> previous = std::move(m_ownSource);
+    m_recordset = nullptr;
     ++m_quiet;
     auto done = qScopeGuard([this] { --m_quiet; });
     m_model->setDataSource(source);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+
 class GridCardDelegate;
 class GridDataSource;
 class GridModel;
@@ -12,6 +14,9 @@ class QItemSelectionModel;
 class QListView;
 class QStackedWidget;
 class QTableView;
+namespace Db {
+class Recordset;
+}
 
 /**
  * The record grid of the main window: the rows of a GridDataSource either as a table (one line
@@ -37,6 +42,10 @@ public:
     /** Shows the rows of source (not owned; nullptr empties the grid). Column settings start afresh. */
     void setDataSource(GridDataSource *source);
     GridDataSource *dataSource() const;
+    /** Shows the rows of a database record set (not owned), as setDataSource does. Needs the database layer. */
+    void setRecordset(Db::Recordset *recordset);
+    /** The record set bound by setRecordset, or nullptr. */
+    Db::Recordset *recordset() const;
     GridModel *model() const { return m_model; }
 
     ViewMode viewMode() const { return m_viewMode; }
@@ -122,6 +131,8 @@ private:
     void applyVisibility(int column);
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
 
+    std::unique_ptr<GridDataSource> m_ownSource;
+    Db::Recordset *m_recordset = nullptr;
     GridModel *m_model = nullptr;
     QItemSelectionModel *m_selection = nullptr;
     QStackedWidget *m_stack = nullptr;

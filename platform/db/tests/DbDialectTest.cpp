@@ -1,0 +1,291 @@
+#include <TestDatabase.h>
+#include <db/Recordset.h>
+
+#include <QtTest>
+
+using Db::Connection;
+using Db::DbError;
+using Db::Recordset;
+
+/** The program's own statements, run unchanged on every engine. */
+class DbDialectTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void addEngineRowsWith(const QList<QPair<QByteArray, QString>> &cases)
+    {
+        for (const QString &engine : TestDatabase::engines()) {
+            for (const auto &c : cases)
+                QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QString::fromUtf8(c.first))) << engine << c.second;
+        }
+    }
+
+private Q_SLOTS:
+    void gridQuery_everyNodeKindLowerCased_data();
+    void gridQuery_everyNodeKindLowerCased();
+    void legacySpellings_reachRealNames_data();
+    void legacySpellings_reachRealNames();
+    void hyphenatedTable_failsUnbracketed_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void hyphenatedTable_failsUnbracketed();
+    void unknownIdentifier_neverReachesEngineUnquoted_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void unknownIdentifier_neverReachesEngineUnquoted();
+    void top_limitsRows_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void top_limitsRows();
+    void listQueries_countDistinctRows_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void listQueries_countDistinctRows();
+    void databaseCatalog_createQueryDrop_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void databaseCatalog_createQueryDrop();
+    void tableScript_translatedPerEngine_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void tableScript_translatedPerEngine();
+};
+
+void DbDialectTest::gridQuery_everyNodeKindLowerCased_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    const QList<QPair<QString, QString>> kinds = {
+        {"kunden", "id"}, {"server", "kundenid"}, {"arbeitstation", "kundenid"}, {"router", "kundenid"},
+        {"drucker", "serverid"}, {"nic", "druckerid"}, {"netzwerk", "nicid"}, {"laufwerke", "arbeitstationid"},
+        {"netzwerk-laufwerke", "serverid"}, {"freigaben", "serverid"}, {"dienste", "serverid"},
+        {"benutzer", "serverid"}, {"globale_gruppen", "serverid"}, {"lokale_gruppen", "arbeitstationid"},
+        {"software", "serverid"}, {"grafikkarten", "serverid"}, {"systemkomponente", "serverid"},
+        {"umgebungsvariablen", "serverid"}, {"bios", "routerid"}, {"routing", "routerid"}, {"dfü", "serverid"},
+        {"dhcp", "routerid"}, {"dhcp_bereiche", "dhcpid"}, {"dhcp_bereichsoptionen", "bereichid"},
+        {"dns", "arbeitstationid"}, {"dns_zonen", "dnsid"}, {"dns_zoneninfo", "zonenid"},
+        {"eigenschaften", "netzlaufwerkid"}};
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const auto &k : kinds)
+            QTest::newRow(qPrintable(engine + QLatin1Char(' ') + k.first)) << engine << k.first << k.second;
+    }
+}
+
+void DbDialectTest::gridQuery_everyNodeKindLowerCased()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    const QString real = c.tableSpelling(table);
+    QVERIFY(!real.isEmpty());
+
+    // a row under parent 7 and one under 8; the grid query finds exactly the first
+    c.execute(QStringLiteral("insert into [") + table + QStringLiteral("] ([") + field + QStringLiteral("]) values (7)"));
+    c.execute(QStringLiteral("insert into [") + table + QStringLiteral("] ([") + field + QStringLiteral("]) values (8)"));
+    Recordset rs;
+    rs.open(QStringLiteral("Select * from [") + table + QStringLiteral("] where [") + field + QStringLiteral("] = 7"), c);
+    QCOMPARE(rs.recordCount(), 1);
+    QCOMPARE(rs.value(field).toInt(), 7);
+    QCOMPARE(rs.fieldNames(), c.columnNames(table)); // real spelling on every engine
+    QCOMPARE(rs.fieldName(0), QStringLiteral("id"));
+}
+
+void DbDialectTest::legacySpellings_reachRealNames_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("statement");
+    addEngineRowsWith({
+        {"BIOS", QStringLiteral("insert into BIOS (ServerID) values (7)")},
+        {"NetzLaufwerkID", QStringLiteral("Insert into Eigenschaften (NetzLaufwerkID, Name) values (7, 'x')")},
+        {"bereichID", QStringLiteral("insert into DHCP_Bereichsoptionen (bereichID, [Option]) values (7, 'o')")},
+        {"DNS_ZonenInfo", QStringLiteral("INSERT INTO [DNS_ZonenInfo] ([ZonenID], [Typ]) VALUES (7, 'Host')")},
+        {"dfü", QStringLiteral("Insert into [dfü] ([serverid], [NAME]) values (7, 'ISDN')")},
+        {"DHCP service", QStringLiteral("Insert into DHCP (RouterID) VALUES (7)")},
+    });
+}
+
+void DbDialectTest::legacySpellings_reachRealNames()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, statement);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    QCOMPARE(c.execute(statement), 1);
+
+    Recordset version;
+    version.open(QStringLiteral("Select [Version] From VersionsInfo"), c);
+    QCOMPARE(version.fieldName(0), QStringLiteral("Version"));
+    QCOMPARE(version.value(QStringLiteral("version")).toString(), QStringLiteral("1.01.0090"));
+}
+
+void DbDialectTest::hyphenatedTable_failsUnbracketed()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    Recordset rs;
+    QVERIFY_THROWS_EXCEPTION(DbError, rs.open(QStringLiteral("Select * from Netzwerk-Laufwerke where ServerID = 1"), c));
+    QVERIFY(!rs.isOpen());
+    rs.open(QStringLiteral("Select * from [Netzwerk-Laufwerke] where ServerID = 1"), c);
+    QVERIFY(rs.bof() && rs.eof());
+}
+
+void DbDialectTest::unknownIdentifier_neverReachesEngineUnquoted()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    // a table name taken from a node key, written into the grid's statement
+    const QString evil = QStringLiteral("Select * from [Kunden; DROP TABLE Server] where [id] = 1");
+    QVERIFY(c.translate(evil).contains(QStringLiteral("\"Kunden; DROP TABLE Server\"")));
+    Recordset rs;
+    try {
+        rs.open(evil, c);
+        QFAIL("an unknown table was found");
+    } catch (const DbError &error) {
+        QVERIFY(!error.description().isEmpty());
+        QCOMPARE(error.statement(), evil);
+    }
+    QVERIFY(!c.tableSpelling(QStringLiteral("Server")).isEmpty());
+    // a bare unknown word is quoted as written
+    QVERIFY(c.translate(QStringLiteral("Select Bogus from Server")).contains(QStringLiteral("\"Bogus\"")));
+    // values inside texts are never touched
+    QCOMPARE(c.translate(QStringLiteral("Select * from Grid where Selection = 'server'")),
+             QStringLiteral("Select * from \"Grid\" where \"Selection\" = 'server'"));
+}
+
+void DbDialectTest::top_limitsRows()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    for (int i = 0; i < 5; ++i)
+        c.execute(QStringLiteral("insert into Kunden (Kunde) values (?)"), {QStringLiteral("K%1").arg(i)});
+    Recordset rs;
+    rs.open(QStringLiteral("Select TOP 2 * from Kunden ORDER BY Kunde DESC"), c);
+    QCOMPARE(rs.recordCount(), 2);
+    QCOMPARE(rs.value(QStringLiteral("Kunde")).toString(), QStringLiteral("K4"));
+}
+
+void DbDialectTest::listQueries_countDistinctRows()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    c.execute(QStringLiteral("insert into Kunden (Kunde) values ('A')"));
+    const int customer = 1;
+    c.execute(QStringLiteral("insert into Server (KundenID, Name) values (1, 'S1')"));
+    c.execute(QStringLiteral("insert into Arbeitstation (KundenID, Name) values (1, 'W1')"));
+    c.execute(QStringLiteral("insert into Laufwerke (ServerID, Bezeichnung, Typ) values (1, 'C', 'Festplatte')"));
+    c.execute(QStringLiteral("insert into Laufwerke (ArbeitstationID, Bezeichnung, Typ) values (1, 'C', 'Festplatte')"));
+    c.execute(QStringLiteral("insert into Laufwerke (ArbeitstationID, Bezeichnung, Typ) values (1, 'D', 'CD-Rom')"));
+    c.execute(QStringLiteral("insert into Laufwerke (ArbeitstationID, Bezeichnung, Typ) values (99, 'X', 'Floppy')"));
+    c.execute(QStringLiteral("insert into NIC (RouterID, Name) values (5, 'fremd')"));
+    c.execute(QStringLiteral("insert into NIC (ServerID, Name) values (1, 'eth0')"));
+    c.execute(QStringLiteral("insert into Eigenschaften (KundenID, Name, Wert) values (1, 'Vertrag', 'ja')"));
+    c.execute(QStringLiteral("insert into Eigenschaften (NICID, Name, Wert) values (2, 'Vertrag', 'ja')"));
+    c.execute(QStringLiteral("insert into Eigenschaften (NICID, Name, Wert) values (1, 'Vertrag', 'ja')"));
+
+    const QString id = QString::number(customer);
+    Recordset drives;
+    drives.open(QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Bezeichnung], [Typ] FROM [Laufwerke] WHERE "
+                               "(ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = ")
+                    + id + QStringLiteral(")) OR (ServerID IN (SELECT id FROM Server WHERE Server.KundenID = ") + id
+                    + QStringLiteral(")) GROUP BY [Bezeichnung], [Typ] ORDER BY [Bezeichnung]"),
+                c);
+    QCOMPARE(drives.fieldNames(), QStringList({"Total", "Bezeichnung", "Typ"}));
+    QCOMPARE(drives.recordCount(), 2);
+    QCOMPARE(drives.value(QStringLiteral("Total")).toInt(), 2);
+    QCOMPARE(drives.value(1, 1).toString(), QStringLiteral("D"));
+
+    // properties of the customer and of a server's card; the card of a foreign router is not listed
+    Recordset props;
+    props.open(QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Name], [Wert] FROM [Eigenschaften] WHERE (KundenID = ")
+                   + id + QStringLiteral(") OR (ServerID IN (SELECT id FROM Server WHERE Server.KundenID = ") + id
+                   + QStringLiteral(")) OR (NetzlaufwerkID IN (SELECT id FROM [Netzwerk-Laufwerke] WHERE "
+                                    "([Netzwerk-Laufwerke].ServerID IN (SELECT id FROM Server WHERE Server.KundenID = ")
+                   + id + QStringLiteral(")))) OR (NICID IN (SELECT id FROM NIC WHERE (NIC.ArbeitstationID IN  (SELECT id "
+                                         "FROM Arbeitstation WHERE Arbeitstation.KundenID = ")
+                   + id + QStringLiteral(")))) OR (NICID IN (SELECT id FROM NIC WHERE (NIC.ServerID IN (SELECT id FROM "
+                                         "Server WHERE Server.KundenID = ")
+                   + id + QStringLiteral(")))) GROUP BY [Name], [Wert] ORDER BY [Name]"),
+               c);
+    QCOMPARE(props.recordCount(), 1);
+    QCOMPARE(props.value(QStringLiteral("total")).toInt(), 2);
+
+    // a sort field that is not grouped is refused by the server; SQLite accepts it, so the list printer checks it itself
+    if (engine == QLatin1String("sqlite"))
+        return;
+    Recordset bad;
+    QVERIFY_THROWS_EXCEPTION(DbError, bad.open(QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Typ] FROM [Laufwerke] "
+                                                              "WHERE (ServerID = 1) GROUP BY [Typ] ORDER BY [Notiz]"),
+                                               c));
+}
+
+void DbDialectTest::databaseCatalog_createQueryDrop()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection master;
+    master.openMaster(db.server(), db.user(), db.password());
+    QVERIFY(master.isMaster());
+
+    const QString query = QStringLiteral("Select Name From sysdatabases Where Name = ?");
+    Recordset rs;
+    rs.open(query, master, {db.databaseName()});
+    QVERIFY(rs.bof() && rs.eof());
+
+    Connection missing;
+    QVERIFY_THROWS_EXCEPTION(DbError, missing.open(db.server(), db.databaseName(), db.user(), db.password()));
+
+    master.execute(QStringLiteral("Create Database [") + db.databaseName() + QLatin1Char(']'));
+    rs.open(query, master, {db.databaseName()});
+    QCOMPARE(rs.recordCount(), 1);
+    QCOMPARE(rs.value(QStringLiteral("name")).toString(), db.databaseName());
+    QVERIFY_THROWS_EXCEPTION(DbError, master.execute(QStringLiteral("Create Database [") + db.databaseName() + QLatin1Char(']')));
+
+    Connection created;
+    created.open(db.server(), db.databaseName(), db.user(), db.password());
+    QVERIFY(created.tableNames().isEmpty());
+    created.close();
+
+    master.execute(QStringLiteral("DROP Database ") + db.databaseName());
+    QVERIFY(!master.databaseNames().contains(db.databaseName()));
+    // a database name cannot leave the server's folder
+    QVERIFY_THROWS_EXCEPTION(DbError, master.execute(QStringLiteral("Create Database [../outside]")));
+}
+
+void DbDialectTest::tableScript_translatedPerEngine()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    // columns in their listed order: reports print machines by position
+    const QStringList server = c.columnNames(QStringLiteral("Server"));
+    QCOMPARE(server.mid(0, 3), QStringList({"id", "KundenID", "Domäne"}));
+    QCOMPARE(server.last(), QStringLiteral("Notiz"));
+    QCOMPARE(c.columnNames(QStringLiteral("Router")).mid(0, 2), QStringList({"id", "KundenID"}));
+    for (const char *table : {"Drucker", "Grafikkarten", "Benutzer", "Lokale_Gruppen", "Globale_Gruppen", "Freigaben"})
+        QCOMPARE(c.columnNames(QString::fromLatin1(table)).mid(0, 3), QStringList({"id", "ServerID", "ArbeitstationID"}));
+    // a trailing note column no editor fills: the report leaves out a table's last column, never the refresh rate
+    QCOMPARE(c.columnNames(QStringLiteral("Grafikkarten")).mid(8), QStringList({"Bildschirmfrequenz", "Notiz"}));
+    QVERIFY(c.columnNames(QStringLiteral("Eigenschaften")).contains(QStringLiteral("BenutzerID")));
+    QCOMPARE(c.columnNames(QStringLiteral("Grid")).mid(1), QStringList({"Selection", "Layout"}));
+    QCOMPARE(c.columnNames(QStringLiteral("sysupdate")), QStringList({"Programm", "Version", "Command"}));
+    QVERIFY(c.isIntegerColumn(QStringLiteral("Dienste"), QStringLiteral("Status")));
+    QVERIFY(!c.isIntegerColumn(QStringLiteral("Netzwerk"), QStringLiteral("DHCP")));
+
+    // identity columns on both engines
+    const QString create = QStringLiteral("CREATE TABLE [Extra Tabelle] ([id] int IDENTITY (1, 1) NOT NULL PRIMARY KEY, "
+                                          "[Größe] nvarchar(50) NULL, [Anzahl] int NULL)");
+    c.execute(create);
+    QCOMPARE(c.tableSpelling(QStringLiteral("extra tabelle")), QStringLiteral("Extra Tabelle"));
+    QCOMPARE(c.columnNames(QStringLiteral("Extra Tabelle")), QStringList({"id", "Größe", "Anzahl"}));
+    c.execute(QStringLiteral("insert into [extra tabelle] ([GRÖSSE]) values ('x')").replace(QStringLiteral("GRÖSSE"), QStringLiteral("größe")));
+    Recordset rs;
+    rs.open(QStringLiteral("Select * from [Extra Tabelle]"), c);
+    QCOMPARE(rs.value(QStringLiteral("ID")).toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(DbDialectTest)
+#include "DbDialectTest.moc"
