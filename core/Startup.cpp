@@ -2,6 +2,7 @@
 
 #include "FormRegistry.h"
 #include "Globals.h"
+#include "GuardedApplication.h"
 #include "SettingsAccess.h"
 #include "frmOption.h"
 #include "frmSplash.h"
@@ -352,8 +353,16 @@ bool Main(const QStringList &arguments)
     setSplashInfo(QStringLiteral("Verbunden ... Datensätze lesen ..."));
     DbCommand.setCommandText(QStringLiteral("Select * from Kunden ORDER BY Kunde"));
 
-    if (s_mainWindowFactory)
-        s_mainWindow = s_mainWindowFactory();
+    try {
+        if (s_mainWindowFactory)
+            s_mainWindow = s_mainWindowFactory();
+    } catch (const std::exception &error) {
+        // Loading the main window reads the database; a failure there ends the start with its reason.
+        closeSplash();
+        UiPrompts::message(GuardedApplication::errorMessage(QString::fromUtf8(error.what())), UiPrompts::Buttons::Ok,
+                           UiPrompts::Icon::Critical);
+        return false;
+    }
     if (s_mainWindow)
         s_mainWindow->show();
     closeSplash();

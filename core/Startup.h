@@ -44,7 +44,7 @@ void ShowOptionsDialog();
 /**
  * The start procedure. Arguments are the program's command line as QCoreApplication::arguments()
  * gives it (the program itself first). Returns true once the main window is shown; false when
- * the program is to end.
+ * the program is to end (a main window that fails to load ends it with a critical message).
  */
 bool Main(const QStringList &arguments);
 

@@ -1,7 +1,7 @@
+#include <GuardedApplication.h>
 #include <ProgramInfo.h>
 #include <Startup.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 
@@ -21,7 +21,7 @@ QWidget *placeholderMainWindow()
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     modGeneral::setMainWindowFactory([] { return placeholderMainWindow(); });
     if (!modGeneral::Main(QCoreApplication::arguments()))
         return 1;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QApplication>
+
+/**
+ * The main program's application object. An error that escapes an event handler (a menu command, a
+ * timer, a click) is caught where the event was delivered and shown as a critical message with its
+ * description; the program goes on with the next event.
+ */
+class GuardedApplication : public QApplication
+{
+public:
+    GuardedApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    /** The message the user reads about an error with this description. */
+    static QString errorMessage(const QString &description);
+
+private:
+    void reportError(const QString &description);
+
+    bool m_reporting = false;
+};
