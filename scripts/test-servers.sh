@@ -19,14 +19,19 @@ start_test_servers() {
         chown postgres "$test_servers_dir"
         as=(runuser -u postgres --)
     fi
-    "${as[@]}" "$pgbin/initdb" -D "$test_servers_dir/pg" -A trust -U postgres \
-        --encoding=UTF8 --locale=C.UTF-8 >/dev/null
+    # Password logins, so that tests can see a wrong password refused.
+    local pgpassword="tabulo-test"
+    echo "$pgpassword" >"$test_servers_dir/pgpass"
+    chmod 644 "$test_servers_dir/pgpass"
+    "${as[@]}" "$pgbin/initdb" -D "$test_servers_dir/pg" -A scram-sha-256 -U postgres \
+        --pwfile="$test_servers_dir/pgpass" --encoding=UTF8 --locale=C.UTF-8 >/dev/null
+    rm -f "$test_servers_dir/pgpass"
     "${as[@]}" "$pgbin/pg_ctl" -D "$test_servers_dir/pg" -l "$test_servers_dir/pg.log" -w -t 60 \
         -o "-p $pgport -k $test_servers_dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
         start >/dev/null
     test_servers_pgbin="$pgbin"
     test_servers_as=("${as[@]}")
-    export TABULO_TEST_PG="host=127.0.0.1 port=$pgport user=postgres password="
+    export TABULO_TEST_PG="host=127.0.0.1 port=$pgport user=postgres password=$pgpassword"
 
     local ftpport
     ftpport="$(free_port)"

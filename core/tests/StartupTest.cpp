@@ -183,10 +183,11 @@ void StartupTest::refusedLogin_showsLoginFailureTwiceAndEnds_data()
     QTest::newRow("sqlite: no such folder") << "sqlite"
                                             << "/nicht/vorhanden/tabulo"
                                             << "anna";
-    // The test server trusts every login from this machine, whatever the password: it refuses a user it
-    // does not know.
-    if (TestDatabase::engines().contains(QStringLiteral("postgres")))
-        QTest::newRow("postgres: refused login") << "postgres" << QString() << "kein_solcher_benutzer";
+    // An empty user below stands for the test server's own user, with a wrong password.
+    if (TestDatabase::engines().contains(QStringLiteral("postgres"))) {
+        QTest::newRow("postgres: wrong password") << "postgres" << QString() << QString();
+        QTest::newRow("postgres: unknown user") << "postgres" << QString() << "kein_solcher_benutzer";
+    }
 }
 
 void StartupTest::refusedLogin_showsLoginFailureTwiceAndEnds()
@@ -200,6 +201,8 @@ void StartupTest::refusedLogin_showsLoginFailureTwiceAndEnds()
         database = std::make_unique<TestDatabase>(engine, TestDatabase::Setup::NoDatabase);
         QVERIFY2(database->isReady(), qPrintable(database->errorText()));
         server = database->server();
+        if (user.isEmpty())
+            user = database->user();
     }
     storeLogin(server, QStringLiteral("Tabulo"), user, QStringLiteral("falsch"));
     ScriptedPrompts prompts;

@@ -299,7 +299,7 @@ void cDaskrelTest::databaseExist_unreadableCatalog_isNeverTakenForExisting()
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     const QString role = QStringLiteral("daskrel_blind_%1").arg(QCoreApplication::applicationPid());
     runOnPostgres(db,
-        { QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB").arg(role), QStringLiteral("CREATE SCHEMA %1").arg(role),
+        { QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD 'blind'").arg(role), QStringLiteral("CREATE SCHEMA %1").arg(role),
             QStringLiteral("CREATE VIEW %1.pg_database AS SELECT datname, datistemplate FROM pg_catalog.pg_database")
                 .arg(role),
             QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %1").arg(role),
@@ -311,7 +311,7 @@ void cDaskrelTest::databaseExist_unreadableCatalog_isNeverTakenForExisting()
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    const qint32 result = daskrel.DatabaseExist(db.server(), db.databaseName(), role, QString());
+    const qint32 result = daskrel.DatabaseExist(db.server(), db.databaseName(), role, QStringLiteral("blind"));
 
     QCOMPARE(result, cDaskrel::CheckFailed);
     const QList<Event> raised = events(spy);
