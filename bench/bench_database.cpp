@@ -1,0 +1,356 @@
+// Times the database work a user waits for on a large inventory: opening the grid's record set, the
+// look-ups of the cascade delete, and deleting the largest customer. Beside each figure stands the same
+// statements sent straight to the engine through QSqlQuery, the floor the database layer adds to.
+//
+// Runs on SQLite in a temporary folder, or on PostgreSQL when TABULO_TEST_PG holds a login
+// ("host=... port=... user=... password=..."); the database is created and dropped again.
+
+#include "InventoryGenerator.h"
+
+#include <CascadeDelete.h>
+#include <Globals.h>
+#include <Lookups.h>
+#include <TestDatabase.h>
+#include <db/Recordset.h>
+#include <db/SqlDialect.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double milliseconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+/** The median of several runs, in milliseconds. */
+double median(int runs, const std::function<void()> &work)
+{
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.append(milliseconds(timer));
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+void printRow(const QString &what, double layer, double raw, const QString &unit = QStringLiteral("ms"))
+{
+    std::printf("  %-58s %10.2f %s %10.2f %s   x%.2f\n", qPrintable(what), layer, qPrintable(unit), raw,
+        qPrintable(unit), raw > 0 ? layer / raw : 0.0);
+}
+
+QSqlQuery exec(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q;
+}
+
+/**
+ * The statements of the cascade delete, sent raw: the same look-ups and deletes in the same order, on
+ * the tables' real names, without the layer's name checks, translation and record sets.
+ */
+class RawCascade
+{
+public:
+    explicit RawCascade(QSqlDatabase db)
+        : m_db(std::move(db))
+    {
+    }
+
+    int statements() const { return m_statements; }
+
+    void customer(int id)
+    {
+        const QString k = QStringLiteral("KundenID");
+        loop([this](const QString &f,
+                 int v) { return computer(QStringLiteral("Server"), QStringLiteral("ServerID"), f, v); },
+            k, id);
+        loop([this](const QString &f,
+                 int v) { return computer(QStringLiteral("Arbeitstation"), QStringLiteral("ArbeitstationID"), f, v); },
+            k, id);
+        loop([this](const QString &f, int v) { return router(f, v); }, k, id);
+        del(QStringLiteral("Eigenschaften"), k, id);
+        del(QStringLiteral("Kunden"), QStringLiteral("id"), id);
+    }
+
+private:
+    using Routine = std::function<int(const QString &, int)>;
+
+    int lookup(const QString &table, const QString &field, int value)
+    {
+        QSqlQuery q = exec(m_db,
+            QStringLiteral("SELECT id FROM ") + Db::SqlDialect::quote(table) + QStringLiteral(" WHERE ")
+                + Db::SqlDialect::quote(field) + QLatin1Char('=') + QString::number(value));
+        ++m_statements;
+        return q.next() ? q.value(0).toInt() : 0;
+    }
+
+    void lookupName(const QString &table, const QString &field, int value)
+    {
+        QSqlQuery q = exec(m_db,
+            QStringLiteral("SELECT \"Name\" FROM ") + Db::SqlDialect::quote(table) + QStringLiteral(" WHERE ")
+                + Db::SqlDialect::quote(field) + QLatin1Char('=') + QString::number(value));
+        ++m_statements;
+        if (q.next())
+            q.value(0).toString();
+    }
+
+    void del(const QString &table, const QString &field, int value)
+    {
+        exec(m_db,
+            QStringLiteral("DELETE FROM ") + Db::SqlDialect::quote(table) + QStringLiteral(" WHERE ")
+                + Db::SqlDialect::quote(field) + QStringLiteral(" = ") + QString::number(value));
+        ++m_statements;
+    }
+
+    static void loop(const Routine &routine, const QString &field, int value)
+    {
+        while (routine(field, value) != 0) { }
+    }
+
+    int one(const QString &table, const QString &field, int value, const std::function<void(int)> &children)
+    {
+        const int x = lookup(table, field, value);
+        children(x);
+        del(table, QStringLiteral("id"), x);
+        return lookup(table, field, value);
+    }
+
+    int computer(const QString &table, const QString &k, const QString &field, int value)
+    {
+        lookupName(table, field, value);
+        return one(table, field, value, [&](int x) {
+            loop([this](const QString &f, int v) { return drive(f, v); }, k, x);
+            loop([this](const QString &f, int v) { return printer(f, v); }, k, x);
+            loop([this](const QString &f, int v) { return nic(f, v); }, k, x);
+            dns(k, x);
+            dhcp(k, x);
+            for (const char *t : { "Dienste", "Benutzer", "Globale_Gruppen", "Lokale_Gruppen", "Software",
+                     "Eigenschaften", "Bios", "DFÜ", "Grafikkarten" })
+                del(QString::fromUtf8(t), k, x);
+            loop([this](const QString &f, int v) { return networkDrive(f, v); }, k, x);
+            for (const char *t : { "Freigaben", "Routing", "Systemkomponente", "Umgebungsvariablen" })
+                del(QString::fromUtf8(t), k, x);
+        });
+    }
+
+    int router(const QString &field, int value)
+    {
+        lookupName(QStringLiteral("Router"), field, value);
+        return one(QStringLiteral("Router"), field, value, [&](int x) {
+            const QString k = QStringLiteral("RouterID");
+            loop([this](const QString &f, int v) { return nic(f, v); }, k, x);
+            dhcp(k, x);
+            for (const char *t : { "Eigenschaften", "Bios", "DFÜ", "Routing" })
+                del(QString::fromUtf8(t), k, x);
+        });
+    }
+
+    int printer(const QString &field, int value)
+    {
+        return one(QStringLiteral("Drucker"), field, value, [&](int x) {
+            del(QStringLiteral("Eigenschaften"), QStringLiteral("DruckerID"), x);
+            loop([this](const QString &f, int v) { return nic(f, v); }, QStringLiteral("DruckerID"), x);
+        });
+    }
+
+    int nic(const QString &field, int value)
+    {
+        return one(QStringLiteral("NIC"), field, value, [&](int x) {
+            del(QStringLiteral("Eigenschaften"), QStringLiteral("NICID"), x);
+            del(QStringLiteral("Netzwerk"), QStringLiteral("NICID"), x);
+        });
+    }
+
+    int drive(const QString &field, int value)
+    {
+        return one(QStringLiteral("Laufwerke"), field, value,
+            [&](int x) { del(QStringLiteral("Eigenschaften"), QStringLiteral("LaufwerksID"), x); });
+    }
+
+    int networkDrive(const QString &field, int value)
+    {
+        return one(QStringLiteral("Netzwerk-Laufwerke"), field, value,
+            [&](int x) { del(QStringLiteral("Eigenschaften"), QStringLiteral("NetzlaufwerkID"), x); });
+    }
+
+    int scope(const QString &field, int value)
+    {
+        return one(QStringLiteral("DHCP_Bereiche"), field, value,
+            [&](int x) { del(QStringLiteral("DHCP_Bereichsoptionen"), QStringLiteral("BereichID"), x); });
+    }
+
+    int zone(const QString &field, int value)
+    {
+        return one(QStringLiteral("DNS_Zonen"), field, value, [&](int x) {
+            del(QStringLiteral("DNS_Zoneninfo"), QStringLiteral("ZonenID"), x);
+            del(QStringLiteral("Eigenschaften"), QStringLiteral("ZonenID"), x);
+        });
+    }
+
+    void dhcp(const QString &field, int value)
+    {
+        while (one(QStringLiteral("DHCP"), field, value, [&](int x) {
+            loop([this](const QString &f, int v) { return scope(f, v); }, QStringLiteral("DHCPID"), x);
+            del(QStringLiteral("Eigenschaften"), QStringLiteral("DHCPID"), x);
+        }) != 0) { }
+    }
+
+    void dns(const QString &field, int value)
+    {
+        while (one(QStringLiteral("DNS"), field, value, [&](int x) {
+            loop([this](const QString &f, int v) { return zone(f, v); }, QStringLiteral("DNSID"), x);
+            del(QStringLiteral("Eigenschaften"), QStringLiteral("DNSID"), x);
+        }) != 0) { }
+    }
+
+    QSqlDatabase m_db;
+    int m_statements = 0;
+};
+
+// Reads every value of every row, as the grid does when it shows them.
+int readAll(QSqlQuery &q)
+{
+    int rows = 0;
+    const int columns = q.record().count();
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            q.value(c);
+        ++rows;
+    }
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool postgres = !qEnvironmentVariable("TABULO_TEST_PG").trimmed().isEmpty();
+    const QString engine = postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+    TestDatabase database(engine);
+    if (!database.isReady()) {
+        std::fprintf(stderr, "No database: %s\n", qPrintable(database.errorText()));
+        return 1;
+    }
+    Db::Connection c = database.connection();
+    const QSqlDatabase raw = c.sqlDatabase();
+
+    std::printf("Tabulo database benchmark on %s\n", qPrintable(engine));
+    QElapsedTimer timer;
+    timer.start();
+    const InventoryFacts facts = InventoryGenerator().generate(c);
+    std::printf("  inventory: %lld rows (%d servers, %d workstations, %d routers) generated in %.1f s\n",
+        facts.totalRows, facts.servers, facts.workstations, facts.routers, milliseconds(timer) / 1000.0);
+    std::printf("  largest customer: %d machines; longest software list: %d rows\n\n", facts.largestCustomerMachines,
+        facts.softwareRows);
+    modGeneral::DbConnection = c;
+
+    std::printf("  %-58s %13s %13s   %s\n", "", "layer", "raw", "layer/raw");
+    const int runs = 21;
+    struct Folder
+    {
+        QString what;
+        QString sql;
+    };
+    const QList<Folder> folders = {
+        { QStringLiteral("grid: all customers (root)"), QStringLiteral("Select * from Kunden ORDER BY Kunde") },
+        { QStringLiteral("grid: workstations of the largest customer"),
+            QStringLiteral("Select * from [arbeitstation] where [KundenID] = %1").arg(facts.largestCustomer) },
+        { QStringLiteral("grid: longest software list of a machine"),
+            QStringLiteral("Select * from [software] where [%1] = %2")
+                .arg(facts.softwareKey)
+                .arg(facts.softwareMachine) },
+        { QStringLiteral("grid: properties of the largest customer"),
+            QStringLiteral("Select * from [eigenschaften] where [KundenID] = %1").arg(facts.largestCustomer) },
+    };
+    for (const Folder &folder : folders) {
+        int rows = 0;
+        const double layer = median(runs, [&] {
+            Db::Recordset rs;
+            rs.setCursorLocation(Db::CursorLocation::Client);
+            rs.setCursorType(Db::CursorType::Keyset);
+            rs.setLockType(Db::LockType::Optimistic);
+            rs.open(folder.sql, c);
+            if (rs.recordCount() > 0) {
+                rs.moveLast();
+                rs.moveFirst();
+            }
+            rows = rs.recordCount();
+        });
+        const QString text = c.translate(folder.sql);
+        const double floor = median(runs, [&] {
+            QSqlQuery q = exec(raw, text);
+            readAll(q);
+        });
+        printRow(folder.what + QStringLiteral(" (%1 rows)").arg(rows), layer, floor);
+    }
+
+    // Every look-up a distinct statement, as in the cascade delete.
+    const int lookups = 1000;
+    const int machines = facts.workstations;
+    timer.restart();
+    for (int i = 0; i < lookups; ++i)
+        modGeneral::LookupId(QStringLiteral("Software"), QStringLiteral("ArbeitstationID"), 1 + (i * 7) % machines);
+    const double layerLookups = milliseconds(timer);
+    timer.restart();
+    for (int i = 0; i < lookups; ++i) {
+        QSqlQuery q = exec(raw,
+            QStringLiteral("SELECT id FROM \"Software\" WHERE \"ArbeitstationID\"=")
+                + QString::number(1 + (i * 7) % machines));
+        if (q.next())
+            q.value(0).toInt();
+    }
+    const double rawLookups = milliseconds(timer);
+    printRow(QStringLiteral("LookupId, %1 calls").arg(lookups), layerLookups, rawLookups);
+    printRow(QStringLiteral("LookupId, per call"), layerLookups * 1000.0 / lookups, rawLookups * 1000.0 / lookups,
+        QStringLiteral("us"));
+
+    // The cascade runs inside a transaction that is rolled back, so each run finds the same rows.
+    double layerDelete = 1e100;
+    double rawDelete = 1e100;
+    int statements = 0;
+    for (int round = 0; round < 2; ++round) {
+        c.beginTransaction();
+        timer.restart();
+        modGeneral::DeleteCustomer(facts.largestCustomer);
+        layerDelete = std::min(layerDelete, milliseconds(timer));
+        c.rollbackTransaction();
+
+        c.beginTransaction();
+        RawCascade cascade(raw);
+        timer.restart();
+        cascade.customer(facts.largestCustomer);
+        rawDelete = std::min(rawDelete, milliseconds(timer));
+        statements = cascade.statements();
+        c.rollbackTransaction();
+    }
+    printRow(QStringLiteral("delete the largest customer (%1 statements)").arg(statements), layerDelete, rawDelete);
+
+    timer.restart();
+    modGeneral::DeleteCustomer(facts.largestCustomer);
+    std::printf("  %-58s %10.2f ms\n", "delete the largest customer, committed", milliseconds(timer));
+    QSqlQuery left = exec(
+        raw, QStringLiteral("SELECT count(*) FROM \"Server\" WHERE \"KundenID\" = %1").arg(facts.largestCustomer));
+    if (!left.next() || left.value(0).toInt() != 0) {
+        std::fprintf(stderr, "The largest customer's servers are still there.\n");
+        return 1;
+    }
+    modGeneral::DbConnection = Db::Connection();
+    return 0;
+}
