@@ -14,6 +14,21 @@ class RecordsetTest : public QObject
 private Q_SLOTS:
     void text_roundTripsThroughAddNewAndUpdate_data();
     void text_roundTripsThroughAddNewAndUpdate();
+    void cursor_movesLikeTheEditorsExpect_data() { engines(); }
+    void cursor_movesLikeTheEditorsExpect();
+    void newRows_getFreshIdsAndNullParentKeys_data() { engines(); }
+    void newRows_getFreshIdsAndNullParentKeys();
+    void update_rowChangedOrGoneMeanwhile_isAnError_data() { engines(); }
+    void update_rowChangedOrGoneMeanwhile_isAnError();
+    void lostConnection_isAnErrorWithDescription();
+
+private:
+    static void engines()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &engine : TestDatabase::engines())
+            QTest::newRow(qPrintable(engine)) << engine;
+    }
 };
 
 void RecordsetTest::text_roundTripsThroughAddNewAndUpdate_data()
@@ -91,6 +106,148 @@ void RecordsetTest::text_roundTripsThroughAddNewAndUpdate()
     Recordset all;
     all.open(QStringLiteral("Select * from [") + table + QLatin1Char(']'), c);
     QCOMPARE(all.recordCount(), 1);
+}
+
+void RecordsetTest::cursor_movesLikeTheEditorsExpect()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+
+    Recordset empty;
+    empty.open(QStringLiteral("Select * from Kunden where id=-1"), c);
+    QCOMPARE(empty.recordCount(), 0);
+    QVERIFY(empty.bof() && empty.eof());
+    QVERIFY_THROWS_EXCEPTION(Db::DbError, empty.value(QStringLiteral("Kunde")));
+
+    for (const char *name : {"Alpha", "Beta", "Gamma"})
+        c.execute(QStringLiteral("Insert into Kunden (Kunde) values (?)"), {QString::fromLatin1(name)});
+    Recordset rs;
+    rs.open(QStringLiteral("Select * from Kunden ORDER BY Kunde"), c);
+    QCOMPARE(rs.recordCount(), 3);
+    QCOMPARE(rs.absolutePosition(), 1);
+    // names without regard to case, real spelling reported, Null apart from ""
+    QCOMPARE(rs.value(QStringLiteral("KUNDE")).toString(), QStringLiteral("Alpha"));
+    QVERIFY(rs.fieldNames().contains(QStringLiteral("Kundennummer")));
+    QVERIFY(rs.value(QStringLiteral("notiz")).isNull());
+    rs.moveLast();
+    QCOMPARE(rs.value(QStringLiteral("Kunde")).toString(), QStringLiteral("Gamma"));
+    rs.moveNext();
+    QVERIFY(rs.eof() && !rs.bof());
+    rs.movePrevious();
+    QCOMPARE(rs.absolutePosition(), 3);
+    rs.setAbsolutePosition(2);
+    QCOMPARE(rs.value(QStringLiteral("Kunde")).toString(), QStringLiteral("Beta"));
+    rs.moveFirst();
+    rs.movePrevious();
+    QVERIFY(rs.bof());
+    QCOMPARE(rs.source(), QStringLiteral("Select * from Kunden ORDER BY Kunde"));
+
+    // a new row that is given up leaves the cursor where it was
+    rs.setAbsolutePosition(2);
+    rs.addNew();
+    QCOMPARE(rs.recordCount(), 4);
+    rs.cancelUpdate();
+    QCOMPARE(rs.recordCount(), 3);
+    QCOMPARE(rs.value(QStringLiteral("Kunde")).toString(), QStringLiteral("Beta"));
+}
+
+void RecordsetTest::newRows_getFreshIdsAndNullParentKeys()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+
+    auto addPrinter = [&](const QVariant &serverId) {
+        Recordset rs;
+        rs.open(QStringLiteral("Select * from Drucker where id=-1"), c);
+        rs.addNew();
+        rs.setValue(QStringLiteral("Name"), QStringLiteral("Laser"));
+        rs.setValue(QStringLiteral("ServerID"), serverId);
+        rs.updateBatch();
+        return rs.value(QStringLiteral("ID")).toInt();
+    };
+    const int first = addPrinter(7);
+    const int second = addPrinter(7);
+    QVERIFY(first > 0);
+    QCOMPARE(second, first + 1);
+    c.execute(QStringLiteral("Delete from [Drucker] where [id] = ") + QString::number(second));
+    // a deleted id is never handed out again: editors and the tree keep ids in their keys
+    const int third = addPrinter(7);
+    QVERIFY2(third > second, qPrintable(QString::number(third)));
+    // an empty text in a key column is Null, and a key not assigned stays Null
+    const int fourth = addPrinter(QString(QLatin1String("")));
+
+    Recordset back;
+    back.open(QStringLiteral("Select * from Drucker where id=") + QString::number(third), c);
+    QCOMPARE(back.value(QStringLiteral("ServerID")).toInt(), 7);
+    QVERIFY(back.value(QStringLiteral("ArbeitstationID")).isNull());
+    back.open(QStringLiteral("Select * from Drucker where id=") + QString::number(fourth), c);
+    QVERIFY(back.value(QStringLiteral("ServerID")).isNull());
+    Recordset byParent;
+    byParent.open(QStringLiteral("Select * from [drucker] where [serverid] = 7"), c);
+    QCOMPARE(byParent.recordCount(), 2);
+}
+
+void RecordsetTest::update_rowChangedOrGoneMeanwhile_isAnError()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    c.execute(QStringLiteral("Insert into Router (KundenID, Name) values (1, ?)"), {QStringLiteral("alt")});
+    const QString select = QStringLiteral("Select * from Router where KundenID = 1");
+
+    Recordset mine;
+    mine.open(select, c);
+    Recordset theirs;
+    theirs.open(select, c);
+    theirs.setValue(QStringLiteral("Name"), QStringLiteral("von anderen"));
+    theirs.update();
+
+    mine.setValue(QStringLiteral("Name"), QStringLiteral("meins"));
+    try {
+        mine.update();
+        QFAIL("an update over a changed row went through");
+    } catch (const Db::DbError &error) {
+        QCOMPARE(error.number(), int(Db::DbError::RowChanged));
+        QVERIFY(!error.description().isEmpty());
+    }
+    Recordset check;
+    check.open(select, c);
+    QCOMPARE(check.value(QStringLiteral("Name")).toString(), QStringLiteral("von anderen"));
+
+    // and over a row that is gone
+    theirs.requery();
+    c.execute(QStringLiteral("Delete from [Router] where [KundenID] = 1"));
+    theirs.setValue(QStringLiteral("Notiz"), QStringLiteral("zu spät"));
+    QVERIFY_THROWS_EXCEPTION(Db::DbError, theirs.update());
+    check.requery();
+    QCOMPARE(check.recordCount(), 0);
+}
+
+void RecordsetTest::lostConnection_isAnErrorWithDescription()
+{
+    if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
+        QSKIP("needs the PostgreSQL test server");
+    TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection victim;
+    victim.open(db.server(), db.databaseName(), db.user(), db.password());
+    Connection other = db.connection();
+    // the server ends every other session on the database, as a restart would
+    other.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    Recordset rs;
+    try {
+        rs.open(QStringLiteral("Select * from Kunden"), victim);
+        QFAIL("a query on a lost connection succeeded");
+    } catch (const Db::DbError &error) {
+        QVERIFY(!error.description().isEmpty());
+    }
+    QVERIFY(!rs.isOpen());
 }
 
 QTEST_GUILESS_MAIN(RecordsetTest)
