@@ -10,6 +10,7 @@
 class ActiveTimer;
 class Bar;
 class BarTool;
+class GridView;
 class QLabel;
 class TreeNode;
 class TreeView;
@@ -35,6 +36,7 @@ public:
     Bar *abMain = nullptr;
     TreeView *tvMain = nullptr;
     QWidget *grdMain = nullptr; // the record grid
+    GridView *gridView = nullptr; // the grid control filling grdMain
     QLabel *imgSplitter = nullptr;
     QWidget *picSplitter = nullptr;
     ActiveTimer *tmrLayout = nullptr;
@@ -96,8 +98,15 @@ public:
     void ShowPopup(QString &Key);
     void LoadUserReports();
     void HiddeSystemFields();
-    void LoadGridLayout();
-    void SaveGridLayout();
+    /** Applies the layout stored for the layout key of Key (a node key or kind), found whatever its case. */
+    void LoadGridLayout(const QString &Key);
+    /** Stores the grid's layout under the layout key of Key; nothing in card view. */
+    void SaveGridLayout(const QString &Key);
+    void tmrLayout_OnTimer(const QString &TimerName, qint32 TimerID);
+    void grdMain_Click();
+    void grdMain_RowColChange();
+    void grdMain_DblClick();
+    void grdMain_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, double X, double Y);
     bool ShowReportOptions(const QString &kind);
     /** X and Y are the pointer's position in pixels of the tree's viewport (what TreeView::hitTest takes). */
     void tvMain_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, double X, double Y);

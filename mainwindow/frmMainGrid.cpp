@@ -1,34 +1,361 @@
 #include "frmMain.h"
 
-// Grid binding, node selection, stored layouts and key columns.
+#include "CommandAvailability.h"
+#include "TreeLoadAbandoned.h"
 
-void frmMain::tvMain_NodeClick(TreeNode *Node)
+#include <ActiveTimer.h>
+#include <Bar.h>
+#include <Globals.h>
+#include <GridView.h>
+#include <TreeView.h>
+#include <UiPrompts.h>
+#include <WindowHandles.h>
+#include <db/DbError.h>
+
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <optional>
+
+// Grid binding, node selection, stored layouts, key columns and the grid's own events.
+
+using namespace modGeneral;
+
+namespace {
+
+const QString layoutTimer = QStringLiteral("Layout");
+constexpr int layoutDelay = 200;
+constexpr int layoutKeyLength = 100;
+
+/** The layout key of a node key: its table part with the case unchanged ("root" stays "root"). */
+QString layoutKey(const QString &key)
 {
-    Q_UNUSED(Node);
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    return colon < 0 ? key : key.left(colon);
 }
 
-void frmMain::HiddeSystemFields()
+/** The form a layout key is stored in. */
+QString storedLayoutKey(const QString &key)
 {
+    QString stored = layoutKey(key);
+    stored.replace(QLatin1Char('\''), QLatin1String("&apst;"));
+    return stored.left(layoutKeyLength);
 }
 
-void frmMain::LoadGridLayout()
+/**
+ * The id of the first stored layout whose key equals key without regard to case. Keys are stored in
+ * the case of the node key ("Server", "DFÜ") and asked for with the lower-case kind; neither engine
+ * compares text without regard to case for every letter, so the comparison is made here.
+ */
+std::optional<qint64> findLayoutRow(const QString &key)
 {
+    const QString wanted = storedLayoutKey(key);
+    Db::Recordset rows;
+    rows.open(QStringLiteral("Select id, Selection from Grid"), DbConnection);
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        if (rows.value(row, 1).toString().compare(wanted, Qt::CaseInsensitive) == 0)
+            return rows.value(row, 0).toLongLong();
+    }
+    return std::nullopt;
 }
 
-void frmMain::SaveGridLayout()
+void prepare(Db::Recordset &set)
 {
+    set.setCursorLocation(Db::CursorLocation::Client);
+    set.setCursorType(Db::CursorType::Keyset);
+    set.setLockType(Db::LockType::Optimistic);
 }
+
+void applyStates(Bar *bar, const QList<CommandAvailability::ToolState> &states)
+{
+    // A tool the user removed while customising the bar is passed over.
+    for (const auto &state : states) {
+        if (BarTool *tool = bar->tool(state.tool))
+            tool->setEnabled(state.enabled);
+    }
+}
+
+bool gridHasRows()
+{
+    return GridRecordset.isOpen() && GridRecordset.recordCount() > 0;
+}
+
+bool isNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+$"));
+    return number.match(text).hasMatch();
+}
+
+} // namespace
 
 void frmMain::ConnectGridEvents()
 {
+    gridView = new GridView(grdMain);
+    gridView->setObjectName(QStringLiteral("gridView"));
+    auto *layout = new QVBoxLayout(grdMain);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(gridView);
+    grdMain->setFocusProxy(gridView);
+
+    connect(gridView, &GridView::clicked, this, &frmMain::grdMain_Click);
+    connect(gridView, &GridView::currentRowChanged, this, &frmMain::grdMain_RowColChange);
+    connect(gridView, &GridView::doubleClicked, this, [this] {
+        // As a click on the bar's tool: a failing command ends with its message.
+        try {
+            grdMain_DblClick();
+        } catch (const TreeLoadAbandoned &) {
+        } catch (const std::exception &error) {
+            UiPrompts::message(QString::fromUtf8(error.what()), UiPrompts::Buttons::Ok, UiPrompts::Icon::Critical);
+        }
+    });
+    connect(gridView, &GridView::mouseUp, this,
+        [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
+            grdMain_MouseUp(button, modifiers, x, y);
+        });
+    // A column resize is announced before it is final: saved a moment later. A moved column is in force: saved now.
+    connect(gridView, &GridView::columnResized, this, [this] {
+        const qint32 window = WindowHandles::handleOf(this);
+        tmrLayout->EndTimerByName(window, layoutTimer);
+        tmrLayout->StartTimer(window, layoutTimer, layoutDelay);
+    });
+    connect(gridView, &GridView::layoutChanged, this, [this] {
+        if (TreeNode *node = tvMain->selectedNode()) {
+            try {
+                SaveGridLayout(node->key());
+            } catch (const Db::DbError &) {
+                // A layout that cannot be stored now is stored with the next change.
+            }
+        }
+    });
+    connect(tmrLayout, &ActiveTimer::OnTimer, this, &frmMain::tmrLayout_OnTimer);
 }
 
 void frmMain::BindGridToRecordset(int ViewMode)
 {
-    Q_UNUSED(ViewMode);
+    if (!gridView)
+        return;
+    gridView->setRecordset(&GridRecordset);
+    gridView->setViewMode(ViewMode == 1 ? GridView::ViewMode::Card : GridView::ViewMode::Table);
 }
 
 void frmMain::SetGridCardWidth(int Twips)
 {
-    Q_UNUSED(Twips);
+    if (gridView)
+        gridView->setCardWidth(Twips);
+}
+
+void frmMain::tvMain_NodeClick(TreeNode *Node)
+{
+    if (!Node)
+        return;
+    const QString key = Node->key();
+    QString kind;
+    QString field;
+    QString id;
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        kind = QStringLiteral("root");
+    } else {
+        kind = key.left(colon).toLower();
+        const qsizetype equals = key.indexOf(QLatin1Char('='), colon + 1);
+        field = key.mid(colon + 1, equals < 0 ? -1 : equals - colon - 1);
+        id = key.mid(key.lastIndexOf(QLatin1Char('=')) + 1);
+        static const QRegularExpression machine(QStringLiteral("^(Server|Arbeitstation):ID="));
+        if (machine.match(key).hasMatch() && Node->children() == 0) {
+            LoadComponentNodes(kind, id);
+            // Events ran while the machine's parts were read: take the node afresh.
+            Node = tvMain->findNode(key);
+            if (!Node)
+                return;
+        }
+    }
+
+    prepare(GridRecordset);
+    GridRecordset.close();
+    if (kind == QLatin1String("root")) {
+        GridRecordset.open(QStringLiteral("Select * from Kunden ORDER BY Kunde"), DbConnection);
+    } else if (isNumber(id)) {
+        GridRecordset.open(QStringLiteral("Select * from [") + kind + QStringLiteral("] where [") + field
+                + QStringLiteral("] = ") + id,
+            DbConnection);
+    } else {
+        GridRecordset.open(
+            QStringLiteral("Select * from [") + kind + QStringLiteral("] where [") + field + QStringLiteral("] = ?"),
+            DbConnection, { id });
+    }
+    const int count = GridRecordset.recordCount();
+    if (count > 0) {
+        GridRecordset.moveLast();
+        GridRecordset.moveFirst();
+    }
+
+    static const QStringList alwaysTable { QStringLiteral("software"), QStringLiteral("routing"),
+        QStringLiteral("eigenschaften"), QStringLiteral("netzwerk") };
+    int viewMode = !alwaysTable.contains(kind) && count == 1 ? 1 : 0;
+    if (kind == QString::fromUtf8("dfü") || kind == QLatin1String("benutzer")
+        || kind.endsWith(QLatin1String("gruppen")))
+        viewMode = 1;
+    BindGridToRecordset(viewMode);
+    gridView->setCardWidth(gridView->widthInTwips() - 500);
+
+    TreeNode *root = tvMain->findNode(QStringLiteral("root"));
+    const CommandAvailability::NodeFacts facts { kind, count > 0, root && root->children() > 0 };
+    applyStates(abMain, CommandAvailability::nodeRules(facts));
+    if (BarBand *reports = abMain->band(QStringLiteral("ppReports"))) {
+        const bool enabled = CommandAvailability::reportEntriesEnabled(facts);
+        for (int i = 1; i < reports->count(); ++i)
+            reports->tool(i)->setEnabled(enabled);
+    }
+
+    if (viewMode == 0)
+        LoadGridLayout(kind);
+    HiddeSystemFields();
+    Node->setExpanded(true);
+}
+
+void frmMain::HiddeSystemFields()
+{
+    if (!gridView)
+        return;
+    static const QStringList keys { "id", "KundenID", "ServerID", "ArbeitstationID", "DruckerID", "RouterID", "NICID",
+        "DiensteID", "DNSID", "DHCPID", "BereichID", "BenutzerID", "BenutzergruppeID", "ZonenID", "LaufwerksID",
+        "Klasse", "LogoDatei", "NetzlaufwerkID" };
+    static const QStringList names { "Kunde", "Name", "Benutzername", "Subnet", "Option", "Produkt", "Variable",
+        "Modell" };
+    const bool table = gridView->viewMode() == GridView::ViewMode::Table;
+    TreeNode *selected = tvMain->selectedNode();
+
+    for (const QString &column : keys)
+        gridView->setColumnVisible(column, false);
+    for (const QString &column : names)
+        gridView->setColumnVisible(column, table);
+    // The BIOS folder is the only node of kind "bios"; its model, not its description, heads the card.
+    const bool bios = selected && CommandAvailability::nodeKind(selected->key()) == QLatin1String("bios");
+    const bool networkDrive = selected && selected->image() == QLatin1String("Netzlaufwerk");
+    if (selected) {
+        gridView->setColumnVisible(QStringLiteral("Bezeichnung"), bios);
+        gridView->setColumnVisible(QStringLiteral("Zuordnung"), !networkDrive);
+    }
+
+    for (const QString &column : names)
+        gridView->setCardCaption(column, true);
+    if (selected) {
+        gridView->setCardCaption(QStringLiteral("Bezeichnung"), !bios);
+        gridView->setCardCaption(QStringLiteral("Zuordnung"), networkDrive);
+    }
+
+    gridView->setColumnType(QStringLiteral("DHCP"), GridColumnType::CheckBox);
+    gridView->setColumnType(QStringLiteral("Status"), GridColumnType::CheckBox);
+
+    for (int column = 0; column < gridView->columnCount(); ++column) {
+        gridView->setColumnMinimumWidth(column, 20);
+        gridView->setColumnCardLabel(column, !table);
+    }
+}
+
+void frmMain::LoadGridLayout(const QString &Key)
+{
+    const std::optional<qint64> row = findLayoutRow(Key);
+    if (!row)
+        return;
+    Db::Recordset layout;
+    prepare(layout);
+    layout.open(QStringLiteral("Select * from Grid where id = ?"), DbConnection, { *row });
+    if (layout.recordCount() > 0)
+        gridView->applyLayoutText(layout.value(QStringLiteral("Layout")).toString());
+    layout.close();
+}
+
+void frmMain::SaveGridLayout(const QString &Key)
+{
+    if (!gridView || gridView->viewMode() == GridView::ViewMode::Card)
+        return;
+    const std::optional<qint64> row = findLayoutRow(Key);
+    Db::Recordset layout;
+    prepare(layout);
+    layout.open(QStringLiteral("Select * from Grid where id = ?"), DbConnection, { row.value_or(-1) });
+    if (layout.recordCount() == 0)
+        layout.addNew();
+    layout.setValue(QStringLiteral("Selection"), storedLayoutKey(Key));
+    layout.setValue(QStringLiteral("Layout"), gridView->layoutText());
+    layout.update();
+    layout.close();
+}
+
+void frmMain::tmrLayout_OnTimer(const QString &TimerName, qint32 TimerID)
+{
+    Q_UNUSED(TimerName);
+    const qint32 window = WindowHandles::handleOf(this);
+    if (!tmrLayout->EndTimerByID(window, TimerID))
+        tmrLayout->EndAllTimers(window);
+    if (TreeNode *node = tvMain->selectedNode()) {
+        try {
+            SaveGridLayout(node->key());
+        } catch (const Db::DbError &) {
+            // A layout that cannot be stored now is stored with the next change.
+        }
+    }
+}
+
+void frmMain::grdMain_Click()
+{
+    TreeNode *selected = tvMain->selectedNode();
+    if (!selected)
+        return;
+    const CommandAvailability::RowFacts facts { CommandAvailability::nodeKind(selected->key()), gridHasRows(),
+        GridRecordset.isOpen() ? GridRecordset.source() : QString() };
+    applyStates(abMain, CommandAvailability::rowRules(facts, CommandAvailability::RowTrigger::Click));
+}
+
+void frmMain::grdMain_RowColChange()
+{
+    TreeNode *selected = tvMain->selectedNode();
+    const CommandAvailability::RowFacts facts { selected ? CommandAvailability::nodeKind(selected->key())
+                                                         : QStringLiteral("root"),
+        gridHasRows(), GridRecordset.isOpen() ? GridRecordset.source() : QString() };
+    applyStates(abMain, CommandAvailability::rowRules(facts, CommandAvailability::RowTrigger::CurrentRowChange));
+}
+
+void frmMain::grdMain_DblClick()
+{
+    TreeNode *selected = tvMain->selectedNode();
+    if (!selected || !gridHasRows())
+        return;
+    const QString kind = CommandAvailability::nodeKind(selected->key());
+    BarTool *tool = abMain->tool(CommandAvailability::doubleClickTool(kind));
+    if (!tool)
+        return;
+
+    QString rowKey;
+    if (kind == QLatin1String("dns_zonen"))
+        rowKey = QStringLiteral("DNS_Zoneninfo:ZonenID=");
+    else if (kind == QLatin1String("dhcp_bereiche"))
+        rowKey = QStringLiteral("DHCP_Bereichsoptionen:BereichID=");
+    if (rowKey.isEmpty()) {
+        abMain_ToolClick(tool);
+        return;
+    }
+
+    // A zone or scope is edited through its own node; the row's id names it whatever column comes first.
+    rowKey += gridView->value(QStringLiteral("id")).toString();
+    TreeNode *rowNode = tvMain->findNode(rowKey);
+    if (!rowNode)
+        return;
+    tvMain->setSelectedNode(rowNode);
+    abMain_ToolClick(tool);
+    // The editor may have shown the zone's records meanwhile: the node is found by the key taken before.
+    if (TreeNode *after = tvMain->findNode(rowKey))
+        tvMain_NodeClick(after);
+}
+
+void frmMain::grdMain_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, double X, double Y)
+{
+    Q_UNUSED(Shift);
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+    TreeNode *selected = tvMain->selectedNode();
+    if (!selected || Button != Qt::RightButton)
+        return;
+    QString key = selected->key();
+    ShowPopup(key);
 }

@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <optional>
+
 using namespace modGeneral;
 
 // The tree: rebuild, the customer queue, adding nodes and the loaders below a customer.
@@ -234,7 +236,13 @@ void frmMain::LoadMachineList(const QString &CustomerKey, const QString &Table, 
         if (!ProcessEvents(CustomerKey))
             throw TreeLoadAbandoned();
         const QString id = text(machines, "id");
-        TreeViewAddItem(CustomerKey, Table + QStringLiteral(":ID=") + id, machineText(machines), image, QString());
+        const QString key = Table + QStringLiteral(":ID=") + id;
+        // Marked before its node appears: a click on the machine while its parts are still coming
+        // must not build them a second time.
+        std::optional<LoadingMark> mark;
+        if (full)
+            mark.emplace(m_loadingComponents, key);
+        TreeViewAddItem(CustomerKey, key, machineText(machines), image, QString());
         if (full)
             AddComponentRows(Table, id, true);
     }
@@ -282,6 +290,9 @@ bool frmMain::LoadComponentNodes(const QString &Table, const QString &Id)
     const QString table = Table.left(1).toUpper() + Table.mid(1).toLower();
     const QString machineKey = table + QStringLiteral(":ID=") + Id;
     if (m_loadingComponents.contains(machineKey))
+        return false;
+    // A machine whose parts are in the tree already keeps them.
+    if (const TreeNode *node = tvMain->findNode(machineKey); node && node->children() > 0)
         return false;
     // Marked before any event can run, so a second click meanwhile loads nothing.
     LoadingMark mark(m_loadingComponents, machineKey);

@@ -1,48 +1,374 @@
 #include "frmMain.h"
 
-#include <BarTool.h>
+#include "CommandAvailability.h"
+#include "CommandContext.h"
+#include "CommandSeams.h"
+#include "ContextMenus.h"
 
-#include <QString>
+#include <Bar.h>
+#include <BarTool.h>
+#include <CascadeDelete.h>
+#include <Globals.h>
+#include <GridView.h>
+#include <LegacyRuntime.h>
+#include <TreeView.h>
+#include <UiPrompts.h>
+#include <frmAbout.h>
+#include <frmOption.h>
+#include <frmReportOptions.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QHash>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
 
 // The dispatcher of the bar's tools, context menus, the reports menu and the report sections.
+
+using namespace modGeneral;
+
+namespace {
+
+const QString homepageAddress = QStringLiteral("https://www.tabulo-dokumentation.de");
+const QString wholeData = QStringLiteral("' mit sämtlichen Daten aus der Datenbank löschen?");
+
+QString kindOf(const QString &key)
+{
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : key.left(colon).toLower();
+}
+
+qint32 idOf(const QString &key)
+{
+    const qsizetype equals = key.indexOf(QLatin1Char('='));
+    return equals < 0 ? 0 : CommandContext::numericValue(key.mid(equals + 1));
+}
+
+void showModal(QDialog &dialog)
+{
+    if (CommandSeams::instance().showModal)
+        CommandSeams::instance().showModal(dialog);
+    else
+        dialog.exec();
+}
+
+void openAddress(const QString &address)
+{
+    const auto &hook = CommandSeams::instance().openAddress;
+    const bool opened = hook ? hook(address) : QDesktopServices::openUrl(QUrl(address));
+    if (!opened)
+        UiPrompts::message(
+            QStringLiteral("Die Adresse '") + address + QStringLiteral("' konnte nicht geöffnet werden !"),
+            UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+}
+
+bool confirmed(const QString &text)
+{
+    return UiPrompts::message(text, UiPrompts::Buttons::YesNo, UiPrompts::Icon::Question) == UiPrompts::Result::Yes;
+}
+
+QString gridText(const char *field)
+{
+    return GridRecordset.value(QString::fromUtf8(field)).toString();
+}
+
+/** A delete that takes an object with everything it owns out of the tree and the database. */
+struct CascadeDelete
+{
+    const char *word;
+    /** Column of the grid's current row that names the object; empty: the selected node's text. */
+    const char *nameField;
+    const char *nodePrefix;
+    enum class Id { Grid, Node, Folder } id;
+    /** The kind of the service's folder whose grid lists the objects (for Id::Folder). */
+    const char *folderKind;
+    qint32 (*routine)(const QString &, qint32);
+};
+
+qint32 deleteDns(const QString &field, qint32 value)
+{
+    DeleteDNS(field, value);
+    return 0;
+}
+
+qint32 deleteDhcp(const QString &field, qint32 value)
+{
+    DeleteDHCP(field, value);
+    return 0;
+}
+
+const QHash<QString, CascadeDelete> &cascadeDeletes()
+{
+    using Id = CascadeDelete::Id;
+    static const QHash<QString, CascadeDelete> table {
+        { "btDeleteServer", { "Server", "Name", "Server:ID=", Id::Grid, "", DeleteServer } },
+        { "btDeletePC", { "Arbeitstation", "Name", "Arbeitstation:ID=", Id::Grid, "", DeleteWorkstation } },
+        { "btDeleteRouter", { "Router", "Name", "Router:ID=", Id::Grid, "", DeleteRouter } },
+        { "btDeleteHD", { "Laufwerk", "Bezeichnung", "Laufwerke:ID=", Id::Grid, "", DeleteDrive } },
+        { "btDeleteNetDrive",
+            { "Netzwerk-Laufwerk", "Zuordnung", "Netzwerk-Laufwerke:ID=", Id::Grid, "", DeleteNetworkDrive } },
+        { "btDeletePrinter", { "Drucker", "Name", "Drucker:ID=", Id::Grid, "", DeletePrinter } },
+        { "btDeleteNIC", { "Netzwerkkarte", "", "Netzwerk:NICID=", Id::Node, "", DeleteNIC } },
+        { "btDeleteDNS", { "DNS-Server", "", "DNS_Zonen:DNSID=", Id::Node, "", deleteDns } },
+        { "btDeleteZone", { "Zone", "", "DNS_Zoneninfo:ZonenID=", Id::Folder, "dns_zonen", DeleteDnsZone } },
+        { "btDeleteDHCP", { "DHCP-Server", "", "DHCP_Bereiche:DHCPID=", Id::Node, "", deleteDhcp } },
+        { "btDeleteScope",
+            { "DHCP-Bereich", "", "DHCP_Bereichsoptionen:BereichID=", Id::Folder, "dhcp_bereiche", DeleteDhcpScope } },
+    };
+    return table;
+}
+
+/** Deletes of the grid's current row alone, with their question. */
+QString singleRowQuestion(const QString &tool)
+{
+    static const QHash<QString, QString> fixed {
+        { "btDeleteEnviron", "Umgebungsvariable aus der Datenbank löschen?" },
+        { "btDeleteRoute", "Route aus der Datenbank löschen?" },
+        { "btDeleteDevice", "Systemkomponent aus der Datenbank löschen?" },
+        { "btDeleteGraphicCard", "Grafikkarte aus der Datenbank löschen?" },
+        { "btDeleteShare", "Freigabe aus der Datenbank löschen?" },
+        { "btDeleteProperty", "Eigenschaft aus der Datenbank löschen?" },
+        { "btDeleteIP", "IP-Parameter aus der Datenbank löschen?" },
+        { "btDeleteUser", "Benutzerdaten aus der Datenbank löschen?" },
+        { "btDeleteGlobalGroup", "Globale Gruppe aus der Datenbank löschen?" },
+        { "btDeleteLocalGroup", "Lokale Gruppe aus der Datenbank löschen?" },
+        { "btDeleteSoftware", "Softwaredaten aus der Datenbank löschen?" },
+        { "btDeleteRas", QString::fromUtf8("DFÜ-Verbindung aus der Datenbank löschen?") },
+    };
+    if (fixed.contains(tool))
+        return fixed.value(tool);
+    const QString sep = QStringLiteral(" - ");
+    if (tool == QLatin1String("btDeleteService"))
+        return QStringLiteral("Dienst '") + gridText("Name") + wholeData;
+    if (tool == QLatin1String("btDeleteZoneInfo"))
+        return QStringLiteral("Zoneinformation '") + gridText("Name") + sep + gridText("Typ") + sep + gridText("Daten")
+            + QStringLiteral("' aus der Datenbank löschen?");
+    if (tool == QLatin1String("btDeleteScopeOption"))
+        return QStringLiteral("Bereichsoption '") + gridText("Option") + sep + gridText("Wert")
+            + QStringLiteral("' aus der Datenbank löschen?");
+    return {};
+}
+
+bool isSingleRowDelete(const QString &tool)
+{
+    static const QStringList tools { "btDeleteEnviron", "btDeleteRoute", "btDeleteDevice", "btDeleteGraphicCard",
+        "btDeleteShare", "btDeleteProperty", "btDeleteIP", "btDeleteService", "btDeleteZoneInfo", "btDeleteScopeOption",
+        "btDeleteUser", "btDeleteGlobalGroup", "btDeleteLocalGroup", "btDeleteSoftware", "btDeleteRas" };
+    return tools.contains(tool);
+}
+
+bool isRecordCommand(const QString &name)
+{
+    static const QStringList commands
+        = QStringList { QStringLiteral("btNewCustomer") } + CommandAvailability::nodeTools();
+    return commands.contains(name);
+}
+
+} // namespace
+
+qint32 CommandContext::numericValue(const QString &text)
+{
+    const double value = std::round(Legacy::val(text));
+    if (value >= double(std::numeric_limits<qint32>::max()))
+        return std::numeric_limits<qint32>::max();
+    if (value <= double(std::numeric_limits<qint32>::min()))
+        return std::numeric_limits<qint32>::min();
+    return qint32(value);
+}
 
 void frmMain::abMain_ToolClick(BarTool *Tool)
 {
     if (!Tool)
         return;
-    const QString name = Tool->name();
+    Db::Recordset editor;
+    editor.setCursorLocation(Db::CursorLocation::Client);
+    editor.setCursorType(Db::CursorType::Keyset);
+    editor.setLockType(Db::LockType::Optimistic);
+
+    CommandContext c;
+    c.Tool = Tool;
+    c.EditorRecordset = &editor;
+    if (TreeNode *selected = tvMain->selectedNode()) {
+        TreeNode *parent = selected->parentNode();
+        if (parent && parent->key() != QLatin1String("root")) {
+            c.ParentId = idOf(parent->key());
+            c.ParentKind = kindOf(parent->key());
+        }
+        if (selected->key() != QLatin1String("root")) {
+            c.NodeId = idOf(selected->key());
+            c.NodeKind = kindOf(selected->key());
+        }
+    }
+    if (!GridRecordset.isOpen() || GridRecordset.recordCount() < 1)
+        c.GridId = c.NodeId;
+    else
+        c.GridId = CommandContext::numericValue(GridRecordset.value(QStringLiteral("ID")).toString());
+    c.ToolName = Tool->name();
+    const QString &name = c.ToolName;
+    CommandSeams &seams = CommandSeams::instance();
+    const auto finish = [this, &editor] {
+        if (editor.isOpen())
+            editor.close();
+        HiddeSystemFields();
+    };
+
     if (name == QLatin1String("btHelpContens")) {
         QString file;
         ShowHelpContents(file);
     } else if (name == QLatin1String("btHelpSearch")) {
         ShowHelpSearch();
+    } else if (name == QLatin1String("btHomepage")) {
+        openAddress(homepageAddress);
+    } else if (name == QLatin1String("btInfo")) {
+        frmAbout about(this);
+        showModal(about);
+    } else if (name == QLatin1String("btOptions")) {
+        frmOption options(this);
+        showModal(options);
+    } else if (name == QLatin1String("btRptAssistant")) {
+        if (seams.listDesigner)
+            seams.listDesigner(*this, c);
+        LoadUserReports();
+    } else if (name == QLatin1String("btRptItem")) {
+        if (seams.userList)
+            seams.userList(*this, c);
     } else if (name == QLatin1String("btRefreshDB")) {
         LoadTreeView();
+    } else if (name == QLatin1String("btPrintCustomerReport") || name == QLatin1String("btPreviewCustomerReport")
+        || name == QLatin1String("btExportCustomerReport")) {
+        if (seams.customerReport)
+            seams.customerReport(*this, c);
+    } else if (name == QLatin1String("btDeleteCustomer")) {
+        if (!confirmed(QStringLiteral("Kunde '") + gridText("Kunde") + wholeData))
+            return finish();
+        tvMain_NodeClick(tvMain->node(QStringLiteral("root")));
+        tvMain->removeNode(QStringLiteral("Kunden:ID=") + QString::number(c.GridId));
+        DeleteCustomer(c.GridId);
+        TreeNode *root = tvMain->node(QStringLiteral("root"));
+        tvMain->setSelectedNode(root);
+        tvMain_NodeClick(root);
+    } else if (cascadeDeletes().contains(name)) {
+        const CascadeDelete &d = cascadeDeletes()[name];
+        TreeNode *selected = tvMain->selectedNode();
+        const QString object = *d.nameField ? gridText(d.nameField) : (selected ? selected->text() : QString());
+        if (!confirmed(QString::fromUtf8(d.word) + QStringLiteral(" '") + object + wholeData))
+            return finish();
+        qint32 id = d.id == CascadeDelete::Id::Grid ? c.GridId : c.NodeId;
+        if (d.id == CascadeDelete::Id::Folder && c.NodeKind == QLatin1String(d.folderKind))
+            id = c.GridId;
+        if (selected && selected->parentNode()) {
+            TreeNode *parent = selected->parentNode();
+            tvMain_NodeClick(parent);
+            // The grid lists the parent's rows now; the tree follows, since the selected node goes.
+            tvMain->setSelectedNode(parent);
+        }
+        tvMain->removeNode(QString::fromUtf8(d.nodePrefix) + QString::number(id));
+        d.routine(QStringLiteral("id"), id);
+    } else if (isSingleRowDelete(name)) {
+        if (!confirmed(singleRowQuestion(name)))
+            return finish();
+        const QString table = GridRecordset.baseTable();
+        const QVariant rowId = GridRecordset.value(QStringLiteral("id"));
+        DbConnection.execute(QStringLiteral("Delete from [") + table + QStringLiteral("] where [id] = ?"), { rowId });
+        if (TreeNode *selected = tvMain->selectedNode())
+            tvMain_NodeClick(selected);
+    } else if (name == QLatin1String("btNewDHCP")) {
+        AddDHCPServer();
+    } else if (name == QLatin1String("btNewDNS")) {
+        AddDNSServer();
+    } else if (isRecordCommand(name)) {
+        if (seams.recordCommand)
+            seams.recordCommand(*this, c);
     } else if (name == QLatin1String("btEnd")) {
         close();
     }
-    HiddeSystemFields();
+    finish();
 }
 
 void frmMain::ShowPopup(QString &Key)
 {
-    Q_UNUSED(Key);
+    TreeNode *selected = tvMain->selectedNode();
+    if (!selected)
+        return;
+    const QString kind = CommandAvailability::nodeKind(Key);
+    abMain->removeBand(QStringLiteral("temp"));
+    if (kind == QLatin1String("root")) {
+        if (BarBand *file = abMain->band(QStringLiteral("ppFile")))
+            file->popupMenu(QCursor::pos());
+        return;
+    }
+    BarBand *temp = abMain->addBand(QStringLiteral("temp"), QString(), BandType::Popup);
+    if (!temp)
+        return;
+
+    QWidget *active = focusWidget();
+    ContextMenus::Focus focus = ContextMenus::Focus::Other;
+    if (active && (active == tvMain || tvMain->isAncestorOf(active)))
+        focus = ContextMenus::Focus::Tree;
+    else if (active && (active == grdMain || grdMain->isAncestorOf(active)))
+        focus = ContextMenus::Focus::Grid;
+    const QStringList tools = ContextMenus::tools(kind, focus, CommandAvailability::nodeKind(selected->key()));
+    for (const QString &name : tools) {
+        if (BarTool *tool = abMain->tool(name))
+            temp->insertTool(-1, tool);
+    }
+    for (int i = temp->count() - 1; i >= 0; --i) {
+        if (!temp->tool(i)->enabled())
+            temp->removeTool(i);
+    }
+    temp->popupMenu(QCursor::pos());
+    abMain->removeBand(QStringLiteral("temp"));
 }
 
 void frmMain::LoadUserReports()
 {
+    QDir folder(ReportPath);
+    if (!ReportPath.isEmpty() && !folder.exists())
+        QDir().mkpath(ReportPath);
+    BarBand *band = abMain->band(QStringLiteral("ppReports"));
+    if (!band)
+        return;
+    band->clear();
+    if (BarTool *assistant = abMain->tool(QStringLiteral("btRptAssistant")))
+        band->insertTool(0, assistant);
+    if (BarTool *separator = abMain->tool(QStringLiteral("btExtrasSeparator")))
+        band->insertTool(1, separator);
+    if (ReportPath.isEmpty() || !folder.exists())
+        return;
+    BarTool *rpt = abMain->tool(QStringLiteral("btRpt"));
+    int id = 100000;
+    const QStringList entries
+        = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries) {
+        BarTool *item = band->addTool(id, QStringLiteral("btRptItem"));
+        item->setCaption(entry);
+        if (rpt)
+            item->setPicture(rpt->picture());
+        item->setEnabled(false);
+        ++id;
+    }
 }
 
 bool frmMain::ShowReportOptions(const QString &kind)
 {
-    Q_UNUSED(kind);
-    return true;
+    return frmReportOptions::ShowFor(kind, this, [] {
+        if (CommandSeams::instance().reportCancelled)
+            CommandSeams::instance().reportCancelled();
+    });
 }
 
 void frmMain::tvMain_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, double X, double Y)
 {
-    Q_UNUSED(Button);
     Q_UNUSED(Shift);
-    Q_UNUSED(X);
-    Q_UNUSED(Y);
+    if (Button != Qt::RightButton)
+        return;
+    TreeNode *node = tvMain->hitTest(QPoint(int(std::lround(X)), int(std::lround(Y))));
+    if (!node)
+        return;
+    QString key = node->key();
+    ShowPopup(key);
 }

@@ -45,7 +45,8 @@ BarBand::BarBand(Bar *bar, const QString &name, const QString &caption, BandType
 
 BarBand::~BarBand()
 {
-    clear();
+    // The window may be half gone (the bar dies with it), so nothing is rebuilt here: the entries and
+    // their actions are children of the band, and menus or tool bars the window already took are gone.
     delete m_menu;
     delete m_toolBar;
 }

@@ -231,6 +231,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty(), 2000);
         QCOMPARE(spy.takeFirst().first().toBool(), true);
     }
+
+    void lifetime_barDiesWithItsWindow()
+    {
+        // In the program the bar is a child of its window and goes when the window goes.
+        auto *window = new QMainWindow;
+        auto *bar = new Bar(window);
+        buildSmallLayout(*bar);
+        bar->addBand(QStringLiteral("bdMenu"), QStringLiteral("Menus"), BandType::MenuBar)
+            ->insertTool(-1, bar->tool(QStringLiteral("btEditServer")));
+        bar->addBand(QStringLiteral("bndStatus"), QStringLiteral("Status"), BandType::StatusBar)
+            ->addTool(1, QStringLiteral("btStatus"));
+        QPointer<Bar> watch(bar);
+        delete window;
+        QVERIFY(watch.isNull());
+    }
 };
 
 QTEST_MAIN(BarTest)

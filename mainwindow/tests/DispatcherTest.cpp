@@ -1,0 +1,782 @@
+#include "frmMain.h"
+
+#include "CommandSeams.h"
+
+#include <Bar.h>
+#include <Globals.h>
+#include <GridView.h>
+#include <ScriptedPrompts.h>
+#include <SettingsAccess.h>
+#include <TestDatabase.h>
+#include <TreeView.h>
+#include <frmAbout.h>
+#include <frmOption.h>
+#include <frmReportOptions.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace modGeneral;
+
+namespace {
+
+/** What the record, report and list hooks were asked to do. */
+struct Recorded
+{
+    QString hook;
+    CommandContext context;
+    QString caption;
+};
+
+int count(const QString &sql)
+{
+    Db::Recordset rs;
+    rs.open(sql, DbConnection);
+    return rs.value(0).toInt();
+}
+
+QStringList names(const BarBand *band)
+{
+    QStringList list;
+    for (int i = 0; i < band->count(); ++i)
+        list << band->tool(i)->name();
+    return list;
+}
+
+const QString sep = QStringLiteral("tbSeparator");
+
+} // namespace
+
+class DispatcherTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data();
+    void init();
+    void cleanup();
+
+    void context_fromSelectionParentAndGridRow_data();
+    void context_fromSelectionParentAndGridRow();
+    void unknownOrMiscasedName_runsNothingAndHidesKeys_data();
+    void unknownOrMiscasedName_runsNothingAndHidesKeys();
+    void generalCommands_reachTheirTargets_data();
+    void generalCommands_reachTheirTargets();
+    void refreshAndEnd_rebuildTreeAndCloseWindow();
+    void cascadeDelete_asksThenRemovesNodeAndRows_data();
+    void cascadeDelete_asksThenRemovesNodeAndRows();
+    void deleteCustomer_gridListsTheOthersAfterwards();
+    void zoneDelete_folderTakesGridRowZoneNodeItself_data();
+    void zoneDelete_folderTakesGridRowZoneNodeItself();
+    void singleRowDelete_deletesOnlyTheCurrentRow_data();
+    void singleRowDelete_deletesOnlyTheCurrentRow();
+    void doubleClick_runsEditToolOfKind_data();
+    void doubleClick_runsEditToolOfKind();
+    void doubleClick_zoneOrScopeListGoesThroughRowNode_data();
+    void doubleClick_zoneOrScopeListGoesThroughRowNode();
+    void treeRightClick_menuOfClickedNodeSelectionKept();
+    void rightClick_rootEmptyAreaGridAndNoSelection();
+    void loadUserReports_listsFolderEntriesOnce();
+    void showReportOptions_kindFilterSkipAndCancel_data();
+    void showReportOptions_kindFilterSkipAndCancel();
+
+private:
+    TreeNode *addNode(const QString &key, const QString &parent = QStringLiteral("root"),
+        const QString &text = QStringLiteral("x"), const QString &image = QStringLiteral("folder"));
+    int insert(const QString &table, const QVariantMap &values);
+    void select(TreeNode *node);
+    void click(const QString &tool);
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<QTemporaryDir> m_reports;
+    frmMain *m_form = nullptr;
+    QList<Recorded> m_recorded;
+    QList<QStringList> m_popups;
+    QStringList m_popupBands;
+};
+
+void DispatcherTest::initTestCase_data()
+{
+    TestDatabase::addEngineColumn();
+    TestDatabase::addEngineRows();
+}
+
+void DispatcherTest::init()
+{
+    QFETCH_GLOBAL(QString, engine);
+    m_db = std::make_unique<TestDatabase>(engine);
+    QVERIFY2(m_db->isReady(), qPrintable(m_db->errorText()));
+    DbConnection = m_db->connection();
+    DbCommand = Db::Command(DbConnection, QStringLiteral("Select * from Kunden ORDER BY Kunde"));
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    m_reports = std::make_unique<QTemporaryDir>();
+    ReportPath = m_reports->path() + QStringLiteral("/Rpt/");
+
+    CommandSeams &seams = CommandSeams::instance();
+    const auto recorder = [this](const char *hook) {
+        return [this, hook](frmMain &, CommandContext &c) {
+            m_recorded.append({ QString::fromLatin1(hook), c, c.Tool ? c.Tool->caption() : QString() });
+        };
+    };
+    seams.recordCommand = recorder("record");
+    seams.listDesigner = recorder("designer");
+    seams.userList = recorder("list");
+    seams.customerReport = recorder("report");
+    seams.reportCancelled = [this] { m_recorded.append({ QStringLiteral("cancelled"), {}, {} }); };
+    seams.showModal = [this](QDialog &dialog) {
+        m_recorded.append({ QString::fromLatin1(dialog.metaObject()->className()), {}, {} });
+    };
+    seams.openAddress = [this](const QString &address) {
+        m_recorded.append({ QStringLiteral("address"), {}, address });
+        return true;
+    };
+    frmMain::setHelpOpener([this](const QString &file, const QString &page) {
+        m_recorded.append({ QStringLiteral("help"), {}, file + QLatin1Char('/') + page });
+    });
+    Bar::setPopupHandler([this](BarBand *band) {
+        m_popupBands << band->name();
+        m_popups << names(band);
+    });
+
+    m_form = new frmMain;
+    m_form->resize(1000, 700);
+    m_form->tvMain->addNode(
+        QString(), TreeRelation::Last, QStringLiteral("root"), QStringLiteral("Netzwerke"), QStringLiteral("db"));
+}
+
+void DispatcherTest::cleanup()
+{
+    // The bar goes first: its bands still need the window while they are taken down.
+    delete m_form->abMain;
+    m_form->abMain = nullptr;
+    delete m_form;
+    m_form = nullptr;
+    CommandSeams::instance() = CommandSeams();
+    frmMain::setHelpOpener({});
+    Bar::setPopupHandler({});
+    m_recorded.clear();
+    m_popups.clear();
+    m_popupBands.clear();
+    GridRecordset.close();
+    DbCommand = Db::Command();
+    DbConnection = Db::Connection();
+    m_prompts.reset();
+    m_reports.reset();
+    m_db.reset();
+}
+
+TreeNode *DispatcherTest::addNode(const QString &key, const QString &parent, const QString &text, const QString &image)
+{
+    return m_form->tvMain->addNode(parent, TreeRelation::Child, key, text, image);
+}
+
+int DispatcherTest::insert(const QString &table, const QVariantMap &values)
+{
+    Db::Recordset rs;
+    rs.open(QStringLiteral("Select * from [") + table + QStringLiteral("] where id = -1"), DbConnection);
+    rs.addNew();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        rs.setValue(it.key(), it.value());
+    rs.update();
+    return rs.value(QStringLiteral("id")).toInt();
+}
+
+void DispatcherTest::select(TreeNode *node)
+{
+    m_form->tvMain->setSelectedNode(node);
+    m_form->tvMain_NodeClick(node);
+}
+
+void DispatcherTest::click(const QString &tool)
+{
+    BarTool *t = m_form->abMain->tool(tool);
+    QVERIFY2(t, qPrintable(tool));
+    m_form->abMain_ToolClick(t);
+}
+
+void DispatcherTest::context_fromSelectionParentAndGridRow_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("nodeKind");
+    QTest::addColumn<QString>("parentKind");
+    QTest::addColumn<bool>("gridIdIsRow");
+
+    QTest::newRow("root with customers") << "root"
+                                         << ""
+                                         << "" << true;
+    QTest::newRow("customer under the root") << "customer"
+                                             << "kunden"
+                                             << "" << true;
+    QTest::newRow("empty server folder") << "servers"
+                                         << "server"
+                                         << "kunden" << false;
+    QTest::newRow("nothing selected") << ""
+                                      << ""
+                                      << "" << false;
+}
+
+void DispatcherTest::context_fromSelectionParentAndGridRow()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, nodeKind);
+    QFETCH(QString, parentKind);
+    QFETCH(bool, gridIdIsRow);
+
+    insert(QStringLiteral("Kunden"), { { "Kunde", "B" } });
+    const int a = insert(QStringLiteral("Kunden"), { { "Kunde", "A" } });
+    const QString customerKey = QStringLiteral("Kunden:ID=%1").arg(a);
+    addNode(customerKey);
+    addNode(QStringLiteral("Server:KundenID=%1").arg(a), customerKey);
+    const QMap<QString, QString> keys { { "root", "root" }, { "customer", customerKey },
+        { "servers", QStringLiteral("Server:KundenID=%1").arg(a) } };
+    if (!selected.isEmpty())
+        select(m_form->tvMain->findNode(keys.value(selected)));
+
+    click(QStringLiteral("btEditServer"));
+    QCOMPARE(m_recorded.size(), 1);
+    const CommandContext &c = m_recorded.first().context;
+    QCOMPARE(c.ToolName, QStringLiteral("btEditServer"));
+    QCOMPARE(c.NodeKind, nodeKind);
+    QCOMPARE(c.ParentKind, parentKind);
+    const int nodeId = nodeKind.isEmpty() ? 0 : a;
+    QCOMPARE(c.NodeId, nodeId);
+    QCOMPARE(c.ParentId, parentKind.isEmpty() ? 0 : a);
+    // The root lists "A" first; a customer's node lists that customer; an empty grid gives the node's id.
+    QCOMPARE(c.GridId, gridIdIsRow ? a : nodeId);
+    QVERIFY(c.EditorRecordset);
+}
+
+void DispatcherTest::unknownOrMiscasedName_runsNothingAndHidesKeys_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("separator") << "tbSeparator";
+    QTest::newRow("other case") << "bteditserver";
+    QTest::newRow("unknown") << "btNewThing";
+}
+
+void DispatcherTest::unknownOrMiscasedName_runsNothingAndHidesKeys()
+{
+    QFETCH(QString, name);
+    insert(QStringLiteral("Kunden"), { { "Kunde", "A" } });
+    insert(QStringLiteral("Kunden"), { { "Kunde", "B" } });
+    select(m_form->tvMain->findNode(QStringLiteral("root")));
+    m_form->gridView->setColumnVisible(QStringLiteral("id"), true);
+
+    BarTool *tool = m_form->abMain->tool(name);
+    if (!tool)
+        tool = m_form->abMain->addTool(990000, name);
+    m_form->abMain_ToolClick(tool);
+    QVERIFY(m_recorded.isEmpty());
+    QVERIFY(!m_form->gridView->isColumnVisible(QStringLiteral("id")));
+}
+
+void DispatcherTest::generalCommands_reachTheirTargets_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("hook");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("help contents") << "btHelpContens"
+                                   << "help"
+                                   << "TABULO.HLP/index.html";
+    QTest::newRow("help search") << "btHelpSearch"
+                                 << "help"
+                                 << "TABULO.HLP/search.html";
+    QTest::newRow("homepage") << "btHomepage"
+                              << "address"
+                              << "https://www.tabulo-dokumentation.de";
+    QTest::newRow("about") << "btInfo"
+                           << "frmAbout"
+                           << "";
+    QTest::newRow("options") << "btOptions"
+                             << "frmOption"
+                             << "";
+    QTest::newRow("list designer") << "btRptAssistant"
+                                   << "designer"
+                                   << "";
+    QTest::newRow("print report") << "btPrintCustomerReport"
+                                  << "report"
+                                  << "";
+    QTest::newRow("preview report") << "btPreviewCustomerReport"
+                                    << "report"
+                                    << "";
+    QTest::newRow("export report") << "btExportCustomerReport"
+                                   << "report"
+                                   << "";
+    QTest::newRow("new customer") << "btNewCustomer"
+                                  << "record"
+                                  << "";
+    QTest::newRow("edit IP setting") << "btEditIP"
+                                     << "record"
+                                     << "";
+}
+
+void DispatcherTest::generalCommands_reachTheirTargets()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, hook);
+    QFETCH(QString, detail);
+
+    click(tool);
+    QCOMPARE(m_recorded.size(), 1);
+    QCOMPARE(m_recorded.first().hook, hook);
+    if (!detail.isEmpty())
+        QCOMPARE(m_recorded.first().caption, detail);
+    if (hook == QLatin1String("report") || hook == QLatin1String("record"))
+        QCOMPARE(m_recorded.first().context.ToolName, tool);
+    if (tool == QLatin1String("btRptAssistant"))
+        QVERIFY(QDir(ReportPath).exists()); // the reports menu was rebuilt afterwards
+}
+
+void DispatcherTest::refreshAndEnd_rebuildTreeAndCloseWindow()
+{
+    const int customer = insert(QStringLiteral("Kunden"), {{"Kunde", "Meier"}});
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QVERIFY(!m_form->tvMain->findNode(QStringLiteral("Kunden:ID=%1").arg(customer)));
+
+    click(QStringLiteral("btRefreshDB"));
+    QVERIFY(m_form->tvMain->findNode(QStringLiteral("Kunden:ID=%1").arg(customer)));
+    QVERIFY(m_recorded.isEmpty());
+
+    click(QStringLiteral("btEnd"));
+    QVERIFY(!m_form->isVisible());
+}
+
+void DispatcherTest::cascadeDelete_asksThenRemovesNodeAndRows_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("server, yes") << "btDeleteServer" << true;
+    QTest::newRow("server, no") << "btDeleteServer" << false;
+    QTest::newRow("workstation, yes") << "btDeletePC" << true;
+}
+
+void DispatcherTest::cascadeDelete_asksThenRemovesNodeAndRows()
+{
+    QFETCH(QString, tool);
+    QFETCH(bool, yes);
+
+    const bool server = tool == QLatin1String("btDeleteServer");
+    const QString table = server ? QStringLiteral("Server") : QStringLiteral("Arbeitstation");
+    const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Meier" } });
+    const int machine = insert(table, { { "KundenID", customer }, { "Name", "SRV1" } });
+    insert(QStringLiteral("Software"), { { table + QStringLiteral("ID"), machine }, { "Produkt", "Office" } });
+    const QString customerKey = QStringLiteral("Kunden:ID=%1").arg(customer);
+    const QString machineKey = table + QStringLiteral(":ID=%1").arg(machine);
+    addNode(customerKey);
+    TreeNode *node = addNode(machineKey, customerKey);
+    addNode(QStringLiteral("Software:%1ID=%2").arg(table).arg(machine), machineKey);
+    select(node);
+
+    m_prompts->answerMessage(yes ? UiPrompts::Result::Yes : UiPrompts::Result::No);
+    click(tool);
+
+    QCOMPARE(m_prompts->prompts().size(), 1);
+    const QString word = server ? QStringLiteral("Server") : QStringLiteral("Arbeitstation");
+    QCOMPARE(m_prompts->prompts().first().text,
+        word + QStringLiteral(" 'SRV1' mit sämtlichen Daten aus der Datenbank löschen?"));
+    QCOMPARE(m_prompts->prompts().first().buttons, UiPrompts::Buttons::YesNo);
+    QCOMPARE(m_prompts->prompts().first().icon, UiPrompts::Icon::Question);
+    const int left = yes ? 0 : 1;
+    QCOMPARE(count(QStringLiteral("Select count(*) from ") + table), left);
+    QCOMPARE(count(QStringLiteral("Select count(*) from Software")), left);
+    QCOMPARE(m_form->tvMain->findNode(machineKey) != nullptr, !yes);
+    if (yes) {
+        QCOMPARE(m_form->tvMain->selectedNode()->key(), customerKey);
+        QVERIFY(GridRecordset.source().contains(QLatin1String("[kunden]")));
+    }
+}
+
+void DispatcherTest::deleteCustomer_gridListsTheOthersAfterwards()
+{
+    const int a = insert(QStringLiteral("Kunden"), { { "Kunde", "A" } });
+    const int b = insert(QStringLiteral("Kunden"), { { "Kunde", "B" } });
+    insert(QStringLiteral("Server"), { { "KundenID", b }, { "Name", "S" } });
+    addNode(QStringLiteral("Kunden:ID=%1").arg(a));
+    addNode(QStringLiteral("Kunden:ID=%1").arg(b));
+    select(m_form->tvMain->findNode(QStringLiteral("root")));
+    m_form->gridView->setCurrentRow(1);
+
+    m_prompts->answerMessage(UiPrompts::Result::Yes);
+    click(QStringLiteral("btDeleteCustomer"));
+    QCOMPARE(
+        m_prompts->prompts().first().text, QStringLiteral("Kunde 'B' mit sämtlichen Daten aus der Datenbank löschen?"));
+    QCOMPARE(count(QStringLiteral("Select count(*) from Kunden")), 1);
+    QCOMPARE(count(QStringLiteral("Select count(*) from Server")), 0);
+    QVERIFY(!m_form->tvMain->findNode(QStringLiteral("Kunden:ID=%1").arg(b)));
+    QCOMPARE(GridRecordset.recordCount(), 1);
+    QCOMPARE(GridRecordset.value(QStringLiteral("Kunde")).toString(), QStringLiteral("A"));
+}
+
+void DispatcherTest::zoneDelete_folderTakesGridRowZoneNodeItself_data()
+{
+    QTest::addColumn<bool>("onFolder");
+    QTest::newRow("from the DNS folder") << true;
+    QTest::newRow("from the zone's node") << false;
+}
+
+void DispatcherTest::zoneDelete_folderTakesGridRowZoneNodeItself()
+{
+    QFETCH(bool, onFolder);
+    const int first = insert(QStringLiteral("DNS_Zonen"), { { "DNSID", 4 }, { "Name", "eins.de" } });
+    const int second = insert(QStringLiteral("DNS_Zonen"), { { "DNSID", 4 }, { "Name", "zwei.de" } });
+    insert(QStringLiteral("DNS_Zoneninfo"), { { "ZonenID", second }, { "Name", "www" } });
+    addNode(QStringLiteral("DNS_Zonen:DNSID=4"), QStringLiteral("root"), QStringLiteral("DNS"), QStringLiteral("dns"));
+    addNode(QStringLiteral("DNS_Zoneninfo:ZonenID=%1").arg(first), QStringLiteral("DNS_Zonen:DNSID=4"), "eins.de");
+    addNode(QStringLiteral("DNS_Zoneninfo:ZonenID=%1").arg(second), QStringLiteral("DNS_Zonen:DNSID=4"), "zwei.de");
+    if (onFolder) {
+        select(m_form->tvMain->findNode(QStringLiteral("DNS_Zonen:DNSID=4")));
+        m_form->gridView->setCurrentRow(1); // zwei.de
+    } else {
+        select(m_form->tvMain->findNode(QStringLiteral("DNS_Zoneninfo:ZonenID=%1").arg(second)));
+    }
+
+    m_prompts->answerMessage(UiPrompts::Result::Yes);
+    click(QStringLiteral("btDeleteZone"));
+    QCOMPARE(m_prompts->prompts().first().text,
+        QStringLiteral("Zone '%1' mit sämtlichen Daten aus der Datenbank löschen?")
+            .arg(onFolder ? QStringLiteral("DNS") : QStringLiteral("zwei.de")));
+    QCOMPARE(count(QStringLiteral("Select count(*) from DNS_Zonen where id = %1").arg(second)), 0);
+    QCOMPARE(count(QStringLiteral("Select count(*) from DNS_Zonen where id = %1").arg(first)), 1);
+    QCOMPARE(count(QStringLiteral("Select count(*) from DNS_Zoneninfo")), 0);
+    QVERIFY(!m_form->tvMain->findNode(QStringLiteral("DNS_Zoneninfo:ZonenID=%1").arg(second)));
+}
+
+void DispatcherTest::singleRowDelete_deletesOnlyTheCurrentRow_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("software") << "btDeleteSoftware"
+                              << "Software"
+                              << "ServerID"
+                              << "Softwaredaten aus der Datenbank löschen?";
+    QTest::newRow("service") << "btDeleteService"
+                             << "Dienste"
+                             << "ServerID"
+                             << "Dienst 'zwei' mit sämtlichen Daten aus der Datenbank löschen?";
+    QTest::newRow("scope option") << "btDeleteScopeOption"
+                                  << "DHCP_Bereichsoptionen"
+                                  << "BereichID"
+                                  << "Bereichsoption 'zwei - 2' aus der Datenbank löschen?";
+    QTest::newRow("zone record") << "btDeleteZoneInfo"
+                                 << "DNS_Zoneninfo"
+                                 << "ZonenID"
+                                 << "Zoneinformation 'zwei - A - 2' aus der Datenbank löschen?";
+}
+
+void DispatcherTest::singleRowDelete_deletesOnlyTheCurrentRow()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, question);
+
+    const QString name = table == QLatin1String("Software") ? QStringLiteral("Produkt")
+        : table == QLatin1String("DHCP_Bereichsoptionen")   ? QStringLiteral("Option")
+                                                            : QStringLiteral("Name");
+    for (const char *row : { "eins", "zwei" }) {
+        QVariantMap values { { field, 6 }, { name, QString::fromLatin1(row) } };
+        if (table == QLatin1String("DHCP_Bereichsoptionen"))
+            values.insert(QStringLiteral("Wert"), row[0] == 'z' ? "2" : "1");
+        if (table == QLatin1String("DNS_Zoneninfo"))
+            values.insert({ { "Typ", "A" }, { "Daten", row[0] == 'z' ? "2" : "1" } });
+        insert(table, values);
+    }
+    TreeNode *node = addNode(table + QLatin1Char(':') + field + QStringLiteral("=6"));
+    select(node);
+    m_form->gridView->setCurrentRow(1);
+
+    m_prompts->answerMessage(UiPrompts::Result::Yes);
+    click(tool);
+    QCOMPARE(m_prompts->prompts().first().text, question);
+    QCOMPARE(GridRecordset.recordCount(), 1);
+    QCOMPARE(GridRecordset.value(name).toString(), QStringLiteral("eins"));
+    QCOMPARE(count(QStringLiteral("Select count(*) from [") + table + QStringLiteral("]")), 1);
+}
+
+void DispatcherTest::doubleClick_runsEditToolOfKind_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("tool");
+
+    QTest::newRow("root") << "root"
+                          << ""
+                          << "btEditCustomer";
+    QTest::newRow("kunden") << "Kunden"
+                            << "ID"
+                            << "btEditCustomer";
+    const QList<std::array<const char *, 3>> rows {
+        { "Server", "KundenID", "btEditServer" },
+        { "Arbeitstation", "KundenID", "btEditPC" },
+        { "Router", "KundenID", "btEditRouter" },
+        { "Bios", "ServerID", "btEditBios" },
+        { "Umgebungsvariablen", "ServerID", "btEditEnviron" },
+        { "Routing", "ServerID", "btEditRoute" },
+        { "Systemkomponente", "ServerID", "btEditDevice" },
+        { "Grafikkarten", "ServerID", "btEditGraphicCard" },
+        { "Laufwerke", "ServerID", "btEditHD" },
+        { "Freigaben", "ServerID", "btEditShare" },
+        { "Netzwerk-Laufwerke", "ServerID", "btEditNetDrive" },
+        { "Drucker", "ServerID", "btEditPrinter" },
+        { "Netzwerk", "NICID", "btEditIP" },
+        { "Dienste", "ServerID", "btEditService" },
+        { "DNS_Zoneninfo", "ZonenID", "btEditZoneInfo" },
+        { "DHCP_Bereichsoptionen", "BereichID", "btEditScopeOption" },
+        { "Benutzer", "ServerID", "btEditUser" },
+        { "Globale_Gruppen", "ServerID", "btEditGlobalGroup" },
+        { "Lokale_Gruppen", "ServerID", "btEditLocalGroup" },
+        { "Software", "ServerID", "btEditSoftware" },
+        { "DFÜ", "ServerID", "btEditRas" },
+        { "Eigenschaften", "ServerID", "btEditProperty" },
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row[0]) << QString::fromUtf8(row[0]) << QString::fromLatin1(row[1])
+                              << QString::fromLatin1(row[2]);
+}
+
+void DispatcherTest::doubleClick_runsEditToolOfKind()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, tool);
+
+    TreeNode *node = m_form->tvMain->findNode(QStringLiteral("root"));
+    if (table == QLatin1String("root")) {
+        insert(QStringLiteral("Kunden"), { { "Kunde", "A" } });
+    } else if (field == QLatin1String("ID")) {
+        node = addNode(QStringLiteral("Kunden:ID=%1").arg(insert(table, { { "Kunde", "A" } })));
+    } else {
+        // An empty list does nothing, whatever the kind.
+        node = addNode(table + QLatin1Char(':') + field + QStringLiteral("=5"));
+        select(node);
+        m_form->grdMain_DblClick();
+        QVERIFY(m_recorded.isEmpty());
+        insert(table, { { field, 5 } });
+    }
+    select(node);
+    m_form->grdMain_DblClick();
+    QCOMPARE(m_recorded.size(), 1);
+    QCOMPARE(m_recorded.first().context.ToolName, tool);
+}
+
+void DispatcherTest::doubleClick_zoneOrScopeListGoesThroughRowNode_data()
+{
+    QTest::addColumn<QString>("folderKey");
+    QTest::addColumn<QString>("rowTable");
+    QTest::addColumn<QString>("rowField");
+    QTest::addColumn<QString>("rowKey");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("rowNodeInTree");
+
+    QTest::newRow("zones") << "DNS_Zonen:DNSID=4"
+                           << "DNS_Zonen"
+                           << "DNSID"
+                           << "DNS_Zoneninfo:ZonenID=%1"
+                           << "btEditZone" << true;
+    QTest::newRow("scopes") << "DHCP_Bereiche:DHCPID=4"
+                            << "DHCP_Bereiche"
+                            << "DHCPID"
+                            << "DHCP_Bereichsoptionen:BereichID=%1"
+                            << "btEditScope" << true;
+    QTest::newRow("zone not in the tree") << "DNS_Zonen:DNSID=4"
+                                          << "DNS_Zonen"
+                                          << "DNSID"
+                                          << "DNS_Zoneninfo:ZonenID=%1"
+                                          << "btEditZone" << false;
+}
+
+void DispatcherTest::doubleClick_zoneOrScopeListGoesThroughRowNode()
+{
+    QFETCH(QString, folderKey);
+    QFETCH(QString, rowTable);
+    QFETCH(QString, rowField);
+    QFETCH(QString, rowKey);
+    QFETCH(QString, tool);
+    QFETCH(bool, rowNodeInTree);
+
+    insert(rowTable, { { rowField, 4 } });
+    const int chosen = insert(rowTable, { { rowField, 4 } });
+    TreeNode *folder = addNode(folderKey);
+    const QString chosenKey = rowKey.arg(chosen);
+    if (rowNodeInTree)
+        addNode(chosenKey, folderKey);
+    select(folder);
+    m_form->gridView->moveColumn(m_form->gridView->columnIndex(rowField), 0); // the id is not the first column
+    m_form->gridView->setCurrentRow(1);
+
+    m_form->grdMain_DblClick();
+    if (!rowNodeInTree) {
+        QVERIFY(m_recorded.isEmpty());
+        QCOMPARE(m_form->tvMain->selectedNode(), folder);
+        return;
+    }
+    QCOMPARE(m_recorded.size(), 1);
+    const CommandContext &c = m_recorded.first().context;
+    QCOMPARE(c.ToolName, tool);
+    QCOMPARE(c.NodeKind, chosenKey.section(QLatin1Char(':'), 0, 0).toLower());
+    QCOMPARE(c.NodeId, chosen);
+    QCOMPARE(m_form->tvMain->selectedNode()->key(), chosenKey);
+    QVERIFY(GridRecordset.source().contains(QStringLiteral("= %1").arg(chosen)));
+}
+
+void DispatcherTest::treeRightClick_menuOfClickedNodeSelectionKept()
+{
+    const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Meier" } });
+    const int server = insert(QStringLiteral("Server"), { { "KundenID", customer }, { "Name", "SRV1" } });
+    const QString customerKey = QStringLiteral("Kunden:ID=%1").arg(customer);
+    TreeNode *customerNode = addNode(customerKey);
+    TreeNode *serverNode = addNode(QStringLiteral("Server:ID=%1").arg(server), customerKey);
+    addNode(QStringLiteral("Bios:ServerID=%1").arg(server), serverNode->key()); // loaded already
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    select(customerNode);
+    m_form->tvMain->expandAll();
+    const QString source = GridRecordset.source();
+
+    const QPoint at = m_form->tvMain->visualItemRect(serverNode).center();
+    QTest::mouseClick(m_form->tvMain->viewport(), Qt::RightButton, {}, at);
+
+    QCOMPARE(m_popups.size(), 1);
+    QCOMPARE(m_popupBands.first(), QStringLiteral("temp"));
+    // The customer's node enables only the new-server command of a server's menu.
+    QCOMPARE(m_popups.first(),
+        (QStringList { "btNewServer", sep, sep, sep, sep, sep, sep, "btNewCustomer", sep, "btRefreshDB" }));
+    QCOMPARE(m_form->tvMain->selectedNode(), customerNode);
+    QCOMPARE(GridRecordset.source(), source);
+    QVERIFY(!m_form->abMain->band(QStringLiteral("temp")));
+}
+
+void DispatcherTest::rightClick_rootEmptyAreaGridAndNoSelection()
+{
+    const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Meier" } });
+    TreeNode *customerNode = addNode(QStringLiteral("Kunden:ID=%1").arg(customer));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    m_form->tvMain->expandAll();
+
+    // No selected node: neither the tree nor the grid opens a menu.
+    QTest::mouseClick(
+        m_form->tvMain->viewport(), Qt::RightButton, {}, m_form->tvMain->visualItemRect(customerNode).center());
+    m_form->grdMain_MouseUp(Qt::RightButton, {}, 5, 5);
+    QVERIFY(m_popups.isEmpty());
+
+    select(customerNode);
+    QTest::mouseClick(
+        m_form->tvMain->viewport(), Qt::RightButton, {}, QPoint(5, m_form->tvMain->viewport()->height() - 3));
+    QVERIFY(m_popups.isEmpty());
+    m_form->grdMain_MouseUp(Qt::LeftButton, {}, 5, 5);
+    QVERIFY(m_popups.isEmpty());
+
+    m_form->grdMain_MouseUp(Qt::RightButton, {}, 5, 5);
+    QCOMPARE(m_popups.size(), 1);
+    QCOMPARE(m_popups.first().first(), QStringLiteral("btPrintCustomerReport"));
+    QCOMPARE(m_popups.first().last(), QStringLiteral("btRefreshDB"));
+
+    QTest::mouseClick(m_form->tvMain->viewport(), Qt::RightButton, {},
+        m_form->tvMain->visualItemRect(m_form->tvMain->findNode(QStringLiteral("root"))).center());
+    QCOMPARE(m_popupBands.last(), QStringLiteral("ppFile"));
+}
+
+void DispatcherTest::loadUserReports_listsFolderEntriesOnce()
+{
+    QVERIFY(!QDir(ReportPath).exists());
+    m_form->LoadUserReports();
+    QVERIFY(QDir(ReportPath).exists());
+    BarBand *band = m_form->abMain->band(QStringLiteral("ppReports"));
+    QCOMPARE(names(band), (QStringList { "btRptAssistant", "btExtrasSeparator" }));
+
+    for (const char *file : { "Server.rpt", "Software" }) {
+        QFile f(ReportPath + QString::fromLatin1(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(ReportPath).mkdir(QStringLiteral("alt")));
+    m_form->LoadUserReports();
+    m_form->LoadUserReports();
+
+    QCOMPARE(band->count(), 5);
+    QStringList captions;
+    for (int i = 2; i < band->count(); ++i) {
+        QCOMPARE(band->tool(i)->name(), QStringLiteral("btRptItem"));
+        QCOMPARE(band->tool(i)->id(), 100000 + i - 2);
+        QVERIFY(!band->tool(i)->enabled());
+        captions << band->tool(i)->caption();
+    }
+    captions.sort();
+    QCOMPARE(captions, (QStringList { "Server.rpt", "Software", "alt" }));
+
+    // The lists are offered on a customer's node with rows, and a click passes the list's name on.
+    const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Meier" } });
+    select(addNode(QStringLiteral("Kunden:ID=%1").arg(customer)));
+    QVERIFY(band->tool(2)->enabled());
+    m_form->abMain_ToolClick(band->tool(3));
+    QCOMPARE(m_recorded.last().hook, QStringLiteral("list"));
+    QCOMPARE(m_recorded.last().caption, band->tool(3)->caption());
+    QCOMPARE(m_recorded.last().context.NodeId, customer);
+    select(m_form->tvMain->findNode(QStringLiteral("root")));
+    QVERIFY(!band->tool(2)->enabled());
+}
+
+void DispatcherTest::showReportOptions_kindFilterSkipAndCancel_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("disabled");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<bool>("result");
+
+    QTest::newRow("drive, confirmed") << "laufwerke"
+                                      << "0"
+                                      << "execute" << 2 << true;
+    QTest::newRow("customer, confirmed") << "kunden"
+                                         << "0"
+                                         << "execute" << 25 << true;
+    QTest::newRow("upper-case kind keeps all") << "Server"
+                                               << "0"
+                                               << "execute" << 25 << true;
+    QTest::newRow("printer, cancelled") << "drucker"
+                                        << "0"
+                                        << "cancel" << 3 << false;
+    QTest::newRow("dialog switched off") << "server"
+                                         << "1"
+                                         << "" << -1 << true;
+}
+
+void DispatcherTest::showReportOptions_kindFilterSkipAndCancel()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, disabled);
+    QFETCH(QString, answer);
+    QFETCH(int, listed);
+    QFETCH(bool, result);
+
+    if (!disabled.isEmpty())
+        SaveSettingValue(QStringLiteral("DisablePrintOptions"), disabled);
+    int shownWith = -1;
+    if (!answer.isEmpty()) {
+        QTimer::singleShot(0, [&shownWith, answer] {
+            auto *dialog = qobject_cast<frmReportOptions *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shownWith = dialog->lstPrintItems->count();
+            (answer == QLatin1String("execute") ? dialog->cmdExecute : dialog->cmdCancel)->click();
+        });
+    }
+    QCOMPARE(m_form->ShowReportOptions(kind), result);
+    QCOMPARE(shownWith, listed);
+    const bool cancelled = !m_recorded.isEmpty() && m_recorded.last().hook == QLatin1String("cancelled");
+    QCOMPARE(cancelled, !result);
+}
+
+QTEST_MAIN(DispatcherTest)
+#include "DispatcherTest.moc"
