@@ -30,8 +30,6 @@ struct CommandSeams
     std::function<void()> reportCancelled;
     /** Shows a dialog modally; empty: exec(). */
     std::function<void(QDialog &)> showModal;
-    /** Opens a web address; empty: the desktop's browser. False when it could not be opened. */
-    std::function<bool(const QString &address)> openAddress;
 
     static CommandSeams &instance();
 };

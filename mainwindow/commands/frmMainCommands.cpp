@@ -11,6 +11,7 @@
 #include <Globals.h>
 #include <GridView.h>
 #include <LegacyRuntime.h>
+#include <OpenAddress.h>
 #include <TreeView.h>
 #include <UiPrompts.h>
 #include <frmAbout.h>
@@ -54,16 +55,6 @@ void showModal(QDialog &dialog)
         CommandSeams::instance().showModal(dialog);
     else
         dialog.exec();
-}
-
-void openAddress(const QString &address)
-{
-    const auto &hook = CommandSeams::instance().openAddress;
-    const bool opened = hook ? hook(address) : QDesktopServices::openUrl(QUrl(address));
-    if (!opened)
-        UiPrompts::message(
-            QStringLiteral("Die Adresse '") + address + QStringLiteral("' konnte nicht geöffnet werden !"),
-            UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
 }
 
 bool confirmed(const QString &text)
@@ -222,7 +213,7 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
     } else if (name == QLatin1String("btHelpSearch")) {
         ShowHelpSearch();
     } else if (name == QLatin1String("btHomepage")) {
-        openAddress(homepageAddress);
+        modGeneral::OpenAddress(this, homepageAddress);
     } else if (name == QLatin1String("btInfo")) {
         frmAbout about(this);
         showModal(about);

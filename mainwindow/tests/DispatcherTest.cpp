@@ -5,6 +5,7 @@
 #include <Bar.h>
 #include <Globals.h>
 #include <GridView.h>
+#include <OpenAddress.h>
 #include <ScriptedPrompts.h>
 #include <SettingsAccess.h>
 #include <TestDatabase.h>
@@ -134,10 +135,10 @@ void DispatcherTest::init()
     seams.showModal = [this](QDialog &dialog) {
         m_recorded.append({ QString::fromLatin1(dialog.metaObject()->className()), {}, {} });
     };
-    seams.openAddress = [this](const QString &address) {
+    modGeneral::setAddressOpener([this](const QString &address) {
         m_recorded.append({ QStringLiteral("address"), {}, address });
         return true;
-    };
+    });
     frmMain::setHelpOpener([this](const QString &file, const QString &page) {
         m_recorded.append({ QStringLiteral("help"), {}, file + QLatin1Char('/') + page });
     });
@@ -160,6 +161,7 @@ void DispatcherTest::cleanup()
     delete m_form;
     m_form = nullptr;
     CommandSeams::instance() = CommandSeams();
+    modGeneral::setAddressOpener({});
     frmMain::setHelpOpener({});
     Bar::setPopupHandler({});
     m_recorded.clear();
