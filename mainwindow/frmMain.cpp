@@ -67,6 +67,8 @@ frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
+    // The size of a first start; a stored placement replaces it when the form loads.
+    resize(1024, 720);
     abMain = new Bar(this);
     BarLayout::apply(abMain);
 

@@ -2,10 +2,16 @@
 #include <Startup.h>
 #include <frmMain.h>
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
     GuardedApplication app(argc, argv);
-    modGeneral::setMainWindowFactory([] { return new frmMain; });
+    modGeneral::setMainWindowFactory([] {
+        auto window = std::make_unique<frmMain>();
+        window->Form_Load();
+        return window.release();
+    });
     if (!modGeneral::Main(QCoreApplication::arguments()))
         return 1;
     return app.exec();
