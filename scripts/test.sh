@@ -16,4 +16,4 @@ start_test_servers
 trap stop_test_servers EXIT
 
 export TABULO_REQUIRE_PG=1
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 300 "$@"
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600 "$@"

@@ -4,7 +4,11 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +33,46 @@ QHash<QString, QString> pgLogin()
 bool pgRequired()
 {
     return qEnvironmentVariable("TABULO_REQUIRE_PG") == QLatin1String("1");
+}
+
+/**
+ * One database per engine and test program that holds the table script's schema: new test databases are
+ * copies of it, which is much quicker than running the script for every test function. Dropped when the
+ * program ends.
+ */
+struct SchemaTemplate
+{
+    QString name;
+    std::unique_ptr<QTemporaryDir> folder; // SQLite: where the template file lies
+    QString server, user, password;        // PostgreSQL: where to drop it again
+    bool ready = false;
+};
+
+QMutex s_templateLock;
+QHash<QString, SchemaTemplate *> s_templates;
+
+void dropTemplates()
+{
+    for (SchemaTemplate *t : std::as_const(s_templates)) {
+        if (!t->server.isEmpty() && t->ready) {
+            try {
+                Db::Connection master;
+                master.openMaster(t->server, t->user, t->password);
+                if (master.databaseNames().contains(t->name))
+                    master.execute(QStringLiteral("DROP Database ") + t->name);
+            } catch (const Db::DbError &) {
+            }
+        }
+        delete t;
+    }
+    s_templates.clear();
+}
+
+void runSql(const Db::Connection &connection, const QString &sql)
+{
+    QSqlQuery query(connection.sqlDatabase());
+    if (!query.exec(sql))
+        throw Db::DbError(Db::DbError::StatementFailed, query.lastError().text(), sql);
 }
 
 } // namespace
@@ -105,7 +149,9 @@ TestDatabase::TestDatabase(const QString &engine, Setup setup)
         return;
     }
     try {
-        if (setup != Setup::NoDatabase) {
+        if (setup == Setup::Schema && copySchemaTemplate()) {
+            m_connection.open(m_server, m_database, m_user, m_password);
+        } else if (setup != Setup::NoDatabase) {
             Db::Connection master;
             master.openMaster(m_server, m_user, m_password);
             master.execute(QStringLiteral("Create Database [") + m_database + QLatin1Char(']'));
@@ -118,6 +164,48 @@ TestDatabase::TestDatabase(const QString &engine, Setup setup)
     } catch (const Db::DbError &error) {
         m_error = QStringLiteral("%1 test database: %2 (%3)").arg(engine, error.description(), error.statement());
     }
+}
+
+bool TestDatabase::copySchemaTemplate()
+{
+    QMutexLocker locker(&s_templateLock);
+    SchemaTemplate *&t = s_templates[m_engine];
+    if (!t) {
+        if (s_templates.size() == 1)
+            qAddPostRoutine(dropTemplates);
+        t = new SchemaTemplate;
+        t->name = QStringLiteral("tabulo_template_%1").arg(QCoreApplication::applicationPid());
+        QString server = m_server;
+        if (m_engine == QLatin1String("sqlite")) {
+            t->folder = std::make_unique<QTemporaryDir>();
+            if (!t->folder->isValid())
+                return false;
+            server = t->folder->path();
+        } else {
+            t->server = m_server;
+            t->user = m_user;
+            t->password = m_password;
+        }
+        Db::Connection master;
+        master.openMaster(server, m_user, m_password);
+        master.execute(QStringLiteral("Create Database [") + t->name + QLatin1Char(']'));
+        master.close();
+        Db::Connection schema;
+        schema.open(server, t->name, m_user, m_password);
+        runScript(schema, tablesScript());
+        schema.close();
+        t->ready = true;
+    }
+    if (!t->ready)
+        return false;
+    if (m_engine == QLatin1String("sqlite")) {
+        const QString from = t->folder->filePath(t->name + QStringLiteral(".sqlite"));
+        return QFile::copy(from, m_folder->filePath(m_database + QStringLiteral(".sqlite")));
+    }
+    Db::Connection master;
+    master.openMaster(m_server, m_user, m_password);
+    runSql(master, QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(m_database, t->name));
+    return true;
 }
 
 TestDatabase::~TestDatabase()

@@ -68,6 +68,10 @@ public:
     QString password() const { return m_password; }
 
 private:
+    /** Makes the database as a copy of a schema template made once per program; false when that
+     *  cannot be done here, so the caller builds the database itself. */
+    bool copySchemaTemplate();
+
     QString m_engine;
     QString m_server;
     QString m_database;
