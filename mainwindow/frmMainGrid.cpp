@@ -163,9 +163,10 @@ void frmMain::tvMain_NodeClick(TreeNode *Node)
         static const QRegularExpression machine(QStringLiteral("^(Server|Arbeitstation):ID="));
         if (machine.match(key).hasMatch() && Node->children() == 0) {
             LoadComponentNodes(kind, id);
-            // Events ran while the machine's parts were read: take the node afresh.
+            // Events ran while the machine's parts were read: take the node afresh. A user who chose
+            // another node meanwhile sees that node's rows, not this machine's.
             Node = tvMain->findNode(key);
-            if (!Node)
+            if (!Node || tvMain->selectedNode() != Node)
                 return;
         }
     }

@@ -170,14 +170,17 @@ void frmMain::tmrLayout_OnEvent(const QString &EventName, qint32 EventID)
         return;
     PendingCustomerKeys.removeFirst();
     m_queueHead.clear();
-    if (!PendingCustomerKeys.isEmpty())
-        ScheduleNextCustomer();
+    // The next customer is scheduled once this one is filled: scheduled before, its event would fire inside
+    // this fill's event processing, and every customer would nest one level deeper than the one before.
+    const quint64 generation = m_treeGeneration;
     try {
         LoadCustomerItems(EventName);
     } catch (const TreeLoadAbandoned &) {
     } catch (const std::exception &error) {
         UiPrompts::message(QString::fromUtf8(error.what()), UiPrompts::Buttons::Ok, UiPrompts::Icon::Critical);
     }
+    if (generation == m_treeGeneration && m_queueHead.isEmpty() && !PendingCustomerKeys.isEmpty())
+        ScheduleNextCustomer();
 }
 
 void frmMain::LoadCustomerItems(const QString &Key)

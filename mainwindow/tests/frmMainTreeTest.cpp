@@ -4,6 +4,8 @@
 
 #include <ActiveTimer.h>
 #include <Globals.h>
+#include <GridModel.h>
+#include <GridView.h>
 #include <ProgramInfo.h>
 #include <ScriptedPrompts.h>
 #include <SettingsStore.h>
@@ -320,6 +322,15 @@ private slots:
         QVERIFY(disconnect(timer, &ActiveTimer::OnEvent, m_window.get(), &frmMain::tmrLayout_OnEvent));
         connect(timer, &ActiveTimer::OnEvent, this, [&filled](const QString &name) { filled << name; });
         connect(timer, &ActiveTimer::OnEvent, m_window.get(), &frmMain::tmrLayout_OnEvent);
+        // A customer's properties folder is the last node of its fill: each fill ends before the next begins,
+        // instead of the next customers' fills running nested inside it.
+        QStringList finished;
+        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &parent, int first) {
+            auto *parentNode = static_cast<TreeNode *>(tree()->itemFromIndex(parent));
+            const auto *node = parentNode ? parentNode->childNode(first) : nullptr;
+            if (node && node->key().startsWith(QLatin1String("Eigenschaften:KundenID=")))
+                finished << parentNode->key();
+        });
         m_window->LoadTreeView();
 
         QCOMPARE(wholeDump(tree()),
@@ -331,6 +342,7 @@ private slots:
 
         QVERIFY(waitForQueue());
         QCOMPARE(filled, QStringList({ "Kunden:ID=5", "Kunden:ID=1", "Kunden:ID=3" }));
+        QCOMPARE(finished, filled);
         QCOMPARE(wholeDump(tree()), wholeTree(false));
         QCOMPARE(m_exits, 0);
     }
@@ -479,6 +491,39 @@ private slots:
             QCOMPARE(nestedResults, QList<bool>({ false, false }));
             QCOMPARE(dump(tree()->node("Server:ID=7")), server7Full());
         }
+        QCOMPARE(m_exits, 0);
+    }
+
+    void reentry_nodeChosenDuringPartsLoadKeepsTheGrid_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void reentry_nodeChosenDuringPartsLoadKeepsTheGrid()
+    {
+        QFETCH(QString, engine);
+        QVERIFY(open(engine));
+        m_window->LoadTreeView();
+        QVERIFY(waitForQueue());
+        // While server 7's parts are being read, the user moves on to the customer Gamma.
+        bool armed = true;
+        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &parent, int first) {
+            auto *parentNode = static_cast<TreeNode *>(tree()->itemFromIndex(parent));
+            const auto *node = parentNode ? parentNode->childNode(first) : nullptr;
+            if (armed && node && node->key() == QLatin1String("Laufwerke:ID=10")) {
+                armed = false;
+                QMetaObject::invokeMethod(
+                    this, [this] { tree()->setCurrentItem(tree()->node("Kunden:ID=3")); }, Qt::QueuedConnection);
+            }
+        });
+        tree()->setCurrentItem(tree()->node("Server:ID=7"));
+
+        QVERIFY(!armed);
+        QCOMPARE(dump(tree()->node("Server:ID=7")), server7Quick());
+        QCOMPARE(tree()->selectedNode()->key(), QStringLiteral("Kunden:ID=3"));
+        QCOMPARE(GridRecordset.source(), QStringLiteral("Select * from [kunden] where [ID] = 3"));
+        QCOMPARE(m_window->gridView->model()->rowCount(), 1);
+        QCOMPARE(m_window->gridView->value(QStringLiteral("Kunde")).toString(), QStringLiteral("Gamma"));
         QCOMPARE(m_exits, 0);
     }
 

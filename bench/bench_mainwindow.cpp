@@ -1,0 +1,367 @@
+// Times what a user of the main window waits for on a large inventory: the tree filling customer by
+// customer in quick and in full mode, the first click on a machine (its parts are read then), finding
+// a node by its key, and clicking between two software folders of 5,000 rows each until the grid has
+// painted them with their stored layout. After each phase the peak memory of the process is printed.
+//
+// Runs on SQLite in a temporary folder, or on PostgreSQL when TABULO_TEST_PG holds a login
+// ("host=... port=... user=... password=..."); the database is created and dropped again. Settings go
+// to a temporary folder, so the user's own profile is never touched.
+
+#include "InventoryGenerator.h"
+
+#include <ActiveTimer.h>
+#include <Globals.h>
+#include <GridModel.h>
+#include <GridView.h>
+#include <SettingsAccess.h>
+#include <TestDatabase.h>
+#include <TreeView.h>
+#include <db/Recordset.h>
+#include <frmMain.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+using namespace modGeneral;
+
+namespace {
+
+/** No phase may take longer than this; a phase that does is reported and the run ends. */
+constexpr int phaseLimitMs = 30 * 60 * 1000;
+
+double milliseconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+/** A line of /proc/self/status ("VmHWM", "VmRSS") in MiB. */
+double statusMiB(const char *field)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void printMemory(const char *phase)
+{
+    std::printf("  %-58s peak %7.1f MiB, now %7.1f MiB\n", phase, statusMiB("VmHWM"), statusMiB("VmRSS"));
+}
+
+struct Spread
+{
+    double median = 0;
+    double max = 0;
+    double total = 0;
+};
+
+Spread spread(QList<double> times)
+{
+    Spread s;
+    if (times.isEmpty())
+        return s;
+    std::sort(times.begin(), times.end());
+    s.median = times.at(times.size() / 2);
+    s.max = times.last();
+    for (double t : std::as_const(times))
+        s.total += t;
+    return s;
+}
+
+void printTimes(const QString &what, const QList<double> &times)
+{
+    const Spread s = spread(times);
+    std::printf("  %-58s median %9.2f ms, max %9.2f ms (%lld runs)\n", qPrintable(what), s.median, s.max,
+        qsizetype(times.size()));
+}
+
+/** The whole main window over the global connection, shown as the user sees it. */
+struct Window
+{
+    Window()
+        : form(new frmMain)
+    {
+        form->resize(1200, 800);
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    ~Window() { delete form; }
+    Window(const Window &) = delete;
+    Window &operator=(const Window &) = delete;
+
+    frmMain *form;
+};
+
+/** Figures of one rebuild of the tree. */
+struct TreeFill
+{
+    double customersShown = 0; // LoadTreeView returned: every customer's node is there
+    double queueEmpty = 0; // the last customer's event has run
+    double allFilled = 0; // every customer's subtree is complete
+    int maxNesting = 0; // customer events running inside one another at most
+    int nodes = 0;
+    bool finished = false;
+};
+
+/**
+ * Rebuilds the tree as the refresh command does and lets the program run until every customer is
+ * filled: a customer's subtree is complete once its own properties node, added last, is there.
+ */
+TreeFill fillTree(frmMain *form, const QStringList &customerKeys)
+{
+    TreeFill fill;
+    QStringList lastNodes;
+    for (const QString &key : customerKeys)
+        lastNodes << QStringLiteral("Eigenschaften:KundenID=") + key.mid(key.indexOf(QLatin1Char('=')) + 1);
+    qsizetype checked = 0;
+    const auto allFilled = [&] {
+        while (checked < lastNodes.size() && form->FindNode(lastNodes.at(checked)))
+            ++checked;
+        return checked == lastNodes.size();
+    };
+
+    QEventLoop loop;
+    QElapsedTimer timer;
+    // Every customer is filled inside one event, and events nest: the fill is over when the outermost
+    // event returns with every customer complete.
+    int depth = 0;
+    ActiveTimer *events = form->tmrLayout;
+    QObject::disconnect(events, &ActiveTimer::OnEvent, form, &frmMain::tmrLayout_OnEvent);
+    const QMetaObject::Connection before = QObject::connect(
+        events, &ActiveTimer::OnEvent, form, [&] { fill.maxNesting = std::max(fill.maxNesting, ++depth); });
+    QObject::connect(events, &ActiveTimer::OnEvent, form, &frmMain::tmrLayout_OnEvent);
+    const QMetaObject::Connection after = QObject::connect(events, &ActiveTimer::OnEvent, form, [&] {
+        --depth;
+        if (fill.queueEmpty == 0 && form->PendingCustomerKeys.isEmpty())
+            fill.queueEmpty = milliseconds(timer);
+        if (depth == 0 && allFilled())
+            loop.quit();
+    });
+
+    timer.start();
+    form->LoadTreeView();
+    fill.customersShown = milliseconds(timer);
+    if (!allFilled()) {
+        QTimer::singleShot(phaseLimitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    fill.allFilled = milliseconds(timer);
+    fill.finished = allFilled();
+    if (fill.queueEmpty == 0)
+        fill.queueEmpty = fill.allFilled;
+    fill.nodes = form->tvMain->nodeCount();
+    QObject::disconnect(before);
+    QObject::disconnect(after);
+    return fill;
+}
+
+void printFill(const char *mode, const TreeFill &fill)
+{
+    std::printf("  tree, %s mode (%d nodes)%s\n", mode, fill.nodes, fill.finished ? "" : "  NOT FINISHED");
+    std::printf("    %-56s %10.1f ms\n", "LoadTreeView returned (customers shown)", fill.customersShown);
+    std::printf("    %-56s %10.1f ms\n", "last customer's event ran (PendingCustomerKeys empty)", fill.queueEmpty);
+    std::printf("    %-56s %10.1f ms\n", "every customer filled", fill.allFilled);
+    std::printf("    %-56s %10d\n", "customer events nested at most", fill.maxNesting);
+}
+
+/** A click on a node as the user makes it, until the window has painted the result. */
+double click(frmMain *form, const QString &key)
+{
+    TreeNode *node = form->tvMain->findNode(key);
+    if (!node) {
+        std::fprintf(stderr, "No node %s\n", qPrintable(key));
+        std::exit(1);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    form->tvMain->setCurrentItem(node);
+    QCoreApplication::processEvents();
+    return milliseconds(timer);
+}
+
+/** Adds software rows to a machine until its list holds rows entries. */
+void fillSoftware(Db::Connection &c, int workstation, int rows)
+{
+    Db::Recordset count;
+    count.open(QStringLiteral("Select count(*) from Software where ArbeitstationID = %1").arg(workstation), c);
+    const int have = count.value(0).toInt();
+    count.close();
+    c.beginTransaction();
+    for (int i = have; i < rows; ++i)
+        c.execute(QStringLiteral("insert into [Software] ([ArbeitstationID], [Produkt], [Version], [Hersteller]) "
+                                 "values (?, ?, ?, ?)"),
+            { workstation, QStringLiteral("Programm %1").arg(i + 1), QStringLiteral("%1.%2").arg(1 + i % 9).arg(i % 13),
+                QStringLiteral("Hersteller %1").arg(i % 40) });
+    c.commitTransaction();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir profile;
+    if (!profile.isValid()) {
+        std::fprintf(stderr, "No temporary folder for the settings\n");
+        return 1;
+    }
+    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TABULO_BASE_DIR" })
+        qputenv(name, (profile.path() + QLatin1Char('/') + QString::fromLatin1(name)).toLocal8Bit());
+    QApplication app(argc, argv);
+
+    const bool postgres = !qEnvironmentVariable("TABULO_TEST_PG").trimmed().isEmpty();
+    const QString engine = postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+    TestDatabase database(engine);
+    if (!database.isReady()) {
+        std::fprintf(stderr, "No database: %s\n", qPrintable(database.errorText()));
+        return 1;
+    }
+    Db::Connection c = database.connection();
+
+    std::printf("Tabulo main window benchmark on %s\n", qPrintable(engine));
+    QElapsedTimer timer;
+    timer.start();
+    const InventoryFacts facts = InventoryGenerator().generate(c);
+    // Workstations 1 and 2 belong to the largest customer; their software lists become the long folders.
+    const int softwareRows = 5000;
+    const QList<int> longLists { 1, 2 };
+    for (int workstation : longLists)
+        fillSoftware(c, workstation, softwareRows);
+    // The planner learns of the longer lists, as after the generator's own rows.
+    QSqlQuery analyze(c.sqlDatabase());
+    if (!analyze.exec(QStringLiteral("ANALYZE"))) {
+        std::fprintf(stderr, "ANALYZE: %s\n", qPrintable(analyze.lastError().text()));
+        return 1;
+    }
+    std::printf("  inventory: %lld rows, %d customers, %d servers, %d workstations, %d routers; %.1f s\n",
+        facts.totalRows + 2 * softwareRows, int(facts.rowsPerTable.value(QStringLiteral("Kunden"))), facts.servers,
+        facts.workstations, facts.routers, milliseconds(timer) / 1000.0);
+    std::printf("  workstations %d and %d: %d software rows each\n\n", longLists.at(0), longLists.at(1), softwareRows);
+
+    DbConnection = c;
+    DbCommand = Db::Command(DbConnection, QStringLiteral("Select * from Kunden ORDER BY Kunde"));
+    QStringList customerKeys;
+    {
+        Db::Recordset customers;
+        customers.open(QStringLiteral("Select id from Kunden ORDER BY Kunde"), c);
+        for (customers.moveFirst(); !customers.eof(); customers.moveNext())
+            customerKeys << QStringLiteral("Kunden:ID=") + customers.value(0).toString();
+    }
+    printMemory("memory after generating the inventory");
+
+    int exitCode = 0;
+    {
+        SaveSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("1"));
+        Window window;
+        frmMain *form = window.form;
+        const TreeFill quick = fillTree(form, customerKeys);
+        printFill("quick", quick);
+        printMemory("memory after the quick fill");
+        if (!quick.finished)
+            exitCode = 1;
+
+        // First clicks: each machine's parts are read and added now.
+        QList<double> servers;
+        QList<double> workstations;
+        for (int i = 1; i <= 10; ++i)
+            servers << click(form, QStringLiteral("Server:ID=%1").arg(i));
+        for (int i = 1; i <= 10; ++i)
+            workstations << click(form, QStringLiteral("Arbeitstation:ID=%1").arg(i));
+        QList<double> again;
+        for (int i = 1; i <= 10; ++i)
+            again << click(form, QStringLiteral("Server:ID=%1").arg(i));
+        std::printf("\n");
+        printTimes(QStringLiteral("first click on a server (parts added)"), servers);
+        printTimes(QStringLiteral("first click on a workstation (parts added)"), workstations);
+        printTimes(QStringLiteral("second click on a server"), again);
+        printMemory("memory after the machine clicks");
+
+        const int lookups = 1000;
+        QStringList keys;
+        for (int i = 0; i < lookups; ++i) {
+            keys << (i % 2 == 0 ? QStringLiteral("Arbeitstation:ID=%1").arg(1 + (i * 7) % facts.workstations)
+                                : QStringLiteral("Laufwerke:ID=%1").arg(1 + i)); // mostly not loaded: missing
+        }
+        int found = 0;
+        timer.restart();
+        for (const QString &key : std::as_const(keys))
+            found += form->FindNode(key) ? 1 : 0;
+        const double findTotal = milliseconds(timer);
+        std::printf("  %-58s %9.3f us per call (%d of %d found)\n", "FindNode, quick tree",
+            findTotal * 1000.0 / lookups, found, lookups);
+
+        // The long folders: the first click, a stored layout for software, then switching between them.
+        const QString first = QStringLiteral("Software:ArbeitstationID=%1").arg(longLists.at(0));
+        const QString second = QStringLiteral("Software:ArbeitstationID=%1").arg(longLists.at(1));
+        const double firstFolder = click(form, first);
+        GridView *grid = form->gridView;
+        if (grid->model()->rowCount() != softwareRows) {
+            std::fprintf(stderr, "The grid shows %d rows, not %d\n", grid->model()->rowCount(), softwareRows);
+            return 1;
+        }
+        grid->setColumnWidth(grid->columnIndex(QStringLiteral("Produkt")), 3000);
+        grid->moveColumn(grid->columnIndex(QStringLiteral("Version")), 0);
+        form->SaveGridLayout(first);
+        const QString layout = grid->layoutText();
+        QList<double> switches;
+        for (int i = 0; i < 10; ++i)
+            switches << click(form, i % 2 == 0 ? second : first);
+        if (grid->model()->rowCount() != softwareRows || grid->layoutText() != layout) {
+            std::fprintf(stderr, "The grid lost its rows or its layout\n");
+            return 1;
+        }
+        std::printf("  %-58s %9.2f ms\n", "first click on a folder of 5,000 rows", firstFolder);
+        printTimes(QStringLiteral("switching between two folders of 5,000 rows"), switches);
+        printMemory("memory after the folder switches");
+        std::printf("\n");
+    }
+    printMemory("memory after closing the quick window");
+
+    {
+        SaveSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("0"));
+        Window window;
+        frmMain *form = window.form;
+        const TreeFill full = fillTree(form, customerKeys);
+        printFill("full", full);
+        printMemory("memory after the full fill");
+        if (!full.finished)
+            exitCode = 1;
+
+        const int lookups = 1000;
+        QStringList keys;
+        for (int i = 0; i < lookups; ++i) {
+            keys << (i % 2 == 0 ? QStringLiteral("Arbeitstation:ID=%1").arg(1 + (i * 7) % facts.workstations)
+                                : QStringLiteral("Laufwerke:ID=%1").arg(1 + i * 13));
+        }
+        int found = 0;
+        timer.restart();
+        for (const QString &key : std::as_const(keys))
+            found += form->FindNode(key) ? 1 : 0;
+        const double findTotal = milliseconds(timer);
+        std::printf("  %-58s %9.3f us per call (%d of %d found)\n", "FindNode, full tree", findTotal * 1000.0 / lookups,
+            found, lookups);
+    }
+
+    GridRecordset.close();
+    DbCommand = Db::Command();
+    DbConnection = Db::Connection();
+    return exitCode;
+}
