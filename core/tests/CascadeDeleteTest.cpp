@@ -9,7 +9,6 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-#include <map>
 #include <memory>
 
 #include <functional>
@@ -307,7 +306,6 @@ class CascadeDeleteTest : public QObject
 
 private Q_SLOTS:
     void cleanup();
-    void cleanupTestCase() { m_databases.clear(); }
     void delete_removesExactlyWhatTheObjectOwns_data();
     void delete_removesExactlyWhatTheObjectOwns();
     void rowRoutine_returnsTheNextMatch_data()
@@ -320,31 +318,16 @@ private Q_SLOTS:
     void failurePartWay_rollsBackEverything();
 
 private:
-    /** An empty database on the engine; one per engine serves every case, emptied in between. */
+    /** A new database with the empty tables on the engine, kept until the case ends. */
     Db::Connection emptyDatabase(const QString &engine)
     {
-        std::unique_ptr<TestDatabase> &db = m_databases[engine];
-        if (!db) {
-            db = std::make_unique<TestDatabase>(engine);
-            if (!db->isReady())
-                return Db::Connection();
-            return db->connection();
-        }
-        Db::Connection c = db->connection();
-        for (const QString &table : c.tableNames()) {
-            if (table != QLatin1String("VersionsInfo"))
-                c.execute(QStringLiteral("delete from [") + table + QLatin1Char(']'));
-        }
-        return c;
+        m_db = std::make_unique<TestDatabase>(engine);
+        return m_db->isReady() ? m_db->connection() : Db::Connection();
     }
 
-    QString databaseError(const QString &engine) const
-    {
-        const auto it = m_databases.find(engine);
-        return it == m_databases.end() || !it->second ? QString() : it->second->errorText();
-    }
+    QString databaseError(const QString &) const { return m_db ? m_db->errorText() : QString(); }
 
-    std::map<QString, std::unique_ptr<TestDatabase>> m_databases;
+    std::unique_ptr<TestDatabase> m_db;
 };
 
 void CascadeDeleteTest::cleanup()
@@ -353,6 +336,7 @@ void CascadeDeleteTest::cleanup()
     while (statusDepth() > 0)
         SetStatus(QString());
     DbConnection = Db::Connection();
+    m_db.reset();
 }
 
 void CascadeDeleteTest::delete_removesExactlyWhatTheObjectOwns_data()

@@ -5,7 +5,6 @@
 
 #include <QtTest>
 
-#include <map>
 #include <memory>
 
 using namespace modGeneral;
@@ -17,7 +16,6 @@ class LookupsTest : public QObject
 
 private Q_SLOTS:
     void cleanup();
-    void cleanupTestCase() { m_databases.clear(); }
     void lookups_firstMatchOrNothing_data();
     void lookups_firstMatchOrNothing();
     void lookupName_nullNameIsAnError_data()
@@ -41,31 +39,16 @@ private Q_SLOTS:
     void closedConnection_isAnError();
 
 private:
-    /** An empty database on the engine; one per engine serves every case, emptied in between. */
+    /** A new database with the empty tables on the engine, kept until the case ends. */
     Db::Connection emptyDatabase(const QString &engine)
     {
-        std::unique_ptr<TestDatabase> &db = m_databases[engine];
-        if (!db) {
-            db = std::make_unique<TestDatabase>(engine);
-            if (!db->isReady())
-                return Db::Connection();
-            return db->connection();
-        }
-        Db::Connection c = db->connection();
-        for (const QString &table : c.tableNames()) {
-            if (table != QLatin1String("VersionsInfo"))
-                c.execute(QStringLiteral("delete from [") + table + QLatin1Char(']'));
-        }
-        return c;
+        m_db = std::make_unique<TestDatabase>(engine);
+        return m_db->isReady() ? m_db->connection() : Db::Connection();
     }
 
-    QString databaseError(const QString &engine) const
-    {
-        const auto it = m_databases.find(engine);
-        return it == m_databases.end() || !it->second ? QString() : it->second->errorText();
-    }
+    QString databaseError(const QString &) const { return m_db ? m_db->errorText() : QString(); }
 
-    std::map<QString, std::unique_ptr<TestDatabase>> m_databases;
+    std::unique_ptr<TestDatabase> m_db;
 
     static int count(const QString &table, const QString &where = QString())
     {
@@ -80,6 +63,7 @@ private:
 void LookupsTest::cleanup()
 {
     DbConnection = Db::Connection();
+    m_db.reset();
 }
 
 void LookupsTest::lookups_firstMatchOrNothing_data()

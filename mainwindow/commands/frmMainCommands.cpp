@@ -20,10 +20,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QHash>
-#include <QUrl>
 
 #include <cmath>
 #include <limits>
