@@ -3,7 +3,7 @@
 
 add_library(tabulo_options INTERFACE)
 target_compile_features(tabulo_options INTERFACE cxx_std_20)
-target_compile_options(tabulo_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
+target_compile_options(tabulo_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Winvalid-pch)
 target_compile_definitions(tabulo_options INTERFACE
     QT_NO_CAST_FROM_BYTEARRAY
     QT_USE_QSTRINGBUILDER
