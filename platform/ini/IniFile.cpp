@@ -23,12 +23,14 @@ struct Line
     Type type = Type::Other;
     QString raw;
     QString name; // section or key name, trimmed
+    QByteArray bytes; // the line as the file held it; empty for a line made or changed here
 };
 
 struct Document
 {
     QList<Line> lines;
     bool bom = false;
+    bool windows = false; // some line was not UTF-8: the file was made with the Windows code page
 };
 
 /** What identifies one version of a file on disk. */
@@ -89,47 +91,70 @@ Line parseLine(const QString &raw)
     return line;
 }
 
-QString decode(const QByteArray &bytes, bool &bom)
+/** A line that is valid UTF-8 is UTF-8; any other line is in the Windows code page (1252). */
+QString decodeLine(const QByteArray &bytes, bool &windows)
 {
-    QByteArray data = bytes;
-    bom = data.startsWith("\xEF\xBB\xBF");
-    if (bom)
-        data.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (utf8.hasError()) {
-        // Files made on Windows are in its ANSI code page.
-        bom = false;
-        text = Legacy::fromCp1252(data);
-    }
-    return text;
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    windows = true;
+    return Legacy::fromCp1252(bytes);
 }
 
-Document parse(const QByteArray &bytes)
+/** Lines end with CRLF, LF or a lone CR. */
+Document parse(const QByteArray &data)
 {
     Document doc;
-    const QString text = decode(bytes, doc.bom);
-    QStringView rest(text);
+    QByteArrayView rest(data);
+    doc.bom = rest.startsWith("\xEF\xBB\xBF");
+    if (doc.bom)
+        rest = rest.sliced(3);
     while (!rest.isEmpty()) {
-        qsizetype end = rest.indexOf(u'\n');
-        QStringView raw = end < 0 ? rest : rest.left(end);
-        rest = end < 0 ? QStringView() : rest.mid(end + 1);
-        if (raw.endsWith(u'\r'))
-            raw.chop(1);
-        doc.lines.append(parseLine(raw.toString()));
+        qsizetype end = 0;
+        while (end < rest.size() && rest.at(end) != '\n' && rest.at(end) != '\r')
+            ++end;
+        const QByteArray bytes = rest.first(end).toByteArray();
+        qsizetype next = end;
+        if (next < rest.size())
+            next += (rest.at(next) == '\r' && next + 1 < rest.size() && rest.at(next + 1) == '\n') ? 2 : 1;
+        rest = rest.sliced(next);
+        Line line = parseLine(decodeLine(bytes, doc.windows));
+        line.bytes = bytes;
+        doc.lines.append(line);
     }
     return doc;
 }
 
+/** Lines read from the file go back byte for byte; new or changed lines are written in the file's
+ *  code page: Windows-1252 for a file made with it (unless the line holds a character it lacks),
+ *  otherwise UTF-8. Either way the line reads back as written. */
+QByteArray encodeLine(const Line &line, bool windows)
+{
+    if (!line.bytes.isEmpty() || line.raw.isEmpty())
+        return line.bytes;
+    if (windows) {
+        bool fits = true;
+        for (QChar c : line.raw)
+            fits = fits && Legacy::ansiCode(c) >= 0;
+        if (fits) {
+            // A Windows line that happens to be valid UTF-8 would read back as other characters.
+            const QByteArray bytes = Legacy::toCp1252(line.raw);
+            bool ignored = false;
+            if (decodeLine(bytes, ignored) == line.raw)
+                return bytes;
+        }
+    }
+    return line.raw.toUtf8();
+}
+
 QByteArray serialize(const Document &doc)
 {
-    QString text;
-    for (const Line &line : doc.lines) {
-        text += line.raw;
-        text += QLatin1String("\r\n");
-    }
     QByteArray bytes = doc.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    bytes += text.toUtf8();
+    for (const Line &line : doc.lines) {
+        bytes += encodeLine(line, doc.windows);
+        bytes += "\r\n";
+    }
     return bytes;
 }
 
@@ -175,9 +200,10 @@ Document cachedDocument(const QString &path)
     return doc;
 }
 
-bool sameName(const QString &a, const QString &b)
+/** Names asked for are trimmed, as the names in the file are. */
+bool sameName(const QString &inFile, const QString &asked)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return inFile.compare(QStringView(asked).trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 /** Index of the first header of a section, or -1. */
@@ -212,7 +238,7 @@ qsizetype findKey(const Document &doc, qsizetype header, const QString &key)
 QString lineValue(const Line &line)
 {
     QString v = line.raw.mid(line.raw.indexOf(u'=') + 1).trimmed();
-    if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"'))
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
         v = v.mid(1, v.size() - 2);
     return v;
 }
@@ -320,14 +346,18 @@ QString cacheKey(const QString &path)
 QString IniFile::readValue(const QString &path, const QString &section, const QString &key,
                            const QString &defaultValue)
 {
+    // A default's trailing blanks are dropped.
+    QString fallback = defaultValue;
+    while (fallback.endsWith(u' ') || fallback.endsWith(u'\t'))
+        fallback.chop(1);
     if (path.isEmpty())
-        return defaultValue;
+        return fallback;
     const Document doc = cachedDocument(cacheKey(path));
     const qsizetype header = findSection(doc, section);
     if (header < 0)
-        return defaultValue;
+        return fallback;
     const qsizetype line = findKey(doc, header, key);
-    return line < 0 ? defaultValue : lineValue(doc.lines.at(line));
+    return line < 0 ? fallback : lineValue(doc.lines.at(line));
 }
 
 bool IniFile::writeValue(const QString &path, const QString &section, const QString &key, const QString &value)
@@ -374,6 +404,8 @@ bool IniFile::writeSection(const QString &path, const QString &section, const QS
     return modify(path, [&](Document &doc) {
         qsizetype header = findSection(doc, section);
         if (header < 0) {
+            if (body.isEmpty())
+                return false; // emptying a section that is not there changes nothing
             doc.lines.append(sectionLine(section));
             doc.lines.append(body);
             return true;

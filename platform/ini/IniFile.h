@@ -8,10 +8,13 @@
 
 /**
  * Profile ini files as Tabulo's list definitions, update descriptions, update log and SQL scripts
- * use them. Section and key names are compared without regard to case; values are read trimmed and
- * whole, with one pair of enclosing double quotes removed; comments, blank lines and lines the reader
- * does not understand are kept on writing. Files are written with CRLF, atomically, under a lock file;
- * they are read as UTF-8, or as Windows-1252 when they are not valid UTF-8.
+ * use them, following the Windows profile functions: section and key names are compared trimmed and
+ * without regard to case; values are read trimmed and whole, with one pair of enclosing double or single
+ * quotes removed; a line without "=" is no key; comments, blank lines and lines the reader does not
+ * understand are kept on writing. Lines end with CRLF, LF or CR; files are written with CRLF, atomically,
+ * under a lock file. Each line is read as UTF-8 when it is valid UTF-8, otherwise as Windows-1252; a file
+ * that held Windows-1252 lines gets its new lines in Windows-1252 too, and unchanged lines are written
+ * back byte for byte.
  * A file that is written is always read again under the lock first, so no writer loses another's keys.
  */
 class IniFile
@@ -19,14 +22,15 @@ class IniFile
 public:
     using Entry = std::pair<QString, QString>;
 
-    /** Value of a key, or defaultValue when the file, the section or the key is missing. */
+    /** Value of a key, or defaultValue (without trailing blanks) when the file, the section or the key
+     *  is missing. */
     static QString readValue(const QString &path, const QString &section, const QString &key,
                              const QString &defaultValue);
     /** Writes a key, creating file and section as needed; an existing key is replaced in place,
      *  a new one appended at the end of its section. False when the file could not be written. */
     static bool writeValue(const QString &path, const QString &section, const QString &key, const QString &value);
     /** Replaces the whole content of a section by the "key=value" lines of text (separated by '\n');
-     *  an empty text empties the section (its header stays). */
+     *  an empty text empties the section (its header stays) and leaves a missing section missing. */
     static bool writeSection(const QString &path, const QString &section, const QString &text);
     /** Key names of a section in file order (empty when missing). */
     static QStringList keys(const QString &path, const QString &section);

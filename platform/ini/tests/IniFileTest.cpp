@@ -39,6 +39,9 @@ private slots:
     void readValue_keepsLongValuesWhole();
     void readValue_decodesUtf8AndWindows1252_data();
     void readValue_decodesUtf8AndWindows1252();
+    void readValue_decodesEachLineByItself();
+    void profileRules_data();
+    void profileRules();
     void readValue_seesChangesMadeByOthers();
     void writeValue_replacesInPlaceAndKeepsOtherLines();
     void writeValue_appendsNewKeyAtEndOfItsSection();
@@ -129,22 +132,106 @@ void IniFileTest::readValue_keepsLongValuesWhole()
 void IniFileTest::readValue_decodesUtf8AndWindows1252_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("windows-1252") << QByteArray("[Main]\r\nTitle=Gr\xFC\xDF" "e \x80\r\n");
-    QTest::newRow("utf-8") << QByteArray("[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\n");
-    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\n");
+    QTest::addColumn<QByteArray>("savedTitle"); // how the new line is written
+    QTest::newRow("windows-1252") << QByteArray("[Main]\r\nTitle=Gr\xFC\xDF" "e \x80\r\n")
+                                  << QByteArray("Title=\xC4rger \x80\r\n");
+    QTest::newRow("utf-8") << QByteArray("[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\n")
+                           << QByteArray("Title=\xC3\x84rger \xE2\x82\xAC\r\n");
+    QTest::newRow("utf-8 with mark")
+        << QByteArray("\xEF\xBB\xBF[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\n")
+        << QByteArray("Title=\xC3\x84rger \xE2\x82\xAC\r\n");
+    // One stray Windows byte in a comment leaves the UTF-8 lines UTF-8; the file counts as a Windows file.
+    QTest::newRow("utf-8 with one windows comment")
+        << QByteArray("; ge\xE4ndert\r\n[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\n")
+        << QByteArray("Title=\xC4rger \x80\r\n");
 }
 
 void IniFileTest::readValue_decodesUtf8AndWindows1252()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, savedTitle);
     writeFile(bytes);
     QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("Grüße €"));
-    // Writing keeps the umlauts: the whole file is saved as UTF-8 (a leading mark stays).
+    // A written line takes the file's code page; the lines not written stay byte for byte.
     QVERIFY(IniFile::writeValue(path(), "Main", "Sort", "Kunde"));
-    const QByteArray saved = fileBytes();
-    QCOMPARE(saved.startsWith("\xEF\xBB\xBF"), bytes.startsWith("\xEF\xBB\xBF"));
-    QVERIFY(saved.contains("Title=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\nSort=Kunde\r\n"));
-    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("Grüße €"));
+    QVERIFY(IniFile::writeValue(path(), "Main", "Title", "Ärger €"));
+    QByteArray expected = bytes;
+    expected.replace(expected.indexOf("Title="), expected.size() - expected.indexOf("Title="), savedTitle);
+    expected += "Sort=Kunde\r\n";
+    QCOMPARE(fileBytes(), expected);
+    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("Ärger €"));
+    // A character the Windows code page lacks is kept, in UTF-8 on its own line.
+    QVERIFY(IniFile::writeValue(path(), "Main", "Folder", "Данные"));
+    QCOMPARE(IniFile::readValue(path(), "Main", "Folder", QString()), QStringLiteral("Данные"));
+    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("Ärger €"));
+}
+
+void IniFileTest::readValue_decodesEachLineByItself()
+{
+    // A table script saved in UTF-8 whose comment was typed on Windows.
+    writeFile("; Tabellen f\xFCr Tabulo \x96 Stand 2003\r\n[SQL]\r\nCount=1\r\n"
+              "SQL1=create table [DF\xC3\x9C-Verbindungen] (ID int)\r\n");
+    QCOMPARE(IniFile::readValue(path(), "SQL", "SQL1", QString()),
+             QStringLiteral("create table [DFÜ-Verbindungen] (ID int)"));
+}
+
+void IniFileTest::profileRules_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("operation"); // read, write, delete, section
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value"); // value to write, or the default of a read
+    QTest::addColumn<QString>("result"); // value read
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray bare = "[Main]\r\nk\r\nj=1\r\n";
+    QTest::newRow("double quotes") << QByteArray("[Main]\r\nk=\" a \"\r\n") << "read" << "Main" << "k" << ""
+                                   << " a " << QByteArray();
+    QTest::newRow("single quotes") << QByteArray("[Main]\r\nk=' a '\r\n") << "read" << "Main" << "k" << ""
+                                   << " a " << QByteArray();
+    QTest::newRow("mixed quotes kept") << QByteArray("[Main]\r\nk='a\"\r\n") << "read" << "Main" << "k" << ""
+                                       << "'a\"" << QByteArray();
+    QTest::newRow("bare line is no key: read") << bare << "read" << "Main" << "k" << "d" << "d" << QByteArray();
+    QTest::newRow("bare line is no key: write")
+        << bare << "write" << "Main" << "k" << "v" << "v" << QByteArray("[Main]\r\nk\r\nj=1\r\nk=v\r\n");
+    QTest::newRow("bare line is no key: delete") << bare << "delete" << "Main" << "k" << "" << "" << bare;
+    QTest::newRow("names asked with blanks") << QByteArray("[Main]\r\nk=1\r\n") << "read" << "  Main "
+                                             << " k\t" << "" << "1" << QByteArray();
+    QTest::newRow("write with blanks in the names")
+        << QByteArray("[Main]\r\nk=1\r\n") << "write" << " Main " << " k " << "2" << "2"
+        << QByteArray("[Main]\r\nk=2\r\n");
+    QTest::newRow("default loses trailing blanks")
+        << QByteArray("[Main]\r\n") << "read" << "Main" << "k" << " d  \t" << " d" << QByteArray();
+    QTest::newRow("empty section write on a missing section")
+        << QByteArray("[A]\r\nx=1\r\n") << "section" << "B" << "" << "" << "" << QByteArray("[A]\r\nx=1\r\n");
+    QTest::newRow("CR-only line ends") << QByteArray("[A]\rx=1\r[Main]\rk=2\r") << "read" << "Main" << "k" << ""
+                                       << "2" << QByteArray();
+    QTest::newRow("CR-only line ends written as CRLF")
+        << QByteArray("[A]\rx=1\r[Main]\rk=2\r") << "write" << "A" << "x" << "3" << "3"
+        << QByteArray("[A]\r\nx=3\r\n[Main]\r\nk=2\r\n");
+}
+
+void IniFileTest::profileRules()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, operation);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, result);
+    QFETCH(QByteArray, after);
+    writeFile(before);
+    if (operation == QLatin1String("read"))
+        QCOMPARE(IniFile::readValue(path(), section, key, value), result);
+    else if (operation == QLatin1String("write"))
+        QVERIFY(IniFile::writeValue(path(), section, key, value));
+    else if (operation == QLatin1String("delete"))
+        QVERIFY(IniFile::deleteKey(path(), section, key));
+    else
+        QVERIFY(IniFile::writeSection(path(), section, value));
+    if (operation == QLatin1String("write"))
+        QCOMPARE(IniFile::readValue(path(), section, key, QString()), result);
+    QCOMPARE(fileBytes(), after.isEmpty() ? before : after);
 }
 
 void IniFileTest::readValue_seesChangesMadeByOthers()
