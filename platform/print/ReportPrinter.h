@@ -130,6 +130,8 @@ public:
     int currentPage() const;
     /** Number of pages of the document so far. */
     int pageCount() const;
+    /** Size in twips of a page of the document (from 1), which keeps the orientation it was laid out in. */
+    QSizeF pageSize(int page) const;
 
     // Running header and footer: "left|centre|right"; "%d" becomes the page number.
     QString headerText() const;
@@ -208,7 +210,7 @@ public:
     /** Moves pages first..last (from 1) to the front, keeping their order. Returns false on a bad range
      *  or a failed rewrite of the export file. */
     bool movePagesToFront(int first, int last);
-    /** Opens a finished page to draw over it; text, lines and pictures go there until closePage(). */
+    /** Opens a finished page to draw over it; text (unwrapped), lines and pictures go there until closePage(). */
     bool openPage(int page);
     void closePage();
 
@@ -237,7 +239,8 @@ public:
     /** Description of the last failure, in German. */
     QString errorString() const;
 
-    /** Text drawn on page (from 1): every piece of text in layout order, one per line, for tests. */
+    /** Text on page (from 1): every line of text in layout order, then the non-empty parts of its running
+     *  header and footer as printed ("%d" replaced). For tests and checks. */
     QStringList pageTexts(int page) const;
 
 signals:
