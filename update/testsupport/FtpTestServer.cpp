@@ -1,0 +1,96 @@
+#include "FtpTestServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUuid>
+
+FtpTestServer::~FtpTestServer()
+{
+    kill();
+}
+
+bool FtpTestServer::sharedAvailable()
+{
+    return !qEnvironmentVariable("TABULO_TEST_FTP").isEmpty() && !sharedRoot().isEmpty();
+}
+
+UpdateServer FtpTestServer::sharedAccount()
+{
+    const QStringList parts = qEnvironmentVariable("TABULO_TEST_FTP").split(u' ', Qt::SkipEmptyParts);
+    UpdateServer server;
+    if (parts.size() < 3)
+        return server;
+    const qsizetype colon = parts.at(0).lastIndexOf(u':');
+    server.host = parts.at(0).left(colon);
+    server.port = parts.at(0).mid(colon + 1).toInt();
+    server.user = parts.at(1);
+    server.password = parts.at(2);
+    return server;
+}
+
+QString FtpTestServer::sharedRoot()
+{
+    return qEnvironmentVariable("TABULO_TEST_FTP_ROOT");
+}
+
+void FtpTestServer::use(const UpdateServer &server)
+{
+    UpdateServer::save(server);
+}
+
+int FtpTestServer::freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool FtpTestServer::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QString FtpTestServer::uniqueName(const QString &prefix)
+{
+    return prefix + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+}
+
+bool FtpTestServer::start(const QString &folder)
+{
+    kill();
+    m_account = UpdateServer {QStringLiteral("127.0.0.1"), freePort(), QStringLiteral("tabulo"), QStringLiteral("tabulo")};
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start(QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"), m_account.host, QStringLiteral("-p"),
+            QString::number(m_account.port), QStringLiteral("-d"), folder, QStringLiteral("-u"), m_account.user,
+            QStringLiteral("-P"), m_account.password});
+    if (!m_process->waitForStarted(10000))
+        return false;
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        QTcpSocket socket;
+        socket.connectToHost(m_account.host, quint16(m_account.port));
+        if (socket.waitForConnected(500))
+            return true;
+        if (m_process->state() != QProcess::Running)
+            return false;
+        m_process->waitForFinished(100); // a bounded pause while the server starts
+    }
+    return false;
+}
+
+void FtpTestServer::kill()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(10000);
+    }
+    m_process.reset();
+}

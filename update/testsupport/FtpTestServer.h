@@ -1,0 +1,48 @@
+#pragma once
+
+#include <UpdateServer.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+
+/**
+ * The FTP servers of the update suite's tests. The test command starts one shared server
+ * (TABULO_TEST_FTP = "host:port user password", served folder TABULO_TEST_FTP_ROOT); a test that must
+ * stop a server midway starts a private one on a free port.
+ */
+class FtpTestServer
+{
+public:
+    FtpTestServer() = default;
+    ~FtpTestServer();
+    FtpTestServer(const FtpTestServer &) = delete;
+    FtpTestServer &operator=(const FtpTestServer &) = delete;
+
+    /** True when the test command started the shared server. */
+    static bool sharedAvailable();
+    /** The shared server's account. */
+    static UpdateServer sharedAccount();
+    /** The shared server's folder. */
+    static QString sharedRoot();
+    /** Stores an account as the update server in the suite's settings. */
+    static void use(const UpdateServer &server);
+    /** A port on 127.0.0.1 nobody listens on. */
+    static int freePort();
+    /** Writes a file, creating its folders. */
+    static bool writeFile(const QString &path, const QByteArray &bytes);
+    /** A folder name unique to this test run. */
+    static QString uniqueName(const QString &prefix);
+
+    /** Starts a private server serving folder; false when it did not come up. */
+    bool start(const QString &folder);
+    /** Kills the private server at once. */
+    void kill();
+    UpdateServer account() const { return m_account; }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    UpdateServer m_account;
+};
