@@ -181,7 +181,10 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
     int topPage = -1;
     double top = 0;
     for (const TableLayout::Row &row : layout.rows()) {
-        if (needsBreak(row.height))
+        // A row taller than a whole page begins where it is and is split; any other row moves whole.
+        const bool tallerThanPage = row.height > bottomLimit() - marginTop;
+        const bool lineFits = y + row.lineHeight + 2 * TableLayout::paddingY <= bottomLimit() + 0.01;
+        if (needsBreak(row.height) && !(tallerThanPage && lineFits))
             breakPage();
         const int pageIndex = overlay >= 0 ? overlay : current;
         if (topPage < 0) {
@@ -939,4 +942,12 @@ QStringList ReportPrinter::pageTexts(int page) const
             if (!part.isEmpty())
                 texts.append(part);
     return texts;
+}
+
+const Page &ReportPrinter::pageModel(int page) const
+{
+    static const Page empty;
+    if (page < 1 || page > d->pages.size())
+        return empty;
+    return d->pages.at(page - 1);
 }

@@ -14,6 +14,7 @@
 class QPainter;
 class QPrinter;
 class ReportPrinterPrivate;
+struct Page;
 
 /**
  * The printer control of the reports and lists: a document laid out in twips (1/1440 inch) and kept as
@@ -242,6 +243,8 @@ public:
     /** Text on page (from 1): every line of text in layout order, then the non-empty parts of its running
      *  header and footer as printed ("%d" replaced). For tests and checks. */
     QStringList pageTexts(int page) const;
+    /** The laid-out items of a page (from 1; see PageModel.h), for the renderer and for tests. */
+    const Page &pageModel(int page) const;
 
 signals:
     /** Raised for every page as it begins, after its running header and footer were fixed. */

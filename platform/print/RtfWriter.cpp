@@ -82,7 +82,6 @@ QByteArray RtfWriter::escape(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size());
-    QStringEncoder encoder("windows-1252");
     for (const QChar ch : text) {
         const char16_t code = ch.unicode();
         if (code == '\\' || code == '{' || code == '}') {
@@ -97,9 +96,9 @@ QByteArray RtfWriter::escape(const QString &text)
         } else if (code < 0x20) {
             continue;
         } else {
+            QStringEncoder encoder("windows-1252");
             const QByteArray encoded = encoder.encode(QString(ch));
             const bool fits = !encoder.hasError() && encoded.size() == 1 && encoded != "?";
-            encoder.resetState();
             if (fits) {
                 out += "\\'" + QByteArray::number(uchar(encoded.at(0)), 16).rightJustified(2, '0');
             } else {
