@@ -30,4 +30,10 @@ extern Db::Command DbCommand;
  *  run and is reopened in place on every node click: `GridRecordset.open(DbCommand)`. */
 extern Db::Recordset GridRecordset;
 
+/**
+ * Closes and lets go of the shared connection, command and record set. The program calls it while its
+ * application object still exists: the engine drivers must not outlive it.
+ */
+void ReleaseDatabase();
+
 } // namespace modGeneral

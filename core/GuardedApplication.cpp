@@ -1,6 +1,13 @@
 #include "GuardedApplication.h"
 
+#include "Globals.h"
+#include "Startup.h"
+
+#include <ProgramInfo.h>
 #include <UiPrompts.h>
+#include <db/DbError.h>
+
+#include <QWidget>
 
 #include <QScopedValueRollback>
 
@@ -9,6 +16,15 @@
 GuardedApplication::GuardedApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    setApplicationDisplayName(QString::fromUtf8(ProgramInfo::title));
+}
+
+GuardedApplication::~GuardedApplication()
+{
+    // The main window and the shared connection go first: closing a connection after the engine
+    // drivers are gone crashes the program on its way out.
+    delete modGeneral::mainWindow();
+    modGeneral::ReleaseDatabase();
 }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)

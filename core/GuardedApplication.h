@@ -10,7 +10,10 @@
 class GuardedApplication : public QApplication
 {
 public:
+    /** Also names the program: every message box carries the program's title. */
     GuardedApplication(int &argc, char **argv);
+    /** Closes the main window and the database while the application still exists. */
+    ~GuardedApplication() override;
 
     bool notify(QObject *receiver, QEvent *event) override;
 

@@ -64,19 +64,28 @@ std::optional<QString> storedLoginValue(const QString &key)
     return value;
 }
 
-void showLoginFailure()
+/** The reason a component or driver reported, set beneath a start-up message. */
+QString withReason(const QString &message, const QString &reason)
+{
+    if (reason.trimmed().isEmpty())
+        return message;
+    return message + (message.endsWith(QStringLiteral("\n\n")) ? QString() : QStringLiteral("\n\n"))
+        + QStringLiteral("Grund:\n") + reason.trimmed();
+}
+
+void showLoginFailure(const QString &reason = QString())
 {
     const bool splashShown = s_splash && s_splash->isVisible();
     if (s_splash)
         s_splash->hide();
-    UiPrompts::message(QStringLiteral("Die Anmeldung am Server ist misslungen.\n"
+    UiPrompts::message(withReason(QStringLiteral("Die Anmeldung am Server ist misslungen.\n"
                                       "\n"
                                       "Mögliche Ursachen sind:\n"
                                       "\n"
                                       "- SQL-Servername existiert nicht.\n"
                                       "- Benutzername oder Passwort falsch                         \n"
                                       "- Ungenügend Rechte (auf den SQL-Server)\n"
-                                      "\n"),
+                                      "\n"), reason),
                        UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
     if (s_splash && splashShown) {
         s_splash->show();
@@ -84,12 +93,12 @@ void showLoginFailure()
     }
 }
 
-void showCheckFailure(qint32 result)
+void showCheckFailure(qint32 result, const QString &reason)
 {
     closeSplash();
-    UiPrompts::message(QStringLiteral("Bei der Überprüfung der Datenbank ist ein Fehler aufgetreten.\n\nRückgabewert: ")
+    UiPrompts::message(withReason(QStringLiteral("Bei der Überprüfung der Datenbank ist ein Fehler aufgetreten.\n\nRückgabewert: ")
                            + QString::number(result) + QStringLiteral("\n\nKontaktieren Sie den Support (")
-                           + supportAddress() + QStringLiteral(")"),
+                           + supportAddress() + QStringLiteral(")"), reason),
                        UiPrompts::Buttons::Ok, UiPrompts::Icon::Critical);
 }
 
@@ -156,6 +165,9 @@ bool LoadMainWindowTree()
 {
     if (!IsFormLoaded(s_mainWindow.data()))
         return false;
+    // The whole reload binds the grid to the new root; a window without it rebuilds the tree only.
+    if (s_mainWindow->metaObject()->indexOfMethod("ReloadTree()") >= 0)
+        return QMetaObject::invokeMethod(s_mainWindow.data(), "ReloadTree");
     return QMetaObject::invokeMethod(s_mainWindow.data(), "LoadTreeView");
 }
 
@@ -280,12 +292,19 @@ std::optional<DatabaseLogin> StoredLogin()
 Db::Connection ConnectDatabase(const DatabaseLogin &login)
 {
     setSplashInfo(QStringLiteral("Überprüfe Datenbank ..."));
+    QString reason;
     try {
         qint32 result = cDaskrel::Success;
         QString catalog = login.Catalog;
         if (!IsHostedServer(login.Server)) {
             catalog = checkedDatabase;
             cDaskrel daskrel;
+            QObject::connect(&daskrel, &cDaskrel::daskrelError,
+                             [&reason](int, const QString &description, const QString &comment, const QString &) {
+                                 reason = comment.trimmed();
+                                 if (!description.trimmed().isEmpty())
+                                     reason += QLatin1Char('\n') + description.trimmed();
+                             });
             result = daskrel.DatabaseExist(login.Server, checkedDatabase, login.User, login.Password);
         }
         if (result == cDaskrel::Success) {
@@ -294,13 +313,15 @@ Db::Connection ConnectDatabase(const DatabaseLogin &login)
             return connection;
         }
         if (result != cDaskrel::ConnectionFailed) {
-            showCheckFailure(result);
+            showCheckFailure(result, reason);
             return Db::Connection();
         }
-    } catch (...) {
+    } catch (const std::exception &error) {
         // Any failure on the way counts as a refused login.
+        reason = QString::fromUtf8(error.what());
+    } catch (...) {
     }
-    showLoginFailure();
+    showLoginFailure(reason);
     return Db::Connection();
 }
 

@@ -49,14 +49,21 @@ std::optional<int> storedPixels(const QString &key, double twipsPerPixel)
     return static_cast<int>(std::lround(twips / twipsPerPixel));
 }
 
-bool liesOnSomeScreen(const QRect &bounds)
+/** The screen that shows most of the bounds; null when they lie off every screen. */
+const QScreen *screenShowing(const QRect &bounds)
 {
+    const QScreen *best = nullptr;
+    qint64 bestArea = 0;
     const auto screens = QGuiApplication::screens();
     for (const QScreen *screen : screens) {
-        if (screen->geometry().intersects(bounds))
-            return true;
+        const QRect common = screen->geometry().intersected(bounds);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (!common.isEmpty() && area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
     }
-    return false;
+    return best;
 }
 
 } // namespace
@@ -117,9 +124,20 @@ void RestoreFormPosition(QWidget *Frm)
         size.setWidth(*width);
     if (const auto height = storedPixels(name + QStringLiteral("_Height"), ty); height && *height > 0)
         size.setHeight(*height);
+    // A stored size larger than the screen is fitted to it, and a window stored on a screen that is no
+    // longer there would open out of reach: it is centred on the screen instead.
+    const QScreen *screen = screenShowing(QRect(position, size));
+    const QScreen *target = screen ? screen : screenOf(Frm);
+    if (target) {
+        const QRect area = target->availableGeometry();
+        size = size.boundedTo(area.size());
+        if (screen) {
+            position.setX(qBound(area.left(), position.x(), area.left() + area.width() - size.width()));
+            position.setY(qBound(area.top(), position.y(), area.top() + area.height() - size.height()));
+        }
+    }
     Frm->resize(size);
-    // A window stored on a screen that is no longer there would open out of reach.
-    if (liesOnSomeScreen(QRect(position, size)))
+    if (screen)
         Frm->move(position);
     else
         CenterForm(Frm);

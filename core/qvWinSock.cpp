@@ -37,10 +37,22 @@ std::optional<double> numericKey(const QString &Key)
     return v;
 }
 
-int codeOf(QChar c)
+// A character Windows-1252 cannot hold is written as two codes above that code page, 256 plus the high
+// and 256 plus the low byte of its UTF-16 unit: every key number is at least 1000, so they always fit,
+// and every character the code page holds keeps its one code, scrambled exactly as ever.
+constexpr int wideBase = 256;
+constexpr int wideTop = wideBase + 255;
+
+/** The codes one character is written as. */
+void appendCodes(QChar c, QList<int> &codes)
 {
     const int code = Legacy::ansiCode(c);
-    return code < 0 ? int('?') : code;
+    if (code >= 0) {
+        codes.append(code);
+        return;
+    }
+    codes.append(wideBase + (c.unicode() >> 8));
+    codes.append(wideBase + (c.unicode() & 0xFF));
 }
 
 /** The key number N (at least 500, an even number of digits), or nothing for a key without any code. */
@@ -101,10 +113,14 @@ QString ScrambleSetting(const QString &Text, const QString &Key, bool *ok)
         return QString();
     }
     const int width = int(QString::number(*n).size());
-    QString digits;
-    digits.reserve(Text.size() * width);
+    QList<int> codes;
+    codes.reserve(Text.size());
     for (QChar c : Text)
-        digits += QString::number(*n - codeOf(c)).rightJustified(width, u'0');
+        appendCodes(c, codes);
+    QString digits;
+    digits.reserve(codes.size() * width);
+    for (int code : std::as_const(codes))
+        digits += QString::number(*n - code).rightJustified(width, u'0');
     ComplementDigitPairs(digits);
 
     QString result;
@@ -158,12 +174,22 @@ QString UnscrambleSetting(const QString &HexText, const QString &Key, bool *ok)
 
     QString result;
     result.reserve(digits.size() / width);
+    int high = -1; // the first code of a character beyond Windows-1252, waiting for its second
     for (qsizetype i = 0; i < digits.size(); i += width) {
         const int code = *n - QStringView(digits).mid(i, width).toInt();
-        if (code < 0 || code > 255)
+        if (code < 0 || code > wideTop || (high >= 0 && code < wideBase))
             return QString();
-        result += Legacy::ansiChar(code);
+        if (code < wideBase) {
+            result += Legacy::ansiChar(code);
+        } else if (high < 0) {
+            high = code - wideBase;
+        } else {
+            result += QChar(char16_t((high << 8) | (code - wideBase)));
+            high = -1;
+        }
     }
+    if (high >= 0)
+        return QString();
     if (ok)
         *ok = true;
     return result;

@@ -9,7 +9,8 @@ namespace qvWinSock {
 inline constexpr char SettingsKey[] = "6147-k";
 
 /** Scrambles Text into upper-case hexadecimal digits with Key; an empty Key returns Text unchanged.
- *  Characters outside Windows-1252 are scrambled as "?". A key made only of NUL characters cannot
+ *  A character outside Windows-1252 takes the room of two (two codes above the code page), so every
+ *  text comes back whole; a text within Windows-1252 scrambles as it always did. A key made only of NUL characters cannot
  *  scramble: the result is empty and *ok = false. */
 QString ScrambleSetting(const QString &Text, const QString &Key, bool *ok = nullptr);
 

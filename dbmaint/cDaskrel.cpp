@@ -13,12 +13,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QSqlQuery>
+#include <QUuid>
 
 #include <dlfcn.h>
 
 #include <exception>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -37,11 +41,53 @@ QString componentFolder()
     return QFileInfo(QDir::currentPath()).absoluteFilePath();
 }
 
-// The number of statements of a script: "Count" read as a number and rounded to a whole one.
-qint64 statementCount(const QString &fileName)
+// More statements than any script of the program holds by far; a larger "Count" is a damaged file.
+constexpr qint64 maxStatements = 10000;
+
+// The number of statements of a script: "Count" read as a number and rounded to a whole one; a
+// missing or empty "Count" is 0. Anything but a whole number up to maxStatements is refused before a
+// statement runs: a damaged count would otherwise loop for hours and grow the file key by key.
+std::optional<qint64> statementCount(const QString &fileName, QString *text)
 {
-    const QString text = qvMain::ReadIniValue(fileName, scriptSection, QStringLiteral("Count"), QString());
-    return Legacy::roundToInteger(Legacy::val(text));
+    *text = qvMain::ReadIniValue(fileName, scriptSection, QStringLiteral("Count"), QString()).trimmed();
+    if (text->isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 count = text->toLongLong(&ok);
+    if (!ok || count < 0 || count > maxStatements)
+        return std::nullopt;
+    return count;
+}
+
+QString refusedCount(const QString &text)
+{
+    return QStringLiteral("Der Wert \"Count\" (%1) ist keine Anzahl von Anweisungen zwischen 0 und %2.")
+        .arg(text.left(40))
+        .arg(maxStatements);
+}
+
+// The name a new database is built under before it takes its real name: hidden from the SQLite
+// folder's list of databases, and unique for each build.
+QString stagingName(const QString &database)
+{
+    return QStringLiteral(".") + database + QStringLiteral("~neu-")
+        + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+// Builds interrupted long ago (a killed program) leave their hidden SQLite files behind; they are removed.
+void removeStaleBuilds(const QString &server, const QString &database)
+{
+    const QString folder = Db::Connection::sqliteFolder(server);
+    if (folder.isEmpty())
+        return;
+    const QDateTime limit = QDateTime::currentDateTime().addSecs(-3600);
+    QDir dir(folder);
+    const QFileInfoList files = dir.entryInfoList({ QStringLiteral(".") + database + QStringLiteral("~neu-*") },
+        QDir::Files | QDir::Hidden);
+    for (const QFileInfo &file : files) {
+        if (file.lastModified() < limit)
+            QFile::remove(file.absoluteFilePath());
+    }
 }
 
 QString statementKey(qint64 n)
@@ -69,8 +115,10 @@ public:
     qint32 openConnection();
     void closeConnection() noexcept;
     qint32 checkDatabase(const QString &name);
-    qint32 createDatabase(const QString &name);
+    qint32 createDatabase(const QString &name, const QString &shownName);
     qint32 createTables(QString &fileName);
+    qint32 buildDatabase(const QString &database);
+    void dropDatabase(const QString &name) noexcept;
 
     void raise(int number, const QString &description, const QString &comment, const QString &sql = QString())
     {
@@ -129,7 +177,7 @@ qint32 cDaskrel::Private::checkDatabase(const QString &name)
     return missing ? DatabaseMissing : Success;
 }
 
-qint32 cDaskrel::Private::createDatabase(const QString &name)
+qint32 cDaskrel::Private::createDatabase(const QString &name, const QString &shownName)
 {
     try {
         command.setCommandText(QStringLiteral("Create Database [") + name + QStringLiteral("]"));
@@ -137,9 +185,82 @@ qint32 cDaskrel::Private::createDatabase(const QString &name)
         return Success;
     } catch (const Db::DbError &error) {
         raise(error.number(), error.description(),
-            QStringLiteral("CreateDatabase: Datenbank ") + name + QStringLiteral(" konnte nicht erstellt werden"));
+            QStringLiteral("CreateDatabase: Datenbank ") + shownName + QStringLiteral(" konnte nicht erstellt werden"));
         return CreateDatabaseFailed;
     }
+}
+
+void cDaskrel::Private::dropDatabase(const QString &name) noexcept
+{
+    try {
+        closeConnection();
+        catalog = Db::Connection::masterDatabase();
+        if (openConnection() != Success)
+            return;
+        // Quoted exactly like the creation, so the drop removes what was created.
+        command.setCommandText(QStringLiteral("DROP Database [") + name + QStringLiteral("]"));
+        command.execute();
+    } catch (const std::exception &) {
+    }
+    closeConnection();
+}
+
+// A new database exists whole or not at all: it is created under a hidden name, gets its tables in
+// one transaction and takes its real name in one step at the end. A failing statement, a full disk
+// or a killed program leaves no database of the real name behind.
+qint32 cDaskrel::Private::buildDatabase(const QString &database)
+{
+    removeStaleBuilds(server, database);
+    const QString staging = stagingName(database);
+    qint32 result = createDatabase(staging, database);
+    if (result != Success)
+        return result;
+    closeConnection();
+    catalog = staging;
+    result = openConnection();
+    if (result == Success) {
+        QString fileName = tableScriptName;
+        try {
+            connection.beginTransaction();
+            result = createTables(fileName);
+            if (result == Success) {
+                connection.commitTransaction();
+                // The file must hold everything before it is renamed: no write-ahead log beside it.
+                if (connection.engine() == Db::Engine::Sqlite)
+                    QSqlQuery(connection.sqlDatabase()).exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            }
+            else
+                connection.rollbackTransaction();
+        } catch (const Db::DbError &error) {
+            // Only beginning or committing the transaction can fail here: the statements report their own.
+            raise(error.number(), error.description(),
+                QStringLiteral("CreateTables: Datei ") + fileName + QStringLiteral(" konnte nicht ausgeführt werden"),
+                error.statement());
+            result = tableStatementResult(0);
+        }
+    }
+    if (result != Success) {
+        dropDatabase(staging);
+        return result;
+    }
+    closeConnection();
+    catalog = Db::Connection::masterDatabase();
+    result = openConnection();
+    if (result != Success) {
+        dropDatabase(staging);
+        return result;
+    }
+    try {
+        connection.renameDatabase(staging, database);
+    } catch (const Db::DbError &error) {
+        raise(error.number(), error.description(),
+            QStringLiteral("CreateDatabase: Datenbank ") + database + QStringLiteral(" konnte nicht erstellt werden"),
+            error.statement());
+        dropDatabase(staging);
+        return CreateDatabaseFailed;
+    }
+    closeConnection();
+    return Success;
 }
 
 qint32 cDaskrel::Private::createTables(QString &fileName)
@@ -153,8 +274,14 @@ qint32 cDaskrel::Private::createTables(QString &fileName)
         return ScriptMissing;
     }
 
-    const qint64 count = statementCount(fileName);
-    for (qint64 n = 1; n <= count; ++n) {
+    QString countText;
+    const std::optional<qint64> count = statementCount(fileName, &countText);
+    if (!count) {
+        raise(Db::DbError::StatementFailed, refusedCount(countText),
+            QStringLiteral("CreateTables: Datei ") + fileName + QStringLiteral(" Count ungültig"));
+        return ScriptInvalid;
+    }
+    for (qint64 n = 1; n <= *count; ++n) {
         const QString statement = qvMain::ReadIniValue(fileName, scriptSection, statementKey(n), QString());
         if (statement.isEmpty())
             continue;
@@ -209,25 +336,8 @@ qint32 cDaskrel::DatabaseExist(
             d->closeConnection();
             return CheckFailed;
         }
-        if (result == DatabaseMissing) {
-            result = d->createDatabase(Database);
-            if (result == Success) {
-                d->closeConnection();
-                d->catalog = Database;
-                d->openConnection();
-                QString fileName = tableScriptName;
-                result = d->createTables(fileName);
-
-                if (result != Success) {
-                    d->closeConnection();
-                    d->catalog = Db::Connection::masterDatabase();
-                    d->openConnection();
-                    // Quoted exactly like the creation, so the drop removes what was created.
-                    d->command.setCommandText(QStringLiteral("DROP Database [") + Database + QStringLiteral("]"));
-                    d->command.execute();
-                }
-            }
-        }
+        if (result == DatabaseMissing)
+            result = d->buildDatabase(Database);
         d->closeConnection();
         return result;
     } catch (const std::exception &) {
@@ -258,8 +368,11 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
         if (opened != Success)
             return opened;
 
-        const qint64 count = statementCount(fileName);
-        for (n = 1; n <= count; ++n) {
+        QString countText;
+        const std::optional<qint64> count = statementCount(fileName, &countText);
+        if (!count)
+            throw Db::DbError(Db::DbError::StatementFailed, refusedCount(countText));
+        for (n = 1; n <= *count; ++n) {
             const QString statement = qvMain::ReadIniValue(fileName, scriptSection, statementKey(n), QString());
             if (statement.isEmpty())
                 continue;

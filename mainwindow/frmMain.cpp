@@ -5,6 +5,7 @@
 #include "TreeLoadAbandoned.h"
 
 #include <ActiveTimer.h>
+#include <GuardedApplication.h>
 #include <Bar.h>
 #include <Globals.h>
 #include <LegacyRuntime.h>
@@ -94,7 +95,7 @@ frmMain::frmMain(QWidget *parent)
             abMain_ToolClick(tool);
         } catch (const TreeLoadAbandoned &) {
         } catch (const std::exception &error) {
-            UiPrompts::message(QString::fromUtf8(error.what()), UiPrompts::Buttons::Ok, UiPrompts::Icon::Critical);
+            ShowError(error);
         }
     });
     connect(abMain, &Bar::customizeEnd, this, &frmMain::abMain_CustomizeEnd);
@@ -104,7 +105,7 @@ frmMain::frmMain(QWidget *parent)
             tvMain_NodeClick(node);
         } catch (const TreeLoadAbandoned &) {
         } catch (const std::exception &error) {
-            UiPrompts::message(QString::fromUtf8(error.what()), UiPrompts::Buttons::Ok, UiPrompts::Icon::Critical);
+            ShowError(error);
         }
     });
     connect(tvMain, &TreeView::mouseUp, this,
@@ -144,6 +145,24 @@ void frmMain::Form_Load()
     }
     LoadUserReports();
     setWindowTitle(QString::fromUtf8(ProgramInfo::title));
+}
+
+void frmMain::ReloadTree()
+{
+    try {
+        LoadTreeView();
+    } catch (const TreeLoadAbandoned &) {
+    }
+    if (TreeNode *root = tvMain->findNode(QStringLiteral("root"))) {
+        tvMain->setSelectedNode(root);
+        tvMain_NodeClick(root);
+    }
+}
+
+void frmMain::ShowError(const std::exception &error)
+{
+    UiPrompts::message(GuardedApplication::errorMessage(QString::fromUtf8(error.what())), UiPrompts::Buttons::Ok,
+                       UiPrompts::Icon::Critical);
 }
 
 void frmMain::Form_QueryUnload()

@@ -67,6 +67,13 @@ public:
 
     // Tree
     Q_INVOKABLE void LoadTreeView();
+    /**
+     * Rebuilds the tree and binds the grid to the root, selected, exactly as the window's load does:
+     * after a login change and on "Datenbank neu einlesen" the grid never lists another database's rows.
+     */
+    Q_INVOKABLE void ReloadTree();
+    /** Shows a failure of a command, a click or a timer event as the program's critical message. */
+    static void ShowError(const std::exception &error);
     void TreeViewAddItem(const QString &Relative, const QString &Key, const QString &Text, const QString &Image,
                          const QString &PropertyKeyField);
     void LoadCustomerItems(const QString &Key);

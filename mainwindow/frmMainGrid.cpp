@@ -105,7 +105,7 @@ void frmMain::ConnectGridEvents()
             grdMain_DblClick();
         } catch (const TreeLoadAbandoned &) {
         } catch (const std::exception &error) {
-            UiPrompts::message(QString::fromUtf8(error.what()), UiPrompts::Buttons::Ok, UiPrompts::Icon::Critical);
+            ShowError(error);
         }
     });
     connect(gridView, &GridView::mouseUp, this,
@@ -171,6 +171,9 @@ void frmMain::tvMain_NodeClick(TreeNode *Node)
         }
     }
 
+    // A key's table and column reach the statement only when the database has them.
+    if (kind != QLatin1String("root"))
+        DbConnection.checkedColumn(kind, field);
     prepare(GridRecordset);
     GridRecordset.close();
     if (kind == QLatin1String("root")) {

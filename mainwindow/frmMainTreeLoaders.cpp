@@ -3,6 +3,7 @@
 #include "NodeKey.h"
 #include "TreeLoadAbandoned.h"
 
+#include <db/DbError.h>
 #include <ActiveTimer.h>
 #include <Globals.h>
 #include <LegacyRuntime.h>
@@ -177,7 +178,10 @@ void frmMain::tmrLayout_OnEvent(const QString &EventName, qint32 EventID)
         LoadCustomerItems(EventName);
     } catch (const TreeLoadAbandoned &) {
     } catch (const std::exception &error) {
-        UiPrompts::message(QString::fromUtf8(error.what()), UiPrompts::Buttons::Ok, UiPrompts::Icon::Critical);
+        // A lost server ends the fill: one message, not one per customer still queued.
+        if (Db::DbError::isConnectionLost(error))
+            PendingCustomerKeys.clear();
+        ShowError(error);
     }
     if (generation == m_treeGeneration && m_queueHead.isEmpty() && !PendingCustomerKeys.isEmpty())
         ScheduleNextCustomer();

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void minimised_savesNothing();
     void restore_fromStoredValues_data();
     void restore_fromStoredValues();
+    void restore_fitsWindowsLargerThanOrHangingOffTheScreen();
 };
 
 void WindowPlacementTest::initTestCase()
@@ -167,6 +168,37 @@ void WindowPlacementTest::restore_fromStoredValues()
 
     QCOMPARE(window.size(), size);
     QCOMPARE(window.pos(), position == QPoint(-1, -1) ? centredOnScreen(size) : position);
+}
+
+void WindowPlacementTest::restore_fitsWindowsLargerThanOrHangingOffTheScreen()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto twips = [](int pixels) { return QString::number(pixels * 15); };
+    const struct
+    {
+        const char *name;
+        QRect stored; // pixels
+        QRect expected;
+    } cases[] = {
+        { "32767 pixels wide and high", QRect(100, 50, 32767, 32767), area },
+        { "wider than the screen", QRect(100, 50, area.width() + 500, 200),
+          QRect(area.left(), 50, area.width(), 200) },
+        { "hanging off the bottom right", QRect(area.right() - 99, area.bottom() - 49, 400, 300),
+          QRect(area.right() - 399, area.bottom() - 299, 400, 300) },
+    };
+    for (const auto &c : cases) {
+        store("_WindowState", QStringLiteral("0"));
+        store("_Top", twips(c.stored.y()));
+        store("_Left", twips(c.stored.x()));
+        store("_Width", twips(c.stored.width()));
+        store("_Height", twips(c.stored.height()));
+        QWidget window;
+        window.setObjectName(form);
+        RestoreFormPosition(&window);
+        QVERIFY2(window.geometry() == c.expected,
+                 qPrintable(QStringLiteral("%1: %2,%3 %4x%5").arg(QLatin1String(c.name)).arg(window.x()).arg(window.y())
+                                .arg(window.width()).arg(window.height())));
+    }
 }
 
 QTEST_MAIN(WindowPlacementTest)

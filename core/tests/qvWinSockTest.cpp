@@ -1,5 +1,7 @@
 #include "qvWinSock.h"
 
+#include <LegacyRuntime.h>
+
 #include <QRegularExpression>
 #include <QTest>
 
@@ -15,6 +17,7 @@ private Q_SLOTS:
     void scramble_knownAnswers();
     void roundTrip_everyCharacterCode_data();
     void roundTrip_everyCharacterCode();
+    void beyondWindows1252_roundTripsWithoutLoss();
     void emptyTextOrKey_passThrough();
     void unscramble_corruptText_isReportedNotCrashing_data();
     void unscramble_corruptText_isReportedNotCrashing();
@@ -65,12 +68,11 @@ void qvWinSockTest::roundTrip_everyCharacterCode()
 {
     QFETCH(QString, key);
     QFETCH(int, width);
+    // Every character Windows-1252 holds; its codes 128-159 stand for other characters than their
+    // Latin-1 namesakes ("€" is 128).
     QString all;
-    for (int code = 0; code < 256; ++code) {
-        // Windows-1252: the codes 128-159 stand for other characters than their Latin-1 namesakes.
-        const QByteArray byte(1, char(code));
-        all += QString::fromLatin1(byte);
-    }
+    for (int code = 0; code < 256; ++code)
+        all += Legacy::ansiChar(code);
     bool ok = false;
     const QString scrambled = ScrambleSetting(all, key, &ok);
     QVERIFY(ok);
@@ -82,15 +84,31 @@ void qvWinSockTest::roundTrip_everyCharacterCode()
 
     const QString back = UnscrambleSetting(scrambled, key, &ok);
     QVERIFY(ok);
-    QCOMPARE(back.size(), 256);
-    for (int code = 0; code < 256; ++code) {
-        if (code >= 128 && code < 160)
-            continue; // compared below through the code page
-        QCOMPARE(back.at(code).unicode(), ushort(code));
-    }
-    // A character of the code page's upper half comes back as itself.
+    QCOMPARE(back, all);
     const QString euro = QStringLiteral("€ŠŸ");
     QCOMPARE(UnscrambleSetting(ScrambleSetting(euro, key), key), euro);
+}
+
+void qvWinSockTest::beyondWindows1252_roundTripsWithoutLoss()
+{
+    const QStringList texts { QStringLiteral("Данные"), QStringLiteral("Kőbánya"), QStringLiteral("Passwort→ä€😀"),
+        QString(QChar(0x0081)) + QStringLiteral("x") };
+    for (const QString &key : { QString::fromLatin1(SettingsKey), QStringLiteral("500"), QStringLiteral("123456") }) {
+        for (const QString &text : texts) {
+            bool ok = false;
+            const QString scrambled = ScrambleSetting(text, key, &ok);
+            QVERIFY(ok);
+            QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]*$")).match(scrambled).hasMatch());
+            QCOMPARE(UnscrambleSetting(scrambled, key, &ok), text);
+            QVERIFY(ok);
+        }
+    }
+    // The Windows-1252 part of a text keeps its old form: "K", "b", "á" ... scramble as alone.
+    const QString key = QString::fromLatin1(SettingsKey);
+    const QString mixed = ScrambleSetting(QStringLiteral("Kőb"), key);
+    const QString plain = ScrambleSetting(QStringLiteral("Kb"), key);
+    QCOMPARE(mixed.size(), plain.size() * 2);
+    QCOMPARE(mixed.left(4), plain.left(4));
 }
 
 void qvWinSockTest::emptyTextOrKey_passThrough()

@@ -14,6 +14,7 @@
 #include <OpenAddress.h>
 #include <TreeView.h>
 #include <UiPrompts.h>
+#include <db/DbError.h>
 #include <frmAbout.h>
 #include <frmOption.h>
 #include <frmReportOptions.h>
@@ -24,6 +25,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 // The dispatcher of the bar's tools, context menus, the reports menu and the report sections.
@@ -55,9 +57,38 @@ void showModal(QDialog &dialog)
         dialog.exec();
 }
 
+// "Nein" is the default button: Enter never deletes.
 bool confirmed(const QString &text)
 {
-    return UiPrompts::message(text, UiPrompts::Buttons::YesNo, UiPrompts::Icon::Question) == UiPrompts::Result::Yes;
+    return UiPrompts::message(text, UiPrompts::Buttons::YesNo, UiPrompts::Icon::Question, QString(),
+                              UiPrompts::DefaultButton::Second)
+        == UiPrompts::Result::Yes;
+}
+
+/**
+ * Runs a delete as one transaction: it removes everything or nothing. A failure is shown, and the tree
+ * is read again so that it shows what the database holds (not after a lost server: nothing changed,
+ * and reading would only fail again). True when the delete went through.
+ */
+bool deletedInOneTransaction(frmMain &window, const std::function<void()> &routine)
+{
+    try {
+        DbConnection.beginTransaction();
+        routine();
+        DbConnection.commitTransaction();
+        return true;
+    } catch (const std::exception &error) {
+        DbConnection.rollbackTransaction();
+        frmMain::ShowError(error);
+        if (!Db::DbError::isConnectionLost(error)) {
+            try {
+                window.ReloadTree();
+            } catch (const std::exception &again) {
+                frmMain::ShowError(again);
+            }
+        }
+        return false;
+    }
 }
 
 QString gridText(const char *field)
@@ -226,7 +257,7 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
         if (seams.userList)
             seams.userList(*this, c);
     } else if (name == QLatin1String("btRefreshDB")) {
-        LoadTreeView();
+        ReloadTree();
     } else if (name == QLatin1String("btPrintCustomerReport") || name == QLatin1String("btPreviewCustomerReport")
         || name == QLatin1String("btExportCustomerReport")) {
         if (seams.customerReport)
@@ -235,8 +266,10 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
         if (!confirmed(QStringLiteral("Kunde '") + gridText("Kunde") + wholeData))
             return finish();
         tvMain_NodeClick(tvMain->node(QStringLiteral("root")));
+        // The node goes only once its rows are gone.
+        if (!deletedInOneTransaction(*this, [&c] { DeleteCustomer(c.GridId); }))
+            return finish();
         tvMain->removeNode(QStringLiteral("Kunden:ID=") + QString::number(c.GridId));
-        DeleteCustomer(c.GridId);
         TreeNode *root = tvMain->node(QStringLiteral("root"));
         tvMain->setSelectedNode(root);
         tvMain_NodeClick(root);
@@ -255,12 +288,13 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
             // The grid lists the parent's rows now; the tree follows, since the selected node goes.
             tvMain->setSelectedNode(parent);
         }
+        if (!deletedInOneTransaction(*this, [&d, id] { d.routine(QStringLiteral("id"), id); }))
+            return finish();
         tvMain->removeNode(QString::fromUtf8(d.nodePrefix) + QString::number(id));
-        d.routine(QStringLiteral("id"), id);
     } else if (isSingleRowDelete(name)) {
         if (!confirmed(singleRowQuestion(name)))
             return finish();
-        const QString table = GridRecordset.baseTable();
+        const QString table = DbConnection.checkedTable(GridRecordset.baseTable());
         const QVariant rowId = GridRecordset.value(QStringLiteral("id"));
         DbConnection.execute(QStringLiteral("Delete from [") + table + QStringLiteral("] where [id] = ?"), { rowId });
         if (TreeNode *selected = tvMain->selectedNode())

@@ -74,6 +74,9 @@ private slots:
     void cascadeDelete_asksThenRemovesNodeAndRows_data();
     void cascadeDelete_asksThenRemovesNodeAndRows();
     void deleteCustomer_gridListsTheOthersAfterwards();
+    void failingDelete_keepsNodeAndEveryRow_data();
+    void failingDelete_keepsNodeAndEveryRow();
+    void refreshOnAnotherDatabase_bindsTheGridToTheNewRoot();
     void zoneDelete_folderTakesGridRowZoneNodeItself_data();
     void zoneDelete_folderTakesGridRowZoneNodeItself();
     void singleRowDelete_deletesOnlyTheCurrentRow_data();
@@ -388,6 +391,7 @@ void DispatcherTest::cascadeDelete_asksThenRemovesNodeAndRows()
         word + QStringLiteral(" 'SRV1' mit sämtlichen Daten aus der Datenbank löschen?"));
     QCOMPARE(m_prompts->prompts().first().buttons, UiPrompts::Buttons::YesNo);
     QCOMPARE(m_prompts->prompts().first().icon, UiPrompts::Icon::Question);
+    QCOMPARE(m_prompts->prompts().first().defaultButton, UiPrompts::DefaultButton::Second); // Enter says "Nein"
     const int left = yes ? 0 : 1;
     QCOMPARE(count(QStringLiteral("Select count(*) from ") + table), left);
     QCOMPARE(count(QStringLiteral("Select count(*) from Software")), left);
@@ -417,6 +421,73 @@ void DispatcherTest::deleteCustomer_gridListsTheOthersAfterwards()
     QVERIFY(!m_form->tvMain->findNode(QStringLiteral("Kunden:ID=%1").arg(b)));
     QCOMPARE(GridRecordset.recordCount(), 1);
     QCOMPARE(GridRecordset.value(QStringLiteral("Kunde")).toString(), QStringLiteral("A"));
+}
+
+void DispatcherTest::failingDelete_keepsNodeAndEveryRow_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("server") << "btDeleteServer";
+    QTest::newRow("customer") << "btDeleteCustomer";
+}
+
+void DispatcherTest::failingDelete_keepsNodeAndEveryRow()
+{
+    QFETCH(QString, tool);
+    const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Meier" } });
+    const int server = insert(QStringLiteral("Server"), { { "KundenID", customer }, { "Name", "SRV1" } });
+    insert(QStringLiteral("Software"), { { "ServerID", server }, { "Produkt", "Office" } });
+    // A table the delete reaches after the software is gone cannot be deleted from.
+    DbConnection.execute(QStringLiteral("Drop Table Umgebungsvariablen"));
+    const QString customerKey = QStringLiteral("Kunden:ID=%1").arg(customer);
+    const QString serverKey = QStringLiteral("Server:ID=%1").arg(server);
+    addNode(customerKey);
+    TreeNode *node = addNode(serverKey, customerKey);
+    select(tool == QLatin1String("btDeleteServer") ? node : m_form->tvMain->findNode(QStringLiteral("root")));
+
+    m_prompts->answerMessage(UiPrompts::Result::Yes);
+    click(tool);
+
+    QCOMPARE(m_prompts->prompts().size(), 2);
+    const ScriptedPrompts::Prompt &error = m_prompts->prompts().at(1);
+    QCOMPARE(error.icon, UiPrompts::Icon::Critical);
+    QVERIFY2(error.text.contains(QStringLiteral("Umgebungsvariablen"), Qt::CaseInsensitive), qPrintable(error.text));
+    // Nothing of it was deleted, and the tree was read again from the database, root selected.
+    QCOMPARE(count(QStringLiteral("Select count(*) from Server")), 1);
+    QCOMPARE(count(QStringLiteral("Select count(*) from Software")), 1);
+    QCOMPARE(count(QStringLiteral("Select count(*) from Kunden")), 1);
+    QVERIFY(m_form->tvMain->findNode(customerKey));
+    QCOMPARE(m_form->tvMain->selectedNode()->key(), QStringLiteral("root"));
+    QCOMPARE(GridRecordset.recordCount(), 1);
+}
+
+void DispatcherTest::refreshOnAnotherDatabase_bindsTheGridToTheNewRoot()
+{
+    // The grid lists a server's rows of one database when the program is pointed at another.
+    const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Alt" } });
+    const int server = insert(QStringLiteral("Server"), { { "KundenID", customer }, { "Name", "SRV1" } });
+    addNode(QStringLiteral("Kunden:ID=%1").arg(customer));
+    select(addNode(QStringLiteral("Server:ID=%1").arg(server), QStringLiteral("Kunden:ID=%1").arg(customer)));
+    QCOMPARE(GridRecordset.recordCount(), 1);
+
+    QFETCH_GLOBAL(QString, engine);
+    TestDatabase other(engine);
+    QVERIFY2(other.isReady(), qPrintable(other.errorText()));
+    for (const bool empty : { true, false }) {
+        if (!empty)
+            other.connection().execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Neu')"));
+        DbConnection = other.connection();
+        DbCommand.setActiveConnection(DbConnection);
+        click(QStringLiteral("btRefreshDB"));
+
+        QCOMPARE(m_form->tvMain->selectedNode()->key(), QStringLiteral("root"));
+        QCOMPARE(GridRecordset.recordCount(), empty ? 0 : 1);
+        QVERIFY(GridRecordset.source().contains(QLatin1String("Kunden")));
+        if (!empty)
+            QCOMPARE(GridRecordset.value(QStringLiteral("Kunde")).toString(), QStringLiteral("Neu"));
+        QCOMPARE(m_form->gridView->model()->rowCount(), empty ? 0 : 1);
+    }
+    GridRecordset.close();
+    DbConnection = m_db->connection();
 }
 
 void DispatcherTest::zoneDelete_folderTakesGridRowZoneNodeItself_data()

@@ -14,6 +14,7 @@
 #include <TreeView.h>
 
 #include <QAbstractItemModel>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <optional>
@@ -579,6 +580,37 @@ private slots:
             m_window->tmrLayout_OnEvent(key, 3);
         QCOMPARE(wholeDump(tree()), wholeTree(false));
         QCOMPARE(m_exits, 0);
+    }
+
+    void queue_lostServerEndsTheFillWithOneMessage()
+    {
+        if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
+            QSKIP("needs the PostgreSQL test server");
+        QVERIFY(open(QStringLiteral("postgres")));
+        ScriptedPrompts prompts;
+        Db::Connection admin;
+        admin.openMaster(m_db->server(), m_db->user(), m_db->password());
+        QSqlQuery raw(admin.sqlDatabase());
+        const QString database = QLatin1Char('"') + m_db->databaseName() + QLatin1Char('"');
+        m_window->LoadTreeView();
+        QCOMPARE(m_window->PendingCustomerKeys.size(), 3);
+
+        // The server goes away before the customers are filled, and stays away.
+        QVERIFY(raw.exec(QStringLiteral("ALTER DATABASE ") + database + QStringLiteral(" ALLOW_CONNECTIONS false")));
+        QVERIFY(raw.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '")
+                         + m_db->databaseName() + QLatin1Char('\'')));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->PendingCustomerKeys.isEmpty() && !prompts.prompts().isEmpty(), 20000);
+        QCOMPARE(prompts.prompts().size(), 1);
+        QVERIFY2(prompts.prompts().first().text.contains(QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen")),
+                 qPrintable(prompts.prompts().first().text));
+        QCOMPARE(prompts.prompts().first().icon, UiPrompts::Icon::Critical);
+
+        // Back again: the next action reconnects by itself.
+        QVERIFY(raw.exec(QStringLiteral("ALTER DATABASE ") + database + QStringLiteral(" ALLOW_CONNECTIONS true")));
+        m_window->ReloadTree();
+        QVERIFY(waitForQueue());
+        QCOMPARE(wholeDump(tree()), wholeTree(false));
+        QCOMPARE(prompts.prompts().size(), 1);
     }
 
     void images_everyKeyHasAPicture()

@@ -9,8 +9,11 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
-const QByteArray fileHeader = QByteArrayLiteral("TabuloBar 1");
+const QByteArray fileHeader = QByteArrayLiteral("TabuloBar 2");
 }
 
 Bar::Bar(QMainWindow *window)
@@ -103,35 +106,94 @@ double Bar::clientHeight() const
     return Twips::fromPixelsY(m_clientArea->height(), m_window);
 }
 
+namespace {
+
+// A layout file is a few hundred bytes; anything far larger is not one of ours.
+constexpr qint64 maxLayoutFileSize = 64 * 1024;
+constexpr int maxLayoutLines = 256;
+
+bool validArea(int area)
+{
+    return area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea || area == Qt::TopToolBarArea
+        || area == Qt::BottomToolBarArea;
+}
+
+} // namespace
+
 bool Bar::saveLayoutChanges(const QString &path) const
 {
+    // One line per band in the order the window shows them: area, line by line, left to right.
+    QList<QToolBar *> bars = m_window->findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly);
+    const auto place = [this](QToolBar *bar) {
+        const Qt::ToolBarArea area = m_window->toolBarArea(bar);
+        const QRect g = bar->geometry();
+        const bool vertical = area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea;
+        return std::tuple(int(area), vertical ? g.x() : g.y(), vertical ? g.y() : g.x());
+    };
+    std::stable_sort(bars.begin(), bars.end(), [&place](QToolBar *a, QToolBar *b) { return place(a) < place(b); });
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(fileHeader + '\n');
-    file.write("State=" + m_window->saveState().toBase64() + '\n');
+    for (QToolBar *bar : std::as_const(bars)) {
+        if (bar->objectName().isEmpty() || !validArea(m_window->toolBarArea(bar)))
+            continue;
+        file.write("Band=" + bar->objectName().toUtf8() + '\t' + QByteArray::number(int(m_window->toolBarArea(bar)))
+                   + '\t' + (bar->isHidden() ? "0" : "1") + '\t' + (m_window->toolBarBreak(bar) ? "1" : "0") + '\n');
+    }
     return file.commit();
 }
 
 bool Bar::loadLayoutChanges(const QString &path)
 {
+    // The file is read with limits and checked whole before anything is applied: a damaged or foreign
+    // file leaves the bar as designed.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxLayoutFileSize)
         return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.isEmpty() || lines.first().trimmed() != fileHeader)
+    const QList<QByteArray> lines = file.read(maxLayoutFileSize).split('\n');
+    if (lines.isEmpty() || lines.size() > maxLayoutLines || lines.first().trimmed() != fileHeader)
         return false;
-    for (const QByteArray &raw : lines) {
-        const QByteArray line = raw.trimmed();
-        if (line.startsWith("State=")) {
-            m_restoring = true;
-            const bool ok = m_window->restoreState(QByteArray::fromBase64(line.mid(6)));
-            m_restoring = false;
-            m_knownState = m_window->saveState();
-            return ok;
+    struct Placement
+    {
+        QToolBar *bar;
+        Qt::ToolBarArea area;
+        bool visible;
+        bool lineBreak;
+    };
+    QList<Placement> placements;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line.isEmpty())
+            continue;
+        if (!line.startsWith("Band="))
+            return false;
+        const QList<QByteArray> fields = line.mid(5).split('\t');
+        if (fields.size() != 4)
+            return false;
+        bool areaOk = false;
+        const int area = fields.at(1).toInt(&areaOk);
+        auto *bar = m_window->findChild<QToolBar *>(QString::fromUtf8(fields.at(0)), Qt::FindDirectChildrenOnly);
+        const auto flag = [](const QByteArray &text) { return text == "0" || text == "1"; };
+        if (!bar || !areaOk || !validArea(area) || !flag(fields.at(2)) || !flag(fields.at(3)))
+            return false;
+        for (const Placement &p : std::as_const(placements)) {
+            if (p.bar == bar)
+                return false;
         }
+        placements.append({ bar, Qt::ToolBarArea(area), fields.at(2) == "1", fields.at(3) == "1" });
     }
-    return false;
+    m_restoring = true;
+    for (const Placement &p : std::as_const(placements)) {
+        m_window->removeToolBarBreak(p.bar);
+        if (p.lineBreak)
+            m_window->addToolBarBreak(p.area);
+        m_window->addToolBar(p.area, p.bar);
+        p.bar->setVisible(p.visible);
+    }
+    m_restoring = false;
+    m_knownState = m_window->saveState();
+    return true;
 }
 
 void Bar::endCustomization()

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "ConnectionPrivate.h"
+#include "StatementText.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -27,14 +28,41 @@ int errorNumber(const QSqlError &error, int fallback)
     return ok && n != 0 ? n : fallback;
 }
 
+// The engine's own words for its common failures, told in German above them.
+QString germanCause(const QString &engineText)
+{
+    static const struct
+    {
+        const char *engine;
+        const char *german;
+    } causes[] = {
+        { "database is locked", "Die Datenbank ist von einem anderen Programm gesperrt." },
+        { "database table is locked", "Die Datenbank ist von einem anderen Programm gesperrt." },
+        { "readonly database", "Die Datenbank ist schreibgeschützt." },
+        { "database or disk is full", "Der Datenträger oder die Datenbank ist voll." },
+        { "no such table", "Die Tabelle gibt es in der Datenbank nicht." },
+        { "no such column", "Die Spalte gibt es in der Tabelle nicht." },
+        { "is not a database", "Die Datei ist keine Datenbank oder sie ist beschädigt." },
+        { "database disk image is malformed", "Die Datenbankdatei ist beschädigt." },
+        { "unable to open database file", "Die Datenbankdatei kann nicht geöffnet werden." },
+        { "disk I/O error", "Beim Lesen oder Schreiben der Datenbankdatei ist ein Fehler aufgetreten." },
+    };
+    for (const auto &cause : causes) {
+        if (engineText.contains(QLatin1String(cause.engine), Qt::CaseInsensitive))
+            return QString::fromUtf8(cause.german);
+    }
+    return QString();
+}
+
 QString errorText(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
     if (text.isEmpty())
-        text = QStringLiteral("Unbekannter Datenbankfehler");
-    return text;
+        return QStringLiteral("Unbekannter Datenbankfehler");
+    const QString german = germanCause(text);
+    return german.isEmpty() ? text : german + QLatin1Char('\n') + text;
 }
 
 bool validDatabaseName(const QString &name)
@@ -76,7 +104,23 @@ void ConnectionPrivate::close()
 const Catalog &ConnectionPrivate::catalog()
 {
     if (!catalogLoaded) {
-        cachedCatalog.load(db, engine);
+        try {
+            cachedCatalog.load(db, engine);
+        } catch (const DbError &error) {
+            if (engine != Engine::Postgres || answers())
+                throw;
+            // Reading the catalog is the first statement of many actions: a stale connection is
+            // replaced here as for any other read.
+            lost = true;
+            if (transactionDepth > 0) {
+                transactionDepth = 0;
+                throw DbError(DbError::ConnectionLost,
+                              QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n")
+                                  + error.description());
+            }
+            reconnect(QString());
+            cachedCatalog.load(db, engine);
+        }
         catalogLoaded = true;
     }
     return cachedCatalog;
@@ -95,20 +139,89 @@ const SqlDialect::Translation &ConnectionPrivate::translation(const QString &sql
 void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVariantList &params,
                             const QString &callerSql)
 {
-    bool ok;
-    if (params.isEmpty()) {
-        ok = query.exec(text);
-    } else {
-        ok = query.prepare(text);
-        if (ok) {
-            for (int i = 0; i < params.size(); ++i)
-                query.bindValue(i, params.at(i));
-            ok = query.exec();
-        }
+    // A text with a second statement would run it unseen: one call runs one statement.
+    if (StatementText::hasSecondStatement(text))
+        throw DbError(DbError::MultipleStatements,
+                      QStringLiteral("Die Anweisung enthält mehr als einen Befehl und wird nicht ausgeführt."), callerSql);
+    const auto exec = [&query, &text, &params] {
+        if (params.isEmpty())
+            return query.exec(text);
+        if (!query.prepare(text))
+            return false;
+        for (int i = 0; i < params.size(); ++i)
+            query.bindValue(i, params.at(i));
+        return query.exec();
+    };
+    if (exec())
+        return;
+    const QSqlError error = query.lastError();
+    if (engine != Engine::Postgres || answers())
+        throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error), callerSql);
+    // The server went away. A read outside a transaction is asked again on a new connection, so a
+    // connection that went stale while the program stood idle is replaced unnoticed; everything else
+    // ends here, with what ran inside the transaction rolled back by the server.
+    lost = true;
+    const bool inTransaction = transactionDepth > 0;
+    transactionDepth = 0;
+    if (!inTransaction && StatementText::isQuery(text)) {
+        reconnect(callerSql);
+        query = QSqlQuery(db);
+        query.setForwardOnly(true);
+        if (exec())
+            return;
+        const QSqlError again = query.lastError();
+        if (answers())
+            throw DbError(errorNumber(again, DbError::StatementFailed), errorText(again), callerSql);
+        lost = true;
     }
-    if (!ok)
-        throw DbError(errorNumber(query.lastError(), DbError::StatementFailed), errorText(query.lastError()),
+    throw DbError(DbError::ConnectionLost,
+                  QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error), callerSql);
+}
+
+bool ConnectionPrivate::answers()
+{
+    if (engine != Engine::Postgres)
+        return true;
+    QSqlQuery probe(db);
+    return probe.exec(QStringLiteral("SELECT 1"));
+}
+
+bool ConnectionPrivate::connectEngine(QString *failure)
+{
+    if (db.isOpen())
+        db.close();
+    if (!db.open()) {
+        if (failure)
+            *failure = errorText(db.lastError());
+        return false;
+    }
+    QSqlQuery setup(db);
+    if (engine == Engine::Postgres) {
+        setup.exec(QStringLiteral("SET client_min_messages TO warning"));
+    } else if (!master) {
+        // A write-ahead log keeps every statement safe from crashes without waiting for the disk each
+        // time, and lets readers go on while another program writes.
+        setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        setup.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    return true;
+}
+
+void ConnectionPrivate::reconnect(const QString &callerSql)
+{
+    QString failure;
+    transactionDepth = 0;
+    if (!connectEngine(&failure)) {
+        lost = true;
+        throw DbError(DbError::ConnectionLost,
+                      QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen und konnte nicht wieder "
+                                     "hergestellt werden.\n\n")
+                          + failure,
                       callerSql);
+    }
+    lost = false;
+    catalogLoaded = false;
+    translations.clear();
 }
 
 void ConnectionPrivate::fillDatabaseCatalog()
@@ -224,18 +337,13 @@ void Connection::open(const QString &server, const QString &database, const QStr
         p->db.setPassword(password);
         p->db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, timeoutSeconds)));
     }
-    if (!p->db.open()) {
-        const QSqlError error = p->db.lastError();
+    p->password = password;
+    p->timeoutSeconds = timeoutSeconds;
+    p->lost = false;
+    QString failure;
+    if (!p->connectEngine(&failure)) {
         p->close();
-        throw DbError(DbError::ConnectionFailed, errorText(error));
-    }
-    QSqlQuery setup(p->db);
-    if (p->engine == Engine::Postgres) {
-        setup.exec(QStringLiteral("SET client_min_messages TO warning"));
-    } else if (!p->master) {
-        // A write-ahead log keeps every statement safe from crashes without waiting for the disk each time.
-        setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        setup.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        throw DbError(DbError::ConnectionFailed, failure);
     }
     p->open = true;
 }
@@ -290,6 +398,9 @@ void Connection::ensureOpen(const QString &sql) const
 {
     if (!isOpen())
         throw DbError(DbError::ObjectClosed, QStringLiteral("Die Verbindung ist geschlossen."), sql);
+    // The first action after the server went away connects again with the stored login.
+    if (d->lost)
+        d->reconnect(sql);
 }
 
 int Connection::execute(const QString &sql, const QVariantList &params)
@@ -351,6 +462,30 @@ int Connection::execute(const QString &sql, const QVariantList &params)
     return affected;
 }
 
+void Connection::renameDatabase(const QString &from, const QString &to)
+{
+    const QString statement = QStringLiteral("ALTER DATABASE ") + from + QStringLiteral(" RENAME TO ") + to;
+    ensureOpen(statement);
+    if (!validDatabaseName(from) || !validDatabaseName(to))
+        throw DbError(DbError::StatementFailed, QStringLiteral("Ungültiger Datenbankname."), statement);
+    if (d->engine == Engine::Sqlite) {
+        const QString source = sqliteFile(d->folder, from);
+        const QString target = sqliteFile(d->folder, to);
+        // QFile::rename never replaces an existing file; on one file system it is a single step.
+        QFile file(source);
+        if (QFile::exists(target) || QFile::exists(source + QStringLiteral("-wal")) || !file.rename(target))
+            throw DbError(DbError::StatementFailed,
+                          QStringLiteral("Die Datenbank \"%1\" konnte nicht als \"%2\" abgelegt werden. %3")
+                              .arg(from, to, file.errorString()),
+                          statement);
+        return;
+    }
+    QSqlQuery q(d->db);
+    d->run(q, QStringLiteral("ALTER DATABASE ") + SqlDialect::quote(from) + QStringLiteral(" RENAME TO ")
+                  + SqlDialect::quote(to),
+           {}, statement);
+}
+
 QString Connection::translate(const QString &sql) const
 {
     ensureOpen(sql);
@@ -365,9 +500,28 @@ QString Connection::translate(const QString &sql) const
 void Connection::beginTransaction()
 {
     ensureOpen(QStringLiteral("BEGIN TRANSACTION"));
-    if (d->transactionDepth == 0 && !d->db.transaction())
-        throw DbError(errorNumber(d->db.lastError(), DbError::StatementFailed), errorText(d->db.lastError()),
-                      QStringLiteral("BEGIN TRANSACTION"));
+    if (d->transactionDepth == 0) {
+        bool ok;
+        QSqlError error;
+        if (d->engine == Engine::Sqlite) {
+            // The transaction takes the write lock at once: a second program that writes waits for it
+            // (up to the busy time-out) instead of failing when its read would have to become a write.
+            QSqlQuery begin(d->db);
+            ok = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            error = begin.lastError();
+        } else {
+            ok = d->db.transaction();
+            error = d->db.lastError();
+            if (!ok && !d->answers()) {
+                d->reconnect(QStringLiteral("BEGIN TRANSACTION"));
+                ok = d->db.transaction();
+                error = d->db.lastError();
+            }
+        }
+        if (!ok)
+            throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error),
+                          QStringLiteral("BEGIN TRANSACTION"));
+    }
     ++d->transactionDepth;
 }
 
@@ -378,9 +532,17 @@ void Connection::commitTransaction()
         return;
     if (--d->transactionDepth > 0)
         return;
-    if (!d->db.commit()) {
-        const QSqlError error = d->db.lastError();
-        d->db.rollback();
+    QSqlQuery commit(d->db);
+    if (!commit.exec(QStringLiteral("COMMIT"))) {
+        const QSqlError error = commit.lastError();
+        QSqlQuery rollback(d->db);
+        rollback.exec(QStringLiteral("ROLLBACK"));
+        if (d->engine == Engine::Postgres && !d->answers()) {
+            d->lost = true;
+            throw DbError(DbError::ConnectionLost,
+                          QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error),
+                          QStringLiteral("COMMIT TRANSACTION"));
+        }
         throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error),
                       QStringLiteral("COMMIT TRANSACTION"));
     }
@@ -391,7 +553,10 @@ void Connection::rollbackTransaction()
     if (!isOpen() || d->transactionDepth == 0)
         return;
     d->transactionDepth = 0;
-    d->db.rollback();
+    if (!d->lost) {
+        QSqlQuery rollback(d->db);
+        rollback.exec(QStringLiteral("ROLLBACK"));
+    }
     // Statements of the dropped transaction may have changed the schema.
     d->catalogLoaded = false;
     d->translations.clear();
@@ -406,6 +571,24 @@ QString Connection::tableSpelling(const QString &name) const
 {
     ensureOpen(QString());
     return d->catalog().table(name);
+}
+
+QString Connection::checkedTable(const QString &name) const
+{
+    const QString spelling = tableSpelling(name);
+    if (spelling.isEmpty())
+        throw DbError(DbError::UnknownIdentifier,
+                      QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(name));
+    return spelling;
+}
+
+QString Connection::checkedColumn(const QString &table, const QString &column) const
+{
+    const QString spelling = columnSpelling(checkedTable(table), column);
+    if (spelling.isEmpty())
+        throw DbError(DbError::UnknownIdentifier,
+                      QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(column, table));
+    return spelling;
 }
 
 QString Connection::columnSpelling(const QString &table, const QString &column) const

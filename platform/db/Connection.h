@@ -86,6 +86,13 @@ public:
      */
     int execute(const QString &sql, const QVariantList &params = QVariantList());
 
+    /**
+     * Renames a database of this connection's server; the connection must be on "Master". The new name
+     * must be free: an existing database is never replaced. SQLite renames the file in one step, so a
+     * database appears whole or not at all. Throws DbError.
+     */
+    void renameDatabase(const QString &from, const QString &to);
+
     /** The statement as it is sent to this connection's engine. */
     QString translate(const QString &sql) const;
 
@@ -98,6 +105,11 @@ public:
 
     /** Real spelling of a table, matched without regard to case (Unicode); empty when unknown. */
     QString tableSpelling(const QString &name) const;
+    /** Real spelling of a table; throws DbError (UnknownIdentifier) when the database has no such table.
+     *  Names taken from node keys, files or the user pass this check before they reach a statement. */
+    QString checkedTable(const QString &name) const;
+    /** Real spelling of a column of a table; throws DbError (UnknownIdentifier) when either is unknown. */
+    QString checkedColumn(const QString &table, const QString &column) const;
     /** Real spelling of a column of a table; empty when either is unknown. */
     QString columnSpelling(const QString &table, const QString &column) const;
     /** Columns of a table in their real spelling and order; empty when the table is unknown. */

@@ -24,6 +24,12 @@ public:
     /** Runs an engine statement; throws DbError naming the caller's statement. */
     void run(QSqlQuery &query, const QString &text, const QVariantList &params, const QString &callerSql);
     void fillDatabaseCatalog();
+    /** Opens the engine connection with the stored login; false (and the engine's text) when it fails. */
+    bool connectEngine(QString *errorText);
+    /** True when the server still answers on this connection (PostgreSQL; SQLite always answers). */
+    bool answers();
+    /** Connects again after the server went away; throws DbError (ConnectionLost) when it cannot. */
+    void reconnect(const QString &callerSql);
 
     QString connectionName;
     QSqlDatabase db;
@@ -31,9 +37,13 @@ public:
     QString server;
     QString database;
     QString user;
+    QString password;
+    int timeoutSeconds = 5;
     QString folder; // SQLite only
     bool master = false;
     bool open = false;
+    /** The server went away: the next action connects again before it runs. */
+    bool lost = false;
     int transactionDepth = 0;
     bool catalogLoaded = false;
     Catalog cachedCatalog;

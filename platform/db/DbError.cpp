@@ -10,6 +10,12 @@ DbError::DbError(int number, const QString &description, const QString &statemen
 {
 }
 
+bool DbError::isConnectionLost(const std::exception &error)
+{
+    const auto *db = dynamic_cast<const DbError *>(&error);
+    return db && db->isConnectionLost();
+}
+
 const char *DbError::what() const noexcept
 {
     return m_what.constData();

@@ -24,6 +24,9 @@ public:
         BofOrEof = 3021,                  // no current row
         ItemNotFound = 3265,              // no field of that name or position
         ObjectClosed = 3704,              // the connection or record set is closed
+        ConnectionLost = 3709,            // the server went away; the next action connects again
+        MultipleStatements = -2147217837, // a text holds more than one statement
+        UnknownIdentifier = -2147217865,  // a table or column the database does not have
     };
 
     DbError(int number, const QString &description, const QString &statement = QString());
@@ -31,6 +34,10 @@ public:
     int number() const { return m_number; }
     QString description() const { return m_description; }
     QString statement() const { return m_statement; }
+    /** True when this error (or any exception that is a DbError) tells of a lost server connection. */
+    bool isConnectionLost() const { return m_number == ConnectionLost; }
+    static bool isConnectionLost(const std::exception &error);
+
     /** The description in UTF-8, for std::exception users. */
     const char *what() const noexcept override;
 

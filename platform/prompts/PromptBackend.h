@@ -9,7 +9,7 @@ public:
     virtual ~PromptBackend() = default;
 
     virtual UiPrompts::Result message(const QString &text, UiPrompts::Buttons buttons, UiPrompts::Icon icon,
-                                      const QString &title) = 0;
+                                      const QString &title, UiPrompts::DefaultButton defaultButton) = 0;
     virtual std::optional<QString> input(const QString &prompt, const QString &title, const QString &defaultText) = 0;
     virtual UiPrompts::FileAnswer openFile(const UiPrompts::FileRequest &request) = 0;
     virtual UiPrompts::FileAnswer saveFile(const UiPrompts::FileRequest &request) = 0;

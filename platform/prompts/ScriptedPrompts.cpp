@@ -97,7 +97,7 @@ std::optional<ScriptedPrompts::Answer> ScriptedPrompts::take(const Prompt &promp
 }
 
 UiPrompts::Result ScriptedPrompts::message(const QString &text, UiPrompts::Buttons buttons, UiPrompts::Icon icon,
-                                           const QString &title)
+                                           const QString &title, UiPrompts::DefaultButton defaultButton)
 {
     Prompt p;
     p.kind = Kind::Message;
@@ -105,6 +105,7 @@ UiPrompts::Result ScriptedPrompts::message(const QString &text, UiPrompts::Butto
     p.title = title;
     p.icon = icon;
     p.buttons = buttons;
+    p.defaultButton = defaultButton;
     if (const auto answer = take(p))
         return answer->result;
     switch (buttons) {

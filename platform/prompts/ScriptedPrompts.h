@@ -25,6 +25,7 @@ public:
         QString title;
         UiPrompts::Icon icon = UiPrompts::Icon::None;
         UiPrompts::Buttons buttons = UiPrompts::Buttons::Ok;
+        UiPrompts::DefaultButton defaultButton = UiPrompts::DefaultButton::First;
         QString defaultText;
         UiPrompts::FileRequest fileRequest;
     };
@@ -51,7 +52,8 @@ public:
     void clear();
 
     UiPrompts::Result message(const QString &text, UiPrompts::Buttons buttons, UiPrompts::Icon icon,
-                              const QString &title) override;
+                              const QString &title,
+                              UiPrompts::DefaultButton defaultButton) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &defaultText) override;
     UiPrompts::FileAnswer openFile(const UiPrompts::FileRequest &request) override;
     UiPrompts::FileAnswer saveFile(const UiPrompts::FileRequest &request) override;

@@ -1,5 +1,7 @@
 #include "UiPrompts.h"
 
+#include <QGuiApplication>
+
 #include "PromptBackend.h"
 #include "WidgetPrompts.h"
 
@@ -15,9 +17,15 @@ PromptBackend &widgets()
 
 } // namespace
 
-UiPrompts::Result UiPrompts::message(const QString &text, Buttons buttons, Icon icon, const QString &title)
+QString UiPrompts::effectiveTitle(const QString &title)
 {
-    return backend()->message(text, buttons, icon, title);
+    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+}
+
+UiPrompts::Result UiPrompts::message(const QString &text, Buttons buttons, Icon icon, const QString &title,
+                                     DefaultButton defaultButton)
+{
+    return backend()->message(text, buttons, icon, effectiveTitle(title), defaultButton);
 }
 
 std::optional<QString> UiPrompts::input(const QString &prompt, const QString &title, const QString &defaultText)

@@ -20,6 +20,8 @@ public:
     enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
     /** Icon styles of a message box. */
     enum class Icon { None, Exclamation, Critical, Question, Information };
+    /** The button that Enter presses: the first, second or third of the box's buttons. */
+    enum class DefaultButton { First, Second, Third };
     /** The button the user pressed (closing the box counts as its cancel or last button). */
     enum class Result { Ok, Cancel, Yes, No };
 
@@ -41,9 +43,12 @@ public:
         int filterIndex = 1;
     };
 
-    /** Shows a message box and returns the button pressed. An empty title shows the program's name. */
+    /** Shows a message box and returns the button pressed. An empty title shows the program's title
+     *  (the application's display name). */
     static Result message(const QString &text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
-                          const QString &title = QString());
+                          const QString &title = QString(), DefaultButton defaultButton = DefaultButton::First);
+    /** The title a box shows for the given title: the program's title when it is empty. */
+    static QString effectiveTitle(const QString &title);
     /** Input box; no value after a cancel. */
     static std::optional<QString> input(const QString &prompt, const QString &title = QString(),
                                         const QString &defaultText = QString());

@@ -73,32 +73,38 @@ UiPrompts::FileAnswer fileDialog(const UiPrompts::FileRequest &request, QFileDia
 } // namespace
 
 UiPrompts::Result WidgetPrompts::message(const QString &text, UiPrompts::Buttons buttons, UiPrompts::Icon icon,
-                                         const QString &title)
+                                         const QString &title, UiPrompts::DefaultButton defaultButton)
 {
     QMessageBox box(parentWindow());
     box.setWindowTitle(titleOrName(title));
     box.setText(text);
     box.setIcon(boxIcon(icon));
     QPushButton *escape = nullptr;
+    QList<QPushButton *> order;
     switch (buttons) {
     case UiPrompts::Buttons::Ok:
         escape = addButton(box, UiPrompts::Result::Ok, QMessageBox::AcceptRole);
+        order = { escape };
         break;
     case UiPrompts::Buttons::OkCancel:
-        addButton(box, UiPrompts::Result::Ok, QMessageBox::AcceptRole);
+        order.append(addButton(box, UiPrompts::Result::Ok, QMessageBox::AcceptRole));
         escape = addButton(box, UiPrompts::Result::Cancel, QMessageBox::RejectRole);
+        order.append(escape);
         break;
     case UiPrompts::Buttons::YesNo:
-        addButton(box, UiPrompts::Result::Yes, QMessageBox::YesRole);
+        order.append(addButton(box, UiPrompts::Result::Yes, QMessageBox::YesRole));
         escape = addButton(box, UiPrompts::Result::No, QMessageBox::NoRole);
+        order.append(escape);
         break;
     case UiPrompts::Buttons::YesNoCancel:
-        addButton(box, UiPrompts::Result::Yes, QMessageBox::YesRole);
-        addButton(box, UiPrompts::Result::No, QMessageBox::NoRole);
+        order.append(addButton(box, UiPrompts::Result::Yes, QMessageBox::YesRole));
+        order.append(addButton(box, UiPrompts::Result::No, QMessageBox::NoRole));
         escape = addButton(box, UiPrompts::Result::Cancel, QMessageBox::RejectRole);
+        order.append(escape);
         break;
     }
     box.setEscapeButton(escape);
+    box.setDefaultButton(order.value(qMin(int(defaultButton), int(order.size()) - 1)));
     box.exec();
     const QAbstractButton *clicked = box.clickedButton() ? box.clickedButton() : escape;
     return static_cast<UiPrompts::Result>(clicked->property("tabuloResult").toInt());

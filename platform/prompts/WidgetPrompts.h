@@ -9,7 +9,8 @@ class WidgetPrompts : public PromptBackend
 {
 public:
     UiPrompts::Result message(const QString &text, UiPrompts::Buttons buttons, UiPrompts::Icon icon,
-                              const QString &title) override;
+                              const QString &title,
+                              UiPrompts::DefaultButton defaultButton) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &defaultText) override;
     UiPrompts::FileAnswer openFile(const UiPrompts::FileRequest &request) override;
     UiPrompts::FileAnswer saveFile(const UiPrompts::FileRequest &request) override;

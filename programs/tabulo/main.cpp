@@ -1,3 +1,5 @@
+#include "UnattendedRun.h"
+
 #include <GuardedApplication.h>
 #include <Startup.h>
 #include <frmMain.h>
@@ -7,12 +9,15 @@
 int main(int argc, char *argv[])
 {
     GuardedApplication app(argc, argv);
+    const UnattendedRun unattended;
     modGeneral::setMainWindowFactory([] {
         auto window = std::make_unique<frmMain>();
         window->Form_Load();
         return window.release();
     });
+    // A start that ends early (no login, a wrong database version) has told the user why: the program
+    // ends normally.
     if (!modGeneral::Main(QCoreApplication::arguments()))
-        return 1;
+        return 0;
     return app.exec();
 }

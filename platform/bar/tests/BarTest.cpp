@@ -216,6 +216,68 @@ private slots:
         QVERIFY(!bar.loadLayoutChanges(dir.filePath(QStringLiteral("missing.chg"))));
     }
 
+    void layoutChanges_damagedOrHostileFileIsIgnoredAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("toolbar.chg"));
+        QByteArray saved;
+        {
+            QMainWindow window;
+            Bar bar(&window);
+            buildSmallLayout(bar);
+            window.addToolBar(Qt::LeftToolBarArea, window.findChild<QToolBar *>(QStringLiteral("bndFile")));
+            QVERIFY(bar.saveLayoutChanges(path));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            saved = file.readAll();
+        }
+        QVERIFY2(saved.contains("Band=bndFile\t1\t1\t0"), saved.constData());
+
+        QByteArray oneByte = saved;
+        oneByte[oneByte.indexOf("\t1\t1\t0") + 1] = '9';
+        QByteArray huge = saved;
+        huge.append(QByteArray(8 * 1024 * 1024, 'x'));
+        QByteArray manyLines = saved;
+        for (int i = 0; i < 100000; ++i)
+            manyLines.append("Band=bndFile\t4\t1\t1\n");
+        const struct
+        {
+            const char *name;
+            QByteArray content;
+        } cases[] = {
+            { "one byte changed", oneByte },
+            { "a band the bar does not have", saved + "Band=bndFremd\t4\t1\t0\n" },
+            { "the same band twice", saved + saved.mid(saved.indexOf("Band=")) },
+            { "eight megabytes", huge },
+            { "a hundred thousand lines", manyLines },
+            { "binary junk", QByteArray("TabuloBar 2\n") + QByteArray(4096, '\xff') },
+            { "an old state dump", QByteArray("TabuloBar 1\nState=AAAA/wAAAAD9AAAAAA==\n") },
+        };
+        for (const auto &c : cases) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.content);
+            file.close();
+            QMainWindow window;
+            Bar bar(&window);
+            buildSmallLayout(bar);
+            auto *band = window.findChild<QToolBar *>(QStringLiteral("bndFile"));
+            QVERIFY2(!bar.loadLayoutChanges(path), c.name);
+            QVERIFY2(window.toolBarArea(band) == Qt::TopToolBarArea, c.name);
+        }
+
+        // The file as saved moves the band back where the user put it.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(saved);
+        file.close();
+        QMainWindow window;
+        Bar bar(&window);
+        buildSmallLayout(bar);
+        QVERIFY(bar.loadLayoutChanges(path));
+        QCOMPARE(window.toolBarArea(window.findChild<QToolBar *>(QStringLiteral("bndFile"))), Qt::LeftToolBarArea);
+    }
+
     void customizeEnd_reportsWhetherTheBandsChanged()
     {
         QMainWindow window;

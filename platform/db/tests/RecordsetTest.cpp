@@ -20,7 +20,6 @@ private Q_SLOTS:
     void newRows_getFreshIdsAndNullParentKeys();
     void update_rowChangedOrGoneMeanwhile_isAnError_data() { engines(); }
     void update_rowChangedOrGoneMeanwhile_isAnError();
-    void lostConnection_isAnErrorWithDescription();
 
 private:
     static void engines()
@@ -226,28 +225,6 @@ void RecordsetTest::update_rowChangedOrGoneMeanwhile_isAnError()
     QVERIFY_THROWS_EXCEPTION(Db::DbError, theirs.update());
     check.requery();
     QCOMPARE(check.recordCount(), 0);
-}
-
-void RecordsetTest::lostConnection_isAnErrorWithDescription()
-{
-    if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
-        QSKIP("needs the PostgreSQL test server");
-    TestDatabase db(QStringLiteral("postgres"));
-    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
-    Connection victim;
-    victim.open(db.server(), db.databaseName(), db.user(), db.password());
-    Connection other = db.connection();
-    // the server ends every other session on the database, as a restart would
-    other.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
-    Recordset rs;
-    try {
-        rs.open(QStringLiteral("Select * from Kunden"), victim);
-        QFAIL("a query on a lost connection succeeded");
-    } catch (const Db::DbError &error) {
-        QVERIFY(!error.description().isEmpty());
-    }
-    QVERIFY(!rs.isOpen());
 }
 
 QTEST_GUILESS_MAIN(RecordsetTest)

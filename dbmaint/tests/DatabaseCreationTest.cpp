@@ -1,0 +1,203 @@
+#include "cDaskrel.h"
+
+#include <IniFile.h>
+#include <PlatformFolders.h>
+#include <TestDatabase.h>
+#include <db/Connection.h>
+#include <db/DbError.h>
+#include <db/Recordset.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+QString tableScriptPath()
+{
+    return QDir(PlatformFolders::systemFolder()).filePath(QStringLiteral("tables.sql"));
+}
+
+void writeScript(const QStringList &lines)
+{
+    QDir().mkpath(PlatformFolders::systemFolder());
+    QFile file(tableScriptPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray("[SQL]\r\n") + lines.join(QStringLiteral("\r\n")).toUtf8() + QByteArray("\r\n"));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Db::Connection master(const TestDatabase &db)
+{
+    Db::Connection connection;
+    connection.openMaster(db.server(), db.user(), db.password());
+    return connection;
+}
+
+/** Every database of the server whose name begins with the test database's name, hidden builds included. */
+QStringList databasesLike(const TestDatabase &db)
+{
+    QStringList found;
+    if (db.engine() == QLatin1String("sqlite")) {
+        const QString folder = Db::Connection::sqliteFolder(db.server());
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &file : files) {
+            if (file.contains(db.databaseName()))
+                found.append(file);
+        }
+        return found;
+    }
+    Db::Connection connection = master(db);
+    QSqlQuery q(connection.sqlDatabase());
+    q.prepare(QStringLiteral("SELECT datname FROM pg_database WHERE strpos(datname, ?) > 0"));
+    q.addBindValue(db.databaseName());
+    q.exec();
+    while (q.next())
+        found.append(q.value(0).toString());
+    return found;
+}
+
+void dropBuildsLeftBehind(const TestDatabase &db)
+{
+    if (db.engine() != QLatin1String("postgres"))
+        return;
+    Db::Connection connection = master(db);
+    QSqlQuery q(connection.sqlDatabase());
+    for (const QString &name : databasesLike(db))
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+}
+
+} // namespace
+
+/** A new database exists whole or not at all, whatever happens while it is made. */
+class DatabaseCreationTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { QFile::remove(tableScriptPath()); }
+
+    void failingStatement_leavesNothing_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void failingStatement_leavesNothing()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        writeScript({ QStringLiteral("Count=3"), QStringLiteral("SQL1=Create Table Eins (Name varchar(20))"),
+            QStringLiteral("SQL2=Kein SQL"), QStringLiteral("SQL3=Create Table Drei (Name varchar(20))") });
+
+        cDaskrel daskrel;
+        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), -42);
+        QCOMPARE(databasesLike(db), QStringList());
+
+        // The next start finds no half-made database and builds it whole from a sound script.
+        QVERIFY(QFile::remove(tableScriptPath()));
+        QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
+        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
+        Db::Connection connection;
+        connection.open(db.server(), db.databaseName(), db.user(), db.password());
+        Db::Recordset version;
+        version.open(QStringLiteral("Select Version from VersionsInfo"), connection);
+        QCOMPARE(version.recordCount(), 1);
+        QVERIFY(!connection.tableSpelling(QStringLiteral("Kunden")).isEmpty());
+        connection.close();
+        QCOMPARE(databasesLike(db).size(), 1);
+    }
+
+    void diskFull_leavesNothing()
+    {
+        // The program may write no file larger than 64 KiB: the disk is full long before the tables are made.
+        TestDatabase db(QStringLiteral("sqlite"), TestDatabase::Setup::NoDatabase);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
+
+        QProcess helper;
+        helper.start(QStringLiteral(TABULO_CREATE_HELPER),
+            { db.server(), db.databaseName(), db.user(), db.password(), QStringLiteral("65536") });
+        QVERIFY(helper.waitForFinished(120000));
+        const QString output = QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
+        const QString events = QString::fromUtf8(helper.readAllStandardError());
+
+        QVERIFY2(output.startsWith(QStringLiteral("-4")), qPrintable(output + QLatin1Char(' ') + events));
+        QVERIFY2(events.contains(QStringLiteral("Der Datenträger oder die Datenbank ist voll."))
+                     || events.contains(QStringLiteral("Beim Lesen oder Schreiben der Datenbankdatei")),
+            qPrintable(events));
+        QCOMPARE(databasesLike(db), QStringList());
+    }
+
+    void absurdCount_isRefusedBeforeAnyStatement_data()
+    {
+        TestDatabase::addEngineColumn();
+        QTest::addColumn<QString>("count");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::newRow(qPrintable(engine + QStringLiteral(" a billion"))) << engine << QStringLiteral("1000000000");
+            QTest::newRow(qPrintable(engine + QStringLiteral(" junk"))) << engine << QStringLiteral("abc");
+            QTest::newRow(qPrintable(engine + QStringLiteral(" negative"))) << engine << QStringLiteral("-3");
+        }
+    }
+    void absurdCount_isRefusedBeforeAnyStatement()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, count);
+        TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        writeScript({ QStringLiteral("Count=") + count, QStringLiteral("SQL1=Create Table Eins (Name varchar(20))") });
+        const QByteArray before = readFile(tableScriptPath());
+
+        cDaskrel daskrel;
+        QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), cDaskrel::ScriptInvalid);
+
+        QCOMPARE(spy.size(), 1);
+        QVERIFY2(spy.at(0).at(1).toString().contains(count), qPrintable(spy.at(0).at(1).toString()));
+        QCOMPARE(readFile(tableScriptPath()), before);
+        QCOMPARE(databasesLike(db), QStringList());
+    }
+
+    void killedDuringCreation_leavesNoDatabaseOfTheName_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void killedDuringCreation_leavesNoDatabaseOfTheName()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        // A long script: the program is killed while it runs.
+        QStringList lines { QStringLiteral("Count=4000"), QStringLiteral("SQL1=Create Table Eins (Name varchar(20))") };
+        for (int n = 2; n <= 4000; ++n)
+            lines << QStringLiteral("SQL%1=Insert into Eins (Name) Values ('Zeile %1')").arg(n);
+        writeScript(lines);
+
+        QProcess helper;
+        helper.start(QStringLiteral(TABULO_CREATE_HELPER),
+            { db.server(), db.databaseName(), db.user(), db.password() });
+        QVERIFY(helper.waitForStarted(30000));
+        // Killed once its build has begun under the hidden name.
+        QDeadlineTimer deadline(60000);
+        while (databasesLike(db).isEmpty() && !deadline.hasExpired() && helper.state() == QProcess::Running)
+            helper.waitForFinished(20);
+        QCOMPARE(helper.state(), QProcess::Running);
+        QVERIFY(!databasesLike(db).isEmpty());
+        helper.kill();
+        QVERIFY(helper.waitForFinished(30000));
+
+        Db::Connection connection = master(db);
+        QVERIFY(!connection.databaseNames().contains(db.databaseName()));
+        connection.close();
+        dropBuildsLeftBehind(db);
+    }
+};
+
+QTEST_GUILESS_MAIN(DatabaseCreationTest)
+#include "DatabaseCreationTest.moc"

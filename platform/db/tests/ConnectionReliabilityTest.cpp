@@ -1,0 +1,252 @@
+#include <TestDatabase.h>
+#include <db/Connection.h>
+#include <db/DbError.h>
+#include <db/Recordset.h>
+
+#include <QSemaphore>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+
+using Db::Connection;
+using Db::DbError;
+using Db::Recordset;
+
+namespace {
+
+int customers(const Connection &connection)
+{
+    Recordset rs;
+    rs.open(QStringLiteral("Select * from Kunden"), connection);
+    return rs.recordCount();
+}
+
+// Ends every session on the test database but the caller's, as a server restart or a cut network does.
+void cutOtherSessions(Connection &admin)
+{
+    admin.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+}
+
+} // namespace
+
+/** Two programs on one SQLite file, a PostgreSQL server that goes away, and texts with a second statement. */
+class ConnectionReliabilityTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sqlite_secondWriterWaitsInsteadOfFailing();
+    void sqlite_commonErrorsAreToldInGerman();
+    void postgres_staleConnectionIsReopenedByTheNextRead();
+    void postgres_serverAwayGivesOneErrorAndTheNextActionReconnects();
+    void postgres_lostInsideTransaction_nothingHalfWritten();
+    void secondStatement_isNeverRun_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void secondStatement_isNeverRun();
+    void identifiers_areCheckedAgainstTheCatalog_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void identifiers_areCheckedAgainstTheCatalog();
+
+private:
+    static void requirePostgres()
+    {
+        if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
+            QSKIP("needs the PostgreSQL test server");
+    }
+};
+
+void ConnectionReliabilityTest::sqlite_secondWriterWaitsInsteadOfFailing()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection first = db.connection();
+    first.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Alt')"));
+
+    // The first program is in the middle of a write when the second begins its delete.
+    first.beginTransaction();
+    first.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Neu')"));
+
+    QSemaphore beginning;
+    std::atomic<int> seen { -1 };
+    QString failure;
+    QThread *second = QThread::create([&] {
+        try {
+            Connection connection;
+            connection.open(db.server(), db.databaseName(), db.user(), db.password(), 20);
+            beginning.release();
+            connection.beginTransaction();
+            seen = customers(connection);
+            connection.execute(QStringLiteral("Delete from Kunden"));
+            connection.commitTransaction();
+            connection.close();
+        } catch (const DbError &error) {
+            failure = error.description();
+        }
+    });
+    second->start();
+    QVERIFY(beginning.tryAcquire(1, 30000));
+    // Give the second program time to reach its transaction while the first still writes; either
+    // order must end with both writes done.
+    QThread::msleep(300);
+    first.commitTransaction();
+    QVERIFY(second->wait(60000));
+    delete second;
+
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(seen.load(), 2); // the delete saw the first program's committed row
+    QCOMPARE(customers(first), 0);
+}
+
+void ConnectionReliabilityTest::sqlite_commonErrorsAreToldInGerman()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection connection = db.connection();
+    try {
+        connection.execute(QStringLiteral("Delete from [Gibt es nicht]"));
+        QFAIL("a delete from a missing table succeeded");
+    } catch (const DbError &error) {
+        QVERIFY2(error.description().startsWith(QStringLiteral("Die Tabelle gibt es in der Datenbank nicht.\n")),
+                 qPrintable(error.description()));
+        QVERIFY2(error.description().contains(QStringLiteral("no such table")), qPrintable(error.description()));
+    }
+
+    // A second program holds the write lock past the (short) busy time-out.
+    Connection holder = db.connection();
+    holder.beginTransaction();
+    holder.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('x')"));
+    Connection waiting;
+    waiting.open(db.server(), db.databaseName(), db.user(), db.password(), 1);
+    try {
+        waiting.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('y')"));
+        QFAIL("a write past a held lock succeeded");
+    } catch (const DbError &error) {
+        QVERIFY2(error.description().startsWith(QStringLiteral("Die Datenbank ist von einem anderen Programm gesperrt.")),
+                 qPrintable(error.description()));
+    }
+    holder.rollbackTransaction();
+}
+
+void ConnectionReliabilityTest::postgres_staleConnectionIsReopenedByTheNextRead()
+{
+    requirePostgres();
+    TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection program;
+    program.open(db.server(), db.databaseName(), db.user(), db.password());
+    program.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Alpha')"));
+    Connection admin = db.connection();
+    cutOtherSessions(admin);
+
+    QCOMPARE(customers(program), 1);
+    program.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Beta')"));
+    QCOMPARE(customers(admin), 2);
+}
+
+void ConnectionReliabilityTest::postgres_serverAwayGivesOneErrorAndTheNextActionReconnects()
+{
+    requirePostgres();
+    TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection program;
+    program.open(db.server(), db.databaseName(), db.user(), db.password(), 2);
+    Connection admin;
+    admin.openMaster(db.server(), db.user(), db.password());
+    const QString database = QLatin1Char('"') + db.databaseName() + QLatin1Char('"');
+
+    // The server goes away and does not take the program back yet.
+    QSqlQuery raw(admin.sqlDatabase());
+    QVERIFY(raw.exec(QStringLiteral("ALTER DATABASE ") + database + QStringLiteral(" ALLOW_CONNECTIONS false")));
+    admin.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ?"),
+                  { db.databaseName() });
+    for (int action = 0; action < 2; ++action) {
+        try {
+            customers(program);
+            QFAIL("a read without a server succeeded");
+        } catch (const DbError &error) {
+            QVERIFY2(error.number() == int(DbError::ConnectionLost), qPrintable(error.description()));
+            QVERIFY2(error.description().startsWith(QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen")),
+                     qPrintable(error.description()));
+        }
+    }
+
+    // The server is back: the next action connects again by itself.
+    QVERIFY(raw.exec(QStringLiteral("ALTER DATABASE ") + database + QStringLiteral(" ALLOW_CONNECTIONS true")));
+    program.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Zurück')"));
+    QCOMPARE(customers(program), 1);
+}
+
+void ConnectionReliabilityTest::postgres_lostInsideTransaction_nothingHalfWritten()
+{
+    requirePostgres();
+    TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection program;
+    program.open(db.server(), db.databaseName(), db.user(), db.password());
+    Connection admin = db.connection();
+
+    program.beginTransaction();
+    program.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Halb')"));
+    cutOtherSessions(admin);
+    try {
+        program.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Ganz')"));
+        QFAIL("a write on a lost connection succeeded");
+    } catch (const DbError &error) {
+        QVERIFY(error.isConnectionLost());
+    }
+    program.rollbackTransaction();
+
+    QCOMPARE(customers(program), 0);
+    QCOMPARE(customers(admin), 0);
+}
+
+void ConnectionReliabilityTest::secondStatement_isNeverRun()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection connection = db.connection();
+    connection.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('a;b'' ; c')"));
+    connection.execute(QStringLiteral("Delete from Server where id = -1 ; "));
+
+    // A key such as "Kunden] ; Delete from [Kunden:ID=1" spliced into a statement.
+    const QStringList hostile {
+        QStringLiteral("Select * from [Kunden] ; Delete from [Kunden] where [id] = 1"),
+        QStringLiteral("Delete from Server where id = 1; Delete from Kunden"),
+        QStringLiteral("Select * from Kunden where Kunde = 'x'; Delete from Kunden -- '"),
+    };
+    for (const QString &sql : hostile) {
+        try {
+            Recordset rs;
+            rs.open(sql, connection);
+            QFAIL(qPrintable(QStringLiteral("ran: ") + sql));
+        } catch (const DbError &error) {
+            QCOMPARE(error.number(), int(DbError::MultipleStatements));
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, connection.execute(sql));
+    }
+    QCOMPARE(customers(connection), 1);
+}
+
+void ConnectionReliabilityTest::identifiers_areCheckedAgainstTheCatalog()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection connection = db.connection();
+    QCOMPARE(connection.checkedTable(QString::fromUtf8("dfü")), QString::fromUtf8("DFÜ"));
+    QCOMPARE(connection.checkedColumn(QStringLiteral("server"), QStringLiteral("kundenid")), QStringLiteral("KundenID"));
+    for (const QString &table : { QStringLiteral("Kunden] ; Delete from [Kunden"), QStringLiteral("Fehlt") }) {
+        try {
+            connection.checkedTable(table);
+            QFAIL(qPrintable(table));
+        } catch (const DbError &error) {
+            QCOMPARE(error.number(), int(DbError::UnknownIdentifier));
+        }
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, connection.checkedColumn(QStringLiteral("Server"), QStringLiteral("ID=1 or 1")));
+}
+
+QTEST_GUILESS_MAIN(ConnectionReliabilityTest)
+#include "ConnectionReliabilityTest.moc"
