@@ -223,6 +223,176 @@ private:
     int m_statements = 0;
 };
 
+/**
+ * The set-based floor: a customer's rows deleted with one statement per table and parent path, children
+ * first, sent raw. No look-ups, no status texts, no name checks or translation.
+ */
+class SetCascade
+{
+public:
+    explicit SetCascade(QSqlDatabase db)
+        : m_db(std::move(db))
+    {
+    }
+
+    int statements() const { return m_statements; }
+
+    void customer(int id)
+    {
+        const QString k = QStringLiteral("= ") + QString::number(id);
+        computers(QStringLiteral("Server"), QStringLiteral("ServerID"), below(QStringLiteral("Server"), QStringLiteral("KundenID"), k));
+        del(QStringLiteral("Server"), QStringLiteral("KundenID"), k);
+        computers(QStringLiteral("Arbeitstation"), QStringLiteral("ArbeitstationID"),
+            below(QStringLiteral("Arbeitstation"), QStringLiteral("KundenID"), k));
+        del(QStringLiteral("Arbeitstation"), QStringLiteral("KundenID"), k);
+        const QString routers = below(QStringLiteral("Router"), QStringLiteral("KundenID"), k);
+        const QString r = QStringLiteral("RouterID");
+        cards(r, routers);
+        dhcp(r, routers);
+        for (const char *t : { "Eigenschaften", "Bios", "DFÜ", "Routing" })
+            del(QString::fromUtf8(t), r, routers);
+        del(QStringLiteral("Router"), QStringLiteral("KundenID"), k);
+        del(QStringLiteral("Eigenschaften"), QStringLiteral("KundenID"), k);
+        del(QStringLiteral("Kunden"), QStringLiteral("id"), k);
+    }
+
+private:
+    static QString below(const QString &table, const QString &key, const QString &condition)
+    {
+        return QStringLiteral("IN (SELECT \"id\" FROM ") + Db::SqlDialect::quote(table) + QStringLiteral(" WHERE ")
+            + Db::SqlDialect::quote(key) + QLatin1Char(' ') + condition + QLatin1Char(')');
+    }
+
+    void del(const QString &table, const QString &key, const QString &condition)
+    {
+        exec(m_db,
+            QStringLiteral("DELETE FROM ") + Db::SqlDialect::quote(table) + QStringLiteral(" WHERE ")
+                + Db::SqlDialect::quote(key) + QLatin1Char(' ') + condition);
+        ++m_statements;
+    }
+
+    void cards(const QString &key, const QString &owners)
+    {
+        const QString nics = below(QStringLiteral("NIC"), key, owners);
+        del(QStringLiteral("Eigenschaften"), QStringLiteral("NICID"), nics);
+        del(QStringLiteral("Netzwerk"), QStringLiteral("NICID"), nics);
+        del(QStringLiteral("NIC"), key, owners);
+    }
+
+    void dhcp(const QString &key, const QString &owners)
+    {
+        const QString services = below(QStringLiteral("DHCP"), key, owners);
+        del(QStringLiteral("DHCP_Bereichsoptionen"), QStringLiteral("BereichID"),
+            below(QStringLiteral("DHCP_Bereiche"), QStringLiteral("DHCPID"), services));
+        del(QStringLiteral("DHCP_Bereiche"), QStringLiteral("DHCPID"), services);
+        del(QStringLiteral("Eigenschaften"), QStringLiteral("DHCPID"), services);
+        del(QStringLiteral("DHCP"), key, owners);
+    }
+
+    void computers(const QString &table, const QString &k, const QString &machines)
+    {
+        Q_UNUSED(table);
+        del(QStringLiteral("Eigenschaften"), QStringLiteral("LaufwerksID"), below(QStringLiteral("Laufwerke"), k, machines));
+        del(QStringLiteral("Laufwerke"), k, machines);
+        const QString printers = below(QStringLiteral("Drucker"), k, machines);
+        del(QStringLiteral("Eigenschaften"), QStringLiteral("DruckerID"), printers);
+        cards(QStringLiteral("DruckerID"), printers);
+        del(QStringLiteral("Drucker"), k, machines);
+        cards(k, machines);
+        const QString dns = below(QStringLiteral("DNS"), k, machines);
+        const QString zones = below(QStringLiteral("DNS_Zonen"), QStringLiteral("DNSID"), dns);
+        del(QStringLiteral("DNS_Zoneninfo"), QStringLiteral("ZonenID"), zones);
+        del(QStringLiteral("Eigenschaften"), QStringLiteral("ZonenID"), zones);
+        del(QStringLiteral("DNS_Zonen"), QStringLiteral("DNSID"), dns);
+        del(QStringLiteral("Eigenschaften"), QStringLiteral("DNSID"), dns);
+        del(QStringLiteral("DNS"), k, machines);
+        dhcp(k, machines);
+        for (const char *t : { "Dienste", "Benutzer", "Globale_Gruppen", "Lokale_Gruppen", "Software", "Eigenschaften",
+                 "Bios", "DFÜ", "Grafikkarten" })
+            del(QString::fromUtf8(t), k, machines);
+        del(QStringLiteral("Eigenschaften"), QStringLiteral("NetzlaufwerkID"),
+            below(QStringLiteral("Netzwerk-Laufwerke"), k, machines));
+        del(QStringLiteral("Netzwerk-Laufwerke"), k, machines);
+        for (const char *t : { "Freigaben", "Routing", "Systemkomponente", "Umgebungsvariablen" })
+            del(QString::fromUtf8(t), k, machines);
+    }
+
+    QSqlDatabase m_db;
+    int m_statements = 0;
+};
+
+/** Figures of one customer's deletion: the program, the raw row-by-row statements, the set-based floor. */
+struct DeleteFigures
+{
+    double layer = 0;
+    double raw = 0;
+    double floor = 0;
+    int rawStatements = 0;
+    int floorStatements = 0;
+};
+
+/** Deletes a customer three ways, each inside a transaction that is rolled back; the best of two rounds. */
+DeleteFigures measureDelete(Db::Connection &c, int customer)
+{
+    const QSqlDatabase raw = c.sqlDatabase();
+    DeleteFigures f;
+    f.layer = f.raw = f.floor = 1e100;
+    for (int round = 0; round < 2; ++round) {
+        QElapsedTimer timer;
+        c.beginTransaction();
+        timer.start();
+        modGeneral::DeleteCustomer(customer);
+        f.layer = std::min(f.layer, milliseconds(timer));
+        c.rollbackTransaction();
+
+        c.beginTransaction();
+        RawCascade cascade(raw);
+        timer.restart();
+        cascade.customer(customer);
+        f.raw = std::min(f.raw, milliseconds(timer));
+        f.rawStatements = cascade.statements();
+        c.rollbackTransaction();
+
+        c.beginTransaction();
+        SetCascade sets(raw);
+        timer.restart();
+        sets.customer(customer);
+        f.floor = std::min(f.floor, milliseconds(timer));
+        f.floorStatements = sets.statements();
+        c.rollbackTransaction();
+    }
+    return f;
+}
+
+void printDelete(const QString &what, const DeleteFigures &f)
+{
+    std::printf("  %-58s %10.2f ms, raw row by row %10.2f ms (%d statements, x%.2f), set-based floor %9.2f ms "
+                "(%d statements, x%.2f)\n",
+        qPrintable(what), f.layer, f.raw, f.rawStatements, f.layer / f.raw, f.floor, f.floorStatements,
+        f.layer / f.floor);
+}
+
+/** A fresh database of the engine with a generated inventory, as the global connection. */
+struct Inventory
+{
+    Inventory(const QString &engine, const InventoryShape &shape)
+        : database(engine)
+    {
+        if (!database.isReady()) {
+            std::fprintf(stderr, "No database: %s\n", qPrintable(database.errorText()));
+            std::exit(1);
+        }
+        connection = database.connection();
+        facts = InventoryGenerator(shape).generate(connection);
+        modGeneral::DbConnection = connection;
+    }
+    ~Inventory() { modGeneral::DbConnection = Db::Connection(); }
+
+    TestDatabase database;
+    Db::Connection connection;
+    InventoryFacts facts;
+};
+
 // Reads every value of every row, as the grid does when it shows them.
 int readAll(QSqlQuery &q)
 {
@@ -243,6 +413,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const bool postgres = !qEnvironmentVariable("TABULO_TEST_PG").trimmed().isEmpty();
     const QString engine = postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+    QElapsedTimer timer;
+    {
     TestDatabase database(engine);
     if (!database.isReady()) {
         std::fprintf(stderr, "No database: %s\n", qPrintable(database.errorText()));
@@ -252,7 +424,6 @@ int main(int argc, char **argv)
     const QSqlDatabase raw = c.sqlDatabase();
 
     std::printf("Tabulo database benchmark on %s\n", qPrintable(engine));
-    QElapsedTimer timer;
     timer.start();
     const InventoryFacts facts = InventoryGenerator().generate(c);
     std::printf("  inventory: %lld rows (%d servers, %d workstations, %d routers) generated in %.1f s\n",
@@ -322,25 +493,9 @@ int main(int argc, char **argv)
         QStringLiteral("us"));
 
     // The cascade runs inside a transaction that is rolled back, so each run finds the same rows.
-    double layerDelete = 1e100;
-    double rawDelete = 1e100;
-    int statements = 0;
-    for (int round = 0; round < 2; ++round) {
-        c.beginTransaction();
-        timer.restart();
-        modGeneral::DeleteCustomer(facts.largestCustomer);
-        layerDelete = std::min(layerDelete, milliseconds(timer));
-        c.rollbackTransaction();
-
-        c.beginTransaction();
-        RawCascade cascade(raw);
-        timer.restart();
-        cascade.customer(facts.largestCustomer);
-        rawDelete = std::min(rawDelete, milliseconds(timer));
-        statements = cascade.statements();
-        c.rollbackTransaction();
-    }
-    printRow(QStringLiteral("delete the largest customer (%1 statements)").arg(statements), layerDelete, rawDelete);
+    std::printf("\n");
+    printDelete(QStringLiteral("delete the largest customer (%1 machines)").arg(facts.largestCustomerMachines),
+        measureDelete(c, facts.largestCustomer));
 
     timer.restart();
     modGeneral::DeleteCustomer(facts.largestCustomer);
@@ -352,5 +507,38 @@ int main(int argc, char **argv)
         return 1;
     }
     modGeneral::DbConnection = Db::Connection();
+    }
+
+    // Ten times the inventory: the largest customer keeps its size, the database around it grows.
+    {
+        InventoryShape shape;
+        shape.customers *= 10;
+        shape.machines *= 10;
+        timer.restart();
+        Inventory large(engine, shape);
+        std::printf("\n  10x inventory: %lld rows generated in %.1f s\n", large.facts.totalRows,
+            milliseconds(timer) / 1000.0);
+        printDelete(QStringLiteral("10x: delete the largest customer (%1 machines)").arg(large.facts.largestCustomerMachines),
+            measureDelete(large.connection, large.facts.largestCustomer));
+    }
+
+    // One customer with ever more machines: the deletion must grow with them, not faster.
+    std::printf("\n");
+    QList<double> layerTimes;
+    QList<double> floorTimes;
+    const QList<int> sizes { 1000, 2000, 4000, 8000 };
+    for (int machines : sizes) {
+        InventoryShape shape;
+        shape.customers = 2;
+        shape.machines = machines;
+        shape.largestCustomerMachines = machines;
+        Inventory one(engine, shape);
+        const DeleteFigures f = measureDelete(one.connection, one.facts.largestCustomer);
+        printDelete(QStringLiteral("one customer with %1 machines").arg(machines), f);
+        layerTimes << f.layer;
+        floorTimes << f.floor;
+    }
+    std::printf("  %-58s program x%.2f, set-based floor x%.2f\n", "8,000 machines against 1,000",
+        layerTimes.last() / layerTimes.first(), floorTimes.last() / floorTimes.first());
     return 0;
 }

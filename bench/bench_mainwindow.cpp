@@ -15,6 +15,7 @@
 #include <GridView.h>
 #include <SettingsAccess.h>
 #include <TestDatabase.h>
+#include <TreeImages.h>
 #include <TreeView.h>
 #include <db/Recordset.h>
 #include <frmMain.h>
@@ -27,6 +28,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <cstdio>
@@ -196,6 +200,251 @@ double click(frmMain *form, const QString &key)
     return milliseconds(timer);
 }
 
+/**
+ * The floor: a bare QTreeWidget of the same size, filled with the same nodes (texts and pictures) from
+ * the same listings, read with prepared QSqlQuery statements and added in whole batches, with no keys,
+ * no customer queue and no events in between; painted once at the end.
+ */
+class BareTree
+{
+public:
+    explicit BareTree(const QSqlDatabase &db)
+        : m_db(db)
+        , m_images(TreeImages::imageList())
+    {
+        m_tree.setHeaderHidden(true);
+        m_tree.setUniformRowHeights(true);
+        m_tree.setIconSize(QSize(16, 16));
+        m_tree.resize(400, 760);
+        m_tree.show();
+        QCoreApplication::processEvents();
+    }
+
+    /** Rebuilds the tree in quick or full mode; returns the milliseconds until it is painted. */
+    double fill(bool full)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        m_tree.clear();
+        m_machines.clear();
+        auto *root = item(QStringLiteral("Netzwerke"), "router");
+        m_tree.addTopLevelItem(root);
+        root->setExpanded(true);
+        QList<QPair<int, QTreeWidgetItem *>> customers;
+        QList<QTreeWidgetItem *> customerItems;
+        QSqlQuery q = query(QStringLiteral("SELECT \"id\", \"Kunde\" FROM \"Kunden\" ORDER BY \"Kunde\""));
+        q.exec();
+        while (q.next()) {
+            customerItems << item(q.value(1).toString(), "user");
+            customers.append({ q.value(0).toInt(), customerItems.last() });
+        }
+        root->addChildren(customerItems);
+        for (const auto &[id, customer] : std::as_const(customers)) {
+            QList<QTreeWidgetItem *> children;
+            machines(QStringLiteral("Server"), id, full, children);
+            machines(QStringLiteral("Arbeitstation"), id, full, children);
+            QSqlQuery &routers = prepared(QStringLiteral(
+                "SELECT \"id\", \"Name\" FROM \"Router\" WHERE \"KundenID\" = ? ORDER BY \"Name\""));
+            routers.bindValue(0, id);
+            routers.exec();
+            QList<QPair<int, QTreeWidgetItem *>> routerItems;
+            while (routers.next()) {
+                children << item(routers.value(1).toString(), "router");
+                routerItems.append({ routers.value(0).toInt(), children.last() });
+            }
+            for (const auto &[r, router] : std::as_const(routerItems)) {
+                router->addChild(item(QStringLiteral("BIOS"), "bios"));
+                router->addChild(item(QStringLiteral("Routing"), "routing"));
+                listing(QStringLiteral("SELECT \"id\", \"Name\" FROM \"NIC\" WHERE \"RouterID\" = ? ORDER BY \"Name\""),
+                    r, router, "nic", true);
+                router->addChild(item(QStringLiteral("DFÜ"), "dfü"));
+                router->addChild(item(QStringLiteral("Eigenschaften"), "property"));
+            }
+            children << item(QStringLiteral("Eigenschaften"), "property");
+            customer->addChildren(children);
+        }
+        QCoreApplication::processEvents();
+        return milliseconds(timer);
+    }
+
+    /** A first click on a machine of the quick tree: its parts, the selection, its grid rows and a paint. */
+    double click(const QString &table, int id)
+    {
+        QTreeWidgetItem *machine = m_machines.value(table + QString::number(id));
+        if (!machine) {
+            std::fprintf(stderr, "No bare machine %s %d\n", qPrintable(table), id);
+            std::exit(1);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        QList<QTreeWidgetItem *> parts;
+        components(table, id, false, parts);
+        machine->addChildren(parts);
+        m_tree.setCurrentItem(machine);
+        QSqlQuery &grid = prepared(QStringLiteral("SELECT * FROM \"") + table + QStringLiteral("\" WHERE \"id\" = ?"));
+        grid.bindValue(0, id);
+        grid.exec();
+        while (grid.next()) {
+            for (int c = 0; c < grid.record().count(); ++c)
+                grid.value(c);
+        }
+        QCoreApplication::processEvents();
+        return milliseconds(timer);
+    }
+
+    int nodes() const
+    {
+        int count = 0;
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(&m_tree)); *it; ++it)
+            ++count;
+        return count;
+    }
+
+private:
+    QTreeWidgetItem *item(const QString &text, const char *image)
+    {
+        auto *node = new QTreeWidgetItem(QStringList { text });
+        node->setIcon(0, m_images.value(QString::fromUtf8(image)));
+        return node;
+    }
+
+    QSqlQuery query(const QString &sql)
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+            std::exit(1);
+        }
+        return q;
+    }
+
+    QSqlQuery &prepared(const QString &sql)
+    {
+        auto it = m_prepared.find(sql);
+        if (it == m_prepared.end())
+            it = m_prepared.insert(sql, std::make_shared<QSqlQuery>(query(sql)));
+        return **it;
+    }
+
+    /** One node per row under parent (text in column 1), each with its properties child when asked. */
+    void listing(const QString &sql, int key, QTreeWidgetItem *parent, const char *image, bool properties,
+        QList<QTreeWidgetItem *> *into = nullptr, QList<int> *ids = nullptr)
+    {
+        QSqlQuery &q = prepared(sql);
+        q.bindValue(0, key);
+        q.exec();
+        while (q.next()) {
+            QTreeWidgetItem *node = item(q.value(1).toString(), image);
+            if (properties)
+                node->addChild(item(QStringLiteral("Eigenschaften"), "property"));
+            if (into)
+                into->append(node);
+            else
+                parent->addChild(node);
+            if (ids)
+                ids->append(q.value(0).toInt());
+        }
+    }
+
+    void machines(const QString &table, int customer, bool full, QList<QTreeWidgetItem *> &into)
+    {
+        QSqlQuery &q = prepared(QStringLiteral("SELECT \"id\", \"Name\", \"Domäne\" FROM \"") + table
+            + QStringLiteral("\" WHERE \"KundenID\" = ? ORDER BY \"Name\""));
+        q.bindValue(0, customer);
+        q.exec();
+        QList<QPair<int, QTreeWidgetItem *>> found;
+        while (q.next()) {
+            const QString domain = q.value(2).toString();
+            QTreeWidgetItem *machine = item(
+                domain.isEmpty() ? q.value(1).toString() : q.value(1).toString() + QLatin1Char('.') + domain,
+                table == QLatin1String("Server") ? "server" : "computer");
+            into << machine;
+            found.append({ q.value(0).toInt(), machine });
+            m_machines.insert(table + q.value(0).toString(), machine);
+        }
+        if (!full)
+            return;
+        for (const auto &[id, machine] : std::as_const(found)) {
+            QList<QTreeWidgetItem *> parts;
+            components(table, id, true, parts);
+            machine->addChildren(parts);
+        }
+    }
+
+    /** A machine's parts in the order the program shows them. */
+    void components(const QString &table, int m, bool full, QList<QTreeWidgetItem *> &parts)
+    {
+        const QString mk = QLatin1Char('"') + table + QStringLiteral("ID\" = ?");
+        const auto folder = [&](const char *text, const char *image) { parts << item(QString::fromUtf8(text), image); };
+        QSqlQuery &drives = prepared(QStringLiteral("SELECT \"id\", \"Bezeichnung\", \"Typ\" FROM \"Laufwerke\" WHERE ")
+            + mk + QStringLiteral(" ORDER BY \"Zuordnung\""));
+        drives.bindValue(0, m);
+        drives.exec();
+        while (drives.next()) {
+            QTreeWidgetItem *drive = item(drives.value(1).toString(), "unknown");
+            drive->setIcon(0, m_images.value(drives.value(2).toString(), m_images.value(QStringLiteral("unknown"))));
+            drive->addChild(item(QStringLiteral("Eigenschaften"), "property"));
+            parts << drive;
+        }
+        if (!full)
+            folder("Freigaben", "freigabe");
+        listing(QStringLiteral("SELECT \"id\", \"Zuordnung\" FROM \"Netzwerk-Laufwerke\" WHERE ") + mk
+                + QStringLiteral(" ORDER BY \"Zuordnung\""),
+            m, nullptr, "Netzlaufwerk", true, &parts);
+        QList<QTreeWidgetItem *> printers;
+        QList<int> printerIds;
+        listing(QStringLiteral("SELECT \"id\", \"Name\" FROM \"Drucker\" WHERE ") + mk + QStringLiteral(" ORDER BY \"Name\""),
+            m, nullptr, "printer", false, &printers, &printerIds);
+        for (int i = 0; i < printers.size(); ++i) {
+            listing(QStringLiteral("SELECT \"id\", \"Name\" FROM \"NIC\" WHERE \"DruckerID\" = ? ORDER BY \"Name\""),
+                printerIds.at(i), printers.at(i), "nic", true);
+            printers.at(i)->addChild(item(QStringLiteral("Eigenschaften"), "property"));
+        }
+        parts << printers;
+        folder("Grafikkarten", "monitor");
+        listing(QStringLiteral("SELECT \"id\", \"Name\" FROM \"NIC\" WHERE ") + mk + QStringLiteral(" ORDER BY \"Name\""), m,
+            nullptr, "nic", true, &parts);
+        for (const char *service : { "DNS", "DHCP" }) {
+            const bool dns = qstrcmp(service, "DNS") == 0;
+            QSqlQuery &q = prepared(QStringLiteral("SELECT \"id\" FROM \"") + QString::fromLatin1(service)
+                + QStringLiteral("\" WHERE ") + mk);
+            q.bindValue(0, m);
+            q.exec();
+            if (!q.next())
+                continue;
+            const int id = q.value(0).toInt();
+            QTreeWidgetItem *node = item(QString::fromLatin1(service), dns ? "dns" : "dhcp");
+            if (dns)
+                listing(QStringLiteral("SELECT \"id\", \"Name\" FROM \"DNS_Zonen\" WHERE \"DNSID\" = ?"), id, node,
+                    "folder", true);
+            else
+                listing(QStringLiteral("SELECT \"id\", \"Subnet\" FROM \"DHCP_Bereiche\" WHERE \"DHCPID\" = ?"), id,
+                    node, "iprange", false);
+            node->addChild(item(QStringLiteral("Eigenschaften"), "property"));
+            parts << node;
+        }
+        folder("Dienste", "services");
+        if (!full) {
+            if (table == QLatin1String("Server"))
+                folder("Globale Gruppen", "usergroup");
+            folder("Lokale Gruppen", "pcuser");
+        }
+        folder("Benutzer", full ? "pcuser" : "user");
+        folder("DFÜ", "dfü");
+        folder("Software", "software");
+        for (const auto &[text, image] : { std::pair { "Systemkomponente", "system" }, { "BIOS", "bios" },
+                 { "Routing", "routing" }, { "Umgebungsvariablen", "environ" }, { "Eigenschaften", "property" } })
+            folder(text, image);
+    }
+
+    QSqlDatabase m_db;
+    QHash<QString, QIcon> m_images;
+    QTreeWidget m_tree;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_prepared;
+    QHash<QString, QTreeWidgetItem *> m_machines;
+};
+
 /** Adds software rows to a machine until its list holds rows entries. */
 void fillSoftware(Db::Connection &c, int workstation, int rows)
 {
@@ -237,9 +486,15 @@ int main(int argc, char **argv)
     Db::Connection c = database.connection();
 
     std::printf("Tabulo main window benchmark on %s\n", qPrintable(engine));
+    TreeImages::useIconTheme();
     QElapsedTimer timer;
     timer.start();
-    const InventoryFacts facts = InventoryGenerator().generate(c);
+    // "bench_mainwindow 10" fills ten times the inventory (quick mode only).
+    const int scale = qMax(1, argc > 1 ? QByteArray(argv[1]).toInt() : 1);
+    InventoryShape shape;
+    shape.customers *= scale;
+    shape.machines *= scale;
+    const InventoryFacts facts = InventoryGenerator(shape).generate(c);
     // Workstations 1 and 2 belong to the largest customer; their software lists become the long folders.
     const int softwareRows = 5000;
     const QList<int> longLists { 1, 2 };
@@ -268,18 +523,20 @@ int main(int argc, char **argv)
     printMemory("memory after generating the inventory");
 
     int exitCode = 0;
+    TreeFill quick;
+    TreeFill full;
+    QList<double> servers;
     {
         SaveSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("1"));
         Window window;
         frmMain *form = window.form;
-        const TreeFill quick = fillTree(form, customerKeys);
+        quick = fillTree(form, customerKeys);
         printFill("quick", quick);
         printMemory("memory after the quick fill");
         if (!quick.finished)
             exitCode = 1;
 
         // First clicks: each machine's parts are read and added now.
-        QList<double> servers;
         QList<double> workstations;
         for (int i = 1; i <= 10; ++i)
             servers << click(form, QStringLiteral("Server:ID=%1").arg(i));
@@ -335,11 +592,11 @@ int main(int argc, char **argv)
     }
     printMemory("memory after closing the quick window");
 
-    {
+    if (scale == 1) {
         SaveSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("0"));
         Window window;
         frmMain *form = window.form;
-        const TreeFill full = fillTree(form, customerKeys);
+        full = fillTree(form, customerKeys);
         printFill("full", full);
         printMemory("memory after the full fill");
         if (!full.finished)
@@ -361,6 +618,35 @@ int main(int argc, char **argv)
     }
 
     GridRecordset.close();
+
+    // The floor, after the program's own figures so that its memory does not count there.
+    std::printf("\n  %-58s %10s %10s   %s\n", "", "program", "floor", "program/floor");
+    {
+        BareTree bare(c.sqlDatabase());
+        QList<double> quickFloor;
+        for (int i = 0; i < 3; ++i)
+            quickFloor << bare.fill(false);
+        const int bareQuickNodes = bare.nodes();
+        QList<double> clickFloor;
+        for (int i = 1; i <= 10; ++i)
+            clickFloor << bare.click(QStringLiteral("Server"), i);
+        const double quickMs = spread(quickFloor).median;
+        std::printf("  %-58s %10.1f %10.1f   x%.2f\n",
+            qPrintable(QStringLiteral("quick fill (%1 / %2 nodes)").arg(quick.nodes).arg(bareQuickNodes)),
+            quick.allFilled, quickMs, quick.allFilled / quickMs);
+        const double clickMs = spread(clickFloor).median;
+        std::printf("  %-58s %10.2f %10.2f   x%.2f\n", "first click on a server (median)", spread(servers).median,
+            clickMs, spread(servers).median / clickMs);
+        if (scale == 1) {
+            QList<double> fullFloor;
+            for (int i = 0; i < 3; ++i)
+                fullFloor << bare.fill(true);
+            const double fullMs = spread(fullFloor).median;
+            std::printf("  %-58s %10.1f %10.1f   x%.2f\n",
+                qPrintable(QStringLiteral("full fill (%1 / %2 nodes)").arg(full.nodes).arg(bare.nodes())),
+                full.allFilled, fullMs, full.allFilled / fullMs);
+        }
+    }
     DbCommand = Db::Command();
     DbConnection = Db::Connection();
     return exitCode;

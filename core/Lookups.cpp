@@ -19,10 +19,18 @@ void checkNames(const QString &table, const QString &field, const QString &state
                           QStringLiteral("Unbekannte Spalte \"%1\" in Tabelle \"%2\".").arg(field, table), statement);
 }
 
+// Reads only the first row: the engine stops there instead of handing over every match. A failure names
+// the statement as the caller wrote it.
 QVariant firstValue(const QString &statement, const QString &column)
 {
+    // Every statement here begins with "Select ".
+    const QString firstRow = QStringLiteral("Select TOP 1 ") + statement.mid(7);
     Db::Recordset rs;
-    rs.open(Db::Command(DbConnection, statement));
+    try {
+        rs.open(Db::Command(DbConnection, firstRow));
+    } catch (const Db::DbError &error) {
+        throw Db::DbError(error.number(), error.description(), statement);
+    }
     if (rs.eof() && rs.bof())
         return QVariant();
     const QVariant v = rs.value(column);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSet>
 #include <QString>
@@ -147,8 +148,15 @@ private:
     void AddComponentRows(const QString &Table, const QString &M, bool fullMode);
     void AddService(bool dhcp);
     bool ScheduleNextCustomer();
-    /** Lets pending events run; false when the tree was rebuilt meanwhile or the node has gone. */
+    /**
+     * Lets pending events run once a time slice of work is over (else returns true at once); false when
+     * the tree was rebuilt meanwhile or the node has gone. Held-back nodes go into the tree first.
+     */
     bool ProcessEvents(const QString &nodeKey);
+    /** As ProcessEvents, whatever the time slice. */
+    bool ProcessEventsNow(const QString &nodeKey);
+    /** The setting "QuickLoad": true unless its number is 0. */
+    bool QuickLoad();
     /** Puts the controls where m_layout says, converting twips to pixels of the client area. */
     void ApplyLayout();
     void AddNodeOrEnd(const QString &Relative, const QString &Key, const QString &Text, const QString &Image,
@@ -158,6 +166,10 @@ private:
 
     QSet<QString> m_loadingComponents;
     quint64 m_treeGeneration = 0;
+    QElapsedTimer m_eventSlice;
+    bool m_quickLoadKnown = false;
+    bool m_quickLoad = true;
+    quint64 m_settingsStamp = 0;
     QString m_queueHead;
     ControlLayout m_layout;
     bool m_closing = false;

@@ -8,6 +8,7 @@
 #include <Globals.h>
 #include <LegacyRuntime.h>
 #include <SettingsAccess.h>
+#include <SettingsStore.h>
 #include <StatusText.h>
 #include <TreeView.h>
 #include <UiPrompts.h>
@@ -44,6 +45,29 @@ QString machineText(const Db::Recordset &rs)
     return domain.isEmpty() ? name : name + QLatin1Char('.') + domain;
 }
 
+/**
+ * While the tree fills, pending events run once per this much work rather than after every row: each
+ * round of event processing repaints the tree, and the window still answers within a blink.
+ */
+constexpr qint64 eventSliceMs = 25;
+
+/** Holds the nodes added meanwhile back and puts them into the tree together when it ends. */
+class NodeBatch
+{
+public:
+    explicit NodeBatch(TreeView *tree)
+        : m_tree(tree)
+    {
+        m_tree->beginBatch();
+    }
+    ~NodeBatch() { m_tree->endBatch(); }
+    NodeBatch(const NodeBatch &) = delete;
+    NodeBatch &operator=(const NodeBatch &) = delete;
+
+private:
+    TreeView *m_tree;
+};
+
 /** Marks a machine as loading for the lifetime of the guard. */
 class LoadingMark
 {
@@ -65,9 +89,30 @@ private:
 
 bool frmMain::ProcessEvents(const QString &nodeKey)
 {
+    if (m_eventSlice.isValid() && m_eventSlice.elapsed() < eventSliceMs)
+        return true;
+    return ProcessEventsNow(nodeKey);
+}
+
+bool frmMain::ProcessEventsNow(const QString &nodeKey)
+{
+    // What the user sees and clicks is the tree with every node added so far.
+    tvMain->flushBatch();
     const quint64 generation = m_treeGeneration;
     QCoreApplication::processEvents();
+    m_eventSlice.start();
     return generation == m_treeGeneration && (nodeKey.isEmpty() || tvMain->findNode(nodeKey));
+}
+
+bool frmMain::QuickLoad()
+{
+    // Read once per rebuild; only a setting saved meanwhile (the options dialog) makes it read again.
+    if (!m_quickLoadKnown || m_settingsStamp != SettingsStore::changeCount()) {
+        m_settingsStamp = SettingsStore::changeCount();
+        m_quickLoad = Legacy::val(GetSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("1"))) != 0;
+        m_quickLoadKnown = true;
+    }
+    return m_quickLoad;
 }
 
 void frmMain::AddNodeOrEnd(const QString &Relative, const QString &Key, const QString &Text, const QString &Image,
@@ -111,7 +156,11 @@ void frmMain::LoadTreeView()
 {
     ++m_treeGeneration;
     m_loadingComponents.clear();
+    m_quickLoadKnown = false;
+    // The new tree is about as large as the one it replaces.
+    const int previousNodes = tvMain->nodeCount();
     tvMain->clearNodes();
+    tvMain->reserveNodes(previousNodes);
     PendingCustomerKeys.clear();
     if (!m_queueHead.isEmpty()) {
         tmrLayout->DeleteEventByName(WindowHandles::handleOf(this), m_queueHead);
@@ -137,6 +186,7 @@ void frmMain::LoadTreeView()
     GridRecordset.moveFirst();
 
     try {
+        NodeBatch batch(tvMain);
         for (const auto &[id, name] : std::as_const(customers)) {
             if (!ProcessEvents(QStringLiteral("root")))
                 throw TreeLoadAbandoned();
@@ -192,17 +242,18 @@ void frmMain::LoadCustomerItems(const QString &Key)
     if (!FindNode(Key))
         return;
     const QString id = NodeKey::idAfterFirstEquals(Key);
+    NodeBatch batch(tvMain);
     LoadServers(Key);
     LoadWorkstations(Key);
     LoadRouterNodes(Key);
+    tvMain->flushBatch();
     TreeViewAddItem(Key, QStringLiteral("Eigenschaften:KundenID=") + id, QStringLiteral("Eigenschaften"),
                     QStringLiteral("property"), QString());
 }
 
 void frmMain::LoadServers(const QString &CustomerKey)
 {
-    const bool quick = Legacy::val(GetSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("1"))) != 0;
-    if (!quick) {
+    if (!QuickLoad()) {
         LoadServerNodes(CustomerKey);
         return;
     }
@@ -211,8 +262,7 @@ void frmMain::LoadServers(const QString &CustomerKey)
 
 void frmMain::LoadWorkstations(const QString &CustomerKey)
 {
-    const bool quick = Legacy::val(GetSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("1"))) != 0;
-    if (!quick) {
+    if (!QuickLoad()) {
         LoadWorkstationNodes(CustomerKey);
         return;
     }
@@ -250,6 +300,8 @@ void frmMain::LoadMachineList(const QString &CustomerKey, const QString &Table, 
         if (full)
             mark.emplace(m_loadingComponents, key);
         TreeViewAddItem(CustomerKey, key, machineText(machines), image, QString());
+        // The machine first, then its parts: each is one insertion into the tree.
+        tvMain->flushBatch();
         if (full)
             AddComponentRows(Table, id, true);
     }
@@ -270,6 +322,7 @@ void frmMain::LoadRouterNodes(const QString &CustomerKey)
         const QString r = text(routers, "id");
         const QString key = QStringLiteral("Router:ID=") + r;
         TreeViewAddItem(CustomerKey, key, text(routers, "Name"), QStringLiteral("router"), QString());
+        tvMain->flushBatch();
         TreeViewAddItem(key, QStringLiteral("Bios:RouterID=") + r, QStringLiteral("BIOS"), QStringLiteral("bios"),
                         QString());
         TreeViewAddItem(key, QStringLiteral("Routing:RouterID=") + r, QStringLiteral("Routing"),
@@ -289,6 +342,7 @@ void frmMain::LoadRouterNodes(const QString &CustomerKey)
                         QString());
         TreeViewAddItem(key, QStringLiteral("Eigenschaften:RouterID=") + r, QStringLiteral("Eigenschaften"),
                         QStringLiteral("property"), QString());
+        tvMain->flushBatch();
     }
 }
 
@@ -310,9 +364,12 @@ bool frmMain::LoadComponentNodes(const QString &Table, const QString &Id)
         return false;
     machine.moveFirst();
     const QString m = text(machine, "id");
-    if (!ProcessEvents(table + QStringLiteral(":ID=") + m))
-        throw TreeLoadAbandoned();
-    AddComponentRows(table, m, false);
+    {
+        NodeBatch batch(tvMain);
+        AddComponentRows(table, m, false);
+    }
+    // The parts are in the tree: what the user did meanwhile is handled before the click goes on.
+    ProcessEventsNow(QString());
     return true;
 }
 
@@ -429,4 +486,5 @@ void frmMain::AddComponentRows(const QString &Table, const QString &M, bool full
     folder(QStringLiteral("Routing"), QStringLiteral("Routing"), QStringLiteral("routing"));
     folder(QStringLiteral("Umgebungsvariablen"), QStringLiteral("Umgebungsvariablen"), QStringLiteral("environ"));
     folder(QStringLiteral("Eigenschaften"), QStringLiteral("Eigenschaften"), QStringLiteral("property"));
+    tvMain->flushBatch();
 }

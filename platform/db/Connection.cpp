@@ -126,14 +126,9 @@ const Catalog &ConnectionPrivate::catalog()
     return cachedCatalog;
 }
 
-const SqlDialect::Translation &ConnectionPrivate::translation(const QString &sql)
+SqlDialect::Translation ConnectionPrivate::translation(const QString &sql)
 {
-    auto it = translations.constFind(sql);
-    if (it != translations.constEnd())
-        return *it;
-    if (translations.size() > 2000)
-        translations.clear();
-    return *translations.insert(sql, SqlDialect::translate(sql, engine, catalog()));
+    return translations.translation(sql, engine, catalog());
 }
 
 void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVariantList &params,
@@ -489,7 +484,7 @@ void Connection::renameDatabase(const QString &from, const QString &to)
 QString Connection::translate(const QString &sql) const
 {
     ensureOpen(sql);
-    const SqlDialect::Translation &t = d->translation(sql);
+    const SqlDialect::Translation t = d->translation(sql);
     if (t.kind == SqlDialect::Translation::Kind::CreateDatabase)
         return QStringLiteral("CREATE DATABASE ") + SqlDialect::quote(t.databaseName);
     if (t.kind == SqlDialect::Translation::Kind::DropDatabase)

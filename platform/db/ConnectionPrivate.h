@@ -20,7 +20,7 @@ public:
 
     void close();
     const Catalog &catalog();
-    const SqlDialect::Translation &translation(const QString &sql);
+    SqlDialect::Translation translation(const QString &sql);
     /** Runs an engine statement; throws DbError naming the caller's statement. */
     void run(QSqlQuery &query, const QString &text, const QVariantList &params, const QString &callerSql);
     void fillDatabaseCatalog();
@@ -47,7 +47,7 @@ public:
     int transactionDepth = 0;
     bool catalogLoaded = false;
     Catalog cachedCatalog;
-    QHash<QString, SqlDialect::Translation> translations;
+    SqlDialect::Cache translations;
 };
 
 } // namespace Db

@@ -3,6 +3,7 @@
 #include "Catalog.h"
 
 #include <QList>
+#include <QMutex>
 #include <QSet>
 
 namespace Db {
@@ -322,7 +323,156 @@ QString translateCreateTable(const QString &sql, const QList<Token> &tokens, Eng
     return out + definitions.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+// Stands for one literal in a statement's shape; a private-use character that no statement holds.
+constexpr QChar literalMark(0xE000);
+
+bool startsWord(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#');
+}
+
+bool continuesWord(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('@')
+        || c == QLatin1Char('#') || c.category() == QChar::Mark_NonSpacing;
+}
+
 } // namespace
+
+QString SqlDialect::shape(const QString &sql, QStringList *literals)
+{
+    // The same reading as tokenize(): only Number and String tokens become literals.
+    const qsizetype n = sql.size();
+    const QChar *text = sql.constData();
+    QString out;
+    out.reserve(n);
+    QStringView lastWord; // the last word before the current token, spaces and comments skipped
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        const qsizetype start = i;
+        if (c == literalMark)
+            return QString();
+        if (c.isSpace()) {
+            while (i < n && text[i].isSpace())
+                ++i;
+            out.append(text + start, i - start);
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
+            while (i < n && text[i] != QLatin1Char('\n'))
+                ++i;
+            out.append(text + start, i - start);
+            continue;
+        }
+        QStringView word;
+        if (c == QLatin1Char('\'')) {
+            ++i;
+            while (i < n) {
+                if (text[i] == QLatin1Char('\'')) {
+                    if (i + 1 < n && text[i + 1] == QLatin1Char('\'')) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            // N'text' loses its N in translation only when the text follows it directly: kept whole.
+            const bool prefixed = start > 0 && (text[start - 1] == QLatin1Char('N') || text[start - 1] == QLatin1Char('n'))
+                && lastWord.size() == 1 && lastWord.data() + 1 == text + start;
+            if (prefixed) {
+                out.append(text + start, i - start);
+            } else {
+                out.append(literalMark);
+                literals->append(sql.mid(start, i - start));
+            }
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+            ++i;
+            while (i < n) {
+                if (text[i] == close) {
+                    if (i + 1 < n && text[i + 1] == close) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            out.append(text + start, i - start);
+        } else if (startsWord(c)) {
+            while (i < n && continuesWord(text[i]))
+                ++i;
+            word = QStringView(text + start, i - start);
+            out.append(word);
+        } else if (c.isDigit()) {
+            while (i < n && (text[i].isDigit() || text[i] == QLatin1Char('.')))
+                ++i;
+            if (lastWord.compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0) {
+                out.append(text + start, i - start);
+            } else {
+                out.append(literalMark);
+                literals->append(sql.mid(start, i - start));
+            }
+        } else {
+            ++i;
+            out.append(c);
+        }
+        lastWord = word;
+    }
+    return out;
+}
+
+SqlDialect::Translation SqlDialect::Cache::translation(const QString &sql, Engine engine, const Catalog &catalog)
+{
+    if (const auto whole = m_whole.constFind(sql); whole != m_whole.constEnd())
+        return *whole;
+    QStringList literals;
+    const QString key = shape(sql, &literals);
+    if (!key.isEmpty()) {
+        if (const auto found = m_shapes.constFind(key); found != m_shapes.constEnd()) {
+            const Entry &entry = *found;
+            if (entry.pieces.isEmpty())
+                return entry.translation;
+            Translation result = entry.translation;
+            qsizetype size = 0;
+            for (const QString &piece : entry.pieces)
+                size += piece.size();
+            for (const QString &literal : std::as_const(literals))
+                size += literal.size();
+            result.text.reserve(size);
+            for (qsizetype i = 0; i < literals.size(); ++i)
+                result.text += entry.pieces.at(i) + literals.at(i);
+            result.text += entry.pieces.last();
+            return result;
+        }
+    }
+    if (m_shapes.size() + m_whole.size() > 2000)
+        clear();
+    const Translation direct = translate(sql, engine, catalog);
+    if (key.isEmpty() || direct.kind != Translation::Kind::Statement || direct.changesSchema) {
+        m_whole.insert(sql, direct);
+        return direct;
+    }
+    // The shape translated once: its placeholders come through in order, and the pieces between
+    // them serve every statement of the shape.
+    Entry entry;
+    entry.translation = translate(key, engine, catalog);
+    const QStringList pieces = entry.translation.text.split(literalMark);
+    if (entry.translation.kind != Translation::Kind::Statement || pieces.size() != literals.size() + 1) {
+        m_whole.insert(sql, direct);
+        return direct;
+    }
+    if (!literals.isEmpty()) {
+        entry.pieces = pieces;
+        entry.translation.text.clear();
+    }
+    m_shapes.insert(key, entry);
+    return direct;
+}
 
 QString SqlDialect::quote(const QString &name)
 {
@@ -360,6 +510,28 @@ SqlDialect::Translation SqlDialect::translate(const QString &sql, Engine engine,
 }
 
 QString SqlDialect::singleSourceTable(const QString &sql)
+{
+    // Read once per shape: the table never depends on the statement's values.
+    static QHash<QString, QString> s_tables;
+    static QMutex s_mutex;
+    QStringList literals;
+    const QString key = shape(sql, &literals);
+    if (!key.isEmpty()) {
+        QMutexLocker lock(&s_mutex);
+        if (const auto found = s_tables.constFind(key); found != s_tables.constEnd())
+            return *found;
+    }
+    const QString table = readSingleSourceTable(sql);
+    if (!key.isEmpty()) {
+        QMutexLocker lock(&s_mutex);
+        if (s_tables.size() > 2000)
+            s_tables.clear();
+        s_tables.insert(key, table);
+    }
+    return table;
+}
+
+QString SqlDialect::readSingleSourceTable(const QString &sql)
 {
     const QList<Token> sig = significant(tokenize(sql));
     if (sig.isEmpty() || !isWord(sig.first(), "SELECT"))

@@ -34,7 +34,14 @@ bool prepareFile(const QString &path)
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+quint64 s_changes = 0;
+
 } // namespace
+
+quint64 SettingsStore::changeCount()
+{
+    return s_changes;
+}
 
 QString SettingsStore::folder()
 {
@@ -60,6 +67,7 @@ QString SettingsStore::get(const QString &app, const QString &section, const QSt
 
 bool SettingsStore::save(const QString &app, const QString &section, const QString &key, const QString &value)
 {
+    ++s_changes;
     const QString path = filePath(app);
     if (!prepareFile(path))
         return false;
@@ -73,5 +81,6 @@ QList<SettingsStore::Entry> SettingsStore::listSection(const QString &app, const
 
 bool SettingsStore::remove(const QString &app, const QString &section, const QString &key)
 {
+    ++s_changes;
     return IniFile::deleteKey(filePath(app), section, key);
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 #include <utility>
 
@@ -30,4 +31,6 @@ public:
     static QString folder();
     /** The settings file of an application. */
     static QString filePath(const QString &app);
+    /** Counts the saves and removals of this program, so a reader can keep a value until one happens. */
+    static quint64 changeCount();
 };

@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+#include <utility>
+
 TreeView::TreeView(QWidget *parent)
     : QTreeWidget(parent)
 {
@@ -58,7 +60,16 @@ TreeNode *TreeView::addNode(const QString &relative, TreeRelation relation, cons
         else
             addTopLevelItem(node);
     } else if (relation == TreeRelation::Child) {
-        relativeNode->addChild(node);
+        if (m_batchDepth == 0 || !relativeNode->treeWidget()) {
+            relativeNode->addChild(node);
+        } else {
+            qsizetype &at = m_heldIndex[relativeNode];
+            if (at == 0) {
+                m_held.append(qMakePair(relativeNode, QList<QTreeWidgetItem *>()));
+                at = m_held.size();
+            }
+            m_held[at - 1].second.append(node);
+        }
     } else {
         QTreeWidgetItem *parentItem = relativeNode->parent();
         const int index = parentItem ? parentItem->indexOfChild(relativeNode) : indexOfTopLevelItem(relativeNode);
@@ -98,6 +109,7 @@ void TreeView::forgetSubtree(TreeNode *node)
 
 void TreeView::removeNode(const QString &key)
 {
+    flushBatch();
     TreeNode *found = node(key);
     forgetSubtree(found);
     m_programmatic = true;
@@ -107,10 +119,40 @@ void TreeView::removeNode(const QString &key)
 
 void TreeView::clearNodes()
 {
+    for (const auto &held : std::as_const(m_held))
+        qDeleteAll(held.second);
+    m_held.clear();
+    m_heldIndex.clear();
     m_programmatic = true;
     m_nodes.clear();
     clear();
     m_programmatic = false;
+}
+
+void TreeView::reserveNodes(int count)
+{
+    if (count > m_nodes.capacity())
+        m_nodes.reserve(count);
+}
+
+void TreeView::beginBatch()
+{
+    ++m_batchDepth;
+}
+
+void TreeView::flushBatch()
+{
+    // Taken first: an insertion lets the model's listeners run, and they may add nodes themselves.
+    const auto held = std::exchange(m_held, {});
+    m_heldIndex.clear();
+    for (const auto &[parent, children] : held)
+        parent->addChildren(children);
+}
+
+void TreeView::endBatch()
+{
+    if (m_batchDepth > 0 && --m_batchDepth == 0)
+        flushBatch();
 }
 
 TreeNode *TreeView::selectedNode() const

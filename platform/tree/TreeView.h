@@ -40,6 +40,18 @@ public:
     void removeNode(const QString &key);
     /** Removes every node. */
     void clearNodes();
+    /** Makes room in the key index for this many nodes, so a large fill does not grow it step by step. */
+    void reserveNodes(int count);
+
+    /**
+     * Batches: while one is open, a node added as a child is held back and only its key is known at
+     * once (findNode and the check for unique keys see it); flushBatch() puts each parent's held-back
+     * children into the tree in one insertion, in the order they were added. A node added below a
+     * held-back node hangs below it at once. Batches nest; the outermost end flushes.
+     */
+    void beginBatch();
+    void flushBatch();
+    void endBatch();
 
     TreeNode *selectedNode() const;
     /** Selects a node without raising nodeClick. */
@@ -62,6 +74,10 @@ private:
     void forgetSubtree(TreeNode *node);
 
     QHash<QString, TreeNode *> m_nodes;
+    /** Children held back by the open batch, per parent in the order of their first child. */
+    QList<QPair<TreeNode *, QList<QTreeWidgetItem *>>> m_held;
+    QHash<TreeNode *, qsizetype> m_heldIndex;
+    int m_batchDepth = 0;
     QHash<QString, QIcon> m_images;
     bool m_checkImages = false;
     bool m_programmatic = false;
