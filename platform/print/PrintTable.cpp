@@ -27,9 +27,11 @@ PrintTable::PrintTable(const QString &format, const QString &header, const QStri
 {
 }
 
-PrintTable::PrintTable(const QString &format, const QString &header, const QList<QStringList> &rows,
-                       const FontSpec &font)
-    : m_columns(parseFormat(format)), m_hasHeader(!header.isEmpty()), m_font(font)
+PrintTable::PrintTable(
+    const QString &format, const QString &header, const QList<QStringList> &rows, const FontSpec &font)
+    : m_columns(parseFormat(format))
+    , m_hasHeader(!header.isEmpty())
+    , m_font(font)
 {
     const qsizetype count = m_columns.size();
     m_header = fitted(m_hasHeader ? header.split(QLatin1Char('|')) : QStringList(), count);
@@ -129,7 +131,7 @@ void PrintTable::set(int setting, int row, int column, const QVariant &value)
     default:
         if (row > rowCount())
             setRowCount(row);
-        m_entries.append({setting, row, column, value});
+        m_entries.append({ setting, row, column, value });
     }
 }
 
