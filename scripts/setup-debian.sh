@@ -11,6 +11,7 @@ packages=(
     postgresql postgresql-client
     python3 python3-pyftpdlib
     fonts-liberation breeze-icon-theme
+    poppler-utils unrtf
     xdg-utils
 )
 

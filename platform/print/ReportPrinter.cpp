@@ -1,142 +1,953 @@
 #include "ReportPrinter.h"
 
+#include "FlowLog.h"
+#include "HtmlWriter.h"
+#include "PageModel.h"
+#include "PageRenderer.h"
+#include "PrintTable.h"
+#include "RtfWriter.h"
+#include "TableLayout.h"
+#include "TextMeasure.h"
+#include "UiPrompts.h"
+
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QSizeF kA4(11906, 16838);
+
+QString writeError(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(fileName, reason);
+}
+
+} // namespace
 
 class ReportPrinterPrivate
 {
 public:
-    QString fontName = QStringLiteral("Arial");
-    double fontSize = 10;
-    bool fontBold = false;
-    int textColor = 0;
-    QString headerFontName = QStringLiteral("Arial");
-    double headerFontSize = 10;
-    int headerTextColor = 0;
+    explicit ReportPrinterPrivate(ReportPrinter *owner) : q(owner) { }
+
+    ReportPrinter *q;
+    FontSpec font;
+    FontSpec headerFont;
     int borderColor = 0;
     int quality = ReportPrinter::QualityMedium;
-    QString printerName;
+    QString printerName = QPrinterInfo::defaultPrinterName();
+    QSizeF paper = kA4;
     int orientation = ReportPrinter::Portrait;
     int zoom = 100;
-    double marginLeft = 1440, marginRight = 1440, marginTop = 1440, marginBottom = 1440;
-    double x = 1440, y = 1440;
-    QString header, footer;
-    int exportFormat = 0;
+    double marginLeft = 1440;
+    double marginRight = 1440;
+    double marginTop = 1440;
+    double marginBottom = 1440;
+    double x = 1440;
+    double y = 1440;
+    QString header;
+    QString footer;
+    int exportFormat = ReportPrinter::ExportNone;
     QString exportFile;
     QString error;
-    int border = 0;
+    int border = ReportPrinter::BorderNone;
+
     bool open = false;
-    std::unique_ptr<QPrinter> printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QList<Page> pages;
+    int nextPageId = 1;
+    int current = -1; // index of the page being laid out
+    int overlay = -1; // index of a finished page opened to draw over it
+    double savedX = 0;
+    double savedY = 0;
+    bool inPageEvent = false;
+    FlowLog flow;
+    QList<QList<PrintTable>> batches;
+    QString exportedFile; // the file the last document was exported to
+    int exportedFormat = 0;
+    mutable std::unique_ptr<QPrinter> printer;
+
+    double pageWidth() const
+    {
+        if (overlay >= 0)
+            return pages.at(overlay).width;
+        if (current >= 0 && open)
+            return pages.at(current).width;
+        return orientation == ReportPrinter::Landscape ? paper.height() : paper.width();
+    }
+    double pageHeight() const
+    {
+        if (overlay >= 0)
+            return pages.at(overlay).height;
+        if (current >= 0 && open)
+            return pages.at(current).height;
+        return orientation == ReportPrinter::Landscape ? paper.width() : paper.height();
+    }
+    double printableWidth() const { return pageWidth() - marginLeft - marginRight; }
+    double bottomLimit() const { return pageHeight() - marginBottom; }
+
+    Page *target()
+    {
+        if (overlay >= 0)
+            return &pages[overlay];
+        if (!open)
+            q->startDoc();
+        return &pages[current];
+    }
+
+    void log(auto content)
+    {
+        if (overlay >= 0 || inPageEvent || !open || current < 0)
+            return;
+        flow.append({pages.at(current).id, std::move(content)});
+    }
+
+    void startPage()
+    {
+        Page page;
+        page.id = nextPageId++;
+        page.width = orientation == ReportPrinter::Landscape ? paper.height() : paper.width();
+        page.height = orientation == ReportPrinter::Landscape ? paper.width() : paper.height();
+        if (!pages.isEmpty())
+            log(FlowPageBreak{});
+        pages.append(page);
+        current = int(pages.size()) - 1;
+        const int number = current + 1;
+        emit q->headerStarting(number);
+        Page &added = pages[current];
+        added.header = header;
+        added.footer = footer;
+        added.headerFont = headerFont;
+        added.headerLeft = marginLeft;
+        added.headerRight = marginRight;
+        added.marginTop = marginTop;
+        added.marginBottom = marginBottom;
+        emit q->headerFinished(number);
+        x = marginLeft;
+        y = marginTop;
+        inPageEvent = true;
+        emit q->pageStarted(number);
+        inPageEvent = false;
+    }
+
+    /** Starts a new page unless the position already stands at the top of an empty page. */
+    void breakPage()
+    {
+        if (overlay >= 0)
+            return;
+        startPage();
+    }
+
+    bool needsBreak(double height) const
+    {
+        return overlay < 0 && y + height > bottomLimit() + 0.01 && y > marginTop + 0.01;
+    }
+
+    void printTable(const PrintTable &table);
+    bool writeExportFile(const QString &fileName, int format);
+    FlowLog orderedFlow() const;
 };
 
-ReportPrinter::ReportPrinter(QObject *parent) : QObject(parent), d(std::make_unique<ReportPrinterPrivate>()) { }
+void ReportPrinterPrivate::printTable(const PrintTable &table)
+{
+    target();
+    const TableLayout layout(table, marginLeft, printableWidth());
+
+    FlowTable flowTable;
+    for (const PrintTable::Column &column : table.columns()) {
+        flowTable.widths.append(column.percent);
+        flowTable.rightAligned.append(column.rightAligned);
+    }
+    flowTable.hasHeader = table.hasHeader();
+    flowTable.font = table.font();
+    flowTable.border = border;
+    flowTable.borderColor = borderColor;
+    for (const TableLayout::Row &row : layout.rows()) {
+        QList<FlowTableCell> cells;
+        for (int c = 0; c < row.cells.size(); ++c) {
+            const TableLayout::Cell &cell = row.cells.at(c);
+            cells.append({table.text(row.index, c + 1), cell.font.bold, cell.font.color, cell.background,
+                          cell.picture});
+        }
+        flowTable.rows.append(cells);
+    }
+    log(flowTable);
+
+    const double left = layout.left();
+    const double right = left + layout.width();
+    int topPage = -1;
+    double top = 0;
+    for (const TableLayout::Row &row : layout.rows()) {
+        // A row taller than a whole page begins where it is and is split; any other row moves whole.
+        const bool tallerThanPage = row.height > bottomLimit() - marginTop;
+        const bool lineFits = y + row.lineHeight + 2 * TableLayout::paddingY <= bottomLimit() + 0.01;
+        if (needsBreak(row.height) && !(tallerThanPage && lineFits))
+            breakPage();
+        const int pageIndex = overlay >= 0 ? overlay : current;
+        if (topPage < 0) {
+            topPage = pageIndex;
+            top = y;
+        }
+        int lineCount = 0;
+        for (const TableLayout::Cell &cell : row.cells)
+            lineCount = std::max(lineCount, int(cell.lines.size()));
+        int firstLine = 0;
+        double remaining = row.height;
+        bool firstChunk = true;
+        // A row taller than a page is split between lines; every other row stays whole.
+        while (true) {
+            double chunkHeight = remaining;
+            int chunkLines = lineCount - firstLine;
+            if (overlay < 0 && y + chunkHeight > bottomLimit() + 0.01 && lineCount - firstLine > 1) {
+                const double room = bottomLimit() - y - 2 * TableLayout::paddingY;
+                chunkLines = std::clamp(int(room / row.lineHeight), 1, lineCount - firstLine);
+                if (chunkLines < lineCount - firstLine)
+                    chunkHeight = chunkLines * row.lineHeight + 2 * TableLayout::paddingY;
+            }
+            Page &page = pages[overlay >= 0 ? overlay : current];
+            for (const TableLayout::Cell &cell : row.cells) {
+                if (cell.background)
+                    page.items.append(PageFill{QRectF(cell.x, y, cell.width, chunkHeight), *cell.background});
+                double textLeft = cell.x + TableLayout::paddingX;
+                if (!cell.picture.isNull()) {
+                    if (firstChunk)
+                        page.items.append(PagePicture{
+                            QRectF(QPointF(textLeft, y + TableLayout::paddingY), cell.pictureSize), cell.picture});
+                    textLeft += cell.pictureSize.width();
+                }
+                const double lh = TextMeasure::lineHeight(cell.font);
+                double lineY = y + TableLayout::paddingY;
+                const int end = std::min(int(cell.lines.size()), firstLine + chunkLines);
+                for (int i = firstLine; i < end; ++i) {
+                    const QString &text = cell.lines.at(i);
+                    double lineX = textLeft;
+                    if (cell.rightAligned)
+                        lineX = cell.x + cell.width - TableLayout::paddingX - TextMeasure::width(text, cell.font);
+                    if (!text.isEmpty())
+                        page.items.append(PageText{QPointF(lineX, lineY), text, cell.font});
+                    lineY += lh;
+                }
+            }
+            y += chunkHeight;
+            remaining -= chunkHeight;
+            firstLine += chunkLines;
+            firstChunk = false;
+            if (firstLine >= lineCount || remaining <= 0.01)
+                break;
+            breakPage();
+        }
+    }
+    x = marginLeft;
+    if (topPage < 0)
+        return;
+    if (border == ReportPrinter::BorderTop || border == ReportPrinter::BorderTopBottom)
+        pages[topPage].items.append(PageLine{QLineF(left, top, right, top), borderColor});
+    if (border == ReportPrinter::BorderBottom || border == ReportPrinter::BorderTopBottom)
+        pages[overlay >= 0 ? overlay : current].items.append(PageLine{QLineF(left, y, right, y), borderColor});
+}
+
+FlowLog ReportPrinterPrivate::orderedFlow() const
+{
+    // Pages moved after the end of the document take their share of the flow with them.
+    QHash<int, int> position;
+    for (int i = 0; i < pages.size(); ++i)
+        position.insert(pages.at(i).id, i);
+    FlowLog ordered = flow;
+    std::stable_sort(ordered.begin(), ordered.end(), [&](const FlowItem &a, const FlowItem &b) {
+        return position.value(a.pageId) < position.value(b.pageId);
+    });
+    // A page break belongs before its page's content; after a move the first item may be one.
+    while (!ordered.isEmpty() && std::holds_alternative<FlowPageBreak>(ordered.constFirst().content))
+        ordered.removeFirst();
+    return ordered;
+}
+
+bool ReportPrinterPrivate::writeExportFile(const QString &fileName, int format)
+{
+    const FlowLog ordered = orderedFlow();
+    const QByteArray data = format == ReportPrinter::ExportRtf
+                                ? RtfWriter::write(ordered, paper, orientation, marginLeft, marginRight)
+                                : HtmlWriter::write(ordered);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = writeError(fileName, file.errorString());
+        return false;
+    }
+    if (file.write(data) != data.size() || !file.commit()) {
+        error = writeError(fileName, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+ReportPrinter::ReportPrinter(QObject *parent) : QObject(parent), d(std::make_unique<ReportPrinterPrivate>(this))
+{
+    setPrinterName(d->printerName);
+}
+
 ReportPrinter::~ReportPrinter() = default;
 
 QColor ReportPrinter::colorFromValue(int value)
 {
     return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
 }
+
 int ReportPrinter::colorValue(const QColor &color)
 {
     return color.red() + 256 * color.green() + 65536 * color.blue();
 }
 
-QString ReportPrinter::fontName() const { return d->fontName; }
-void ReportPrinter::setFontName(const QString &name) { if (!name.isEmpty()) d->fontName = name; }
-double ReportPrinter::fontSize() const { return d->fontSize; }
-void ReportPrinter::setFontSize(double points) { if (points > 0) d->fontSize = points; }
-bool ReportPrinter::fontBold() const { return d->fontBold; }
-void ReportPrinter::setFontBold(bool bold) { d->fontBold = bold; }
-int ReportPrinter::textColor() const { return d->textColor; }
-void ReportPrinter::setTextColor(int colorValue) { d->textColor = colorValue; }
-QString ReportPrinter::headerFontName() const { return d->headerFontName; }
-void ReportPrinter::setHeaderFontName(const QString &name) { if (!name.isEmpty()) d->headerFontName = name; }
-double ReportPrinter::headerFontSize() const { return d->headerFontSize; }
-void ReportPrinter::setHeaderFontSize(double points) { if (points > 0) d->headerFontSize = points; }
-int ReportPrinter::headerTextColor() const { return d->headerTextColor; }
-void ReportPrinter::setHeaderTextColor(int colorValue) { d->headerTextColor = colorValue; }
-int ReportPrinter::borderColor() const { return d->borderColor; }
-void ReportPrinter::setBorderColor(int colorValue) { d->borderColor = colorValue; }
-int ReportPrinter::printQuality() const { return d->quality; }
-void ReportPrinter::setPrintQuality(int code) { if (code >= -4 && code <= -1) d->quality = code; }
+QString ReportPrinter::fontName() const
+{
+    return d->font.family;
+}
+
+void ReportPrinter::setFontName(const QString &name)
+{
+    if (!name.trimmed().isEmpty())
+        d->font.family = name;
+}
+
+double ReportPrinter::fontSize() const
+{
+    return d->font.size;
+}
+
+void ReportPrinter::setFontSize(double points)
+{
+    if (points > 0)
+        d->font.size = points;
+}
+
+bool ReportPrinter::fontBold() const
+{
+    return d->font.bold;
+}
+
+void ReportPrinter::setFontBold(bool bold)
+{
+    d->font.bold = bold;
+}
+
+int ReportPrinter::textColor() const
+{
+    return d->font.color;
+}
+
+void ReportPrinter::setTextColor(int colorValue)
+{
+    d->font.color = colorValue & 0xFFFFFF;
+}
+
+QString ReportPrinter::headerFontName() const
+{
+    return d->headerFont.family;
+}
+
+void ReportPrinter::setHeaderFontName(const QString &name)
+{
+    if (!name.trimmed().isEmpty())
+        d->headerFont.family = name;
+}
+
+double ReportPrinter::headerFontSize() const
+{
+    return d->headerFont.size;
+}
+
+void ReportPrinter::setHeaderFontSize(double points)
+{
+    if (points > 0)
+        d->headerFont.size = points;
+}
+
+int ReportPrinter::headerTextColor() const
+{
+    return d->headerFont.color;
+}
+
+void ReportPrinter::setHeaderTextColor(int colorValue)
+{
+    d->headerFont.color = colorValue & 0xFFFFFF;
+}
+
+int ReportPrinter::borderColor() const
+{
+    return d->borderColor;
+}
+
+void ReportPrinter::setBorderColor(int colorValue)
+{
+    d->borderColor = colorValue & 0xFFFFFF;
+}
+
+int ReportPrinter::printQuality() const
+{
+    return d->quality;
+}
+
+void ReportPrinter::setPrintQuality(int code)
+{
+    if (code >= QualityHigh && code <= QualityDraft)
+        d->quality = code;
+}
+
 int ReportPrinter::resolution() const
 {
     switch (d->quality) {
-    case QualityHigh: return 600;
-    case QualityMedium: return 300;
-    case QualityLow: return 150;
-    default: return 96;
+    case QualityHigh:
+        return 600;
+    case QualityMedium:
+        return 300;
+    case QualityLow:
+        return 150;
+    default:
+        return 96;
     }
 }
-QString ReportPrinter::printerName() const { return d->printerName; }
+
+QString ReportPrinter::printerName() const
+{
+    return d->printerName;
+}
+
 bool ReportPrinter::setPrinterName(const QString &name)
 {
+    if (name.isEmpty())
+        return false;
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull())
         return false;
     d->printerName = name;
+    const QPageSize size = info.defaultPageSize();
+    d->paper = size.isValid() ? size.size(QPageSize::Point) * 20.0 : kA4;
+    if (d->printer)
+        d->printer->setPrinterName(name);
     return true;
 }
-QString ReportPrinter::defaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
-int ReportPrinter::orientation() const { return d->orientation; }
-void ReportPrinter::setOrientation(int orientation) { d->orientation = orientation == Landscape ? Landscape : Portrait; }
-int ReportPrinter::zoom() const { return d->zoom; }
-void ReportPrinter::setZoom(int percent) { d->zoom = percent; }
-double ReportPrinter::pageWidth() const { return d->orientation == Landscape ? 16838 : 11906; }
-double ReportPrinter::pageHeight() const { return d->orientation == Landscape ? 11906 : 16838; }
-double ReportPrinter::marginLeft() const { return d->marginLeft; }
-void ReportPrinter::setMarginLeft(double twips) { d->marginLeft = twips; }
-double ReportPrinter::marginRight() const { return d->marginRight; }
-void ReportPrinter::setMarginRight(double twips) { d->marginRight = twips; }
-double ReportPrinter::marginTop() const { return d->marginTop; }
-void ReportPrinter::setMarginTop(double twips) { d->marginTop = twips; }
-double ReportPrinter::marginBottom() const { return d->marginBottom; }
-void ReportPrinter::setMarginBottom(double twips) { d->marginBottom = twips; }
-double ReportPrinter::currentX() const { return d->x; }
-void ReportPrinter::setCurrentX(double twips) { d->x = twips; }
-double ReportPrinter::currentY() const { return d->y; }
-void ReportPrinter::setCurrentY(double twips) { d->y = twips; }
-int ReportPrinter::currentPage() const { return 0; }
-int ReportPrinter::pageCount() const { return 0; }
-QString ReportPrinter::headerText() const { return d->header; }
-void ReportPrinter::setHeaderText(const QString &text) { d->header = text; }
-QString ReportPrinter::footerText() const { return d->footer; }
-void ReportPrinter::setFooterText(const QString &text) { d->footer = text; }
-void ReportPrinter::startDoc() { d->open = true; }
-bool ReportPrinter::endDoc() { d->open = false; return true; }
-bool ReportPrinter::isDocumentOpen() const { return d->open; }
-void ReportPrinter::newPage() { }
-void ReportPrinter::print(const QString &) { }
-double ReportPrinter::textHeight(const QString &, double) const { return 0; }
-double ReportPrinter::textWidth(const QString &) const { return 0; }
-void ReportPrinter::drawLine(double, double, double, double) { }
-void ReportPrinter::drawPicture(const QImage &, double, double) { }
-QSizeF ReportPrinter::pictureSize(const QImage &) { return {}; }
-void ReportPrinter::beginTable() { }
-void ReportPrinter::addTable(const QString &, const QString &, const QString &) { }
-void ReportPrinter::addTable(const QString &, const QString &, const QList<QStringList> &) { }
-void ReportPrinter::endTable() { }
-void ReportPrinter::setTableCell(int, int, int, const QVariant &) { }
-QVariant ReportPrinter::tableCell(int, int, int) const { return {}; }
-double ReportPrinter::tableRowHeight(int) const { return 0; }
-int ReportPrinter::tableBorder() const { return d->border; }
-void ReportPrinter::setTableBorder(int border) { d->border = border; }
-double ReportPrinter::tableHeight(const QString &, const QString &, const QString &) const { return 0; }
-double ReportPrinter::tableHeight(const QString &, const QString &, const QList<QStringList> &) const { return 0; }
-bool ReportPrinter::movePagesToFront(int, int) { return false; }
-bool ReportPrinter::openPage(int) { return false; }
-void ReportPrinter::closePage() { }
-bool ReportPrinter::printDialog() { return false; }
-bool ReportPrinter::printDocument() { return false; }
-bool ReportPrinter::writePdf(const QString &) { return false; }
-bool ReportPrinter::writeExport(const QString &, int) { return false; }
-void ReportPrinter::renderPage(QPainter *, int, double, double) const { }
-QPrinter *ReportPrinter::printer() const { return d->printer.get(); }
-int ReportPrinter::exportFormat() const { return d->exportFormat; }
-void ReportPrinter::setExportFormat(int format) { d->exportFormat = format; }
-QString ReportPrinter::exportFile() const { return d->exportFile; }
-void ReportPrinter::setExportFile(const QString &fileName) { d->exportFile = fileName; }
-QString ReportPrinter::errorString() const { return d->error; }
-QStringList ReportPrinter::pageTexts(int) const { return {}; }
+
+QString ReportPrinter::defaultPrinterName()
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
+int ReportPrinter::orientation() const
+{
+    return d->orientation;
+}
+
+void ReportPrinter::setOrientation(int orientation)
+{
+    if (orientation == Portrait || orientation == Landscape)
+        d->orientation = orientation;
+}
+
+int ReportPrinter::zoom() const
+{
+    return d->zoom;
+}
+
+void ReportPrinter::setZoom(int percent)
+{
+    d->zoom = std::clamp(percent, 10, 500);
+}
+
+double ReportPrinter::pageWidth() const
+{
+    return d->pageWidth();
+}
+
+double ReportPrinter::pageHeight() const
+{
+    return d->pageHeight();
+}
+
+double ReportPrinter::marginLeft() const
+{
+    return d->marginLeft;
+}
+
+void ReportPrinter::setMarginLeft(double twips)
+{
+    d->marginLeft = twips;
+}
+
+double ReportPrinter::marginRight() const
+{
+    return d->marginRight;
+}
+
+void ReportPrinter::setMarginRight(double twips)
+{
+    d->marginRight = twips;
+}
+
+double ReportPrinter::marginTop() const
+{
+    return d->marginTop;
+}
+
+void ReportPrinter::setMarginTop(double twips)
+{
+    d->marginTop = twips;
+}
+
+double ReportPrinter::marginBottom() const
+{
+    return d->marginBottom;
+}
+
+void ReportPrinter::setMarginBottom(double twips)
+{
+    d->marginBottom = twips;
+}
+
+double ReportPrinter::currentX() const
+{
+    return d->x;
+}
+
+void ReportPrinter::setCurrentX(double twips)
+{
+    d->x = twips;
+}
+
+double ReportPrinter::currentY() const
+{
+    return d->y;
+}
+
+void ReportPrinter::setCurrentY(double twips)
+{
+    d->y = twips;
+}
+
+int ReportPrinter::currentPage() const
+{
+    if (d->overlay >= 0)
+        return d->overlay + 1;
+    return d->current + 1;
+}
+
+int ReportPrinter::pageCount() const
+{
+    return int(d->pages.size());
+}
+
+QSizeF ReportPrinter::pageSize(int page) const
+{
+    if (page < 1 || page > d->pages.size())
+        return {};
+    return QSizeF(d->pages.at(page - 1).width, d->pages.at(page - 1).height);
+}
+
+QString ReportPrinter::headerText() const
+{
+    return d->header;
+}
+
+void ReportPrinter::setHeaderText(const QString &text)
+{
+    d->header = text;
+}
+
+QString ReportPrinter::footerText() const
+{
+    return d->footer;
+}
+
+void ReportPrinter::setFooterText(const QString &text)
+{
+    d->footer = text;
+}
+
+void ReportPrinter::startDoc()
+{
+    d->pages.clear();
+    d->flow.clear();
+    d->batches.clear();
+    d->current = -1;
+    d->overlay = -1;
+    d->exportedFile.clear();
+    d->open = true;
+    d->startPage();
+    emit documentChanged();
+}
+
+bool ReportPrinter::endDoc()
+{
+    if (!d->open)
+        return true;
+    while (!d->batches.isEmpty())
+        endTable();
+    d->open = false;
+    emit documentChanged();
+    if (d->exportFile.isEmpty() || d->exportFormat == ExportNone)
+        return true;
+    if (!d->writeExportFile(d->exportFile, d->exportFormat))
+        return false;
+    d->exportedFile = d->exportFile;
+    d->exportedFormat = d->exportFormat;
+    return true;
+}
+
+bool ReportPrinter::isDocumentOpen() const
+{
+    return d->open;
+}
+
+void ReportPrinter::newPage()
+{
+    if (d->overlay >= 0)
+        return;
+    if (!d->open) {
+        startDoc();
+        return;
+    }
+    d->startPage();
+    emit documentChanged();
+}
+
+void ReportPrinter::print(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    d->target();
+    d->log(FlowText{text, d->font});
+    const FontSpec font = d->font;
+    const double lh = TextMeasure::lineHeight(font);
+    const QString normal = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    const QStringList parts = normal.split(QLatin1Char('\n'));
+    const double right = d->pageWidth() - d->marginRight;
+    for (int p = 0; p < parts.size(); ++p) {
+        const QString &part = parts.at(p);
+        if (!part.isEmpty()) {
+            // Text written over a finished page is a label placed by its caller: it does not wrap.
+            const QStringList lines = d->overlay >= 0
+                                          ? QStringList{part}
+                                          : TextMeasure::wrap(part, font, right - d->x, right - d->marginLeft);
+            for (int i = 0; i < lines.size(); ++i) {
+                if (i > 0) {
+                    d->y += lh;
+                    d->x = d->marginLeft;
+                }
+                if (d->needsBreak(lh)) {
+                    d->breakPage();
+                    d->x = d->marginLeft;
+                }
+                const QString &line = lines.at(i);
+                if (!line.isEmpty())
+                    d->target()->items.append(PageText{QPointF(d->x, d->y), line, font});
+                d->x += TextMeasure::width(line, font);
+            }
+        }
+        if (p + 1 < parts.size()) {
+            d->y += lh;
+            d->x = d->marginLeft;
+        }
+    }
+}
+
+double ReportPrinter::textHeight(const QString &text, double width) const
+{
+    if (width <= 0)
+        width = d->printableWidth();
+    return TextMeasure::wrapText(text, d->font, width).size() * TextMeasure::lineHeight(d->font);
+}
+
+double ReportPrinter::textWidth(const QString &text) const
+{
+    double widest = 0;
+    for (const QString &line : TextMeasure::paragraphs(text))
+        widest = std::max(widest, TextMeasure::width(line, d->font));
+    return widest;
+}
+
+void ReportPrinter::drawLine(double x1, double y1, double x2, double y2)
+{
+    d->target()->items.append(PageLine{QLineF(x1, y1, x2, y2), d->borderColor});
+    if (qFuzzyCompare(y1, y2) && !qFuzzyCompare(x1, x2))
+        d->log(FlowRule{});
+}
+
+void ReportPrinter::drawPicture(const QImage &picture, double x, double y)
+{
+    if (picture.isNull())
+        return;
+    d->target()->items.append(PagePicture{QRectF(QPointF(x, y), pictureSize(picture)), picture});
+    d->log(FlowPicture{picture});
+}
+
+QSizeF ReportPrinter::pictureSize(const QImage &picture)
+{
+    if (picture.isNull())
+        return {};
+    const auto dpi = [](int dotsPerMeter) { return dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 96.0; };
+    return QSizeF(picture.width() * 1440.0 / dpi(picture.dotsPerMeterX()),
+                  picture.height() * 1440.0 / dpi(picture.dotsPerMeterY()));
+}
+
+void ReportPrinter::beginTable()
+{
+    // A batch opened inside another prints what the outer one holds first.
+    if (!d->batches.isEmpty()) {
+        QList<PrintTable> &outer = d->batches.last();
+        for (const PrintTable &table : std::as_const(outer))
+            d->printTable(table);
+        outer.clear();
+    }
+    d->batches.append(QList<PrintTable>());
+}
+
+void ReportPrinter::addTable(const QString &format, const QString &header, const QString &body)
+{
+    if (d->batches.isEmpty())
+        d->batches.append(QList<PrintTable>());
+    d->batches.last().append(PrintTable(format, header, body, d->font));
+}
+
+void ReportPrinter::addTable(const QString &format, const QString &header, const QList<QStringList> &rows)
+{
+    if (d->batches.isEmpty())
+        d->batches.append(QList<PrintTable>());
+    d->batches.last().append(PrintTable(format, header, rows, d->font));
+}
+
+void ReportPrinter::endTable()
+{
+    if (d->batches.isEmpty())
+        return;
+    const QList<PrintTable> batch = d->batches.takeLast();
+    for (const PrintTable &table : batch)
+        d->printTable(table);
+    if (!batch.isEmpty())
+        emit documentChanged();
+}
+
+void ReportPrinter::setTableCell(int setting, int row, int column, const QVariant &value)
+{
+    if (d->batches.isEmpty() || d->batches.constLast().isEmpty())
+        return;
+    d->batches.last().last().set(setting, row, column, value);
+}
+
+QVariant ReportPrinter::tableCell(int setting, int row, int column) const
+{
+    if (d->batches.isEmpty() || d->batches.constLast().isEmpty())
+        return {};
+    return d->batches.constLast().constLast().setting(setting, row, column);
+}
+
+double ReportPrinter::tableRowHeight(int row) const
+{
+    if (d->batches.isEmpty() || d->batches.constLast().isEmpty())
+        return 0;
+    return TableLayout(d->batches.constLast().constLast(), d->marginLeft, d->printableWidth()).rowHeight(row);
+}
+
+int ReportPrinter::tableBorder() const
+{
+    return d->border;
+}
+
+void ReportPrinter::setTableBorder(int border)
+{
+    if (border >= BorderNone && border <= BorderTopBottom)
+        d->border = border;
+}
+
+double ReportPrinter::tableHeight(const QString &format, const QString &header, const QString &body) const
+{
+    return TableLayout(PrintTable(format, header, body, d->font), d->marginLeft, d->printableWidth()).height();
+}
+
+double ReportPrinter::tableHeight(const QString &format, const QString &header, const QList<QStringList> &rows) const
+{
+    return TableLayout(PrintTable(format, header, rows, d->font), d->marginLeft, d->printableWidth()).height();
+}
+
+bool ReportPrinter::movePagesToFront(int first, int last)
+{
+    if (d->open || first < 1 || last < first || last > d->pages.size()) {
+        d->error = QStringLiteral("Die Seiten %1 bis %2 gibt es nicht.").arg(first).arg(last);
+        return false;
+    }
+    if (first > 1) {
+        QList<Page> moved = d->pages.mid(first - 1, last - first + 1);
+        d->pages.remove(first - 1, last - first + 1);
+        d->pages = moved + d->pages;
+    }
+    emit documentChanged();
+    if (!d->exportedFile.isEmpty())
+        return d->writeExportFile(d->exportedFile, d->exportedFormat);
+    return true;
+}
+
+bool ReportPrinter::openPage(int page)
+{
+    if (d->open || page < 1 || page > d->pages.size())
+        return false;
+    if (d->overlay < 0) {
+        d->savedX = d->x;
+        d->savedY = d->y;
+    }
+    d->overlay = page - 1;
+    return true;
+}
+
+void ReportPrinter::closePage()
+{
+    if (d->overlay < 0)
+        return;
+    d->overlay = -1;
+    d->x = d->savedX;
+    d->y = d->savedY;
+    emit documentChanged();
+}
+
+bool ReportPrinter::printDialog()
+{
+    return UiPrompts::print(printer(), QStringLiteral("Drucken"));
+}
+
+bool ReportPrinter::printDocument()
+{
+    QPrinter *device = printer();
+    device->setFullPage(true);
+    device->setResolution(resolution());
+    device->setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    for (int i = 0; i < d->pages.size(); ++i) {
+        const Page &page = d->pages.at(i);
+        const QPageSize size(QSizeF(page.width / 20.0, page.height / 20.0), QPageSize::Point, QString(),
+                             QPageSize::ExactMatch);
+        device->setPageSize(size);
+        if (i == 0) {
+            if (!painter.begin(device)) {
+                d->error = QStringLiteral("Der Drucker \"%1\" kann nicht drucken.").arg(device->printerName());
+                return false;
+            }
+        } else if (!device->newPage()) {
+            d->error = QStringLiteral("Der Drucker \"%1\" kann nicht drucken.").arg(device->printerName());
+            return false;
+        }
+        renderPage(&painter, i + 1, device->logicalDpiX(), device->logicalDpiY());
+    }
+    if (painter.isActive() && !painter.end()) {
+        d->error = QStringLiteral("Der Drucker \"%1\" kann nicht drucken.").arg(device->printerName());
+        return false;
+    }
+    return true;
+}
+
+bool ReportPrinter::writePdf(const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        d->error = writeError(fileName, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(resolution());
+        writer.setCreator(QStringLiteral("Tabulo"));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        for (int i = 0; i < d->pages.size(); ++i) {
+            const Page &page = d->pages.at(i);
+            writer.setPageSize(QPageSize(QSizeF(page.width / 20.0, page.height / 20.0), QPageSize::Point,
+                                         QString(), QPageSize::ExactMatch));
+            if (i == 0 ? !painter.begin(&writer) : !writer.newPage()) {
+                d->error = writeError(fileName, QStringLiteral("PDF-Ausgabe fehlgeschlagen"));
+                file.cancelWriting();
+                return false;
+            }
+            renderPage(&painter, i + 1, writer.logicalDpiX(), writer.logicalDpiY());
+        }
+        if (d->pages.isEmpty() && painter.begin(&writer))
+            painter.end();
+        if (painter.isActive())
+            painter.end();
+    }
+    if (!file.commit()) {
+        d->error = writeError(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool ReportPrinter::writeExport(const QString &fileName, int format)
+{
+    return d->writeExportFile(fileName, format);
+}
+
+void ReportPrinter::renderPage(QPainter *painter, int page, double dpiX, double dpiY) const
+{
+    if (page < 1 || page > d->pages.size())
+        return;
+    PageRenderer::render(painter, d->pages.at(page - 1), page, dpiX, dpiY);
+}
+
+QPrinter *ReportPrinter::printer() const
+{
+    if (!d->printer) {
+        d->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (!d->printerName.isEmpty())
+            d->printer->setPrinterName(d->printerName);
+    }
+    d->printer->setPageOrientation(d->orientation == Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return d->printer.get();
+}
+
+int ReportPrinter::exportFormat() const
+{
+    return d->exportFormat;
+}
+
+void ReportPrinter::setExportFormat(int format)
+{
+    d->exportFormat = format;
+}
+
+QString ReportPrinter::exportFile() const
+{
+    return d->exportFile;
+}
+
+void ReportPrinter::setExportFile(const QString &fileName)
+{
+    d->exportFile = fileName;
+}
+
+QString ReportPrinter::errorString() const
+{
+    return d->error;
+}
+
+QStringList ReportPrinter::pageTexts(int page) const
+{
+    QStringList texts;
+    if (page < 1 || page > d->pages.size())
+        return texts;
+    for (const PageItem &item : d->pages.at(page - 1).items)
+        if (const auto *text = std::get_if<PageText>(&item))
+            texts.append(text->text);
+    const Page &shown = d->pages.at(page - 1);
+    for (const QString &running : {shown.header, shown.footer})
+        for (const QString &part : PageRenderer::runningParts(running, page))
+            if (!part.isEmpty())
+                texts.append(part);
+    return texts;
+}
+
+const Page &ReportPrinter::pageModel(int page) const
+{
+    static const Page empty;
+    if (page < 1 || page > d->pages.size())
+        return empty;
+    return d->pages.at(page - 1);
+}

@@ -14,6 +14,7 @@
 class QPainter;
 class QPrinter;
 class ReportPrinterPrivate;
+struct Page;
 
 /**
  * The printer control of the reports and lists: a document laid out in twips (1/1440 inch) and kept as
@@ -130,6 +131,8 @@ public:
     int currentPage() const;
     /** Number of pages of the document so far. */
     int pageCount() const;
+    /** Size in twips of a page of the document (from 1), which keeps the orientation it was laid out in. */
+    QSizeF pageSize(int page) const;
 
     // Running header and footer: "left|centre|right"; "%d" becomes the page number.
     QString headerText() const;
@@ -208,7 +211,7 @@ public:
     /** Moves pages first..last (from 1) to the front, keeping their order. Returns false on a bad range
      *  or a failed rewrite of the export file. */
     bool movePagesToFront(int first, int last);
-    /** Opens a finished page to draw over it; text, lines and pictures go there until closePage(). */
+    /** Opens a finished page to draw over it; text (unwrapped), lines and pictures go there until closePage(). */
     bool openPage(int page);
     void closePage();
 
@@ -237,8 +240,11 @@ public:
     /** Description of the last failure, in German. */
     QString errorString() const;
 
-    /** Text drawn on page (from 1): every piece of text in layout order, one per line, for tests. */
+    /** Text on page (from 1): every line of text in layout order, then the non-empty parts of its running
+     *  header and footer as printed ("%d" replaced). For tests and checks. */
     QStringList pageTexts(int page) const;
+    /** The laid-out items of a page (from 1; see PageModel.h), for the renderer and for tests. */
+    const Page &pageModel(int page) const;
 
 signals:
     /** Raised for every page as it begins, after its running header and footer were fixed. */

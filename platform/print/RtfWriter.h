@@ -1,0 +1,21 @@
+#pragma once
+
+#include "FlowLog.h"
+
+#include <QByteArray>
+#include <QSizeF>
+
+/**
+ * Writes a document's flow as a word-processor document (RTF 1): font and colour tables, bold and sizes,
+ * tables with widths, alignment, shading and borders, page breaks, PNG pictures; characters outside
+ * ASCII escaped.
+ */
+class RtfWriter
+{
+public:
+    /** paper is the portrait paper size in twips; the margins give the width tables take. */
+    static QByteArray write(const FlowLog &flow, const QSizeF &paper, int orientation, double marginLeft,
+                            double marginRight);
+    /** Text escaped for RTF: "\", "{", "}" and every character beyond ASCII. */
+    static QByteArray escape(const QString &text);
+};

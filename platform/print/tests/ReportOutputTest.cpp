@@ -1,0 +1,300 @@
+#include "ReportPreview.h"
+#include "ReportPrinter.h"
+#include "RtfWriter.h"
+#include "ScriptedPrompts.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QSpinBox>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments, bool latin1 = false)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        qWarning() << program << arguments << process.readAllStandardError();
+        return QString();
+    }
+    const QByteArray out = process.readAllStandardOutput();
+    if (latin1) {
+        QStringDecoder decoder("windows-1252");
+        return decoder.decode(out);
+    }
+    return QString::fromUtf8(out);
+}
+
+QString pdfPageText(const QString &file, int page)
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                                             QStringLiteral("-l"), QString::number(page), file, QStringLiteral("-")});
+}
+
+QString readAll(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+/** A small report: a title, a shaded table with a black header, a picture and three pages. */
+void layOutSample(ReportPrinter &vp)
+{
+    vp.setHeaderText(QStringLiteral("Tabulo||v 1.0"));
+    vp.setFooterText(QStringLiteral("||Seite %d"));
+    vp.startDoc();
+    vp.setFontBold(true);
+    vp.print(QStringLiteral(" Kundendaten:\r\n"));
+    vp.drawLine(vp.marginLeft(), vp.currentY(), vp.pageWidth() - vp.marginRight(), vp.currentY());
+    vp.setFontBold(false);
+    vp.print(QStringLiteral("\r\n"));
+    vp.setTableBorder(ReportPrinter::BorderTopBottom);
+    vp.addTable(QStringLiteral("40%|>60%"), QStringLiteral("Eigenschaften"),
+                QStringLiteral("Standort|Zürich Süd;Größe|12 TB;"));
+    vp.setTableCell(ReportPrinter::CellBackColor, 0, ReportPrinter::All, 0);
+    vp.setTableCell(ReportPrinter::CellBackColor, ReportPrinter::All, 2, 15329769);
+    vp.endTable();
+    QImage picture(48, 24, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    vp.drawPicture(picture, 1440, vp.currentY());
+    vp.newPage();
+    vp.print(QStringLiteral("Zweite Seite mit Umlauten äöü ÄÖÜ ß\r\n"));
+    vp.newPage();
+    vp.print(QStringLiteral("Dritte Seite\r\n"));
+}
+
+} // namespace
+
+class ReportOutputTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pdf_holdsTheTextPageByPage();
+    void html_holdsTheTokensOfTheRewriteAndFollowsPageMoves();
+    void rtf_isReadByARealReaderWithTheSameText();
+    void failedWrites_areErrorsAndLeaveNoFile_data();
+    void failedWrites_areErrorsAndLeaveNoFile();
+    void printing_goesThroughThePrintDialog();
+    void preview_navigatesZoomsAndPrints();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void ReportOutputTest::pdf_holdsTheTextPageByPage()
+{
+    ReportPrinter vp;
+    layOutSample(vp);
+    QVERIFY(vp.endDoc());
+    const QString file = m_dir.filePath(QStringLiteral("bericht.pdf"));
+    QVERIFY2(vp.writePdf(file), qPrintable(vp.errorString()));
+    const QString first = pdfPageText(file, 1);
+    for (const char *text : {"Tabulo", "v 1.0", "Kundendaten:", "Eigenschaften", "Standort", "Zürich Süd", "Größe",
+                             "12 TB", "Seite 1"})
+        QVERIFY2(first.contains(QString::fromUtf8(text)), text);
+    QVERIFY(!first.contains(QStringLiteral("Zweite")));
+    QVERIFY(pdfPageText(file, 2).contains(QStringLiteral("Zweite Seite mit Umlauten äöü ÄÖÜ ß")));
+    QVERIFY(pdfPageText(file, 2).contains(QStringLiteral("Seite 2")));
+    QVERIFY(pdfPageText(file, 3).contains(QStringLiteral("Dritte Seite")));
+    QVERIFY(run(QStringLiteral("pdfinfo"), {file}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
+    // The fonts travel with the file.
+    const QString fonts = run(QStringLiteral("pdffonts"), {file});
+    QVERIFY(fonts.contains(QStringLiteral("yes")));
+    QVERIFY(!fonts.contains(QRegularExpression(QStringLiteral("\\s+no\\s+\\S+\\s+\\S+\\s+\\d+ 0\\n"))));
+}
+
+void ReportOutputTest::html_holdsTheTokensOfTheRewriteAndFollowsPageMoves()
+{
+    ReportPrinter vp;
+    const QString file = m_dir.filePath(QStringLiteral("bericht.htm"));
+    vp.setExportFormat(ReportPrinter::ExportHtml);
+    vp.setExportFile(file);
+    layOutSample(vp);
+    QVERIFY2(vp.endDoc(), qPrintable(vp.errorString()));
+    QString html = readAll(file);
+    QCOMPARE(html.count(QStringLiteral("<TITLE>Document</TITLE>")), 1);
+    QCOMPARE(html.count(QStringLiteral("</BODY>")), 1);
+    QVERIFY(html.contains(QStringLiteral("<P>&nbsp;</P>")));
+    QVERIFY(html.contains(QStringLiteral("<TABLE BORDER ")));
+    QVERIFY(html.contains(QStringLiteral("<HR>")));
+    QVERIFY(html.contains(QStringLiteral("<IMG SRC=\"data:image/png;base64,")));
+    QVERIFY(html.contains(QStringLiteral("&nbsp;Kundendaten:")));
+    QVERIFY(html.contains(QStringLiteral("Zürich Süd")));
+    QVERIFY(html.contains(QStringLiteral("ALIGN=RIGHT")));
+    QVERIFY(html.contains(QStringLiteral("BGCOLOR=#000000")));
+    QVERIFY(html.contains(QStringLiteral("BGCOLOR=#E9E9E9")));
+    QVERIFY(html.indexOf(QStringLiteral("Zweite Seite")) < html.indexOf(QStringLiteral("Dritte Seite")));
+
+    // The rewrite of the exported page finds what it edits.
+    html.replace(QStringLiteral("<P>&nbsp;</P>"), QString());
+    html.replace(QStringLiteral("<TABLE BORDER "), QStringLiteral("<TABLE BORDER=0 "));
+    html.replace(QStringLiteral("<HR>"), QString());
+    QVERIFY(!html.contains(QStringLiteral("<TABLE BORDER ")));
+    QVERIFY(html.contains(QStringLiteral("<TABLE BORDER=0 CELLSPACING=0")));
+
+    // Pages moved after the end take their part of the export with them.
+    QVERIFY(vp.movePagesToFront(3, 3));
+    const QString moved = readAll(file);
+    QVERIFY(moved.indexOf(QStringLiteral("Dritte Seite")) < moved.indexOf(QStringLiteral("Kundendaten:")));
+    QVERIFY(moved.indexOf(QStringLiteral("Kundendaten:")) < moved.indexOf(QStringLiteral("Zweite Seite")));
+
+    // Special characters are escaped.
+    vp.setExportFile(file);
+    vp.startDoc();
+    vp.print(QStringLiteral("<b>A & B</b>\r\n"));
+    QVERIFY(vp.endDoc());
+    QVERIFY(readAll(file).contains(QStringLiteral("&lt;b&gt;A &amp; B&lt;/b&gt;")));
+}
+
+void ReportOutputTest::rtf_isReadByARealReaderWithTheSameText()
+{
+    ReportPrinter vp;
+    const QString file = m_dir.filePath(QStringLiteral("bericht.rtf"));
+    vp.setExportFormat(ReportPrinter::ExportRtf);
+    vp.setExportFile(file);
+    layOutSample(vp);
+    vp.addTable(QStringLiteral("50%|50%"), QStringLiteral("Name|Wert"), QList<QStringList>{{"a{b}", "c\\d"}});
+    vp.endTable();
+    QVERIFY2(vp.endDoc(), qPrintable(vp.errorString()));
+    QFile raw(file);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    QVERIFY(bytes.startsWith("{\\rtf1\\ansi"));
+    QVERIFY(bytes.contains("{\\fonttbl"));
+    QVERIFY(bytes.contains("{\\colortbl;"));
+    QVERIFY(bytes.contains("\\clcbpat"));
+    QVERIFY(bytes.contains("\\page"));
+    QVERIFY(bytes.contains("\\pngblip"));
+    QVERIFY(bytes.contains("Z\\'fcrich S\\'fcd"));
+    for (const char ch : bytes)
+        QVERIFY(uchar(ch) < 0x80);
+
+    const QString text = run(QStringLiteral("unrtf"), {QStringLiteral("--text"), file}, true);
+    QVERIFY(!text.isEmpty());
+    for (const char *expected : {"Kundendaten:", "Eigenschaften", "Standort", "Zürich Süd", "Größe", "12 TB",
+                                    "Zweite Seite mit Umlauten äöü ÄÖÜ ß", "Dritte Seite", "a{b}", "c\\d"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    QVERIFY(text.indexOf(QStringLiteral("Standort")) < text.indexOf(QStringLiteral("Dritte Seite")));
+    QCOMPARE(RtfWriter::escape(QStringLiteral("€ Ω ß")), QByteArray("\\'80 \\u937? \\'df"));
+}
+
+void ReportOutputTest::failedWrites_areErrorsAndLeaveNoFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing folder") << QStringLiteral("fehlt/bericht");
+    QTest::newRow("folder under a file") << QStringLiteral("datei.txt/bericht");
+    QTest::newRow("name of a folder") << QStringLiteral("ordner");
+}
+
+void ReportOutputTest::failedWrites_areErrorsAndLeaveNoFile()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QFile plain(dir.filePath(QStringLiteral("datei.txt")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ordner")));
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    for (const int format : {int(ReportPrinter::ExportHtml), int(ReportPrinter::ExportRtf)}) {
+        ReportPrinter vp;
+        vp.setExportFormat(format);
+        vp.setExportFile(dir.filePath(name));
+        layOutSample(vp);
+        QVERIFY(!vp.endDoc());
+        QVERIFY(vp.errorString().startsWith(QStringLiteral("Die Datei \"")));
+        QVERIFY(vp.errorString().contains(QStringLiteral("konnte nicht geschrieben werden")));
+        QVERIFY(!vp.isDocumentOpen());
+        QVERIFY(!vp.writeExport(dir.filePath(name), format));
+        QVERIFY(!vp.writePdf(dir.filePath(name)));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("ordner"))).isDir());
+    QVERIFY(QDir(dir.filePath(QStringLiteral("ordner"))).isEmpty());
+}
+
+void ReportOutputTest::printing_goesThroughThePrintDialog()
+{
+    ScriptedPrompts prompts;
+    ReportPrinter vp;
+    layOutSample(vp);
+    QVERIFY(vp.endDoc());
+    prompts.answerPrint(false);
+    QVERIFY(!vp.printDialog());
+    QCOMPARE(prompts.prompts().size(), 1);
+    QCOMPARE(prompts.prompts().at(0).kind, ScriptedPrompts::Kind::Print);
+    prompts.answerPrint(true);
+    QVERIFY(vp.printDialog());
+    QVERIFY(prompts.unanswered().isEmpty());
+
+    // "Print to file" of the dialog: the printer writes a PDF with the pages.
+    const QString file = m_dir.filePath(QStringLiteral("gedruckt.pdf"));
+    vp.printer()->setOutputFormat(QPrinter::PdfFormat);
+    vp.printer()->setOutputFileName(file);
+    QVERIFY2(vp.printDocument(), qPrintable(vp.errorString()));
+    QVERIFY(pdfPageText(file, 1).contains(QStringLiteral("Kundendaten:")));
+    QVERIFY(pdfPageText(file, 3).contains(QStringLiteral("Dritte Seite")));
+}
+
+void ReportOutputTest::preview_navigatesZoomsAndPrints()
+{
+    ScriptedPrompts prompts;
+    ReportPrinter vp;
+    vp.setZoom(50);
+    ReportPreview preview(&vp);
+    QCOMPARE(preview.currentPage(), 0);
+    layOutSample(vp);
+    QVERIFY(vp.endDoc());
+    QTRY_COMPARE(preview.findChild<QLabel *>(QStringLiteral("lblPage"))->text(), QStringLiteral("Seite 1 von 3"));
+    preview.setCurrentPage(1);
+    auto *next = preview.findChild<QToolButton *>(QStringLiteral("btnNext"));
+    auto *last = preview.findChild<QToolButton *>(QStringLiteral("btnLast"));
+    auto *previous = preview.findChild<QToolButton *>(QStringLiteral("btnPrevious"));
+    QVERIFY(!previous->isEnabled());
+    next->click();
+    QCOMPARE(preview.currentPage(), 2);
+    last->click();
+    QCOMPARE(preview.currentPage(), 3);
+    QVERIFY(!next->isEnabled());
+    preview.setCurrentPage(99);
+    QCOMPARE(preview.currentPage(), 3);
+
+    // The page is drawn at the zoom: A4 at 50 % of 96 dpi, white paper with dark text on it.
+    const QImage half = preview.pageImage();
+    QCOMPARE(half.width(), qRound(vp.pageWidth() * 48 / 1440.0));
+    preview.findChild<QSpinBox *>(QStringLiteral("spnZoom"))->setValue(100);
+    QCOMPARE(vp.zoom(), 100);
+    const QImage full = preview.pageImage();
+    QCOMPARE(full.width(), qRound(vp.pageWidth() * 96 / 1440.0));
+    QCOMPARE(full.pixelColor(2, 2), QColor(Qt::white));
+    bool dark = false;
+    for (int y = 0; y < full.height() && !dark; y += 2)
+        for (int x = 0; x < full.width() && !dark; ++x)
+            dark = qGray(full.pixel(x, y)) < 100;
+    QVERIFY(dark);
+
+    // The print button asks the print dialog; a cancel prints nothing.
+    QSignalSpy printed(&preview, &ReportPreview::printed);
+    prompts.answerPrint(false);
+    preview.findChild<QToolButton *>(QStringLiteral("btnPrint"))->click();
+    QCOMPARE(printed.count(), 0);
+    const QString file = m_dir.filePath(QStringLiteral("vorschau.pdf"));
+    vp.printer()->setOutputFormat(QPrinter::PdfFormat);
+    vp.printer()->setOutputFileName(file);
+    prompts.answerPrint(true);
+    preview.findChild<QToolButton *>(QStringLiteral("btnPrint"))->click();
+    QCOMPARE(printed.count(), 1);
+    QVERIFY(printed.at(0).at(0).toBool());
+    QVERIFY(QFileInfo(file).size() > 0);
+}
+
+QTEST_MAIN(ReportOutputTest)
+#include "ReportOutputTest.moc"
