@@ -1,5 +1,7 @@
 // Lays out a sample document with every feature of the printer control and writes it as PDF, web page and
-// word-processor document, so the output can be looked at: print_demo [folder]
+// word-processor document, so the output can be looked at: print_demo [folder] [--preview]
+// With --preview the document is shown in the preview window afterwards.
+#include "ReportPreview.h"
 #include "ReportPrinter.h"
 
 #include <QApplication>
@@ -45,7 +47,9 @@ void sectionTitle(ReportPrinter &vp, const QString &title)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QStringList args = app.arguments().mid(1);
+    const bool preview = args.removeAll(QStringLiteral("--preview")) > 0;
+    const QString folder = args.isEmpty() ? QDir::currentPath() : args.first();
     const int shade1 = ReportPrinter::colorValue(QColor(233, 233, 233));
     const int shade2 = ReportPrinter::colorValue(QColor(222, 222, 222));
 
@@ -199,5 +203,12 @@ int main(int argc, char **argv)
     const QString rtf = QDir(folder).filePath(QStringLiteral("print_demo.rtf"));
     report(vp.writeExport(rtf, ReportPrinter::ExportRtf), rtf);
     out << count << " Seiten" << Qt::endl;
+    if (preview) {
+        ReportPreview window(&vp);
+        window.setWindowTitle(QStringLiteral("Druckvorschau"));
+        window.resize(900, 800);
+        window.show();
+        app.exec();
+    }
     return ok ? 0 : 1;
 }

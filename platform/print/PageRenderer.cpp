@@ -9,15 +9,35 @@ namespace {
 
 constexpr double kLineWidth = 12; // twips
 
-void drawText(QPainter *painter, const QPointF &pos, const QString &text, const FontSpec &spec, double deviceDpi)
+/** Draws text, changing the painter's font and pen only when the spec changes. */
+class TextPainter
 {
-    QFont font = TextMeasure::font(spec);
-    // The painter is scaled to twips; the font size is given so that it comes out in twips too.
-    font.setPointSizeF(spec.size * 1440.0 / deviceDpi);
-    painter->setFont(font);
-    painter->setPen(ReportPrinter::colorFromValue(spec.color));
-    painter->drawText(QPointF(pos.x(), pos.y() + TextMeasure::ascent(spec)), text);
-}
+public:
+    TextPainter(QPainter *painter, double deviceDpi) : m_painter(painter), m_deviceDpi(deviceDpi) { }
+
+    void draw(const QPointF &pos, const QString &text, const FontSpec &spec)
+    {
+        if (!m_valid || !(spec == m_spec)) {
+            QFont font = TextMeasure::font(spec);
+            // The painter is scaled to twips; the font size is given so that it comes out in twips too.
+            font.setPointSizeF(spec.size * 1440.0 / m_deviceDpi);
+            m_painter->setFont(font);
+            m_painter->setPen(ReportPrinter::colorFromValue(spec.color));
+            m_spec = spec;
+            m_ascent = TextMeasure::ascent(spec);
+            m_valid = true;
+        }
+        m_painter->drawText(QPointF(pos.x(), pos.y() + m_ascent), text);
+    }
+    void invalidate() { m_valid = false; }
+
+private:
+    QPainter *m_painter;
+    double m_deviceDpi;
+    FontSpec m_spec;
+    double m_ascent = 0;
+    bool m_valid = false;
+};
 
 } // namespace
 
@@ -47,12 +67,14 @@ void PageRenderer::render(QPainter *painter, const Page &page, int number, doubl
     painter->setRenderHint(QPainter::TextAntialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->scale(dpiX / 1440.0, dpiY / 1440.0);
+    TextPainter texts(painter, deviceDpi);
     for (const PageItem &item : page.items) {
         if (const auto *text = std::get_if<PageText>(&item)) {
-            drawText(painter, text->pos, text->text, text->font, deviceDpi);
+            texts.draw(text->pos, text->text, text->font);
         } else if (const auto *line = std::get_if<PageLine>(&item)) {
             painter->setPen(QPen(ReportPrinter::colorFromValue(line->color), kLineWidth));
             painter->drawLine(line->line);
+            texts.invalidate();
         } else if (const auto *fill = std::get_if<PageFill>(&item)) {
             painter->fillRect(fill->rect, ReportPrinter::colorFromValue(fill->color));
         } else if (const auto *picture = std::get_if<PagePicture>(&item)) {
@@ -66,10 +88,9 @@ void PageRenderer::render(QPainter *painter, const Page &page, int number, doubl
         const double left = page.headerLeft;
         const double right = page.width - page.headerRight;
         const FontSpec &font = page.headerFont;
-        drawText(painter, QPointF(left, top), parts.at(0), font, deviceDpi);
-        drawText(painter, QPointF((left + right - TextMeasure::width(parts.at(1), font)) / 2, top), parts.at(1), font,
-                 deviceDpi);
-        drawText(painter, QPointF(right - TextMeasure::width(parts.at(2), font), top), parts.at(2), font, deviceDpi);
+        texts.draw(QPointF(left, top), parts.at(0), font);
+        texts.draw(QPointF((left + right - TextMeasure::width(parts.at(1), font)) / 2, top), parts.at(1), font);
+        texts.draw(QPointF(right - TextMeasure::width(parts.at(2), font), top), parts.at(2), font);
     };
     drawRunning(page.header, headerTop(page));
     drawRunning(page.footer, footerTop(page));

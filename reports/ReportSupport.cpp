@@ -1,0 +1,60 @@
+#include "ReportSupport.h"
+
+#include <Globals.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+
+namespace ReportSupport {
+
+bool openSet(Db::Recordset &set, const QString &sql)
+{
+    set.setCursorType(Db::CursorType::Keyset);
+    set.setCursorLocation(Db::CursorLocation::Client);
+    try {
+        set.open(sql, modGeneral::DbConnection);
+    } catch (...) {
+        return false;
+    }
+    return set.isOpen();
+}
+
+QString cellText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+    case QMetaType::QDateTime:
+        return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
+    default:
+        return value.toString();
+    }
+}
+
+bool isBlank(const QVariant &value)
+{
+    return !value.isValid() || value.isNull() || value.toString().isEmpty();
+}
+
+QVariant fieldValue(const Db::Recordset &set, const QString &field)
+{
+    try {
+        return set.value(field);
+    } catch (...) {
+        return QVariant();
+    }
+}
+
+QVariant fieldValue(const Db::Recordset &set, int column)
+{
+    try {
+        return set.value(column);
+    } catch (...) {
+        return QVariant();
+    }
+}
+
+} // namespace ReportSupport

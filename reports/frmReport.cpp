@@ -1,0 +1,398 @@
+#include "frmReport.h"
+
+#include "ReportColor.h"
+#include "ReportControl.h"
+#include "ReportSupport.h"
+
+#include <ReportPreview.h>
+
+#include <Globals.h>
+#include <ReportSections.h>
+#include <SettingsAccess.h>
+#include <WindowPlacement.h>
+#include <qvWinSock.h>
+
+#include "ReportControl.h"
+#include <prompts/UiPrompts.h>
+
+#include <QCloseEvent>
+#include <QImageReader>
+#include <QPrinterInfo>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace ReportSupport;
+using modGeneral::ReportSection;
+
+namespace {
+
+frmReport::ImageLookup &imageLookup()
+{
+    static frmReport::ImageLookup lookup;
+    return lookup;
+}
+
+frmReport::TreePathLookup &treePathLookup()
+{
+    static frmReport::TreePathLookup lookup;
+    return lookup;
+}
+
+/** A print setting stored scrambled; an absent key reads back as the plain default. */
+QString scrambledSetting(const QString &key, const QString &plainDefault)
+{
+    const QString defaultText = plainDefault.isEmpty()
+        ? QString()
+        : qvWinSock::ScrambleSetting(plainDefault, QString::fromLatin1(qvWinSock::SettingsKey));
+    const QString stored = modGeneral::GetSettingValue(key, defaultText);
+    if (stored.isEmpty())
+        return QString();
+    return qvWinSock::UnscrambleSetting(stored, QString::fromLatin1(qvWinSock::SettingsKey));
+}
+
+/** Loads a picture; a file that is no readable picture gives a null image. */
+QImage readPicture(const QString &path)
+{
+    if (path.isEmpty())
+        return QImage();
+    QImageReader reader(path);
+    return reader.read();
+}
+
+} // namespace
+
+void frmReport::setImageLookup(ImageLookup lookup) { imageLookup() = std::move(lookup); }
+void frmReport::setTreePathLookup(TreePathLookup lookup) { treePathLookup() = std::move(lookup); }
+
+QImage frmReport::treeImage(const QString &key)
+{
+    return imageLookup() ? imageLookup()(key) : QImage();
+}
+
+QString frmReport::selectedTreePath(bool parent)
+{
+    return treePathLookup() ? treePathLookup()(parent) : QString();
+}
+
+frmReport::frmReport(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmReport"));
+    setWindowTitle(QStringLiteral("Druckvorschau"));
+    vp = new ReportControl(this);
+    vp->setObjectName(QStringLiteral("vp"));
+    preview = new ReportPreview(vp, this);
+    preview->setObjectName(QStringLiteral("preview"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(preview);
+    connect(vp, &ReportPrinter::pageStarted, this, &frmReport::vp_NewPage);
+    connect(vp, &ReportPrinter::headerStarting, this, &frmReport::vp_BeforeHeader);
+    connect(vp, &ReportPrinter::headerFinished, this, &frmReport::vp_AfterHeader);
+    Form_Load();
+}
+
+frmReport::~frmReport()
+{
+    if (!ReportCancelled && !m_placementSaved)
+        ignoreErrors([&] { modGeneral::SaveFormPosition(this); });
+}
+
+void frmReport::closeEvent(QCloseEvent *event)
+{
+    // Query-unload: the placement is stored unless the report was cancelled; never refused.
+    if (!ReportCancelled) {
+        ignoreErrors([&] { modGeneral::SaveFormPosition(this); });
+        m_placementSaved = true;
+    }
+    QDialog::closeEvent(event);
+}
+
+void frmReport::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+}
+
+void frmReport::Form_Load()
+{
+    // Every step is skipped on its own when it fails; the control keeps its previous value then.
+    ignoreErrors([&] { Logo = readPicture(scrambledSetting(QStringLiteral("Logo"), QString())); });
+    ignoreErrors([&] { modGeneral::RestoreFormPosition(this); });
+    ignoreErrors([&] { vp->setZoom(100); });
+    ignoreErrors([&] {
+        const QString name = scrambledSetting(QStringLiteral("FontName"), QStringLiteral("Arial"));
+        if (!name.isEmpty())
+            vp->setFontName(name);
+    });
+    ignoreErrors([&] {
+        bool ok = false;
+        const float size = scrambledSetting(QStringLiteral("FontSize"), QStringLiteral("10")).toFloat(&ok);
+        if (ok && size > 0)
+            vp->setFontSize(size);
+    });
+    ignoreErrors([&] {
+        if (const auto color = reportColorValue(scrambledSetting(QStringLiteral("FontColor"), QStringLiteral("&H00000000&"))))
+            vp->setTextColor(*color);
+    });
+    ignoreErrors([&] {
+        vp->setHeaderFontName(vp->fontName());
+        vp->setHeaderFontSize(vp->fontSize());
+        vp->setHeaderTextColor(vp->textColor());
+    });
+    ignoreErrors([&] {
+        bool ok = false;
+        const double quality = scrambledSetting(QStringLiteral("PrintQuality"), QStringLiteral("-3")).toDouble(&ok);
+        if (ok)
+            vp->setPrintQuality(int(std::nearbyint(quality)));
+    });
+    ignoreErrors([&] {
+        const QString printer = scrambledSetting(QStringLiteral("PrinterName"), QPrinterInfo::defaultPrinterName());
+        if (!printer.isEmpty())
+            vp->setPrinterName(printer);
+    });
+    ignoreErrors([&] {
+        const QString orientation = scrambledSetting(QStringLiteral("Orientation"), QString());
+        vp->setOrientation(orientation.trimmed().toInt());
+    });
+    ignoreErrors([&] {
+        BackColor1 = reportColorValue(scrambledSetting(QStringLiteral("BackColor1"), QStringLiteral("&H00E9E9E9&")));
+        BackColor2 = reportColorValue(scrambledSetting(QStringLiteral("BackColor2"), QStringLiteral("&H00DEDEDE&")));
+    });
+    ignoreErrors([&] {
+        if (const auto color = reportColorValue(scrambledSetting(QStringLiteral("BorderColor"), QStringLiteral("&H00C0C0C0&"))))
+            vp->setBorderColor(*color);
+    });
+    ignoreErrors([&] { BaseFontSize = int(std::nearbyint(vp->fontSize())); });
+}
+
+bool frmReport::ExportReport()
+{
+    UiPrompts::FileRequest request;
+    request.title = QStringLiteral("Netzwerkdokumentation exportieren");
+    request.defaultExtension = QStringLiteral("rtf");
+    request.filter = QStringLiteral("Word Dokumente (*.rtf)|*.rtf|Internet Seiten (*.htm)|*.htm;*.html");
+    ignoreErrors([&] { request.directory = modGeneral::GetSettingValue(QStringLiteral("ExportPath"), modGeneral::AppDir); });
+    ignoreErrors([&] {
+        request.filterIndex = std::max(1, modGeneral::GetSettingValue(QStringLiteral("ExportFilter"), QStringLiteral("1")).toInt());
+    });
+    const UiPrompts::FileAnswer answer = UiPrompts::saveFile(request);
+    if (!answer.accepted || answer.fileName.isEmpty())
+        return false;
+    try {
+        QString fileName = answer.fileName;
+        // The chosen filter decides the format; a name typed without a suffix gets the filter's own.
+        const QString suffix = answer.filterIndex == 1 ? QStringLiteral(".rtf") : QStringLiteral(".htm");
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += suffix;
+        vp->setExportFormat(answer.filterIndex == 1 ? 4 : 1);
+        vp->setExportFile(fileName);
+        modGeneral::SaveSettingValue(QStringLiteral("ExportPath"), fileName);
+        modGeneral::SaveSettingValue(QStringLiteral("ExportFilter"), QString::number(answer.filterIndex));
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void frmReport::SetFont(bool Bold, int Size)
+{
+    if (Size == -1)
+        Size = BaseFontSize;
+    vp->setFontSize(Size);
+    vp->setFontBold(Bold);
+}
+
+void frmReport::PrintEmptyLines(int Count)
+{
+    if (Count <= 0)
+        return;
+    const int height = int(std::lround(double(vp->textHeight(QStringLiteral("\r\n"))) * Count));
+    if (NewPageIfNeeded(height))
+        return;
+    for (int i = 0; i < Count; ++i)
+        vp->print(QStringLiteral("\r\n"));
+}
+
+void frmReport::SetMarginLeft(int Delta)
+{
+    double margin = vp->marginLeft() + Delta;
+    if (margin < 1000)
+        margin = 1000;
+    vp->setMarginLeft(margin);
+}
+
+bool frmReport::NewPageIfNeeded(int Height)
+{
+    const double space = (vp->pageHeight() - 1200) - vp->currentY();
+    const double left = vp->marginLeft();
+    if ((left < 1500 && space < Height) || (left >= 1500 && space < Height - 500)) {
+        vp->newPage();
+        return true;
+    }
+    return false;
+}
+
+void frmReport::AddTocEntry(const QString &Title)
+{
+    ignoreErrors([&] { TocEntries.append({Title, vp->currentPage()}); });
+}
+
+void frmReport::PrintSectionTitle(const QString &Title, bool Flag)
+{
+    Q_UNUSED(Flag)
+    SetFont(true, -1);
+    vp->setCurrentX(vp->marginLeft());
+    NewPageIfNeeded(2500);
+    const double x = vp->currentX();
+    const double y = vp->currentY();
+    vp->print(QStringLiteral(" ") + Title + QStringLiteral("\r\n"));
+    vp->drawLine(x, y, x, vp->currentY());
+    vp->drawLine(x, vp->currentY(), vp->pageWidth() - vp->marginRight(), vp->currentY());
+    PrintEmptyLines(1);
+    SetFont(false, -1);
+}
+
+void frmReport::PrintFirstPage()
+{
+    if (!modGeneral::ReportSections[ReportSection::ErsteSeite])
+        return;
+    // The first page belongs to the title from here on, with or without a logo on it.
+    m_titlePagePrinted = true;
+    const QVariant logoFile = fieldValue(modGeneral::GridRecordset, QStringLiteral("LogoDatei"));
+    // A customer logo counts when its file exists and holds a readable picture.
+    QImage customerLogo;
+    if (!isBlank(logoFile) && modGeneral::FileExists(logoFile.toString()))
+        customerLogo = readPicture(logoFile.toString());
+    const bool reportLogo = !Logo.isNull();
+    const double pageWidth = vp->pageWidth();
+    const double pageHeight = vp->pageHeight();
+    if (!reportLogo && customerLogo.isNull())
+        return;
+    if (!reportLogo) {
+        Logo = customerLogo;
+        const QSizeF size = ReportPrinter::pictureSize(Logo);
+        vp->drawPicture(Logo, pageWidth / 2 - size.width() / 2, pageHeight / 2 - size.height() / 2);
+    } else if (customerLogo.isNull()) {
+        const QSizeF size = ReportPrinter::pictureSize(Logo);
+        vp->drawPicture(Logo, pageWidth / 2 - size.width() / 2, pageHeight / 2 - size.height() / 2);
+    } else {
+        QSizeF size = ReportPrinter::pictureSize(Logo);
+        vp->drawPicture(Logo, pageWidth / 2 - size.width() / 2, pageHeight * 3 / 4 - size.height() / 2 - 500);
+        Logo = customerLogo;
+        size = ReportPrinter::pictureSize(Logo);
+        vp->drawPicture(Logo, pageWidth / 2 - size.width() / 2, pageHeight / 4 - size.height() / 2 + 500);
+    }
+}
+
+void frmReport::PrintCustomerData()
+{
+    if (!modGeneral::ReportSections[ReportSection::Kundendaten])
+        return;
+    const Db::Recordset &customer = modGeneral::GridRecordset;
+    const auto value = [&](const QString &column) { return cellText(fieldValue(customer, column)); };
+    if (modGeneral::ReportSections[ReportSection::ErsteSeite])
+        ignoreErrors([&] { vp->newPage(); });
+    m_titlePagePrinted = false;
+    AddTocEntry(QStringLiteral("Kundendaten"));
+    ignoreErrors([&] { PrintEmptyLines(1); });
+    ignoreErrors([&] { PrintSectionTitle(QStringLiteral("Kundendaten:")); });
+    ignoreErrors([&] { SetFont(false, -1); });
+
+    static const char *const addressRows[][2] = {
+        {"Kundennummer:", "Kundennummer"}, {"Kunde:", "Kunde"}, {"ZH:", "ZH"}, {"Adresse:", "Adresse"},
+        {"Wohnort:", "Wohnort"}, {"Telefon1:", "Telefon1"}, {"Telefon2:", "Telefon2"}, {"Email1:", "Email1"},
+        {"Email2:", "Email2"},
+    };
+    ignoreErrors([&] {
+        vp->setTableBorder(3);
+        vp->beginTable();
+        vp->addTable(QStringLiteral("30%|70%"), QString(), QString());
+        vp->setTableCell(ReportPrinter::TableRows, -1, -1, 9);
+        setCellBack(-1, 1, BackColor2);
+        vp->setTableCell(ReportPrinter::CellFontBold, -1, 1, true);
+        setCellBack(-1, 2, BackColor1);
+        vp->setTableCell(34, -1, -1, 30);
+        vp->setTableCell(35, -1, -1, 30);
+        vp->setTableCell(19, -1, -1, 0);
+        int row = 1;
+        for (const auto &entry : addressRows) {
+            vp->setTableCell(ReportPrinter::CellText, row, 1, QString::fromUtf8(entry[0]));
+            vp->setTableCell(ReportPrinter::CellText, row, 2, value(QString::fromUtf8(entry[1])));
+            ++row;
+        }
+        vp->endTable();
+    });
+
+    ignoreErrors([&] { PrintPropertys(QStringLiteral("KundenID"), fieldValue(customer, QStringLiteral("ID")).toInt(), 2, 1); });
+
+    ignoreErrors([&] { PrintEmptyLines(1); });
+    ignoreErrors([&] {
+        vp->setTableBorder(0);
+        vp->beginTable();
+        vp->addTable(QStringLiteral("50%|50%"), QStringLiteral("Administrator|Passwort"), QString());
+        vp->setTableCell(ReportPrinter::TableRows, -1, -1, 1);
+        setCellBack(1, -1, BackColor1);
+        vp->setTableCell(34, -1, -1, 30);
+        vp->setTableCell(35, -1, -1, 30);
+        vp->setTableCell(19, -1, -1, 0);
+        vp->setTableCell(8, 1, -1, 1);
+        vp->setTableCell(ReportPrinter::CellText, 1, 1, value(QStringLiteral("Administrator")));
+        vp->setTableCell(ReportPrinter::CellText, 1, 2, value(QStringLiteral("AdminPasswort")));
+        vp->endTable();
+    });
+
+    ignoreErrors([&] { PrintEmptyLines(2); });
+    ignoreErrors([&] {
+        vp->setTableBorder(0);
+        vp->beginTable();
+        vp->addTable(QStringLiteral("33.3%|33.3%|33.4%"), QStringLiteral("Einwahl|Benutzername|Passwort"), QString());
+        vp->setTableCell(ReportPrinter::TableRows, -1, -1, 3);
+        for (int row = 1; row <= 3; ++row)
+            setCellBack(row, -1, BackColor1);
+        vp->setTableCell(34, -1, -1, 30);
+        vp->setTableCell(35, -1, -1, 30);
+        vp->setTableCell(19, -1, -1, 0);
+        vp->setTableCell(8, 1, -1, 1);
+        for (int row = 1; row <= 3; ++row) {
+            const QString n = QString::number(row);
+            vp->setTableCell(ReportPrinter::CellText, row, 1, value(QStringLiteral("Einwahl") + n));
+            vp->setTableCell(ReportPrinter::CellText, row, 2, value(QStringLiteral("Benutzername") + n));
+            vp->setTableCell(ReportPrinter::CellText, row, 3, value(QStringLiteral("Passwort") + n));
+        }
+        vp->endTable();
+    });
+
+    ignoreErrors([&] { PrintEmptyLines(2); });
+    ignoreErrors([&] {
+        vp->setTableBorder(0);
+        vp->beginTable();
+        vp->addTable(QStringLiteral("100%"), QStringLiteral("Notiz"), QString());
+        vp->setTableCell(ReportPrinter::TableRows, -1, -1, 1);
+        setCellBack(1, -1, BackColor1);
+        vp->setTableCell(34, -1, -1, 30);
+        vp->setTableCell(35, -1, -1, 30);
+        vp->setTableCell(19, 0, -1, 0);
+        vp->setTableCell(19, 1, -1, 0);
+        vp->setTableCell(8, 1, -1, 1);
+        const QString note = value(QStringLiteral("Notiz"));
+        const double free = vp->pageHeight() - vp->currentY() - vp->marginBottom() - vp->textHeight(QStringLiteral("W"))
+            - vp->tableRowHeight(0);
+        const double measured = vp->textHeight(note);
+        vp->setTableCell(ReportPrinter::CellText, 1, 1, note);
+        if (measured < free)
+            vp->setTableCell(ReportPrinter::RowHeight, 1, ReportPrinter::All, int(std::lround(free)));
+        vp->endTable();
+    });
+}
+
+void frmReport::setCellBack(int row, int column, const std::optional<int> &color)
+{
+    if (color)
+        vp->setTableCell(ReportPrinter::CellBackColor, row, column, *color);
+}
+
+bool frmReport::sectionOn(int section) const
+{
+    return modGeneral::ReportSections[section];
+}
