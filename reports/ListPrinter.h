@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class ReportPrinter;
+namespace Db {
+class Connection;
+}
+
+/**
+ * Prints a user-defined list into the report form's printer control: the distinct combinations of the
+ * list's fields among one customer's rows of its table, each with its count in the column "Total",
+ * under the page header "Tabulo | v 1.0", a footer with the date and the page number and the list's
+ * title. Names a list file gives that the database does not know print nothing and are reported.
+ */
+class ListPrinter
+{
+public:
+    /** What list printing uses of the report form. */
+    struct Report
+    {
+        ReportPrinter *vp = nullptr;
+        /** Prints Count empty lines unless they would start a page. */
+        std::function<void(int Count)> PrintEmptyLines;
+        /** Prints a section heading. */
+        std::function<void(const QString &Title, bool Flag)> PrintSectionTitle;
+        /** The background of the result rows, as a colour number. */
+        int BackColor1 = 0xE9E9E9;
+    };
+
+    /** The arguments of one list, as the list file or the designer hold them. */
+    struct Arguments
+    {
+        QString Title;
+        QString Fields;
+        QString Table;
+        QString Sort;
+        QString Layout;
+        qint16 Orientation = 0;
+        qint32 CustomerId = 0;
+    };
+
+    /** Runs the list's query on the connection and lays it out on report.vp; the document stays there
+     *  for the caller to show. Nothing is printed when an argument is missing or no row matches. */
+    static void generate(const Report &report, const Db::Connection &connection, const Arguments &list);
+};
