@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
