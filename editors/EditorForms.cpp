@@ -277,7 +277,7 @@ QList<EditorDescription> moreForms()
     all << property;
 
     EditorDescription service = form("frmDienste", "Dienste", "Dienste", 270,
-        machineKeys() << line(2, "Name", 100) << note(3, "Notiz", "Notiz:") << line(4, "Service", 50)
+        machineKeys() << line(2, "Name", 100) << line(4, "Service", 50) << note(3, "Notiz", "Notiz:")
                       << hidden(5, "Status"));
     service.carried = { 0, 1 };
     service.firstControl = QStringLiteral("chkAktiv");
