@@ -563,6 +563,15 @@ void RecordEditor::prepareNextRow()
     focusFirst();
 }
 
+void RecordEditor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        focusFirst();
+    }
+}
+
 void RecordEditor::focusFirst()
 {
     if (!m_description.firstControl.isEmpty()) {

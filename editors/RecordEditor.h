@@ -69,6 +69,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    /** The first showing puts the focus into the form's first box or control. */
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildControls();
@@ -94,6 +96,7 @@ private:
     QPushButton *m_close = nullptr;
     int m_helpTopic = 0;
     bool m_unloaded = false;
+    bool m_shown = false;
     /** A page shown by the program, not by the user: the focus is placed by the caller. */
     bool m_quietPageSwitch = false;
 };

@@ -314,6 +314,7 @@ private slots:
         RecordEditor &n = b.openNew("frmDienste");
         n.setFieldText(0, "3");
         active = n.findChild<QCheckBox *>("chkAktiv");
+        QCOMPARE(n.focusWidget(), active);
         QVERIFY(!active->isChecked());
         active->click();
         QCOMPARE(n.fieldText(5), QStringLiteral("-1"));
@@ -458,6 +459,7 @@ private slots:
         Bench b("sqlite");
         QVERIFY(b.db.isReady());
         RecordEditor &e = b.openNew("frmBenutzer");
+        QCOMPARE(focusedIndex(e), 2); // opened with the focus in the first field
         e.setFieldText(1, "4");
         e.focusField(8);
         QTest::keyClick(e.txtFields(8), Qt::Key_Return);
