@@ -327,11 +327,16 @@ void openHelp(const QString &file, const QString &page)
         return;
     }
     QString path;
+    // A topic is a page and an anchor on it ("editoren.html#t240").
+    const QString anchor = page.section(QLatin1Char('#'), 1);
     if (file.compare(QLatin1String("TABULO.HLP"), Qt::CaseInsensitive) == 0)
-        path = QDir(frmMain::helpFolder()).filePath(page);
+        path = QDir(frmMain::helpFolder()).filePath(page.section(QLatin1Char('#'), 0, 0));
     else
         path = QFileInfo(file).isDir() ? QDir(file).filePath(page) : file;
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::cleanPath(path))))
+    QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
+    if (!anchor.isEmpty())
+        url.setFragment(anchor);
+    if (!QDesktopServices::openUrl(url))
         UiPrompts::message(QStringLiteral("Die Hilfe konnte nicht geöffnet werden:\n") + QDir::cleanPath(path),
                            UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
 }
@@ -343,6 +348,11 @@ void frmMain::ShowHelpContents(QString &HelpFile)
     if (HelpFile.isEmpty())
         HelpFile = QStringLiteral("TABULO.HLP");
     openHelp(HelpFile, QStringLiteral("index.html"));
+}
+
+void frmMain::ShowHelpPage(const QString &Page)
+{
+    openHelp(QStringLiteral("TABULO.HLP"), Page);
 }
 
 void frmMain::ShowHelpSearch()

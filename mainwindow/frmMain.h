@@ -99,6 +99,8 @@ public:
     // Help
     static void ShowHelpContents(QString &HelpFile);
     static void ShowHelpSearch();
+    /** Opens a page of the program's help, optionally with an anchor ("page.html#anchor"). */
+    static void ShowHelpPage(const QString &Page);
 
     // Grid, layouts, command availability, dispatcher and menus (mainwindow/frmMainGrid.cpp, commands/)
     void tvMain_NodeClick(TreeNode *Node);

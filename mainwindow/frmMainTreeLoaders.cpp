@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "MachineFolders.h"
 #include "NodeKey.h"
 #include "TreeLoadAbandoned.h"
 
@@ -323,10 +324,9 @@ void frmMain::LoadRouterNodes(const QString &CustomerKey)
         const QString key = QStringLiteral("Router:ID=") + r;
         TreeViewAddItem(CustomerKey, key, text(routers, "Name"), QStringLiteral("router"), QString());
         tvMain->flushBatch();
-        TreeViewAddItem(key, QStringLiteral("Bios:RouterID=") + r, QStringLiteral("BIOS"), QStringLiteral("bios"),
-                        QString());
-        TreeViewAddItem(key, QStringLiteral("Routing:RouterID=") + r, QStringLiteral("Routing"),
-                        QStringLiteral("routing"), QString());
+        for (const MachineFolders::Folder &f : MachineFolders::folders(QStringLiteral("Router"), r, false,
+                                                                       MachineFolders::Place::First))
+            TreeViewAddItem(key, f.key, f.text, f.image, QString());
         Db::Recordset cards;
         cards.open(QStringLiteral("Select id, Name from NIC where RouterID = ") + r + QStringLiteral(" ORDER BY Name"),
                    DbConnection);
@@ -338,10 +338,9 @@ void frmMain::LoadRouterNodes(const QString &CustomerKey)
                                 QStringLiteral("nic"), QStringLiteral("NICID"));
             }
         }
-        TreeViewAddItem(key, QStringLiteral("DFÜ:RouterID=") + r, QStringLiteral("DFÜ"), QStringLiteral("dfü"),
-                        QString());
-        TreeViewAddItem(key, QStringLiteral("Eigenschaften:RouterID=") + r, QStringLiteral("Eigenschaften"),
-                        QStringLiteral("property"), QString());
+        for (const MachineFolders::Folder &f : MachineFolders::folders(QStringLiteral("Router"), r, false,
+                                                                       MachineFolders::Place::Last))
+            TreeViewAddItem(key, f.key, f.text, f.image, QString());
         tvMain->flushBatch();
     }
 }
@@ -378,10 +377,9 @@ void frmMain::AddComponentRows(const QString &Table, const QString &M, bool full
     const QString parent = Table + QStringLiteral(":ID=") + M;
     const QString mk = Table + QStringLiteral("ID");
     const QString where = QStringLiteral(" where ") + mk + QStringLiteral(" = ") + M;
-    const bool server = Table == QLatin1String("Server");
-
-    const auto folder = [&](const QString &table, const QString &caption, const QString &image) {
-        TreeViewAddItem(parent, table + QLatin1Char(':') + mk + QLatin1Char('=') + M, caption, image, QString());
+    const auto folders = [&](MachineFolders::Place place) {
+        for (const MachineFolders::Folder &f : MachineFolders::folders(Table, M, fullMode, place))
+            TreeViewAddItem(parent, f.key, f.text, f.image, QString());
     };
     // One node per row of a listing, each after letting events run.
     const auto listing = [&](const QString &sql, const QString &under, const auto &addRow) {
@@ -401,8 +399,7 @@ void frmMain::AddComponentRows(const QString &Table, const QString &M, bool full
                 TreeViewAddItem(parent, QStringLiteral("Laufwerke:ID=") + text(rs, "id"), text(rs, "Bezeichnung"),
                                 text(rs, "Typ"), QStringLiteral("LaufwerksID"));
             });
-    if (!fullMode)
-        folder(QStringLiteral("Freigaben"), QStringLiteral("Freigaben"), QStringLiteral("freigabe"));
+    folders(MachineFolders::Place::AfterDrives);
     listing(QStringLiteral("Select id, Zuordnung from [Netzwerk-Laufwerke]") + where
                 + QStringLiteral(" ORDER BY Zuordnung"),
             parent, [&](const Db::Recordset &rs) {
@@ -423,7 +420,7 @@ void frmMain::AddComponentRows(const QString &Table, const QString &M, bool full
                 TreeViewAddItem(printer, QStringLiteral("Eigenschaften:DruckerID=") + p,
                                 QStringLiteral("Eigenschaften"), QStringLiteral("property"), QString());
             });
-    folder(QStringLiteral("Grafikkarten"), QStringLiteral("Grafikkarten"), QStringLiteral("monitor"));
+    folders(MachineFolders::Place::AfterPrinters);
     listing(QStringLiteral("Select id, Name from NIC") + where + QStringLiteral(" ORDER BY Name"), parent,
             [&](const Db::Recordset &rs) {
                 TreeViewAddItem(parent, QStringLiteral("Netzwerk:NICID=") + text(rs, "id"), text(rs, "Name"),
@@ -466,25 +463,6 @@ void frmMain::AddComponentRows(const QString &Table, const QString &M, bool full
         }
     }
 
-    folder(QStringLiteral("Dienste"), QStringLiteral("Dienste"), QStringLiteral("services"));
-    if (!fullMode) {
-        if (server)
-            folder(QStringLiteral("Globale_Gruppen"), QStringLiteral("Globale Gruppen"), QStringLiteral("usergroup"));
-        folder(QStringLiteral("Lokale_Gruppen"), QStringLiteral("Lokale Gruppen"), QStringLiteral("pcuser"));
-    }
-    folder(QStringLiteral("Benutzer"), QStringLiteral("Benutzer"),
-           fullMode ? QStringLiteral("pcuser") : QStringLiteral("user"));
-    if (fullMode && server) {
-        folder(QStringLiteral("Software"), QStringLiteral("Software"), QStringLiteral("software"));
-        folder(QStringLiteral("DFÜ"), QStringLiteral("DFÜ"), QStringLiteral("dfü"));
-    } else {
-        folder(QStringLiteral("DFÜ"), QStringLiteral("DFÜ"), QStringLiteral("dfü"));
-        folder(QStringLiteral("Software"), QStringLiteral("Software"), QStringLiteral("software"));
-    }
-    folder(QStringLiteral("Systemkomponente"), QStringLiteral("Systemkomponente"), QStringLiteral("system"));
-    folder(QStringLiteral("Bios"), QStringLiteral("BIOS"), QStringLiteral("bios"));
-    folder(QStringLiteral("Routing"), QStringLiteral("Routing"), QStringLiteral("routing"));
-    folder(QStringLiteral("Umgebungsvariablen"), QStringLiteral("Umgebungsvariablen"), QStringLiteral("environ"));
-    folder(QStringLiteral("Eigenschaften"), QStringLiteral("Eigenschaften"), QStringLiteral("property"));
+    folders(MachineFolders::Place::Last);
     tvMain->flushBatch();
 }

@@ -184,7 +184,8 @@ bool isSingleRowDelete(const QString &tool)
 bool isRecordCommand(const QString &name)
 {
     static const QStringList commands
-        = QStringList { QStringLiteral("btNewCustomer") } + CommandAvailability::nodeTools();
+        = QStringList { QStringLiteral("btNewCustomer") } + CommandAvailability::nodeTools()
+        + CommandAvailability::rowTools();
     return commands.contains(name);
 }
 

@@ -322,6 +322,13 @@ void DispatcherTest::generalCommands_reachTheirTargets_data()
     QTest::newRow("edit IP setting") << "btEditIP"
                                      << "record"
                                      << "";
+    // Edit tools offered for the grid's row only reach the editors as well.
+    QTest::newRow("edit customer") << "btEditCustomer"
+                                   << "record"
+                                   << "";
+    QTest::newRow("edit BIOS") << "btEditBios"
+                               << "record"
+                               << "";
 }
 
 void DispatcherTest::generalCommands_reachTheirTargets()

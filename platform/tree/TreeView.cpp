@@ -167,6 +167,16 @@ void TreeView::setSelectedNode(TreeNode *node)
     m_programmatic = false;
 }
 
+void TreeView::setNodeImages(TreeNode *node, const QString &image, const QString &selectedImage)
+{
+    const QString selected = selectedImage.isEmpty() ? image : selectedImage;
+    if (!hasImage(image) || !hasImage(selected))
+        throw TreeError(TreeError::ElementNotFound, QStringLiteral("Element not found"));
+    node->m_image = image;
+    node->m_selectedImage = selected;
+    showImages(node, node == currentItem());
+}
+
 TreeNode *TreeView::hitTest(const QPoint &pos) const
 {
     return static_cast<TreeNode *>(itemAt(pos));

@@ -36,6 +36,8 @@ public:
     /** The node with this key, or nullptr. */
     TreeNode *findNode(const QString &key) const { return m_nodes.value(key); }
     int nodeCount() const { return int(m_nodes.size()); }
+    /** Gives a node other pictures; throws TreeError for an image the list lacks. */
+    void setNodeImages(TreeNode *node, const QString &image, const QString &selectedImage);
     /** Removes a node and its subtree; throws TreeError when there is none. */
     void removeNode(const QString &key);
     /** Removes every node. */

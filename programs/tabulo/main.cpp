@@ -1,4 +1,5 @@
 #include "UnattendedRun.h"
+#include "EditorWiring.h"
 
 #include <GuardedApplication.h>
 #include <Startup.h>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
 {
     GuardedApplication app(argc, argv);
     const UnattendedRun unattended;
+    wireRecordEditors();
     modGeneral::setMainWindowFactory([] {
         auto window = std::make_unique<frmMain>();
         window->Form_Load();
