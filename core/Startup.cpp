@@ -43,6 +43,13 @@ QString programTitle()
     return QString::fromUtf8(ProgramInfo::title);
 }
 
+void reportUnwritableFolder(const QString &what, const QString &folder)
+{
+    UiPrompts::message(what + QStringLiteral("\n\nDer Ordner \"") + folder
+                           + QStringLiteral("\" kann nicht angelegt oder beschrieben werden."),
+                       UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+}
+
 void setSplashInfo(const QString &text)
 {
     if (s_splash)
@@ -245,8 +252,13 @@ void InitAppPath(const QStringList &arguments)
     if (!AppDir.endsWith(QLatin1Char('/')))
         AppDir += QLatin1Char('/');
     // Always the program folder, also with "/debug": the update suite installs there.
-    SettingsStore::save(QStringLiteral("Quorvel"), QStringLiteral("Path"), programTitle(), programFolder);
-    SettingsStore::save(QStringLiteral("Quorvel"), QStringLiteral("Version"), programTitle(), programVersionText());
+    const bool recorded
+        = SettingsStore::save(QStringLiteral("Quorvel"), QStringLiteral("Path"), programTitle(), programFolder)
+        && SettingsStore::save(QStringLiteral("Quorvel"), QStringLiteral("Version"), programTitle(), programVersionText());
+    // Without a writable settings folder nothing the user sets would last: the user is told so.
+    if (!recorded)
+        reportUnwritableFolder(QStringLiteral("Die Einstellungen können nicht gespeichert werden."),
+                               SettingsStore::folder());
 }
 
 bool IsVersionCompatible(const QString &DbVersion)
@@ -349,10 +361,13 @@ bool Main(const QStringList &arguments)
     const bool debug = hasDebugSwitch(arguments);
     InitAppPath(arguments);
     QString reportBase = debug ? developmentFolder() : PlatformFolders::userDataFolder();
+    const bool dataFolder = !reportBase.isEmpty();
     if (reportBase.isEmpty())
         reportBase = AppDir;
     ReportPath = reportFolderFor(reportBase);
-    QDir().mkpath(ReportPath);
+    if (!dataFolder || !QDir().mkpath(ReportPath))
+        reportUnwritableFolder(QStringLiteral("Die Daten des Programms (Listen, Symbolleiste) können nicht gespeichert werden."),
+                               dataFolder ? ReportPath : PlatformFolders::baseFolder());
 
     s_splash = new frmSplash;
     s_splash->show();

@@ -162,6 +162,10 @@ void CenterForm(QWidget *Frm)
     if (!screen)
         return;
     const QRect area = screen->geometry();
+    // A form larger than the screen is fitted to it first, so that its caption stays in reach.
+    const QSize available = screen->availableGeometry().size();
+    if (Frm->width() > available.width() || Frm->height() > available.height())
+        Frm->resize(Frm->size().boundedTo(available));
     const QSize outer = Frm->frameGeometry().size();
     Frm->move(area.x() + area.width() / 2 - outer.width() / 2, area.y() + area.height() / 2 - outer.height() / 2);
 }

@@ -37,6 +37,13 @@ std::optional<double> numericKey(const QString &Key)
     return v;
 }
 
+/** The code of a key's character; one Windows-1252 cannot hold counts as "?". */
+int codeOf(QChar c)
+{
+    const int code = Legacy::ansiCode(c);
+    return code < 0 ? int('?') : code;
+}
+
 // A character Windows-1252 cannot hold is written as two codes above that code page, 256 plus the high
 // and 256 plus the low byte of its UTF-16 unit: every key number is at least 1000, so they always fit,
 // and every character the code page holds keeps its one code, scrambled exactly as ever.

@@ -20,6 +20,7 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -47,14 +48,23 @@ constexpr qint64 maxStatements = 10000;
 // The number of statements of a script: "Count" read as a number and rounded to a whole one; a
 // missing or empty "Count" is 0. Anything but a whole number up to maxStatements is refused before a
 // statement runs: a damaged count would otherwise loop for hours and grow the file key by key.
-std::optional<qint64> statementCount(const QString &fileName, QString *text)
+// An update script reads its "Count" as a number as ever (a word counts as 0), and only a count
+// beyond any script is refused.
+enum class CountReading { Strict, AsNumber };
+
+std::optional<qint64> statementCount(const QString &fileName, QString *text, CountReading reading)
 {
     *text = qvMain::ReadIniValue(fileName, scriptSection, QStringLiteral("Count"), QString()).trimmed();
     if (text->isEmpty())
         return 0;
     bool ok = false;
-    const qint64 count = text->toLongLong(&ok);
-    if (!ok || count < 0 || count > maxStatements)
+    qint64 count = text->toLongLong(&ok);
+    if (!ok && reading == CountReading::AsNumber) {
+        const double number = Legacy::val(*text);
+        ok = std::abs(number) < 1e15;
+        count = ok ? Legacy::roundToInteger(number) : 0;
+    }
+    if (!ok || count > maxStatements || (count < 0 && reading == CountReading::Strict))
         return std::nullopt;
     return count;
 }
@@ -275,7 +285,7 @@ qint32 cDaskrel::Private::createTables(QString &fileName)
     }
 
     QString countText;
-    const std::optional<qint64> count = statementCount(fileName, &countText);
+    const std::optional<qint64> count = statementCount(fileName, &countText, CountReading::Strict);
     if (!count) {
         raise(Db::DbError::StatementFailed, refusedCount(countText),
             QStringLiteral("CreateTables: Datei ") + fileName + QStringLiteral(" Count ungültig"));
@@ -369,7 +379,7 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
             return opened;
 
         QString countText;
-        const std::optional<qint64> count = statementCount(fileName, &countText);
+        const std::optional<qint64> count = statementCount(fileName, &countText, CountReading::AsNumber);
         if (!count)
             throw Db::DbError(Db::DbError::StatementFailed, refusedCount(countText));
         for (n = 1; n <= *count; ++n) {
@@ -387,7 +397,7 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
         d->raise(error ? error->number() : 0, error ? error->description() : QString::fromLocal8Bit(exception.what()),
             QStringLiteral("UpdateDatabase: Datei ") + QFileInfo(fileName).fileName() + QStringLiteral(" SqLZeile ")
                 + QString::number(n),
-            qvMain::ReadIniValue(fileName, scriptSection, statementKey(n), QString()));
+            n > 0 ? qvMain::ReadIniValue(fileName, scriptSection, statementKey(n), QString()) : QString());
         d->closeConnection();
         return UpdateFailed;
     }

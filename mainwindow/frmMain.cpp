@@ -165,6 +165,13 @@ void frmMain::ShowError(const std::exception &error)
                        UiPrompts::Icon::Critical);
 }
 
+void frmMain::ReportLayoutNotSaved(const std::exception &error)
+{
+    UiPrompts::message(QStringLiteral("Die Spaltenanordnung der Liste konnte nicht gespeichert werden.\n\n")
+                           + QString::fromUtf8(error.what()),
+                       UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+}
+
 void frmMain::Form_QueryUnload()
 {
     IsExiting = true;

@@ -75,6 +75,8 @@ public:
     Q_INVOKABLE void ReloadTree();
     /** Shows a failure of a command, a click or a timer event as the program's critical message. */
     static void ShowError(const std::exception &error);
+    /** Tells the user that a column layout could not be stored (it is stored again with the next change). */
+    static void ReportLayoutNotSaved(const std::exception &error);
     void TreeViewAddItem(const QString &Relative, const QString &Key, const QString &Text, const QString &Image,
                          const QString &PropertyKeyField);
     void LoadCustomerItems(const QString &Key);

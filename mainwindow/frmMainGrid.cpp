@@ -122,8 +122,8 @@ void frmMain::ConnectGridEvents()
         if (TreeNode *node = tvMain->selectedNode()) {
             try {
                 SaveGridLayout(node->key());
-            } catch (const Db::DbError &) {
-                // A layout that cannot be stored now is stored with the next change.
+            } catch (const Db::DbError &error) {
+                ReportLayoutNotSaved(error);
             }
         }
     });
@@ -295,8 +295,8 @@ void frmMain::tmrLayout_OnTimer(const QString &TimerName, qint32 TimerID)
     if (TreeNode *node = tvMain->selectedNode()) {
         try {
             SaveGridLayout(node->key());
-        } catch (const Db::DbError &) {
-            // A layout that cannot be stored now is stored with the next change.
+        } catch (const Db::DbError &error) {
+            ReportLayoutNotSaved(error);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "GuardedApplication.h"
 
+#include <ProgramInfo.h>
 #include <ScriptedPrompts.h>
 #include <db/DbError.h>
 
@@ -85,6 +86,8 @@ void GuardedApplicationTest::escapedError_showsCriticalMessage()
     QCOMPARE(prompts.prompts().first().text, text);
     QCOMPARE(prompts.prompts().first().icon, UiPrompts::Icon::Critical);
     QCOMPARE(prompts.prompts().first().buttons, UiPrompts::Buttons::Ok);
+    // Every box carries the program's title, never the name of its binary.
+    QCOMPARE(prompts.prompts().first().title, QString::fromUtf8(ProgramInfo::title));
 }
 
 void GuardedApplicationTest::handlers_goOnAfterAnError_data()

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void hostedServer_keepsCatalogOnlyWhenExact();
     void debugSwitch_data();
     void debugSwitch();
+    void unwritableFolders_areReported();
     void reportFolder_data();
     void reportFolder();
 
@@ -221,7 +222,9 @@ void StartupTest::refusedLogin_showsLoginFailureTwiceAndEnds()
     QVERIFY(splashBack);
     QCOMPARE(prompts.prompts().size(), 2);
     for (const ScriptedPrompts::Prompt &prompt : prompts.prompts()) {
-        QCOMPARE(prompt.text, loginFailure);
+        // The message names the reason the driver gave beneath the usual text.
+        QVERIFY2(prompt.text.startsWith(loginFailure + QStringLiteral("Grund:\n")), qPrintable(prompt.text));
+        QVERIFY2(prompt.text.size() > loginFailure.size() + 8, qPrintable(prompt.text));
         QCOMPARE(prompt.icon, UiPrompts::Icon::Exclamation);
         QCOMPARE(prompt.buttons, UiPrompts::Buttons::Ok);
     }
@@ -247,11 +250,11 @@ void StartupTest::failedCheck_showsResultAndClosesSplash()
     QVERIFY(splashClosed);
     QCOMPARE(prompts.prompts().size(), 2);
     const ScriptedPrompts::Prompt first = prompts.prompts().first();
-    QCOMPARE(first.text,
-        QStringLiteral("Bei der Überprüfung der Datenbank ist ein Fehler aufgetreten.\n\n"
-                       "Rückgabewert: -3\n\n"
-                       "Kontaktieren Sie den Support (")
-            + supportAddress() + QStringLiteral(")"));
+    const QString expected = QStringLiteral("Bei der Überprüfung der Datenbank ist ein Fehler aufgetreten.\n\n"
+                                            "Rückgabewert: -3\n\n"
+                                            "Kontaktieren Sie den Support (")
+        + supportAddress() + QStringLiteral(")\n\nGrund:\nCreateDatabase: Datenbank Tabulo konnte nicht erstellt werden\n");
+    QVERIFY2(first.text.startsWith(expected), qPrintable(first.text));
     QCOMPARE(first.icon, UiPrompts::Icon::Critical);
     QCOMPARE(first.buttons, UiPrompts::Buttons::Ok);
     QVERIFY(!mainWindow());
@@ -447,6 +450,36 @@ void StartupTest::debugSwitch()
     QFETCH(QStringList, arguments);
     QFETCH(bool, debug);
     QCOMPARE(hasDebugSwitch(arguments), debug);
+}
+
+void StartupTest::unwritableFolders_areReported()
+{
+    // A file where the settings and data folders belong: neither can be made, not even by root.
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("Datei"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray base = qgetenv("TABULO_BASE_DIR");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + QStringLiteral("/config")));
+    qputenv("TABULO_BASE_DIR", QFile::encodeName(blocker + QStringLiteral("/base")));
+    ScriptedPrompts prompts;
+    setOptionsDialogRunner([] {});
+    setMainWindowFactory([] { return new FakeMainWindow; });
+
+    const bool started = Main(commandLine());
+
+    qputenv("XDG_CONFIG_HOME", config);
+    qputenv("TABULO_BASE_DIR", base);
+    QVERIFY(!started);
+    QStringList texts;
+    for (const ScriptedPrompts::Prompt &prompt : prompts.prompts())
+        texts << prompt.text;
+    QVERIFY2(texts.filter(QStringLiteral("Die Einstellungen können nicht gespeichert werden.")).size() == 1,
+        qPrintable(texts.join(QStringLiteral(" | "))));
+    QVERIFY2(texts.filter(QStringLiteral("Die Daten des Programms")).size() == 1, qPrintable(texts.join(QStringLiteral(" | "))));
+    QVERIFY(texts.first().contains(blocker + QStringLiteral("/config")));
 }
 
 void StartupTest::reportFolder_data()

@@ -163,6 +163,24 @@ private Q_SLOTS:
         QCOMPARE(databasesLike(db), QStringList());
     }
 
+    void updateScript_absurdCountIsRefused()
+    {
+        TestDatabase db(QStringLiteral("sqlite"), TestDatabase::Setup::Empty);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        const QString file = QDir(PlatformFolders::systemFolder()).filePath(QStringLiteral("update.sql"));
+        QFile script(file);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("[SQL]\r\nCount=1000000000\r\nSQL1=Create Table Eins (Name varchar(20))\r\n");
+        script.close();
+        const QByteArray before = readFile(file);
+
+        cDaskrel daskrel;
+        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file),
+            cDaskrel::UpdateFailed);
+        QCOMPARE(readFile(file), before);
+        QFile::remove(file);
+    }
+
     void killedDuringCreation_leavesNoDatabaseOfTheName_data()
     {
         TestDatabase::addEngineColumn();

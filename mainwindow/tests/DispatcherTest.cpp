@@ -4,6 +4,7 @@
 
 #include <Bar.h>
 #include <Globals.h>
+#include <GridModel.h>
 #include <GridView.h>
 #include <OpenAddress.h>
 #include <ScriptedPrompts.h>

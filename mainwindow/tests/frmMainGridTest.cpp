@@ -71,6 +71,7 @@ private slots:
     void hiddeSystemFields_keysHiddenCaptionsAndFlags();
     void layout_resizeSavedLaterAndAppliedToSameKind();
     void layout_cardViewSavesNothing();
+    void layout_failedSaveIsReported();
     void layout_applyingOrRebindingStartsNoSave();
     void layout_keyFoundWhateverItsCase_data();
     void layout_keyFoundWhateverItsCase();
@@ -349,6 +350,25 @@ void frmMainGridTest::layout_cardViewSavesNothing()
     m_form->SaveGridLayout(node->key());
     m_form->tmrLayout_OnTimer(QStringLiteral("Layout"), 0);
     QCOMPARE(count(QStringLiteral("Select count(*) from Grid")), 0);
+}
+
+void frmMainGridTest::layout_failedSaveIsReported()
+{
+    insert(QStringLiteral("Server"), QStringLiteral("KundenID"), 3);
+    insert(QStringLiteral("Server"), QStringLiteral("KundenID"), 3);
+    TreeNode *node = addNode(QStringLiteral("Server:KundenID=3"));
+    select(node);
+    QCOMPARE(m_form->gridView->viewMode(), GridView::ViewMode::Table);
+    DbConnection.execute(QStringLiteral("Drop Table Grid"));
+    m_prompts->clear();
+
+    m_form->tmrLayout_OnTimer(QStringLiteral("Layout"), 0);
+
+    QCOMPARE(m_prompts->prompts().size(), 1);
+    QVERIFY2(m_prompts->prompts().first().text.startsWith(
+                 QStringLiteral("Die Spaltenanordnung der Liste konnte nicht gespeichert werden.\n\n")),
+        qPrintable(m_prompts->prompts().first().text));
+    QCOMPARE(m_prompts->prompts().first().icon, UiPrompts::Icon::Exclamation);
 }
 
 void frmMainGridTest::layout_applyingOrRebindingStartsNoSave()

@@ -106,18 +106,13 @@ const Catalog &ConnectionPrivate::catalog()
     if (!catalogLoaded) {
         try {
             cachedCatalog.load(db, engine);
-        } catch (const DbError &error) {
-            if (engine != Engine::Postgres || answers())
+        } catch (const DbError &) {
+            // Inside a transaction a failed statement makes every further one fail: no probe can tell.
+            if (engine != Engine::Postgres || transactionDepth > 0 || answers())
                 throw;
             // Reading the catalog is the first statement of many actions: a stale connection is
             // replaced here as for any other read.
             lost = true;
-            if (transactionDepth > 0) {
-                transactionDepth = 0;
-                throw DbError(DbError::ConnectionLost,
-                              QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n")
-                                  + error.description());
-            }
             reconnect(QString());
             cachedCatalog.load(db, engine);
         }
@@ -150,7 +145,7 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
     if (exec())
         return;
     const QSqlError error = query.lastError();
-    if (engine != Engine::Postgres || answers())
+    if (!sessionLost(error))
         throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error), callerSql);
     // The server went away. A read outside a transaction is asked again on a new connection, so a
     // connection that went stale while the program stood idle is replaced unnoticed; everything else
@@ -165,12 +160,25 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
         if (exec())
             return;
         const QSqlError again = query.lastError();
-        if (answers())
+        if (!sessionLost(again))
             throw DbError(errorNumber(again, DbError::StatementFailed), errorText(again), callerSql);
         lost = true;
     }
     throw DbError(DbError::ConnectionLost,
                   QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error), callerSql);
+}
+
+bool ConnectionPrivate::sessionLost(const QSqlError &error)
+{
+    if (engine != Engine::Postgres)
+        return false;
+    // The server's own words for a session it ended (a restart, an administrator) or never kept; an
+    // error without a code comes from the client library, which asks only when the line is in doubt.
+    const QString code = error.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03"))
+        return true;
+    return code.isEmpty() && !answers();
 }
 
 bool ConnectionPrivate::answers()

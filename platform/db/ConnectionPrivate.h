@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -26,6 +27,8 @@ public:
     void fillDatabaseCatalog();
     /** Opens the engine connection with the stored login; false (and the engine's text) when it fails. */
     bool connectEngine(QString *errorText);
+    /** True when a failed statement's error tells that the server's session is gone. */
+    bool sessionLost(const QSqlError &error);
     /** True when the server still answers on this connection (PostgreSQL; SQLite always answers). */
     bool answers();
     /** Connects again after the server went away; throws DbError (ConnectionLost) when it cannot. */

@@ -15,11 +15,17 @@ UnattendedRun::UnattendedRun()
         return;
     m_prompts = std::make_unique<ScriptedPrompts>();
     modGeneral::setOptionsDialogRunner([] {});
-    // Runs once the event loop does: the main window is shown by then.
-    QTimer::singleShot(0, qApp, [] {
-        if (QWidget *window = modGeneral::mainWindow())
-            window->close();
+    // Events run already while the program starts: the window is closed once it is shown.
+    auto *watch = new QTimer(qApp);
+    watch->setInterval(50);
+    QObject::connect(watch, &QTimer::timeout, qApp, [watch] {
+        QWidget *window = modGeneral::mainWindow();
+        if (!window || !window->isVisible())
+            return;
+        watch->stop();
+        window->close();
     });
+    watch->start();
 }
 
 UnattendedRun::~UnattendedRun()

@@ -20,6 +20,7 @@ private slots:
     void scripted_restoresPreviousBackend();
     void widgets_messageBox_showsGermanButtons_data();
     void widgets_messageBox_showsGermanButtons();
+    void widgets_messageBox_enterPressesTheDefaultButton();
     void widgets_inputBox_returnsTextOrNothing();
     void widgets_saveFile_returnsFileAndFilterIndex();
     void qtNameFilters_convertsFilterText_data();
@@ -195,6 +196,26 @@ void UiPromptsTest::widgets_messageBox_showsGermanButtons()
     QCOMPARE(shownText, QStringLiteral("Die Datei fehlt !"));
     QCOMPARE(shownTitle, QStringLiteral("Tabulo"));
     QCOMPARE(shownIcon, QMessageBox::Warning);
+}
+
+void UiPromptsTest::widgets_messageBox_enterPressesTheDefaultButton()
+{
+    // A question whose default is its second button: Enter answers "Nein"; by default Enter answers "Ja".
+    for (const auto &[choice, expected] : { std::pair(UiPrompts::DefaultButton::Second, UiPrompts::Result::No),
+                                            std::pair(UiPrompts::DefaultButton::First, UiPrompts::Result::Yes) }) {
+        QString defaultText;
+        onNextDialog([&](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            if (!box)
+                return;
+            defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(UiPrompts::message("Server 'SRV1' mit sämtlichen Daten aus der Datenbank löschen?",
+                                    UiPrompts::Buttons::YesNo, UiPrompts::Icon::Question, QString(), choice),
+                 expected);
+        QCOMPARE(defaultText, UiPrompts::buttonText(expected));
+    }
 }
 
 void UiPromptsTest::widgets_inputBox_returnsTextOrNothing()
