@@ -104,7 +104,8 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
         }
 
         // Only the verbs that work on a file fetch one; a message, question or version step uses its text.
-        const bool fetches = verb == QLatin1String("install") || verb == QLatin1String("sql")
+        // A database update after a failed one is passed over, so its script is not fetched either.
+        const bool fetches = verb == QLatin1String("install") || (verb == QLatin1String("sql") && !d->databaseFailed)
             || verb == QLatin1String("replace") || verb == QLatin1String("addfile");
         if (fetches) {
             QString remoteFolder = item.DownLoadPath;
@@ -219,7 +220,8 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
             if (!completed) {
                 Q_EMIT morvaneError(70, error, QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
                     + QStringLiteral(" konnte nicht ersetzt werden"), QString());
-                Q_EMIT FileInUse(folder + item.File, downloaded);
+                if (!appFolder.isEmpty())
+                    Q_EMIT FileInUse(folder + item.File, downloaded);
                 fail();
                 endRun = true;
             }

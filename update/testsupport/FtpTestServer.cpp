@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
@@ -59,6 +60,29 @@ bool FtpTestServer::writeFile(const QString &path, const QByteArray &bytes)
 QString FtpTestServer::uniqueName(const QString &prefix)
 {
     return prefix + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+}
+
+bool FtpTestServer::serveSampleTree(const QString &root, const QString &title)
+{
+    const QString tree = QStringLiteral(UPDATE_SAMPLE_TREE);
+    const QString target = root + u'/' + title + u'/';
+    QDirIterator it(tree, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString relative = QDir(tree).relativeFilePath(source);
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray bytes = file.readAll();
+        if (relative == QLatin1String("Beispiel.ini")) {
+            if (!writeFile(target + title + QStringLiteral(".ini"), QString::fromUtf8(bytes).replace(QStringLiteral("@TITLE@"), title).toUtf8()))
+                return false;
+            continue;
+        }
+        if (!writeFile(target + relative, bytes) || !QFile::setPermissions(target + relative, file.permissions()))
+            return false;
+    }
+    return true;
 }
 
 bool FtpTestServer::start(const QString &folder)
