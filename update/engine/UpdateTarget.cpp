@@ -7,8 +7,8 @@
 #include <QFileInfo>
 
 namespace {
-const QString placeholders[] = {
-    QStringLiteral("%AppPath%"), QStringLiteral("%System%"), QStringLiteral("%Windows%"), QStringLiteral("%Root%")};
+const QString placeholders[] = { QStringLiteral("%AppPath%"), QStringLiteral("%System%"), QStringLiteral("%Windows%"),
+    QStringLiteral("%Root%") };
 
 QString usable(const QString &folder)
 {
@@ -17,7 +17,7 @@ QString usable(const QString &folder)
         return QString();
     return local;
 }
-}
+} // namespace
 
 QString UpdateTarget::placeholderFolder(const QString &placeholder, const QString &program)
 {

@@ -70,9 +70,9 @@ bool ZipExtractor::extractAll(const QString &archive, const QString &folder, QSt
         const QString name = raw ? QString::fromUtf8(raw) : QString();
         const QStringList parts = safeParts(name);
         if (parts.isEmpty() || isLink(zip.get(), zip_uint64_t(i)))
-            return fail(QStringLiteral("Das Archiv '") + archive + QStringLiteral("' enthält den unzulässigen Eintrag '")
-                + name + QStringLiteral("'."));
-        entries.append({zip_uint64_t(i), parts, name.endsWith(u'/') || name.endsWith(u'\\')});
+            return fail(QStringLiteral("Das Archiv '") + archive
+                + QStringLiteral("' enthält den unzulässigen Eintrag '") + name + QStringLiteral("'."));
+        entries.append({ zip_uint64_t(i), parts, name.endsWith(u'/') || name.endsWith(u'\\') });
     }
     const QString base = QDir::cleanPath(folder);
     for (const Entry &entry : entries) {
@@ -84,7 +84,8 @@ bool ZipExtractor::extractAll(const QString &archive, const QString &folder, QSt
             continue;
         zip_file_t *file = zip_fopen_index(zip.get(), entry.index, 0);
         if (!file)
-            return fail(QStringLiteral("Der Eintrag '") + entry.parts.join(u'/') + QStringLiteral("' kann nicht gelesen werden."));
+            return fail(QStringLiteral("Der Eintrag '") + entry.parts.join(u'/')
+                + QStringLiteral("' kann nicht gelesen werden."));
         // A file or link of that name goes first: a save file would write through a link.
         const QFileInfo existing(target);
         if ((existing.exists() || existing.isSymLink()) && !QFile::remove(target))
@@ -97,7 +98,8 @@ bool ZipExtractor::extractAll(const QString &archive, const QString &folder, QSt
             good = out.write(buffer, got) == got;
         zip_fclose(file);
         if (!good || got < 0 || !out.commit())
-            return fail(QStringLiteral("Der Eintrag '") + entry.parts.join(u'/') + QStringLiteral("' kann nicht entpackt werden."));
+            return fail(QStringLiteral("Der Eintrag '") + entry.parts.join(u'/')
+                + QStringLiteral("' kann nicht entpackt werden."));
     }
     return true;
 }

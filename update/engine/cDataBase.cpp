@@ -20,7 +20,7 @@ struct cDataBase::Private
 namespace {
 constexpr int loginUnreadable = -2147217843; // the number a refused login carries
 constexpr int versionUnreadable = 3021;
-}
+} // namespace
 
 cDataBase::cDataBase()
     : d(std::make_unique<Private>())
@@ -54,16 +54,18 @@ bool cDataBase::ensureOpen(const QString &operation)
     if (d->connection.isOpen())
         return true;
     if (!m_loginReadable) {
-        m_error = {loginUnreadable, QStringLiteral("Die Anmeldung an die Datenbank ist nicht lesbar."),
-            operation + QStringLiteral(": Die gespeicherte Anmeldung an die Datenbank fehlt oder ist beschädigt"), QString()};
+        m_error = { loginUnreadable, QStringLiteral("Die Anmeldung an die Datenbank ist nicht lesbar."),
+            operation + QStringLiteral(": Die gespeicherte Anmeldung an die Datenbank fehlt oder ist beschädigt"),
+            QString() };
         return false;
     }
     try {
         d->connection.open(m_server, m_catalog, m_user, m_password, 30);
         return true;
     } catch (const Db::DbError &error) {
-        m_error = {error.number(), error.description(),
-            operation + QStringLiteral(": Verbindung zur Datenbank ") + m_catalog + QStringLiteral(" fehlgeschlagen"), QString()};
+        m_error = { error.number(), error.description(),
+            operation + QStringLiteral(": Verbindung zur Datenbank ") + m_catalog + QStringLiteral(" fehlgeschlagen"),
+            QString() };
         return false;
     }
 }
@@ -80,21 +82,22 @@ cDataBase::VersionCheck cDataBase::IsDatabaseAtVersion(const QString &Version)
         Db::Recordset rs;
         rs.open(sql, d->connection);
         if (rs.eof() || rs.value(QStringLiteral("Version")).isNull()) {
-            m_error = {versionUnreadable, QStringLiteral("Die Tabelle VersionsInfo enthält keine Version."),
-                operation + QStringLiteral(": Die Version der Datenbank konnte nicht gelesen werden"), sql};
+            m_error = { versionUnreadable, QStringLiteral("Die Tabelle VersionsInfo enthält keine Version."),
+                operation + QStringLiteral(": Die Version der Datenbank konnte nicht gelesen werden"), sql };
             return VersionCheck::Error;
         }
         dbVersion = rs.value(QStringLiteral("Version")).toString();
     } catch (const Db::DbError &error) {
-        m_error = {error.number(), error.description(),
-            operation + QStringLiteral(": Die Version der Datenbank konnte nicht gelesen werden"), sql};
+        m_error = { error.number(), error.description(),
+            operation + QStringLiteral(": Die Version der Datenbank konnte nicht gelesen werden"), sql };
         return VersionCheck::Error;
     }
     const std::optional<bool> same = CompareVersions(dbVersion, Version);
     if (!same) {
-        m_error = {13, QStringLiteral("Die Version '") + dbVersion + QStringLiteral("' oder '") + Version
+        m_error = { 13,
+            QStringLiteral("Die Version '") + dbVersion + QStringLiteral("' oder '") + Version
                 + QStringLiteral("' ist keine vollständige Versionsangabe."),
-            operation + QStringLiteral(": Die Versionen konnten nicht verglichen werden"), sql};
+            operation + QStringLiteral(": Die Versionen konnten nicht verglichen werden"), sql };
         return VersionCheck::Error;
     }
     return *same ? VersionCheck::AtVersion : VersionCheck::NotAtVersion;
@@ -121,10 +124,10 @@ bool cDataBase::InsertSysUpdate(const QString &Programm, const QString &Version,
     if (!ensureOpen(operation))
         return false;
     try {
-        d->connection.execute(sql, {Programm, Version, Command});
+        d->connection.execute(sql, { Programm, Version, Command });
         return true;
     } catch (const Db::DbError &error) {
-        m_error = {error.number(), error.description(), operation + QStringLiteral(": Eintrag fehlgeschlagen"), sql};
+        m_error = { error.number(), error.description(), operation + QStringLiteral(": Eintrag fehlgeschlagen"), sql };
         return false;
     }
 }

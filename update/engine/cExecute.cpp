@@ -20,7 +20,8 @@ void anchor() { }
 /** The verbs whose file part is a text to use whole, never a file to fetch. */
 bool isTextVerb(const QString &verb)
 {
-    return verb == QLatin1String("message") || verb == QLatin1String("askyesno") || verb == QLatin1String("nextversion");
+    return verb == QLatin1String("message") || verb == QLatin1String("askyesno")
+        || verb == QLatin1String("nextversion");
 }
 
 QString withSlash(QString path)
@@ -39,7 +40,8 @@ cExecute::cExecute(QObject *parent)
 {
     d->wm = std::make_unique<cDaskrel>();
     connect(d->wm.get(), &cDaskrel::daskrelError, this, &cExecute::wm_daskrelError);
-    InstalledPrograms::record(QString::fromLatin1(title), InstalledPrograms::folderOf(reinterpret_cast<void *>(&anchor)));
+    InstalledPrograms::record(
+        QString::fromLatin1(title), InstalledPrograms::folderOf(reinterpret_cast<void *>(&anchor)));
 }
 
 cExecute::~cExecute() = default;
@@ -71,7 +73,8 @@ void cExecute::AddUpdates()
     }
 }
 
-QString cExecute::DataDownload(const QString &Programm, const QString &VersInfo, const QString &RegInfo, const QString &LocalPath)
+QString cExecute::DataDownload(
+    const QString &Programm, const QString &VersInfo, const QString &RegInfo, const QString &LocalPath)
 {
     Q_UNUSED(VersInfo);
     Q_UNUSED(RegInfo);
@@ -91,26 +94,31 @@ QString cExecute::DataDownload(const QString &Programm, const QString &VersInfo,
             d->serverUnreachable = d->downLoader->lastFailure() == cDownLoad::Failure::Connection
                 || d->downLoader->lastFailure() == cDownLoad::Failure::Aborted;
             Q_EMIT morvaneError(53, d->downLoader->lastErrorText(),
-                QStringLiteral("DataDownload: Datei ") + fileName + QStringLiteral(" konnte nicht heruntergeladen werden"),
+                QStringLiteral("DataDownload: Datei ") + fileName
+                    + QStringLiteral(" konnte nicht heruntergeladen werden"),
                 QString());
         }
     } else {
         d->serverUnreachable = true;
         Q_EMIT morvaneError(91, QStringLiteral("Es ist keine Verbindung zum Update-Server vorhanden."),
-            QStringLiteral("DataDownload: Datei ") + fileName + QStringLiteral(" konnte nicht heruntergeladen werden"), QString());
+            QStringLiteral("DataDownload: Datei ") + fileName + QStringLiteral(" konnte nicht heruntergeladen werden"),
+            QString());
     }
     Q_EMIT Action(fileName + QStringLiteral(" wird ausgewertet"));
     return fileName;
 }
 
-void cExecute::ReadProgrammIni(const QString &Datei, const QString &LocalPath, const QString &Version, QList<ToDo> &UpdateListe)
+void cExecute::ReadProgrammIni(
+    const QString &Datei, const QString &LocalPath, const QString &Version, QList<ToDo> &UpdateListe)
 {
     const QString local = withSlash(LocalPath);
     const QString path = local + Datei + QStringLiteral(".ini");
-    const QString comment = QStringLiteral("ReadProgrammIni: Auswertung der Datei ") + path + QStringLiteral(" fehlgeschlagen");
+    const QString comment
+        = QStringLiteral("ReadProgrammIni: Auswertung der Datei ") + path + QStringLiteral(" fehlgeschlagen");
     if (!UpdateTarget::isPlainName(Datei + QStringLiteral(".ini"))) {
-        Q_EMIT morvaneError(52, QStringLiteral("Der Programmname '") + Datei + QStringLiteral("' ist kein zulässiger Dateiname."),
-            comment, QString());
+        Q_EMIT morvaneError(52,
+            QStringLiteral("Der Programmname '") + Datei + QStringLiteral("' ist kein zulässiger Dateiname."), comment,
+            QString());
         return;
     }
     // Read once; keys and the section are found without regard to case, as the profile functions do.
@@ -124,14 +132,16 @@ void cExecute::ReadProgrammIni(const QString &Datei, const QString &LocalPath, c
         }
         return QString();
     };
-    const qint64 number = qBound<qint64>(0, Legacy::roundToInteger(Legacy::val(value(QStringLiteral("Count")))), maxCommands);
+    const qint64 number
+        = qBound<qint64>(0, Legacy::roundToInteger(Legacy::val(value(QStringLiteral("Count")))), maxCommands);
     for (qint64 i = 1; i <= number; ++i) {
         const QString text = value(QStringLiteral("Command") + QString::number(i));
         if (IsCommandApplied(Datei + QStringLiteral(".ini"), Version, text))
             continue;
         const qsizetype colon = text.indexOf(u':');
         if (colon < 0) {
-            Q_EMIT morvaneError(5, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument"), comment, QString());
+            Q_EMIT morvaneError(
+                5, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument"), comment, QString());
             return;
         }
         ToDo item;
@@ -144,7 +154,8 @@ void cExecute::ReadProgrammIni(const QString &Datei, const QString &LocalPath, c
         } else {
             const qsizetype slash = rest.lastIndexOf(u'/');
             if (slash < 0 && text.contains(u'/')) {
-                Q_EMIT morvaneError(5, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument"), comment, QString());
+                Q_EMIT morvaneError(
+                    5, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument"), comment, QString());
                 return;
             }
             item.DownLoadPath = slash < 0 ? QString() : rest.left(slash + 1);
@@ -153,7 +164,7 @@ void cExecute::ReadProgrammIni(const QString &Datei, const QString &LocalPath, c
         item.ProgrammName = Datei;
         item.updateId = d->nextId++;
         UpdateListe.append(item);
-        d->pending.append(Update {Datei, Version, text, item.updateId, false});
+        d->pending.append(Update { Datei, Version, text, item.updateId, false });
     }
 }
 
@@ -202,7 +213,8 @@ void cExecute::markApplied(quint64 updateId)
     }
 }
 
-void cExecute::wm_daskrelError(int Err_Nr, const QString &Err_Discription, const QString &Err_Comment, const QString &SQl)
+void cExecute::wm_daskrelError(
+    int Err_Nr, const QString &Err_Discription, const QString &Err_Comment, const QString &SQl)
 {
     Q_EMIT morvaneError(Err_Nr, Err_Discription, QStringLiteral("Fehler in Ivrenta: '") + Err_Comment + u'\'', SQl);
 }

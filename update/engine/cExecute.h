@@ -43,9 +43,11 @@ public:
     qint32 DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &LocalPath);
     /** Fetches Programm + ".ini" from the server folder Programm into LocalPath and returns that name;
      *  a description left from earlier is removed first. */
-    QString DataDownload(const QString &Programm, const QString &VersInfo, const QString &RegInfo, const QString &LocalPath);
+    QString DataDownload(
+        const QString &Programm, const QString &VersInfo, const QString &RegInfo, const QString &LocalPath);
     /** Appends the commands of section Version of LocalPath + Datei + ".ini" that are not yet logged. */
-    void ReadProgrammIni(const QString &Datei, const QString &LocalPath, const QString &Version, QList<ToDo> &UpdateListe);
+    void ReadProgrammIni(
+        const QString &Datei, const QString &LocalPath, const QString &Version, QList<ToDo> &UpdateListe);
 
     /** The commands read and not yet logged, in the order read. */
     const QList<Update> &pendingUpdates() const;

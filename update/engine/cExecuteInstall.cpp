@@ -44,9 +44,13 @@ bool replaceAtomically(const QString &source, const QString &folder, const QStri
         }
     }
     const QFileInfo old(folder + name);
-    out.setPermissions(old.exists() && !old.isSymLink() ? old.permissions() : in.permissions());
+    // A replaced file keeps its permissions; a new one gets those of an ordinary file.
+    out.setPermissions(old.exists() && !old.isSymLink()
+            ? old.permissions()
+            : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     if (got < 0 || !out.flush()
-        || std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(folder + name).constData()) != 0) {
+        || std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(folder + name).constData())
+            != 0) {
         *error = QStringLiteral("Die Datei '") + folder + name + QStringLiteral("' kann nicht ersetzt werden.");
         return false;
     }
@@ -110,7 +114,8 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
         if (fetches) {
             QString remoteFolder = item.DownLoadPath;
             if (!UpdateTarget::isPlainName(item.File)) {
-                downloadError(52, QStringLiteral("Der Dateiname '") + item.File + QStringLiteral("' ist nicht zulässig."), item.File);
+                downloadError(52,
+                    QStringLiteral("Der Dateiname '") + item.File + QStringLiteral("' ist nicht zulässig."), item.File);
                 continue;
             }
             if (!d->downLoader) {
@@ -122,7 +127,8 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                 const cDownLoad::Failure why = d->downLoader->lastFailure();
                 downloadError(53,
                     fetched == 0 ? d->downLoader->lastErrorText()
-                                 : QStringLiteral("Die Datei '") + item.File + QStringLiteral("' liegt nicht auf dem Update-Server."),
+                                 : QStringLiteral("Die Datei '") + item.File
+                            + QStringLiteral("' liegt nicht auf dem Update-Server."),
                     item.File);
                 // Without a connection, or once the user stopped it, the run ends here.
                 if (why == cDownLoad::Failure::Connection || why == cDownLoad::Failure::Aborted)
@@ -142,7 +148,8 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                 item.File.remove(QStringLiteral(".zip"));
                 const QFileInfo unpackedFile(LocalPath + item.File);
                 if (!UpdateTarget::isPlainName(item.File) || !unpackedFile.isFile() || unpackedFile.isSymLink()) {
-                    downloadError(53, QStringLiteral("Das Archiv enthält die Datei '") + item.File + QStringLiteral("' nicht."),
+                    downloadError(53,
+                        QStringLiteral("Das Archiv enthält die Datei '") + item.File + QStringLiteral("' nicht."),
                         item.File);
                     continue;
                 }
@@ -191,7 +198,8 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                             == 1) {
                         completed = true;
                     } else {
-                        ShowErrorAndRaise(QStringLiteral("Die Datenbank konnte nicht vollständig aktuallisiert werden, ")
+                        ShowErrorAndRaise(
+                            QStringLiteral("Die Datenbank konnte nicht vollständig aktuallisiert werden, ")
                             + QStringLiteral("stellen Sie sicher, dass keine Benutzer mit der Datenbank verbunden ")
                             + QStringLiteral("sind und starten Sie Lumvex neu."));
                         fail();
@@ -205,7 +213,8 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
             QString error;
             const QString folder = appFolder + u'/';
             if (appFolder.isEmpty() || !QFileInfo(appFolder).isDir()) {
-                error = QStringLiteral("Für ") + item.ProgrammName + QStringLiteral(" ist kein Programmverzeichnis bekannt.");
+                error = QStringLiteral("Für ") + item.ProgrammName
+                    + QStringLiteral(" ist kein Programmverzeichnis bekannt.");
             } else {
                 // The previous version stays beside the new one as ".old"; the file itself is replaced in one step.
                 const QString old = folder + item.File + QStringLiteral(".old");
@@ -218,8 +227,10 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                     completed = true;
             }
             if (!completed) {
-                Q_EMIT morvaneError(70, error, QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
-                    + QStringLiteral(" konnte nicht ersetzt werden"), QString());
+                Q_EMIT morvaneError(70, error,
+                    QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
+                        + QStringLiteral(" konnte nicht ersetzt werden"),
+                    QString());
                 if (!appFolder.isEmpty())
                     Q_EMIT FileInUse(folder + item.File, downloaded);
                 fail();
@@ -232,30 +243,39 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
             else if (replaceAtomically(downloaded, target, item.File, &error))
                 completed = true;
             if (!completed) {
-                Q_EMIT morvaneError(75, error, QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
-                    + QStringLiteral(" konnte nicht hinzugefügt werden"), QString());
+                Q_EMIT morvaneError(75, error,
+                    QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
+                        + QStringLiteral(" konnte nicht hinzugefügt werden"),
+                    QString());
                 fail();
             }
         } else if (verb == QLatin1String("delfile")) {
             const QFileInfo victim(target + item.File);
             if (!UpdateTarget::isPlainName(item.File) || !UpdateTarget::noLinkBelow(targetRoot, target)) {
-                Q_EMIT morvaneError(52, QStringLiteral("Die Datei '") + target + item.File + QStringLiteral("' ist nicht zulässig."),
-                    QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File + QStringLiteral(" konnte nicht gelöscht werden"),
+                Q_EMIT morvaneError(52,
+                    QStringLiteral("Die Datei '") + target + item.File + QStringLiteral("' ist nicht zulässig."),
+                    QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
+                        + QStringLiteral(" konnte nicht gelöscht werden"),
                     QString());
                 fail();
             } else if ((victim.exists() || victim.isSymLink()) && !QFile::remove(target + item.File)) {
-                Q_EMIT morvaneError(75, QStringLiteral("Die Datei '") + target + item.File + QStringLiteral("' kann nicht gelöscht werden."),
-                    QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File + QStringLiteral(" konnte nicht gelöscht werden"),
+                Q_EMIT morvaneError(75,
+                    QStringLiteral("Die Datei '") + target + item.File
+                        + QStringLiteral("' kann nicht gelöscht werden."),
+                    QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
+                        + QStringLiteral(" konnte nicht gelöscht werden"),
                     QString());
                 fail();
             } else {
                 completed = true;
             }
         } else if (verb == QLatin1String("message")) {
-            UiPrompts::message(item.File, UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation, QStringLiteral("Lumvex"));
+            UiPrompts::message(
+                item.File, UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation, QStringLiteral("Lumvex"));
             completed = true;
         } else if (verb == QLatin1String("askyesno")) {
-            if (UiPrompts::message(item.File, UiPrompts::Buttons::YesNo, UiPrompts::Icon::Question, QStringLiteral("Lumvex"))
+            if (UiPrompts::message(
+                    item.File, UiPrompts::Buttons::YesNo, UiPrompts::Icon::Question, QStringLiteral("Lumvex"))
                 == UiPrompts::Result::Yes) {
                 completed = true;
             } else {
@@ -266,9 +286,12 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
             const qsizetype semicolon = item.File.indexOf(u';');
             const QString program = semicolon < 0 ? QString() : item.File.left(semicolon);
             const QString version = semicolon < 0 ? QString() : item.File.mid(semicolon + 1);
-            if (program.isEmpty() || version.split(u'.').size() < 3 || !InstalledPrograms::setVersion(program, version)) {
-                Q_EMIT morvaneError(5, QStringLiteral("Die Versionsangabe '") + item.File + QStringLiteral("' ist ungültig."),
-                    QStringLiteral("DownloadAndInstalltd.files: Version ") + item.File + QStringLiteral(" konnte nicht gesetzt werden"),
+            if (program.isEmpty() || version.split(u'.').size() < 3
+                || !InstalledPrograms::setVersion(program, version)) {
+                Q_EMIT morvaneError(5,
+                    QStringLiteral("Die Versionsangabe '") + item.File + QStringLiteral("' ist ungültig."),
+                    QStringLiteral("DownloadAndInstalltd.files: Version ") + item.File
+                        + QStringLiteral(" konnte nicht gesetzt werden"),
                     QString());
                 fail();
             } else {

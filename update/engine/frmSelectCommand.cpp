@@ -46,7 +46,7 @@ void frmSelectCommand::Form_Load()
     m_engine = std::make_unique<cExecute>();
     for (const InstalledPrograms::Entry &entry : InstalledPrograms::versions()) {
         cmbProgramms->addItem(entry.first);
-        m_installedPrograms.append({entry.first, entry.second});
+        m_installedPrograms.append({ entry.first, entry.second });
     }
     cmbProgramms->setCurrentIndex(0);
     cmbProgramms_Click();
@@ -55,7 +55,7 @@ void frmSelectCommand::Form_Load()
 void frmSelectCommand::cmbProgramms_Click()
 {
     lstCommands->clear();
-    m_commands = QStringList {QString()};
+    m_commands = QStringList { QString() };
     m_chosen = {};
     const QString title = cmbProgramms->currentText();
     for (const InstalledProgram &program : std::as_const(m_installedPrograms)) {
@@ -125,7 +125,8 @@ QString frmSelectCommand::commandListText(const QString &command, const QString 
         folder.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         if (command.left(open) == QLatin1String("addfile"))
             return QStringLiteral("Datei ") + name + QStringLiteral(" nach ") + folder + QStringLiteral(" hinzugefügt");
-        return QStringLiteral("Datei ") + name + QStringLiteral(" im Verzeichnis ") + folder + QStringLiteral(" gelöscht");
+        return QStringLiteral("Datei ") + name + QStringLiteral(" im Verzeichnis ") + folder
+            + QStringLiteral(" gelöscht");
     }
     // Messages and questions are logged too; they are listed so that applying keeps them.
     const QString rest = command.mid(colon + 1);

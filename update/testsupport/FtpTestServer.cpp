@@ -75,7 +75,8 @@ bool FtpTestServer::serveSampleTree(const QString &root, const QString &title)
             return false;
         QByteArray bytes = file.readAll();
         if (relative == QLatin1String("Beispiel.ini")) {
-            if (!writeFile(target + title + QStringLiteral(".ini"), QString::fromUtf8(bytes).replace(QStringLiteral("@TITLE@"), title).toUtf8()))
+            if (!writeFile(target + title + QStringLiteral(".ini"),
+                    QString::fromUtf8(bytes).replace(QStringLiteral("@TITLE@"), title).toUtf8()))
                 return false;
             continue;
         }
@@ -88,13 +89,14 @@ bool FtpTestServer::serveSampleTree(const QString &root, const QString &title)
 bool FtpTestServer::start(const QString &folder)
 {
     kill();
-    m_account = UpdateServer {QStringLiteral("127.0.0.1"), freePort(), QStringLiteral("tabulo"), QStringLiteral("tabulo")};
+    m_account
+        = UpdateServer { QStringLiteral("127.0.0.1"), freePort(), QStringLiteral("tabulo"), QStringLiteral("tabulo") };
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->start(QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"), m_account.host, QStringLiteral("-p"),
+        { QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"), m_account.host, QStringLiteral("-p"),
             QString::number(m_account.port), QStringLiteral("-d"), folder, QStringLiteral("-u"), m_account.user,
-            QStringLiteral("-P"), m_account.password});
+            QStringLiteral("-P"), m_account.password });
     if (!m_process->waitForStarted(10000))
         return false;
     const QDeadlineTimer deadline(20000);

@@ -84,8 +84,8 @@ frmLumvex::frmLumvex(QWidget *parent)
     m_pages = new QStackedWidget(this);
     fraWellcom = page(QStringLiteral("fraWellcom"), m_pages);
     fraWellcom->layout()->addWidget(heading(QStringLiteral("Willkommen beim Quorvel-Lumvex 1.0"), fraWellcom));
-    fraWellcom->layout()->addWidget(
-        paragraph(QStringLiteral("Lumvex überprüft, die Verfügbarkeit von Updates zu Ihren Quorvel-Produkten."), fraWellcom));
+    fraWellcom->layout()->addWidget(paragraph(
+        QStringLiteral("Lumvex überprüft, die Verfügbarkeit von Updates zu Ihren Quorvel-Produkten."), fraWellcom));
     lblWelcom3 = paragraph(QStringLiteral("Mit Update-Server verbinden ..."), fraWellcom);
     lblWelcom3->setObjectName(QStringLiteral("lblWelcom3"));
     fraWellcom->layout()->addWidget(lblWelcom3);
@@ -131,7 +131,7 @@ frmLumvex::frmLumvex(QWidget *parent)
     lblError->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fraError->layout()->addWidget(lblError);
 
-    for (QWidget *widget : {fraWellcom, fraExecute, fraNoUpdate, fraEnd, fraError})
+    for (QWidget *widget : { fraWellcom, fraExecute, fraNoUpdate, fraEnd, fraError })
         m_pages->addWidget(widget);
 
     cmdExecute = new QPushButton(startCaption, this);
@@ -210,12 +210,14 @@ bool frmLumvex::Form_Load()
             m_errors << (comment.isEmpty() ? description : comment + QStringLiteral(": ") + description);
         });
     connect(m_trevask.get(), &cExecute::FileInUse, this, [this](const QString &old, const QString &) {
-        m_errors << QStringLiteral("Die Datei '") + old + QStringLiteral("' ist in Verwendung und konnte nicht ersetzt werden.");
+        m_errors << QStringLiteral("Die Datei '") + old
+                + QStringLiteral("' ist in Verwendung und konnte nicht ersetzt werden.");
     });
 
     // A private folder for this run's downloads, removed when the wizard ends.
     const QString base = PlatformFolders::tempFolder();
-    m_runFolder = std::make_unique<QTemporaryDir>((base.isEmpty() ? QDir::tempPath() : base) + QStringLiteral("/lumvex-XXXXXX"));
+    m_runFolder = std::make_unique<QTemporaryDir>(
+        (base.isEmpty() ? QDir::tempPath() : base) + QStringLiteral("/lumvex-XXXXXX"));
     TempPath = m_runFolder->isValid() ? m_runFolder->path() + u'/' : QString();
 
     m_downLoader->Connect();
@@ -265,6 +267,7 @@ void frmLumvex::cmdExecute_Click()
         return;
     }
     showPage(fraExecute);
+    cmdExecute->setEnabled(false);
     RunUpdateCycle();
     if (m_abandoned) {
         UpdateIdle = true;
@@ -298,16 +301,18 @@ void frmLumvex::RunUpdateCycle()
         const QList<InstalledPrograms::Entry> programs = InstalledPrograms::versions();
         DownloadedInis.clear();
         for (qsizetype i = 0; i < programs.size(); ++i) {
-            lblWatIDo->setText(QStringLiteral("Update-Dateien zu ") + programs.at(i).first + QStringLiteral(" werden ermittelt."));
-            DownloadedInis.append(m_trevask->DataDownload(programs.at(i).first, programs.at(i).first + QStringLiteral(".ini"),
-                programs.at(i).second, TempPath));
+            lblWatIDo->setText(
+                QStringLiteral("Update-Dateien zu ") + programs.at(i).first + QStringLiteral(" werden ermittelt."));
+            DownloadedInis.append(m_trevask->DataDownload(
+                programs.at(i).first, programs.at(i).first + QStringLiteral(".ini"), programs.at(i).second, TempPath));
             if (m_abandoned)
                 return;
             if (m_trevask->serverUnreachable()) {
                 finish(nullptr);
                 showError(QStringLiteral("Keine Verbindung zum Update-Server"),
-                    {m_downLoader->lastErrorText(),
-                        QStringLiteral("Die Updates konnten nicht ermittelt werden. Prüfen Sie die Verbindung und starten Sie Lumvex neu.")});
+                    { m_downLoader->lastErrorText(),
+                        QStringLiteral("Die Updates konnten nicht ermittelt werden. Prüfen Sie die Verbindung und "
+                                       "starten Sie Lumvex neu.") });
                 return;
             }
         }
@@ -346,7 +351,8 @@ void frmLumvex::RunUpdateCycle()
         }
         if (RestartPending && versionMoved) {
             UiPrompts::message(QStringLiteral("Lumvex hat nach ") + QString::number(maxCycles)
-                    + QStringLiteral(" Durchläufen aufgehört. Starten Sie Lumvex erneut, um die weiteren Updates auszuführen."),
+                    + QStringLiteral(
+                        " Durchläufen aufgehört. Starten Sie Lumvex erneut, um die weiteren Updates auszuführen."),
                 UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation, QString::fromLatin1(title));
         }
         RestartPending = false;
@@ -355,7 +361,7 @@ void frmLumvex::RunUpdateCycle()
         if (runFailed) {
             finish(nullptr);
             showError(QStringLiteral("Update wurde nicht vollständig ausgeführt"),
-                m_errors.isEmpty() ? QStringList {QStringLiteral("Das Update wurde abgebrochen.")} : m_errors);
+                m_errors.isEmpty() ? QStringList { QStringLiteral("Das Update wurde abgebrochen.") } : m_errors);
         } else {
             finish(fraEnd);
         }

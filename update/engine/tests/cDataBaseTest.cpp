@@ -18,10 +18,12 @@ const QString settingsKey = QString::fromLatin1(qvWinSock::SettingsKey);
 void storeLogin(const QString &server, const QString &catalog, const QString &user, const QString &password)
 {
     const QString app = QString::fromUtf8(ProgramInfo::title);
-    const QStringList keys {QStringLiteral("Server"), QStringLiteral("Catalog"), QStringLiteral("User"), QStringLiteral("Password")};
-    const QStringList values {server, catalog, user, password};
+    const QStringList keys { QStringLiteral("Server"), QStringLiteral("Catalog"), QStringLiteral("User"),
+        QStringLiteral("Password") };
+    const QStringList values { server, catalog, user, password };
     for (int i = 0; i < 4; ++i)
-        SettingsStore::save(app, QStringLiteral("Main"), keys.at(i), qvWinSock::ScrambleSetting(values.at(i), settingsKey));
+        SettingsStore::save(
+            app, QStringLiteral("Main"), keys.at(i), qvWinSock::ScrambleSetting(values.at(i), settingsKey));
 }
 
 void storeLogin(const TestDatabase &db)
@@ -44,7 +46,11 @@ private Q_SLOTS:
     void isDatabaseAtVersion();
     void isDatabaseAtVersion_errors_data();
     void isDatabaseAtVersion_errors();
-    void insertSysUpdate_bindsItsValues_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void insertSysUpdate_bindsItsValues_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void insertSysUpdate_bindsItsValues();
 };
 
@@ -52,7 +58,8 @@ void cDataBaseTest::decodeString_equalsTheProgramsUnscrambling()
 {
     QString all;
     for (int code = 0; code < 256; ++code) {
-        const QString text = QString(Legacy::ansiChar(code)) + QStringLiteral("x") + QString(Legacy::ansiChar(255 - code));
+        const QString text
+            = QString(Legacy::ansiChar(code)) + QStringLiteral("x") + QString(Legacy::ansiChar(255 - code));
         all += Legacy::ansiChar(code);
         const QString scrambled = qvWinSock::ScrambleSetting(text, settingsKey);
         bool ok = false;
@@ -63,8 +70,9 @@ void cDataBaseTest::decodeString_equalsTheProgramsUnscrambling()
     const QString scrambled = qvWinSock::ScrambleSetting(all, settingsKey);
     QCOMPARE(DecodeString(scrambled, settingsKey), all);
     // Other keys, numeric ones among them.
-    for (const QString &key : {QStringLiteral("a"), QStringLiteral("12345"), QStringLiteral("Quorvel-Schlüssel")})
-        QCOMPARE(DecodeString(qvWinSock::ScrambleSetting(QStringLiteral("Passwort 1"), key), key), QStringLiteral("Passwort 1"));
+    for (const QString &key : { QStringLiteral("a"), QStringLiteral("12345"), QStringLiteral("Quorvel-Schlüssel") })
+        QCOMPARE(DecodeString(qvWinSock::ScrambleSetting(QStringLiteral("Passwort 1"), key), key),
+            QStringLiteral("Passwort 1"));
     // An empty key leaves the text; a shorter last piece is dropped.
     QCOMPARE(DecodeString(QStringLiteral("abc"), QString()), QStringLiteral("abc"));
     const QString one = qvWinSock::ScrambleSetting(QStringLiteral("Q"), settingsKey);
@@ -79,12 +87,18 @@ void cDataBaseTest::compareVersions_data()
     QTest::addColumn<QString>("db");
     QTest::addColumn<QString>("wanted");
     QTest::addColumn<int>("expected"); // 1 equal, 0 different, -1 error
-    QTest::newRow("same value, other digits") << "1.00.0005" << "1.0.5" << 1;
-    QTest::newRow("newer") << "1.00.0006" << "1.00.0005" << 0;
-    QTest::newRow("older") << "1.00.0004" << "1.00.0005" << 0;
-    QTest::newRow("fourth piece ignored") << "1.00.0005.7" << "1.00.0005" << 1;
-    QTest::newRow("two pieces") << "1.00" << "1.00.0005" << -1;
-    QTest::newRow("empty") << "" << "1.00.0005" << -1;
+    QTest::newRow("same value, other digits") << "1.00.0005"
+                                              << "1.0.5" << 1;
+    QTest::newRow("newer") << "1.00.0006"
+                           << "1.00.0005" << 0;
+    QTest::newRow("older") << "1.00.0004"
+                           << "1.00.0005" << 0;
+    QTest::newRow("fourth piece ignored") << "1.00.0005.7"
+                                          << "1.00.0005" << 1;
+    QTest::newRow("two pieces") << "1.00"
+                                << "1.00.0005" << -1;
+    QTest::newRow("empty") << ""
+                           << "1.00.0005" << -1;
 }
 
 void cDataBaseTest::compareVersions()
@@ -98,7 +112,8 @@ void cDataBaseTest::compareVersions()
 
 void cDataBaseTest::loadSettings_readsTheProgramsLogin()
 {
-    storeLogin(QStringLiteral("db.example:5432"), QStringLiteral("Tabulo"), QStringLiteral("sa"), QStringLiteral("ge'heim"));
+    storeLogin(
+        QStringLiteral("db.example:5432"), QStringLiteral("Tabulo"), QStringLiteral("sa"), QStringLiteral("ge'heim"));
     cDataBase database;
     QVERIFY(database.loginReadable());
     QCOMPARE(database.GetServer(), QStringLiteral("db.example:5432"));
@@ -114,10 +129,14 @@ void cDataBaseTest::isDatabaseAtVersion_data()
     QTest::addColumn<QString>("wanted");
     QTest::addColumn<int>("expected");
     for (const QString &engine : TestDatabase::engines()) {
-        QTest::addRow("%s at", qPrintable(engine)) << engine << "1.01.0090" << "1.1.90" << int(cDataBase::VersionCheck::AtVersion);
-        QTest::addRow("%s not at", qPrintable(engine)) << engine << "1.01.0090" << "1.01.0091" << int(cDataBase::VersionCheck::NotAtVersion);
-        QTest::addRow("%s short version", qPrintable(engine)) << engine << "1.01" << "1.01.0090" << int(cDataBase::VersionCheck::Error);
-        QTest::addRow("%s empty table", qPrintable(engine)) << engine << "" << "1.01.0090" << int(cDataBase::VersionCheck::Error);
+        QTest::addRow("%s at", qPrintable(engine)) << engine << "1.01.0090"
+                                                   << "1.1.90" << int(cDataBase::VersionCheck::AtVersion);
+        QTest::addRow("%s not at", qPrintable(engine)) << engine << "1.01.0090"
+                                                       << "1.01.0091" << int(cDataBase::VersionCheck::NotAtVersion);
+        QTest::addRow("%s short version", qPrintable(engine)) << engine << "1.01"
+                                                              << "1.01.0090" << int(cDataBase::VersionCheck::Error);
+        QTest::addRow("%s empty table", qPrintable(engine)) << engine << ""
+                                                            << "1.01.0090" << int(cDataBase::VersionCheck::Error);
     }
 }
 
@@ -132,7 +151,7 @@ void cDataBaseTest::isDatabaseAtVersion()
     Db::Connection connection = db.connection();
     connection.execute(QStringLiteral("DELETE FROM [VersionsInfo]"));
     if (!stored.isEmpty())
-        connection.execute(QStringLiteral("INSERT INTO [VersionsInfo] ([Version]) VALUES (?)"), {stored});
+        connection.execute(QStringLiteral("INSERT INTO [VersionsInfo] ([Version]) VALUES (?)"), { stored });
     storeLogin(db);
     cDataBase database;
     QCOMPARE(int(database.IsDatabaseAtVersion(wanted)), expected);
@@ -150,7 +169,8 @@ void cDataBaseTest::isDatabaseAtVersion_errors_data()
         QTest::addRow("%s unreachable", qPrintable(engine)) << engine << "unreachable";
         QTest::addRow("%s unreadable login", qPrintable(engine)) << engine << "unreadable";
     }
-    QTest::addRow("never stored") << "sqlite" << "none";
+    QTest::addRow("never stored") << "sqlite"
+                                  << "none";
 }
 
 void cDataBaseTest::isDatabaseAtVersion_errors()
@@ -162,13 +182,15 @@ void cDataBaseTest::isDatabaseAtVersion_errors()
     QTemporaryDir empty;
     if (failure == QLatin1String("unreachable")) {
         // A database of that name is not there (SQLite: an empty folder; PostgreSQL: another name).
-        storeLogin(engine == QLatin1String("sqlite") ? empty.path() : db.server(), db.databaseName() + QStringLiteral("_fehlt"),
-            db.user(), db.password());
+        storeLogin(engine == QLatin1String("sqlite") ? empty.path() : db.server(),
+            db.databaseName() + QStringLiteral("_fehlt"), db.user(), db.password());
     } else if (failure == QLatin1String("unreadable")) {
         storeLogin(db);
-        SettingsStore::save(QString::fromUtf8(ProgramInfo::title), QStringLiteral("Main"), QStringLiteral("Server"), QStringLiteral("kein Hex"));
+        SettingsStore::save(QString::fromUtf8(ProgramInfo::title), QStringLiteral("Main"), QStringLiteral("Server"),
+            QStringLiteral("kein Hex"));
     } else {
-        for (const QString &key : {QStringLiteral("Server"), QStringLiteral("Catalog"), QStringLiteral("User"), QStringLiteral("Password")})
+        for (const QString &key :
+            { QStringLiteral("Server"), QStringLiteral("Catalog"), QStringLiteral("User"), QStringLiteral("Password") })
             SettingsStore::remove(QString::fromUtf8(ProgramInfo::title), QStringLiteral("Main"), key);
     }
     cDataBase database;

@@ -28,9 +28,11 @@ void storeLogin(const QString &server, const QString &catalog, const QString &us
     const QString key = QString::fromLatin1(qvWinSock::SettingsKey);
     const QString app = QString::fromUtf8(ProgramInfo::title);
     SettingsStore::save(app, QStringLiteral("Main"), QStringLiteral("Server"), qvWinSock::ScrambleSetting(server, key));
-    SettingsStore::save(app, QStringLiteral("Main"), QStringLiteral("Catalog"), qvWinSock::ScrambleSetting(catalog, key));
+    SettingsStore::save(
+        app, QStringLiteral("Main"), QStringLiteral("Catalog"), qvWinSock::ScrambleSetting(catalog, key));
     SettingsStore::save(app, QStringLiteral("Main"), QStringLiteral("User"), qvWinSock::ScrambleSetting(user, key));
-    SettingsStore::save(app, QStringLiteral("Main"), QStringLiteral("Password"), qvWinSock::ScrambleSetting(password, key));
+    SettingsStore::save(
+        app, QStringLiteral("Main"), QStringLiteral("Password"), qvWinSock::ScrambleSetting(password, key));
 }
 
 QByteArray readAll(const QString &path)
@@ -75,7 +77,11 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void run_appliesEveryVerb_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void run_appliesEveryVerb_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void run_appliesEveryVerb();
     void run_emptyListDoesNothing();
     void run_failuresAreNeverLogged_data();
@@ -126,11 +132,13 @@ void cExecuteInstallTest::cleanup()
 
 void cExecuteInstallTest::serveCommands(const QStringList &commands)
 {
-    QStringList lines {u'[' + version + u']', QStringLiteral("Count=") + QString::number(commands.size())};
+    QStringList lines { u'[' + version + u']', QStringLiteral("Count=") + QString::number(commands.size()) };
     for (qsizetype i = 0; i < commands.size(); ++i)
-        lines << QStringLiteral("Command") + QString::number(i + 1) + u'=' + QString(commands.at(i)).replace(QStringLiteral("@TITLE@"), m_title);
-    QVERIFY(FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + u'/' + m_title + QStringLiteral(".ini"),
-        lines.join(QStringLiteral("\r\n")).toUtf8()));
+        lines << QStringLiteral("Command") + QString::number(i + 1) + u'='
+                + QString(commands.at(i)).replace(QStringLiteral("@TITLE@"), m_title);
+    QVERIFY(
+        FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + u'/' + m_title + QStringLiteral(".ini"),
+            lines.join(QStringLiteral("\r\n")).toUtf8()));
 }
 
 qint32 cExecuteInstallTest::runOnce(cExecute &engine)
@@ -162,17 +170,21 @@ void cExecuteInstallTest::run_appliesEveryVerb()
     QCOMPARE(runOnce(execute), 1);
     QCOMPARE(errors.size(), 0);
     QCOMPARE(prompts.unanswered().size(), 0);
-    QCOMPARE(prompts.prompts().at(0).text, QStringLiteral("Das Update für ") + m_title + QStringLiteral(" wird eingespielt."));
+    QCOMPARE(prompts.prompts().at(0).text,
+        QStringLiteral("Das Update für ") + m_title + QStringLiteral(" wird eingespielt."));
     QCOMPARE(prompts.prompts().at(1).buttons, UiPrompts::Buttons::YesNo);
-    QCOMPARE(watIDo.first().at(0).toString(), QStringLiteral("Updates für ") + m_title + QStringLiteral(" werden ausgeführt"));
+    QCOMPARE(watIDo.first().at(0).toString(),
+        QStringLiteral("Updates für ") + m_title + QStringLiteral(" werden ausgeführt"));
 
     QCOMPARE(readAll(m_appFolder + QStringLiteral("/Daten/neu.dat")), QByteArray("neue Daten\r\n"));
+    QVERIFY(QFileInfo(m_appFolder + QStringLiteral("/Daten/neu.dat")).permissions() & QFile::ReadOther);
     QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin")), QByteArray("Programm, neue Fassung\n"));
     QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin.old")), QByteArray("alte Fassung"));
     QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/alt.dat")));
     QCOMPARE(readAll(m_appFolder + QStringLiteral("/paket.dat")), QByteArray("Paketinhalt\n"));
     QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/paket.dat.zip")));
-    QCOMPARE(readAll(qEnvironmentVariable("TABULO_BASE_DIR") + QStringLiteral("/installiert.txt")), QByteArray("installiert\n"));
+    QCOMPARE(readAll(qEnvironmentVariable("TABULO_BASE_DIR") + QStringLiteral("/installiert.txt")),
+        QByteArray("installiert\n"));
     Db::Recordset rs;
     rs.open(QStringLiteral("SELECT [Version] FROM [VersionsInfo]"), db.connection());
     QCOMPARE(rs.value(QStringLiteral("Version")).toString(), QStringLiteral("1.01.0091"));
@@ -183,7 +195,8 @@ void cExecuteInstallTest::run_appliesEveryVerb()
 
     // Every command is logged once, in order; the version's commands are never run again.
     QCOMPARE(loggedCommands(m_title).size(), 9);
-    QCOMPARE(loggedCommands(m_title).at(3), QStringLiteral("replace:/") + m_title + QStringLiteral("/dateien/programm.bin"));
+    QCOMPARE(
+        loggedCommands(m_title).at(3), QStringLiteral("replace:/") + m_title + QStringLiteral("/dateien/programm.bin"));
     QVERIFY(execute.pendingUpdates().isEmpty());
     QList<ToDo> again;
     execute.ReadProgrammIni(m_title, downloadPath(), version, again);
@@ -206,27 +219,34 @@ void cExecuteInstallTest::run_failuresAreNeverLogged_data()
     QTest::addColumn<QStringList>("logged");
     QTest::addColumn<int>("prompts");
     const QString after = QStringLiteral("message:danach");
-    QTest::newRow("missing file") << QStringList {QStringLiteral("addfile[%AppPath%]:/@TITLE@/dateien/fehlt.dat"), after}
-                                  << QStringList {after} << 1;
-    QTest::newRow("parent in target") << QStringList {QStringLiteral("addfile[%AppPath%]\\..\\..:/@TITLE@/dateien/neu.dat"), after}
-                                      << QStringList {after} << 1;
-    QTest::newRow("target without placeholder") << QStringList {QStringLiteral("addfile[/tmp]:/@TITLE@/dateien/neu.dat")}
-                                                << QStringList() << 0;
-    QTest::newRow("delete without placeholder") << QStringList {QStringLiteral("delfile:alt.dat")} << QStringList() << 0;
-    QTest::newRow("parent as name") << QStringList {QStringLiteral("install:/@TITLE@/setup/..")} << QStringList() << 0;
-    QTest::newRow("zip entry with parent") << QStringList {QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/boese.dat.zip")}
-                                           << QStringList() << 0;
-    QTest::newRow("zip entry absolute") << QStringList {QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/absolut.dat.zip")}
-                                        << QStringList() << 0;
-    QTest::newRow("zip entry link") << QStringList {QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/link.dat.zip")}
-                                    << QStringList() << 0;
-    QTest::newRow("installer exits 1") << QStringList {QStringLiteral("install:/@TITLE@/setup/fehler.sh"), after}
-                                       << QStringList {after} << 2;
-    QTest::newRow("replace whose copy fails") << QStringList {QStringLiteral("replace:/@TITLE@/dateien/neu.dat"), after}
-                                              << QStringList() << 0;
-    QTest::newRow("question answered no") << QStringList {QStringLiteral("askyesno:Weiter?"), after} << QStringList() << 1;
-    QTest::newRow("empty AppPath") << QStringList {QStringLiteral("addfile[%AppPath%]:/@TITLE@/dateien/neu.dat"),
-                                          QStringLiteral("replace:/@TITLE@/dateien/programm.bin")}
+    QTest::newRow("missing file") << QStringList { QStringLiteral("addfile[%AppPath%]:/@TITLE@/dateien/fehlt.dat"),
+        after } << QStringList { after }
+                                  << 1;
+    QTest::newRow("parent in target") << QStringList {
+        QStringLiteral("addfile[%AppPath%]\\..\\..:/@TITLE@/dateien/neu.dat"), after
+    } << QStringList { after } << 1;
+    QTest::newRow("target without placeholder")
+        << QStringList { QStringLiteral("addfile[/tmp]:/@TITLE@/dateien/neu.dat") } << QStringList() << 0;
+    QTest::newRow("delete without placeholder")
+        << QStringList { QStringLiteral("delfile:alt.dat") } << QStringList() << 0;
+    QTest::newRow("parent as name") << QStringList { QStringLiteral("install:/@TITLE@/setup/..") } << QStringList()
+                                    << 0;
+    QTest::newRow("zip entry with parent")
+        << QStringList { QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/boese.dat.zip") } << QStringList() << 0;
+    QTest::newRow("zip entry absolute") << QStringList {
+        QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/absolut.dat.zip")
+    } << QStringList() << 0;
+    QTest::newRow("zip entry link") << QStringList {
+        QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/link.dat.zip")
+    } << QStringList() << 0;
+    QTest::newRow("installer exits 1") << QStringList { QStringLiteral("install:/@TITLE@/setup/fehler.sh"), after }
+                                       << QStringList { after } << 2;
+    QTest::newRow("replace whose copy fails")
+        << QStringList { QStringLiteral("replace:/@TITLE@/dateien/neu.dat"), after } << QStringList() << 0;
+    QTest::newRow("question answered no")
+        << QStringList { QStringLiteral("askyesno:Weiter?"), after } << QStringList() << 1;
+    QTest::newRow("empty AppPath") << QStringList { QStringLiteral("addfile[%AppPath%]:/@TITLE@/dateien/neu.dat"),
+        QStringLiteral("replace:/@TITLE@/dateien/programm.bin") }
                                    << QStringList() << 0;
 }
 
@@ -272,8 +292,8 @@ void cExecuteInstallTest::run_failedDatabaseUpdatePassesLaterScriptsOver()
 {
     QTemporaryDir empty;
     storeLogin(empty.path(), QStringLiteral("Tabulo"), QString(), QString());
-    serveCommands({QStringLiteral("sql:/@TITLE@/db/1.01.0091.sql"), QStringLiteral("message:danach"),
-        QStringLiteral("sql:/@TITLE@/db/1.01.0091.sql.")});
+    serveCommands({ QStringLiteral("sql:/@TITLE@/db/1.01.0091.sql"), QStringLiteral("message:danach"),
+        QStringLiteral("sql:/@TITLE@/db/1.01.0091.sql.") });
     ScriptedPrompts prompts;
     prompts.answerMessage(UiPrompts::Result::Ok);
     prompts.answerMessage(UiPrompts::Result::Ok);
@@ -281,17 +301,18 @@ void cExecuteInstallTest::run_failedDatabaseUpdatePassesLaterScriptsOver()
     QSignalSpy errors(&execute, &cExecute::morvaneError);
     QCOMPARE(runOnce(execute), -1);
     QVERIFY(execute.databaseFailed());
-    QCOMPARE(loggedCommands(m_title), QStringList {QStringLiteral("message:danach")});
+    QCOMPARE(loggedCommands(m_title), QStringList { QStringLiteral("message:danach") });
     // One failure message for the database, then the message item; the second script is passed over.
     QCOMPARE(prompts.prompts().size(), 2);
-    QVERIFY(prompts.prompts().at(0).text.startsWith(QStringLiteral("Die Datenbank konnte nicht vollständig aktuallisiert werden")));
+    QVERIFY(prompts.prompts().at(0).text.startsWith(
+        QStringLiteral("Die Datenbank konnte nicht vollständig aktuallisiert werden")));
     QCOMPARE(prompts.prompts().at(0).title, QStringLiteral("Morvane 1.0"));
     QVERIFY(errors.at(0).at(2).toString().startsWith(QLatin1String("IsDatabaseAtVersion: ")));
     QCOMPARE(errors.last().at(0).toInt(), -3825);
 
     // The same engine passes every later script over as well.
     QCOMPARE(runOnce(execute), 1);
-    QCOMPARE(loggedCommands(m_title), QStringList {QStringLiteral("message:danach")});
+    QCOMPARE(loggedCommands(m_title), QStringList { QStringLiteral("message:danach") });
 }
 
 void cExecuteInstallTest::run_serverStoppedMidDownload()
@@ -310,8 +331,9 @@ void cExecuteInstallTest::run_serverStoppedMidDownload()
     });
     cExecute execute;
     execute.setDownLoader(&downLoad);
-    QList<ToDo> items {ToDo {QStringLiteral("addfile[%AppPath%]"), QStringLiteral("/P/"), QStringLiteral("groß.bin"), m_title, 0},
-        ToDo {QStringLiteral("addfile[%AppPath%]"), QStringLiteral("/P/"), QStringLiteral("klein.bin"), m_title, 0}};
+    QList<ToDo> items { ToDo { QStringLiteral("addfile[%AppPath%]"), QStringLiteral("/P/"), QStringLiteral("groß.bin"),
+                            m_title, 0 },
+        ToDo { QStringLiteral("addfile[%AppPath%]"), QStringLiteral("/P/"), QStringLiteral("klein.bin"), m_title, 0 } };
     QString local = downloadPath();
     QSignalSpy errors(&execute, &cExecute::morvaneError);
     QCOMPARE(execute.DownloadAndInstallFiles(items, local), -1);

@@ -1,5 +1,5 @@
-#include <InstalledPrograms.h>
 #include <IniFile.h>
+#include <InstalledPrograms.h>
 #include <PlatformFolders.h>
 #include <SettingsStore.h>
 #include <UpdateLog.h>
@@ -21,7 +21,7 @@ QStringList listed(const frmSelectCommand &dialog)
         texts << dialog.lstCommands->item(row)->text();
     return texts;
 }
-}
+} // namespace
 
 class frmSelectCommandTest : public QObject
 {
@@ -48,17 +48,28 @@ void frmSelectCommandTest::commandListText_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("expected");
     const QString system = PlatformFolders::systemFolder();
-    QTest::newRow("install") << "install:/setup/setup.exe" << "Installation von setup.exe";
-    QTest::newRow("replace") << "replace:/prog/main.exe" << "Datei main.exe ersetzen";
-    QTest::newRow("sql") << "sql:/db/1.01.0091.sql" << "Aktuallisierung der Datenbank";
-    QTest::newRow("nextversion") << "nextversion:Tabulo 1.0;1.01.0091" << "Auf neue Version überprüfen";
-    QTest::newRow("addfile system") << "addfile[%System%]:/lib/x.dll" << "Datei x.dll nach " + system + " hinzugefügt";
-    QTest::newRow("addfile app path") << "addfile[%AppPath%]:/lib/x.dll" << "Datei x.dll nach /opt/tabulo hinzugefügt";
-    QTest::newRow("delfile") << "delfile[%AppPath%]:alt.dat" << "Datei delfile[%AppPath%]:alt.dat im Verzeichnis /opt/tabulo gelöscht";
-    QTest::newRow("other bracket") << "delfile[C:\\\\Temp]:a/b.dat" << "Datei b.dat im Verzeichnis C:\\Temp gelöscht";
-    QTest::newRow("message") << "message:Bitte neu starten" << "Meldung: Bitte neu starten";
-    QTest::newRow("question") << "askyesno:Weiter?" << "Frage: Weiter?";
-    QTest::newRow("no colon") << "kaputt" << "";
+    QTest::newRow("install") << "install:/setup/setup.exe"
+                             << "Installation von setup.exe";
+    QTest::newRow("replace") << "replace:/prog/main.exe"
+                             << "Datei main.exe ersetzen";
+    QTest::newRow("sql") << "sql:/db/1.01.0091.sql"
+                         << "Aktuallisierung der Datenbank";
+    QTest::newRow("nextversion") << "nextversion:Tabulo 1.0;1.01.0091"
+                                 << "Auf neue Version überprüfen";
+    QTest::newRow("addfile system") << "addfile[%System%]:/lib/x.dll"
+                                    << "Datei x.dll nach " + system + " hinzugefügt";
+    QTest::newRow("addfile app path") << "addfile[%AppPath%]:/lib/x.dll"
+                                      << "Datei x.dll nach /opt/tabulo hinzugefügt";
+    QTest::newRow("delfile") << "delfile[%AppPath%]:alt.dat"
+                             << "Datei delfile[%AppPath%]:alt.dat im Verzeichnis /opt/tabulo gelöscht";
+    QTest::newRow("other bracket") << "delfile[C:\\\\Temp]:a/b.dat"
+                                   << "Datei b.dat im Verzeichnis C:\\Temp gelöscht";
+    QTest::newRow("message") << "message:Bitte neu starten"
+                             << "Meldung: Bitte neu starten";
+    QTest::newRow("question") << "askyesno:Weiter?"
+                              << "Frage: Weiter?";
+    QTest::newRow("no colon") << "kaputt"
+                              << "";
 }
 
 void frmSelectCommandTest::commandListText()
@@ -83,8 +94,8 @@ void frmSelectCommandTest::load_listsTheLogOfTheInstalledVersion()
     dialog.cmbProgramms->setCurrentIndex(index);
     Q_EMIT dialog.cmbProgramms->activated(index);
     QCOMPARE(listed(dialog),
-        (QStringList {QStringLiteral("Installation von setup.exe"), QStringLiteral("Meldung: Hallo"),
-            QStringLiteral("Aktuallisierung der Datenbank")}));
+        (QStringList { QStringLiteral("Installation von setup.exe"), QStringLiteral("Meldung: Hallo"),
+            QStringLiteral("Aktuallisierung der Datenbank") }));
     QCOMPARE(dialog.lstCommands->selectedItems().size(), 3);
 
     // A program without entries shows an empty list.
@@ -96,8 +107,8 @@ void frmSelectCommandTest::load_listsTheLogOfTheInstalledVersion()
 
 void frmSelectCommandTest::apply_keepsOnlyTheSelectedCommands()
 {
-    const QStringList commands {QStringLiteral("install:/a/eins.exe"), QStringLiteral("message:zwei"),
-        QStringLiteral("askyesno:drei?"), QStringLiteral("replace:/b/vier.exe")};
+    const QStringList commands { QStringLiteral("install:/a/eins.exe"), QStringLiteral("message:zwei"),
+        QStringLiteral("askyesno:drei?"), QStringLiteral("replace:/b/vier.exe") };
     QVERIFY(UpdateLog::append(program, QStringLiteral("1.01.0089"), QStringLiteral("install:/setup/alt.exe")));
     for (const QString &command : commands)
         QVERIFY(UpdateLog::append(program, version, command));

@@ -26,10 +26,14 @@ void storeLogin(const TestDatabase &db)
 {
     const QString key = QString::fromLatin1(qvWinSock::SettingsKey);
     const QString app = QString::fromUtf8(ProgramInfo::title);
-    SettingsStore::save(app, QStringLiteral("Main"), QStringLiteral("Server"), qvWinSock::ScrambleSetting(db.server(), key));
-    SettingsStore::save(app, QStringLiteral("Main"), QStringLiteral("Catalog"), qvWinSock::ScrambleSetting(db.databaseName(), key));
-    SettingsStore::save(app, QStringLiteral("Main"), QStringLiteral("User"), qvWinSock::ScrambleSetting(db.user(), key));
-    SettingsStore::save(app, QStringLiteral("Main"), QStringLiteral("Password"), qvWinSock::ScrambleSetting(db.password(), key));
+    SettingsStore::save(
+        app, QStringLiteral("Main"), QStringLiteral("Server"), qvWinSock::ScrambleSetting(db.server(), key));
+    SettingsStore::save(
+        app, QStringLiteral("Main"), QStringLiteral("Catalog"), qvWinSock::ScrambleSetting(db.databaseName(), key));
+    SettingsStore::save(
+        app, QStringLiteral("Main"), QStringLiteral("User"), qvWinSock::ScrambleSetting(db.user(), key));
+    SettingsStore::save(
+        app, QStringLiteral("Main"), QStringLiteral("Password"), qvWinSock::ScrambleSetting(db.password(), key));
 }
 
 QByteArray readAll(const QString &path)
@@ -95,11 +99,13 @@ void frmLumvexTest::cleanup()
 
 void frmLumvexTest::serveCommands(const QStringList &commands)
 {
-    QStringList lines {u'[' + version + u']', QStringLiteral("Count=") + QString::number(commands.size())};
+    QStringList lines { u'[' + version + u']', QStringLiteral("Count=") + QString::number(commands.size()) };
     for (qsizetype i = 0; i < commands.size(); ++i)
-        lines << QStringLiteral("Command") + QString::number(i + 1) + u'=' + QString(commands.at(i)).replace(QStringLiteral("@TITLE@"), m_title);
-    QVERIFY(FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + u'/' + m_title + QStringLiteral(".ini"),
-        lines.join(QStringLiteral("\r\n")).toUtf8()));
+        lines << QStringLiteral("Command") + QString::number(i + 1) + u'='
+                + QString(commands.at(i)).replace(QStringLiteral("@TITLE@"), m_title);
+    QVERIFY(
+        FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + u'/' + m_title + QStringLiteral(".ini"),
+            lines.join(QStringLiteral("\r\n")).toUtf8()));
 }
 
 void frmLumvexTest::statusPicture_percent_data()
@@ -145,7 +151,8 @@ void frmLumvexTest::start_enablesStartAfterTheLogin()
     QVERIFY(window.cmdExecute->isEnabled());
     QCOMPARE(window.cmdExecute->text(), QStringLiteral("S&tart"));
     QCOMPARE(window.lblWelcom3->text(),
-        QStringLiteral("Wählen Sie 'Start' um die Verfügbarkeit der Updates zu ermitteln und deren Installation(en) zu verarbeiten."));
+        QStringLiteral("Wählen Sie 'Start' um die Verfügbarkeit der Updates zu ermitteln und deren Installation(en) zu "
+                       "verarbeiten."));
     QCOMPARE(InstalledPrograms::version(QStringLiteral("Lumvex 1.0")), InstalledPrograms::buildVersion());
     window.close();
     QVERIFY(!window.DownLoader()->isConnected());
@@ -187,8 +194,8 @@ void frmLumvexTest::run_updatesRestartsAndEndsOnTheEndPage()
         QCOMPARE(window.lstToDo->count(), 1);
         QCOMPARE(window.lstToDo->item(0)->text(), m_title);
         QCOMPARE(UpdateLog::commandCount(m_title), 10);
-        QCOMPARE(UpdateLog::value(m_title, QStringLiteral("1.00.0005.10")), QStringLiteral("addfile[%AppPath%]:/") + m_title
-                + QStringLiteral("/dateien/version5.txt"));
+        QCOMPARE(UpdateLog::value(m_title, QStringLiteral("1.00.0005.10")),
+            QStringLiteral("addfile[%AppPath%]:/") + m_title + QStringLiteral("/dateien/version5.txt"));
         QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
         QVERIFY(!window.isVisible());
     }
@@ -222,7 +229,8 @@ void frmLumvexTest::run_lostServerIsAnErrorNotNoUpdate()
 
 void frmLumvexTest::run_failedItemIsNoSuccess()
 {
-    serveCommands({QStringLiteral("install:/@TITLE@/setup/fehler.sh"), QStringLiteral("replace:/@TITLE@/dateien/programm.bin")});
+    serveCommands({ QStringLiteral("install:/@TITLE@/setup/fehler.sh"),
+        QStringLiteral("replace:/@TITLE@/dateien/programm.bin") });
     ScriptedPrompts prompts;
     prompts.answerMessage(UiPrompts::Result::Ok);
     frmLumvex window;
@@ -242,7 +250,7 @@ void frmLumvexTest::close_duringADownloadAbortsCleanly()
 {
     QVERIFY(FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + QStringLiteral("/gross.bin"),
         QByteArray(32 * 1024 * 1024, 'g')));
-    serveCommands({QStringLiteral("addfile[%AppPath%]:/@TITLE@/gross.bin"), QStringLiteral("message:danach")});
+    serveCommands({ QStringLiteral("addfile[%AppPath%]:/@TITLE@/gross.bin"), QStringLiteral("message:danach") });
     ScriptedPrompts prompts;
     prompts.answerMessage(UiPrompts::Result::Yes);
     frmLumvex window;
