@@ -87,6 +87,7 @@ private Q_SLOTS:
     void run_failuresAreNeverLogged_data();
     void run_failuresAreNeverLogged();
     void run_failedDatabaseUpdatePassesLaterScriptsOver();
+    void run_failingScriptRelaysTheMaintenanceError();
     void run_serverStoppedMidDownload();
 
 private:
@@ -313,6 +314,26 @@ void cExecuteInstallTest::run_failedDatabaseUpdatePassesLaterScriptsOver()
     // The same engine passes every later script over as well.
     QCOMPARE(runOnce(execute), 1);
     QCOMPARE(loggedCommands(m_title), QStringList { QStringLiteral("message:danach") });
+}
+
+void cExecuteInstallTest::run_failingScriptRelaysTheMaintenanceError()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    storeLogin(db.server(), db.databaseName(), db.user(), db.password());
+    serveCommands({ QStringLiteral("sql:/@TITLE@/db/1.01.0092.sql") });
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Ok);
+    cExecute execute;
+    QSignalSpy errors(&execute, &cExecute::morvaneError);
+    QCOMPARE(runOnce(execute), -1);
+    QVERIFY(loggedCommands(m_title).isEmpty());
+    QVERIFY(errors.size() >= 2);
+    QVERIFY2(errors.at(0).at(2).toString().startsWith(QLatin1String("Fehler in Ivrenta: '")),
+        qPrintable(errors.at(0).at(2).toString()));
+    QVERIFY(errors.at(0).at(2).toString().endsWith(u'\''));
+    QCOMPARE(errors.at(0).at(3).toString(), QStringLiteral("UPDATE [GibtEsNicht] SET [X] = 1"));
+    QCOMPARE(errors.last().at(0).toInt(), -3825);
 }
 
 void cExecuteInstallTest::run_serverStoppedMidDownload()

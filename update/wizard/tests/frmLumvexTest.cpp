@@ -62,6 +62,7 @@ private Q_SLOTS:
     void run_lostServerIsAnErrorNotNoUpdate();
     void run_failedItemIsNoSuccess();
     void close_duringADownloadAbortsCleanly();
+    void run_versionStepsStopAtTheCap();
 
 private:
     void serveCommands(const QStringList &commands);
@@ -269,6 +270,31 @@ void frmLumvexTest::close_duringADownloadAbortsCleanly()
     QVERIFY(!window.isVisible());
     QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/gross.bin")));
     QCOMPARE(UpdateLog::commandCount(m_title), 0);
+}
+
+void frmLumvexTest::run_versionStepsStopAtTheCap()
+{
+    // Every version moves on to the next one: the run stops after its last allowed cycle and says so.
+    QStringList lines;
+    for (int v = 4; v < 4 + 2 * frmLumvex::maxCycles; ++v) {
+        lines << QStringLiteral("[1.00.%1]").arg(v, 4, 10, QLatin1Char('0')) << QStringLiteral("Count=1")
+              << QStringLiteral("Command1=nextversion:%1;1.00.%2").arg(m_title).arg(v + 1, 4, 10, QLatin1Char('0'));
+    }
+    QVERIFY(
+        FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + u'/' + m_title + QStringLiteral(".ini"),
+            lines.join(QStringLiteral("\r\n")).toUtf8()));
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Ok);
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QCOMPARE(window.currentPage(), QStringLiteral("fraEnd"));
+    QCOMPARE(InstalledPrograms::version(m_title),
+        QStringLiteral("1.00.%1").arg(4 + frmLumvex::maxCycles, 4, 10, QLatin1Char('0')));
+    QCOMPARE(prompts.prompts().size(), 1);
+    QVERIFY(prompts.prompts().at(0).text.startsWith(QStringLiteral("Lumvex hat nach 10 Durchläufen aufgehört.")));
+    QCOMPARE(UpdateLog::commandCount(m_title), frmLumvex::maxCycles);
+    window.close();
 }
 
 QTEST_MAIN(frmLumvexTest)
