@@ -14,7 +14,7 @@ namespace {
 const QString app = QStringLiteral("Quorvel");
 const QString pathSection = QStringLiteral("Path");
 const QString versionSection = QStringLiteral("Version");
-}
+} // namespace
 
 void InstalledPrograms::record(const QString &title, const QString &folder)
 {

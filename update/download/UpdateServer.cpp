@@ -5,7 +5,7 @@
 namespace {
 const QString app = QStringLiteral("Quorvel");
 const QString section = QStringLiteral("Update");
-}
+} // namespace
 
 UpdateServer UpdateServer::fromSettings()
 {

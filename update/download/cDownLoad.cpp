@@ -124,7 +124,8 @@ CURLcode cDownLoad::Private::perform()
 
 void cDownLoad::Private::classify(CURLcode code)
 {
-    const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+    const QString detail
+        = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
     switch (code) {
     case CURLE_OK:
         failure = cDownLoad::Failure::None;
@@ -148,7 +149,8 @@ void cDownLoad::Private::classify(CURLcode code)
         return;
     default:
         failure = cDownLoad::Failure::Connection;
-        errorText = QStringLiteral("Die Verbindung zum Update-Server ist fehlgeschlagen (") + detail + QStringLiteral(").");
+        errorText
+            = QStringLiteral("Die Verbindung zum Update-Server ist fehlgeschlagen (") + detail + QStringLiteral(").");
         connected = false;
         return;
     }
@@ -240,7 +242,8 @@ cDownLoad::cDownLoad(QObject *parent)
 {
     static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     Q_UNUSED(curlReady);
-    InstalledPrograms::record(QString::fromLatin1(title), InstalledPrograms::folderOf(reinterpret_cast<void *>(&anchor)));
+    InstalledPrograms::record(
+        QString::fromLatin1(title), InstalledPrograms::folderOf(reinterpret_cast<void *>(&anchor)));
 }
 
 cDownLoad::~cDownLoad() = default;
@@ -343,9 +346,9 @@ qint32 cDownLoad::ProcessLumvex(const QString &RemoteFile, QString &LocalPath, c
     const QFileInfo folderInfo(localFolder);
     if (folderInfo.isSymLink())
         return refuse(QStringLiteral("Das Verzeichnis '") + localFolder + QStringLiteral("' ist ein Verweis."));
-    if (!folderInfo.isDir()
-        && !QDir().mkdir(localFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return refuse(QStringLiteral("Das Verzeichnis '") + localFolder + QStringLiteral("' konnte nicht angelegt werden."));
+    if (!folderInfo.isDir() && !QDir().mkdir(localFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return refuse(
+            QStringLiteral("Das Verzeichnis '") + localFolder + QStringLiteral("' konnte nicht angelegt werden."));
 
     Q_EMIT DownloadAction(QStringLiteral("Datei ") + found + QStringLiteral(" herunterladen ..."));
     const QString finalPath = LocalPath + found;

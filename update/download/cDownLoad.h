@@ -27,10 +27,10 @@ public:
 
     enum class Failure {
         None,
-        NotFound,   ///< the server answered that a folder or file does not exist
-        Refused,    ///< a name or local folder was refused, or the local file could not be written
+        NotFound, ///< the server answered that a folder or file does not exist
+        Refused, ///< a name or local folder was refused, or the local file could not be written
         Connection, ///< no connection, login refused, time-out or connection lost
-        Aborted,    ///< the transfer was stopped through abortTransfer()
+        Aborted, ///< the transfer was stopped through abortTransfer()
     };
 
     explicit cDownLoad(QObject *parent = nullptr);

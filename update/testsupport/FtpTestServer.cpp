@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
@@ -61,16 +62,41 @@ QString FtpTestServer::uniqueName(const QString &prefix)
     return prefix + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
 }
 
+bool FtpTestServer::serveSampleTree(const QString &root, const QString &title)
+{
+    const QString tree = QStringLiteral(UPDATE_SAMPLE_TREE);
+    const QString target = root + u'/' + title + u'/';
+    QDirIterator it(tree, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString relative = QDir(tree).relativeFilePath(source);
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray bytes = file.readAll();
+        if (relative == QLatin1String("Beispiel.ini")) {
+            if (!writeFile(target + title + QStringLiteral(".ini"),
+                    QString::fromUtf8(bytes).replace(QStringLiteral("@TITLE@"), title).toUtf8()))
+                return false;
+            continue;
+        }
+        if (!writeFile(target + relative, bytes) || !QFile::setPermissions(target + relative, file.permissions()))
+            return false;
+    }
+    return true;
+}
+
 bool FtpTestServer::start(const QString &folder)
 {
     kill();
-    m_account = UpdateServer {QStringLiteral("127.0.0.1"), freePort(), QStringLiteral("tabulo"), QStringLiteral("tabulo")};
+    m_account
+        = UpdateServer { QStringLiteral("127.0.0.1"), freePort(), QStringLiteral("tabulo"), QStringLiteral("tabulo") };
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->start(QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"), m_account.host, QStringLiteral("-p"),
+        { QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"), m_account.host, QStringLiteral("-p"),
             QString::number(m_account.port), QStringLiteral("-d"), folder, QStringLiteral("-u"), m_account.user,
-            QStringLiteral("-P"), m_account.password});
+            QStringLiteral("-P"), m_account.password });
     if (!m_process->waitForStarted(10000))
         return false;
     const QDeadlineTimer deadline(20000);

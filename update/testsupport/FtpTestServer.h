@@ -36,6 +36,9 @@ public:
     /** A folder name unique to this test run. */
     static QString uniqueName(const QString &prefix);
 
+    /** Lays the sample update tree out on a served folder for the program title: the folder "title"
+     *  with "title.ini" (the description with @TITLE@ put in) and its files. */
+    static bool serveSampleTree(const QString &root, const QString &title);
     /** Starts a private server serving folder; false when it did not come up. */
     bool start(const QString &folder);
     /** Kills the private server at once. */

@@ -101,7 +101,7 @@ void cDownLoadTest::connect_logsInWithTheLastReply()
     QSignalSpy action(&downLoad, &cDownLoad::DownloadAction);
     QVERIFY(downLoad.Connect());
     QVERIFY(downLoad.isConnected());
-    QCOMPARE(actions(action), QStringList {QStringLiteral("Verbinden ...")});
+    QCOMPARE(actions(action), QStringList { QStringLiteral("Verbinden ...") });
     QVERIFY(status.size() >= 2);
     QCOMPARE(status.last().at(0).toBool(), true);
     QVERIFY(status.last().at(1).toString().startsWith(QLatin1String("230")));
@@ -124,7 +124,8 @@ void cDownLoadTest::connect_wrongPasswordIsRefused()
     QCOMPARE(downLoad.lastFailure(), cDownLoad::Failure::Connection);
     QVERIFY(!status.isEmpty());
     QCOMPARE(status.last().at(0).toBool(), false);
-    QVERIFY2(status.last().at(1).toString().startsWith(QLatin1String("530")), qPrintable(status.last().at(1).toString()));
+    QVERIFY2(
+        status.last().at(1).toString().startsWith(QLatin1String("530")), qPrintable(status.last().at(1).toString()));
     for (const QList<QVariant> &args : status)
         QVERIFY(!args.at(1).toString().contains(QLatin1String("falsch")));
 }
@@ -152,13 +153,20 @@ void cDownLoadTest::processLumvex_fetchesTheMatchingFile_data()
 {
     QTest::addColumn<QString>("remote");
     QTest::addColumn<QString>("listed");
-    QTest::newRow("blanks, lower case") << "update info.txt" << "Update Info.TXT";
-    QTest::newRow("lower case of upper") << "setup.exe" << "SETUP.EXE";
-    QTest::newRow("asterisk and extension") << "*.MDB" << "daten.mdb";
-    QTest::newRow("question mark") << "s?tup.*" << "SETUP.EXE";
-    QTest::newRow("list") << "[a-c]ig.bin" << "big.bin";
-    QTest::newRow("binary of some MB") << "big.bin" << "big.bin";
-    QTest::newRow("empty file") << "EMPTY.DAT" << "empty.dat";
+    QTest::newRow("blanks, lower case") << "update info.txt"
+                                        << "Update Info.TXT";
+    QTest::newRow("lower case of upper") << "setup.exe"
+                                         << "SETUP.EXE";
+    QTest::newRow("asterisk and extension") << "*.MDB"
+                                            << "daten.mdb";
+    QTest::newRow("question mark") << "s?tup.*"
+                                   << "SETUP.EXE";
+    QTest::newRow("list") << "[a-c]ig.bin"
+                          << "big.bin";
+    QTest::newRow("binary of some MB") << "big.bin"
+                                       << "big.bin";
+    QTest::newRow("empty file") << "EMPTY.DAT"
+                                << "empty.dat";
 }
 
 void cDownLoadTest::processLumvex_fetchesTheMatchingFile()
@@ -176,9 +184,10 @@ void cDownLoadTest::processLumvex_fetchesTheMatchingFile()
     QCOMPARE(downLoad.lastFetchedFile(), path + listed);
     const QByteArray expected = readAll(FtpTestServer::sharedRoot() + u'/' + m_folder + u'/' + listed);
     QCOMPARE(readAll(path + listed), expected);
-    QCOMPARE(QDir(path).entryList(QDir::Files | QDir::Hidden), QStringList {listed});
+    QCOMPARE(QDir(path).entryList(QDir::Files | QDir::Hidden), QStringList { listed });
     QCOMPARE(actions(action),
-        (QStringList {QStringLiteral("Dateiliste einlesen ..."), QStringLiteral("Datei ") + listed + QStringLiteral(" herunterladen ...")}));
+        (QStringList { QStringLiteral("Dateiliste einlesen ..."),
+            QStringLiteral("Datei ") + listed + QStringLiteral(" herunterladen ...") }));
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last().at(0).toLongLong(), qint64(expected.size()));
     QCOMPARE(progress.last().at(1).toLongLong(), qint64(expected.size()));
@@ -191,7 +200,8 @@ void cDownLoadTest::processLumvex_noMatchFetchesNothing()
     QSignalSpy action(&downLoad, &cDownLoad::DownloadAction);
     QTemporaryDir local;
     QString path = local.path();
-    for (const QString &pattern : {QStringLiteral("[!b]ig.bin"), QStringLiteral("big#.bin"), QStringLiteral("nix.ini")})
+    for (const QString &pattern :
+        { QStringLiteral("[!b]ig.bin"), QStringLiteral("big#.bin"), QStringLiteral("nix.ini") })
         QCOMPARE(downLoad.ProcessLumvex(pattern, path, m_folder), 1);
     QCOMPARE(actions(action), QStringList(3, QStringLiteral("Dateiliste einlesen ...")));
     QVERIFY(downLoad.lastFetchedFile().isEmpty());
@@ -207,9 +217,12 @@ void cDownLoadTest::processLumvex_normalisesTheLocalPath_data()
 {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("forward, no trailing") << "/a" << "/a/";
-    QTest::newRow("backslashes") << "\\a\\" << "/a/";
-    QTest::newRow("trailing kept single") << "/a/" << "/a/";
+    QTest::newRow("forward, no trailing") << "/a"
+                                          << "/a/";
+    QTest::newRow("backslashes") << "\\a\\"
+                                 << "/a/";
+    QTest::newRow("trailing kept single") << "/a/"
+                                          << "/a/";
 }
 
 void cDownLoadTest::processLumvex_normalisesTheLocalPath()
@@ -234,7 +247,8 @@ void cDownLoadTest::processLumvex_createsOneFolderLevelOnly()
     QVERIFY(!QFileInfo::exists(local.path() + QStringLiteral("/missing")));
     path = local.path() + QStringLiteral("/missing");
     QCOMPARE(downLoad.ProcessLumvex(QStringLiteral("setup.exe"), path, m_folder), 1);
-    QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup), QFile::Permissions());
+    QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+        QFile::Permissions());
     QVERIFY(QFileInfo::exists(path + QStringLiteral("SETUP.EXE")));
 }
 
@@ -286,12 +300,18 @@ void cDownLoadTest::processLumvex_refusesNamesLeavingTheirFolder_data()
 {
     QTest::addColumn<QString>("remote");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("parent in name") << "../x" << "";
-    QTest::newRow("separator in name") << "a/b" << "";
-    QTest::newRow("backslash in name") << "a\\b" << "";
-    QTest::newRow("dot dot") << ".." << "";
-    QTest::newRow("dot") << "." << "";
-    QTest::newRow("parent folder") << "x" << "a/../..";
+    QTest::newRow("parent in name") << "../x"
+                                    << "";
+    QTest::newRow("separator in name") << "a/b"
+                                       << "";
+    QTest::newRow("backslash in name") << "a\\b"
+                                       << "";
+    QTest::newRow("dot dot") << ".."
+                             << "";
+    QTest::newRow("dot") << "."
+                         << "";
+    QTest::newRow("parent folder") << "x"
+                                   << "a/../..";
 }
 
 void cDownLoadTest::processLumvex_refusesNamesLeavingTheirFolder()

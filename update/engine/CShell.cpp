@@ -1,0 +1,21 @@
+#include "CShell.h"
+
+#include <QProcess>
+
+CShell::Outcome CShell::RunAndWait(const QString &program)
+{
+    Outcome outcome;
+    QProcess process;
+    process.setProgram(program);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) {
+        outcome.error = process.errorString();
+        return outcome;
+    }
+    outcome.started = true;
+    process.waitForFinished(-1);
+    outcome.crashed = process.exitStatus() == QProcess::CrashExit;
+    outcome.exitCode = process.exitCode();
+    return outcome;
+}

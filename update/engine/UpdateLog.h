@@ -1,0 +1,34 @@
+#pragma once
+
+#include "MorvaneExport.h"
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+/**
+ * The local update log "qvUpdate.ini" in the Windows folder of the folder layer: a section per program
+ * title with "CommandCount" and, per applied command, the key version + "." + running number holding
+ * the command text. The running number counts across all versions of a program.
+ */
+class MORVANE_EXPORT UpdateLog
+{
+public:
+    /** Counts above this are taken as this: a damaged log never makes a loop of billions. */
+    static constexpr qint64 maxCount = 100000;
+
+    /** The log file; empty when the Windows folder is refused. */
+    static QString filePath();
+    /** "CommandCount" of a program, read as a number and rounded (missing is 0), capped at maxCount. */
+    static qint64 commandCount(const QString &program);
+    /** The value of one key of a program's section (empty when missing). */
+    static QString value(const QString &program, const QString &key);
+    /** True when command is logged for program under exactly this version (case-sensitive). A missing
+     *  key below "CommandCount" reads as the empty text. */
+    static bool isCommandApplied(const QString &program, const QString &version, const QString &command);
+    /** Logs one command under the next running number. False when the log could not be written. */
+    static bool append(const QString &program, const QString &version, const QString &command);
+    /** Replaces a program's section by these commands of one version, numbered from 1 in order. */
+    static bool rewrite(const QString &program, const QString &version, const QStringList &commands);
+};

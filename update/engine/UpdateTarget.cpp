@@ -1,0 +1,102 @@
+#include "UpdateTarget.h"
+
+#include <InstalledPrograms.h>
+#include <PlatformFolders.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const QString placeholders[] = { QStringLiteral("%AppPath%"), QStringLiteral("%System%"), QStringLiteral("%Windows%"),
+    QStringLiteral("%Root%") };
+
+QString usable(const QString &folder)
+{
+    const QString local = QDir::cleanPath(PlatformFolders::fromWindowsPath(folder.trimmed()));
+    if (local.isEmpty() || !QDir::isAbsolutePath(local) || PlatformFolders::isRefusedPath(local))
+        return QString();
+    return local;
+}
+} // namespace
+
+QString UpdateTarget::placeholderFolder(const QString &placeholder, const QString &program)
+{
+    if (placeholder == placeholders[0])
+        return usable(InstalledPrograms::path(program));
+    if (placeholder == placeholders[1])
+        return usable(PlatformFolders::systemFolder());
+    if (placeholder == placeholders[2])
+        return usable(PlatformFolders::windowsFolder());
+    if (placeholder == placeholders[3])
+        return usable(PlatformFolders::baseFolder());
+    return QString();
+}
+
+QString UpdateTarget::resolve(const QString &target, const QString &program, QString *error, QString *root)
+{
+    auto refuse = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
+    for (const QString &placeholder : placeholders) {
+        if (!target.contains(placeholder))
+            continue;
+        // The first placeholder found decides; it must stand in brackets at the start.
+        const QString bracketed = u'[' + placeholder + u']';
+        if (!target.startsWith(bracketed))
+            return refuse(QStringLiteral("Das Ziel '") + target + QStringLiteral("' ist nicht zulässig."));
+        const QString base = placeholderFolder(placeholder, program);
+        if (base.isEmpty())
+            return refuse(QStringLiteral("Für ") + placeholder + QStringLiteral(" ist kein Verzeichnis bekannt."));
+        QString folder = base;
+        const QString rest = target.mid(bracketed.size());
+        for (const QString &part : QString(rest).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts)) {
+            if (!isPlainName(part) || part.contains(u'[') || part.contains(u']'))
+                return refuse(QStringLiteral("Das Ziel '") + target + QStringLiteral("' ist nicht zulässig."));
+            folder += u'/' + part;
+        }
+        if (root)
+            *root = base;
+        return folder + u'/';
+    }
+    return refuse(QStringLiteral("Das Ziel '") + target + QStringLiteral("' nennt kein bekanntes Verzeichnis."));
+}
+
+bool UpdateTarget::isPlainName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != QLatin1String(".")
+        && name != QLatin1String("..");
+}
+
+bool UpdateTarget::noLinkBelow(const QString &root, const QString &folder)
+{
+    const QString base = QDir::cleanPath(root);
+    QString path = QDir::cleanPath(folder);
+    while (path.size() > base.size() && path.startsWith(base)) {
+        if (QFileInfo(path).isSymLink())
+            return false;
+        path = QFileInfo(path).path();
+    }
+    return true;
+}
+
+bool UpdateTarget::makeFolders(const QString &root, const QString &folder)
+{
+    const QString base = QDir::cleanPath(root);
+    const QString wanted = QDir::cleanPath(folder);
+    if (wanted != base && !wanted.startsWith(base + u'/'))
+        return false;
+    QString path = base;
+    if (!QFileInfo(base).isDir() && !QDir().mkpath(base))
+        return false;
+    for (const QString &part : wanted.mid(base.size()).split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/' + part;
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            return false;
+        if (!info.isDir() && !QDir().mkdir(path))
+            return false;
+    }
+    return true;
+}

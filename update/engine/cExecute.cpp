@@ -1,0 +1,220 @@
+#include "cExecute.h"
+
+#include "UpdateLog.h"
+#include "UpdateTarget.h"
+#include "cExecutePrivate.h"
+#include "frmSelectCommand.h"
+
+#include <IniFile.h>
+#include <InstalledPrograms.h>
+#include <LegacyRuntime.h>
+#include <UiPrompts.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+void anchor() { }
+
+/** The verbs whose file part is a text to use whole, never a file to fetch. */
+bool isTextVerb(const QString &verb)
+{
+    return verb == QLatin1String("message") || verb == QLatin1String("askyesno")
+        || verb == QLatin1String("nextversion");
+}
+
+QString withSlash(QString path)
+{
+    path.replace(u'\\', u'/');
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    return path;
+}
+
+} // namespace
+
+cExecute::cExecute(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+    d->wm = std::make_unique<cDaskrel>();
+    connect(d->wm.get(), &cDaskrel::daskrelError, this, &cExecute::wm_daskrelError);
+    InstalledPrograms::record(
+        QString::fromLatin1(title), InstalledPrograms::folderOf(reinterpret_cast<void *>(&anchor)));
+}
+
+cExecute::~cExecute() = default;
+
+cDownLoad *cExecute::DownLoader() const
+{
+    return d->downLoader;
+}
+
+void cExecute::setDownLoader(cDownLoad *downLoader)
+{
+    d->downLoader = downLoader;
+}
+
+void cExecute::SelctCommand()
+{
+    frmSelectCommand dialog;
+    dialog.exec();
+}
+
+void cExecute::AddUpdates()
+{
+    // Written entries leave the list at once, so a later call never logs them twice.
+    for (auto it = d->pending.begin(); it != d->pending.end();) {
+        if (it->applied && UpdateLog::append(it->Programm, it->Version, it->Command))
+            it = d->pending.erase(it);
+        else
+            ++it;
+    }
+}
+
+QString cExecute::DataDownload(
+    const QString &Programm, const QString &VersInfo, const QString &RegInfo, const QString &LocalPath)
+{
+    Q_UNUSED(VersInfo);
+    Q_UNUSED(RegInfo);
+    const QString fileName = Programm + QStringLiteral(".ini");
+    d->serverUnreachable = false;
+    Q_EMIT Action(fileName + QStringLiteral(" wird heruntergeladen"));
+    QString local = withSlash(LocalPath);
+    // A description left from an earlier run must never pass for this run's.
+    if (UpdateTarget::isPlainName(fileName)) {
+        const QFileInfo stale(local + fileName);
+        if (stale.exists() || stale.isSymLink())
+            QFile::remove(local + fileName);
+    }
+    if (d->downLoader) {
+        if (d->downLoader->ProcessLumvex(fileName, local, Programm) == 0
+            && d->downLoader->lastFailure() != cDownLoad::Failure::NotFound) {
+            d->serverUnreachable = d->downLoader->lastFailure() == cDownLoad::Failure::Connection
+                || d->downLoader->lastFailure() == cDownLoad::Failure::Aborted;
+            Q_EMIT morvaneError(53, d->downLoader->lastErrorText(),
+                QStringLiteral("DataDownload: Datei ") + fileName
+                    + QStringLiteral(" konnte nicht heruntergeladen werden"),
+                QString());
+        }
+    } else {
+        d->serverUnreachable = true;
+        Q_EMIT morvaneError(91, QStringLiteral("Es ist keine Verbindung zum Update-Server vorhanden."),
+            QStringLiteral("DataDownload: Datei ") + fileName + QStringLiteral(" konnte nicht heruntergeladen werden"),
+            QString());
+    }
+    Q_EMIT Action(fileName + QStringLiteral(" wird ausgewertet"));
+    return fileName;
+}
+
+void cExecute::ReadProgrammIni(
+    const QString &Datei, const QString &LocalPath, const QString &Version, QList<ToDo> &UpdateListe)
+{
+    const QString local = withSlash(LocalPath);
+    const QString path = local + Datei + QStringLiteral(".ini");
+    const QString comment
+        = QStringLiteral("ReadProgrammIni: Auswertung der Datei ") + path + QStringLiteral(" fehlgeschlagen");
+    if (!UpdateTarget::isPlainName(Datei + QStringLiteral(".ini"))) {
+        Q_EMIT morvaneError(52,
+            QStringLiteral("Der Programmname '") + Datei + QStringLiteral("' ist kein zulässiger Dateiname."), comment,
+            QString());
+        return;
+    }
+    // Read once; keys and the section are found without regard to case, as the profile functions do.
+    QList<IniFile::Entry> entries;
+    if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
+        entries = IniFile::entries(path, Version);
+    auto value = [&](const QString &key) {
+        for (const IniFile::Entry &entry : entries) {
+            if (entry.first.compare(key, Qt::CaseInsensitive) == 0)
+                return entry.second;
+        }
+        return QString();
+    };
+    const qint64 number
+        = qBound<qint64>(0, Legacy::roundToInteger(Legacy::val(value(QStringLiteral("Count")))), maxCommands);
+    for (qint64 i = 1; i <= number; ++i) {
+        const QString text = value(QStringLiteral("Command") + QString::number(i));
+        if (IsCommandApplied(Datei + QStringLiteral(".ini"), Version, text))
+            continue;
+        const qsizetype colon = text.indexOf(u':');
+        if (colon < 0) {
+            Q_EMIT morvaneError(
+                5, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument"), comment, QString());
+            return;
+        }
+        ToDo item;
+        item.Action = text.left(colon);
+        const QString rest = text.mid(colon + 1);
+        QString verb = item.Action;
+        verb = verb.left(verb.indexOf(u'[')).trimmed().toLower();
+        if (isTextVerb(verb)) {
+            item.File = rest;
+        } else {
+            const qsizetype slash = rest.lastIndexOf(u'/');
+            if (slash < 0 && text.contains(u'/')) {
+                Q_EMIT morvaneError(
+                    5, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument"), comment, QString());
+                return;
+            }
+            item.DownLoadPath = slash < 0 ? QString() : rest.left(slash + 1);
+            item.File = slash < 0 ? rest : rest.mid(slash + 1);
+        }
+        item.ProgrammName = Datei;
+        item.updateId = d->nextId++;
+        UpdateListe.append(item);
+        d->pending.append(Update { Datei, Version, text, item.updateId, false });
+    }
+}
+
+const QList<Update> &cExecute::pendingUpdates() const
+{
+    return d->pending;
+}
+
+bool cExecute::databaseFailed() const
+{
+    return d->databaseFailed;
+}
+
+bool cExecute::serverUnreachable() const
+{
+    return d->serverUnreachable;
+}
+
+QString cExecute::placeholderFolder(const QString &placeholder, const QString &program)
+{
+    return UpdateTarget::placeholderFolder(placeholder, program);
+}
+
+bool cExecute::IsCommandApplied(const QString &FileName, const QString &Version, const QString &Command) const
+{
+    const qsizetype ini = FileName.indexOf(QLatin1String(".ini"));
+    return UpdateLog::isCommandApplied(ini < 0 ? FileName : FileName.left(ini), Version, Command);
+}
+
+void cExecute::ShowErrorAndRaise(const QString &Text)
+{
+    UiPrompts::message(Text, UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation, QString::fromLatin1(title));
+    Q_EMIT morvaneError(-3825, Text, QString(), QString());
+}
+
+void cExecute::ClearWatIDo()
+{
+    Q_EMIT WatIDo(QString());
+}
+
+void cExecute::markApplied(quint64 updateId)
+{
+    for (Update &update : d->pending) {
+        if (update.id == updateId)
+            update.applied = true;
+    }
+}
+
+void cExecute::wm_daskrelError(
+    int Err_Nr, const QString &Err_Discription, const QString &Err_Comment, const QString &SQl)
+{
+    Q_EMIT morvaneError(Err_Nr, Err_Discription, QStringLiteral("Fehler in Ivrenta: '") + Err_Comment + u'\'', SQl);
+}

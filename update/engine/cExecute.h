@@ -1,0 +1,78 @@
+#pragma once
+
+#include "MorvaneExport.h"
+#include "UpdateRecords.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class cDaskrel;
+class cDownLoad;
+
+/**
+ * The update engine: fetches a program's update description, turns the commands not yet applied for the
+ * installed version into work items, carries them out and logs the applied ones in "qvUpdate.ini".
+ * Failures are reported through results and morvaneError; nothing that failed is ever logged.
+ */
+class MORVANE_EXPORT cExecute : public QObject
+{
+    Q_OBJECT
+
+public:
+    /** Title under which the component records itself in the installed-programs record. */
+    static constexpr const char *title = "Morvane 1.0";
+    /** Counts above this in an update description are taken as this. */
+    static constexpr qint64 maxCommands = 10000;
+
+    explicit cExecute(QObject *parent = nullptr);
+    ~cExecute() override;
+
+    cDownLoad *DownLoader() const;
+    void setDownLoader(cDownLoad *downLoader);
+
+    /** Shows the history dialog of applied commands, modally. */
+    void SelctCommand();
+    /** Logs every read command whose verb completed, each once; written entries leave the pending list. */
+    void AddUpdates();
+    /** Carries out the work items; -1 when any item failed or the run was stopped, 0 for an empty list,
+     *  else 1. LocalPath comes back with "/" separators and a trailing "/". */
+    qint32 DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &LocalPath);
+    /** Fetches Programm + ".ini" from the server folder Programm into LocalPath and returns that name;
+     *  a description left from earlier is removed first. */
+    QString DataDownload(
+        const QString &Programm, const QString &VersInfo, const QString &RegInfo, const QString &LocalPath);
+    /** Appends the commands of section Version of LocalPath + Datei + ".ini" that are not yet logged. */
+    void ReadProgrammIni(
+        const QString &Datei, const QString &LocalPath, const QString &Version, QList<ToDo> &UpdateListe);
+
+    /** The commands read and not yet logged, in the order read. */
+    const QList<Update> &pendingUpdates() const;
+    /** True once a database update failed: later sql items of this engine are passed over. */
+    bool databaseFailed() const;
+    /** True when the last DataDownload could not reach the update server (not: no description there). */
+    bool serverUnreachable() const;
+    /** The folder of a placeholder target as the history dialog shows it. */
+    static QString placeholderFolder(const QString &placeholder, const QString &program);
+
+Q_SIGNALS:
+    void Action(const QString &Action);
+    void WatIDo(const QString &IDo);
+    void morvaneError(int Err_Nr, const QString &Err_Description, const QString &Err_Comment, const QString &SQL);
+    void FileInUse(const QString &OldFileToReplace, const QString &NewFile);
+    void UpdateNeedet();
+
+private:
+    bool IsCommandApplied(const QString &FileName, const QString &Version, const QString &Command) const;
+    void ShowErrorAndRaise(const QString &Text);
+    void ClearWatIDo();
+    void markApplied(quint64 updateId);
+    void wm_daskrelError(int Err_Nr, const QString &Err_Discription, const QString &Err_Comment, const QString &SQl);
+
+    class Private;
+    std::unique_ptr<Private> d;
+    friend class Private;
+};

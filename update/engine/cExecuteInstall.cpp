@@ -1,0 +1,313 @@
+#include "CShell.h"
+#include "UpdateTarget.h"
+#include "ZipExtractor.h"
+#include "cDataBase.h"
+#include "cExecute.h"
+#include "cExecutePrivate.h"
+
+#include <InstalledPrograms.h>
+#include <UiPrompts.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const QString downloadComment = QStringLiteral("DownloadAndInstalltd.files: Datei ");
+const QString downloadCommentEnd = QStringLiteral(" konnte nicht heruntergeladen werden");
+
+/** Copies source into folder under name: written beside the target under a temporary name and renamed over
+ *  it, so the target is either the old file or the complete new one. */
+bool replaceAtomically(const QString &source, const QString &folder, const QString &name, QString *error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Die Datei '") + source + QStringLiteral("' kann nicht gelesen werden.");
+        return false;
+    }
+    QTemporaryFile out(folder + u'.' + name + QStringLiteral(".XXXXXX"));
+    if (!out.open()) {
+        *error = QStringLiteral("In das Verzeichnis '") + folder + QStringLiteral("' kann nicht geschrieben werden.");
+        return false;
+    }
+    char buffer[65536];
+    qint64 got = 0;
+    while ((got = in.read(buffer, sizeof buffer)) > 0) {
+        if (out.write(buffer, got) != got) {
+            *error = QStringLiteral("Die Datei '") + folder + name + QStringLiteral("' kann nicht geschrieben werden.");
+            return false;
+        }
+    }
+    const QFileInfo old(folder + name);
+    // A replaced file keeps its permissions; a new one gets those of an ordinary file.
+    out.setPermissions(old.exists() && !old.isSymLink()
+            ? old.permissions()
+            : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (got < 0 || !out.flush()
+        || std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(folder + name).constData())
+            != 0) {
+        *error = QStringLiteral("Die Datei '") + folder + name + QStringLiteral("' kann nicht ersetzt werden.");
+        return false;
+    }
+    out.setAutoRemove(false);
+    return true;
+}
+
+} // namespace
+
+qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &LocalPath)
+{
+    LocalPath.replace(u'\\', u'/');
+    if (!LocalPath.endsWith(u'/'))
+        LocalPath += u'/';
+    qint32 result = 0;
+    bool failed = false;
+    std::unique_ptr<cDataBase> database;
+    CShell shell;
+
+    // A failure of an item: the run's result stays -1 from here on, whatever follows.
+    auto fail = [&]() {
+        failed = true;
+        result = -1;
+    };
+    auto downloadError = [&](int number, const QString &description, const QString &file) {
+        Q_EMIT morvaneError(number, description, downloadComment + file + downloadCommentEnd, QString());
+        fail();
+    };
+
+    const qsizetype count = UpdateList.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        ToDo item = UpdateList.at(i);
+        Q_EMIT WatIDo(QStringLiteral("Updates für ") + item.ProgrammName + QStringLiteral(" werden ausgeführt"));
+
+        QString target;
+        QString targetRoot;
+        QString targetError;
+        const QString lowered = item.Action.toLower();
+        if (lowered.contains(QLatin1String("addfile")) || lowered.contains(QLatin1String("delfile"))) {
+            const qsizetype bracket = item.Action.indexOf(u'[');
+            if (bracket >= 0) {
+                target = UpdateTarget::resolve(item.Action.mid(bracket), item.ProgrammName, &targetError, &targetRoot);
+                item.Action = item.Action.left(bracket);
+            } else {
+                targetError = QStringLiteral("Der Befehl '") + item.Action + QStringLiteral("' nennt kein Ziel.");
+            }
+        }
+        if (item.Action.contains(QLatin1String("sql")))
+            item.Action = QStringLiteral("sql");
+        const QString verb = item.Action.trimmed().toLower();
+        const bool targetVerb = verb == QLatin1String("addfile") || verb == QLatin1String("delfile");
+        if (targetVerb && target.isEmpty()) {
+            downloadError(76, targetError, item.File);
+            continue;
+        }
+
+        // Only the verbs that work on a file fetch one; a message, question or version step uses its text.
+        // A database update after a failed one is passed over, so its script is not fetched either.
+        const bool fetches = verb == QLatin1String("install") || (verb == QLatin1String("sql") && !d->databaseFailed)
+            || verb == QLatin1String("replace") || verb == QLatin1String("addfile");
+        if (fetches) {
+            QString remoteFolder = item.DownLoadPath;
+            if (!UpdateTarget::isPlainName(item.File)) {
+                downloadError(52,
+                    QStringLiteral("Der Dateiname '") + item.File + QStringLiteral("' ist nicht zulässig."), item.File);
+                continue;
+            }
+            if (!d->downLoader) {
+                downloadError(91, QStringLiteral("Es ist keine Verbindung zum Update-Server vorhanden."), item.File);
+                break;
+            }
+            const qint32 fetched = d->downLoader->ProcessLumvex(item.File, LocalPath, remoteFolder);
+            if (fetched == 0 || d->downLoader->lastFetchedFile().isEmpty()) {
+                const cDownLoad::Failure why = d->downLoader->lastFailure();
+                downloadError(53,
+                    fetched == 0 ? d->downLoader->lastErrorText()
+                                 : QStringLiteral("Die Datei '") + item.File
+                            + QStringLiteral("' liegt nicht auf dem Update-Server."),
+                    item.File);
+                // Without a connection, or once the user stopped it, the run ends here.
+                if (why == cDownLoad::Failure::Connection || why == cDownLoad::Failure::Aborted)
+                    break;
+                continue;
+            }
+            // The server's spelling of the name is the file that arrived.
+            item.File = QFileInfo(d->downLoader->lastFetchedFile()).fileName();
+            if (item.File.endsWith(QLatin1String(".zip"))) {
+                QString zipError;
+                const bool unpacked = ZipExtractor::extractAll(LocalPath + item.File, LocalPath, &zipError);
+                QFile::remove(LocalPath + item.File);
+                if (!unpacked) {
+                    downloadError(75, zipError, item.File);
+                    continue;
+                }
+                item.File.remove(QStringLiteral(".zip"));
+                const QFileInfo unpackedFile(LocalPath + item.File);
+                if (!UpdateTarget::isPlainName(item.File) || !unpackedFile.isFile() || unpackedFile.isSymLink()) {
+                    downloadError(53,
+                        QStringLiteral("Das Archiv enthält die Datei '") + item.File + QStringLiteral("' nicht."),
+                        item.File);
+                    continue;
+                }
+            }
+        }
+
+        if (!failed)
+            result = 1;
+        bool completed = false;
+        bool endRun = false;
+        const QString downloaded = LocalPath + item.File;
+
+        if (verb == QLatin1String("install")) {
+            Q_EMIT Action(item.File + QStringLiteral(" wird ausgeführt, warten ..."));
+            QFile::setPermissions(downloaded, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            const CShell::Outcome outcome = shell.RunAndWait(downloaded);
+            if (!outcome.started) {
+                ShowErrorAndRaise(QStringLiteral("Die Installation von '") + downloaded
+                    + QStringLiteral("' konnte nicht initiallisiert werden."));
+                fail();
+            } else if (outcome.crashed || outcome.exitCode != 0) {
+                ShowErrorAndRaise(QStringLiteral("Die Installation von '") + downloaded
+                    + QStringLiteral("' wurde mit dem Fehlercode ") + QString::number(outcome.exitCode)
+                    + QStringLiteral(" beendet."));
+                fail();
+            } else {
+                completed = true;
+            }
+        } else if (verb == QLatin1String("sql")) {
+            if (!d->databaseFailed) {
+                Q_EMIT Action(QStringLiteral("Datenbank wird aktuallisiert ..."));
+                if (!database)
+                    database = std::make_unique<cDataBase>();
+                const QString version = item.File.left(item.File.size() - 4);
+                const cDataBase::VersionCheck check = database->IsDatabaseAtVersion(version);
+                if (check == cDataBase::VersionCheck::AtVersion) {
+                    completed = true;
+                } else {
+                    if (check == cDataBase::VersionCheck::Error) {
+                        const cDataBase::Error &error = database->lastError();
+                        Q_EMIT morvaneError(error.number, error.description, error.comment, error.sql);
+                    }
+                    if (check == cDataBase::VersionCheck::NotAtVersion
+                        && d->wm->UpdateDatabase(database->GetServer(), database->GetCatalog(), database->GetUser(),
+                               database->GetPassword(), downloaded)
+                            == 1) {
+                        completed = true;
+                    } else {
+                        ShowErrorAndRaise(
+                            QStringLiteral("Die Datenbank konnte nicht vollständig aktuallisiert werden, ")
+                            + QStringLiteral("stellen Sie sicher, dass keine Benutzer mit der Datenbank verbunden ")
+                            + QStringLiteral("sind und starten Sie Lumvex neu."));
+                        fail();
+                        d->databaseFailed = true;
+                    }
+                }
+            }
+        } else if (verb == QLatin1String("replace")) {
+            Q_EMIT Action(item.File + QStringLiteral(" wird aktuallisiert ..."));
+            const QString appFolder = UpdateTarget::placeholderFolder(QStringLiteral("%AppPath%"), item.ProgrammName);
+            QString error;
+            const QString folder = appFolder + u'/';
+            if (appFolder.isEmpty() || !QFileInfo(appFolder).isDir()) {
+                error = QStringLiteral("Für ") + item.ProgrammName
+                    + QStringLiteral(" ist kein Programmverzeichnis bekannt.");
+            } else {
+                // The previous version stays beside the new one as ".old"; the file itself is replaced in one step.
+                const QString old = folder + item.File + QStringLiteral(".old");
+                const QFileInfo oldInfo(old);
+                if (oldInfo.exists() || oldInfo.isSymLink())
+                    QFile::remove(old);
+                if (QFileInfo(folder + item.File).isFile() && !QFileInfo(folder + item.File).isSymLink())
+                    ::link(QFile::encodeName(folder + item.File).constData(), QFile::encodeName(old).constData());
+                if (replaceAtomically(downloaded, folder, item.File, &error))
+                    completed = true;
+            }
+            if (!completed) {
+                Q_EMIT morvaneError(70, error,
+                    QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
+                        + QStringLiteral(" konnte nicht ersetzt werden"),
+                    QString());
+                if (!appFolder.isEmpty())
+                    Q_EMIT FileInUse(folder + item.File, downloaded);
+                fail();
+                endRun = true;
+            }
+        } else if (verb == QLatin1String("addfile")) {
+            QString error;
+            if (!UpdateTarget::makeFolders(targetRoot, target))
+                error = QStringLiteral("Das Verzeichnis '") + target + QStringLiteral("' kann nicht angelegt werden.");
+            else if (replaceAtomically(downloaded, target, item.File, &error))
+                completed = true;
+            if (!completed) {
+                Q_EMIT morvaneError(75, error,
+                    QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
+                        + QStringLiteral(" konnte nicht hinzugefügt werden"),
+                    QString());
+                fail();
+            }
+        } else if (verb == QLatin1String("delfile")) {
+            const QFileInfo victim(target + item.File);
+            if (!UpdateTarget::isPlainName(item.File) || !UpdateTarget::noLinkBelow(targetRoot, target)) {
+                Q_EMIT morvaneError(52,
+                    QStringLiteral("Die Datei '") + target + item.File + QStringLiteral("' ist nicht zulässig."),
+                    QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
+                        + QStringLiteral(" konnte nicht gelöscht werden"),
+                    QString());
+                fail();
+            } else if ((victim.exists() || victim.isSymLink()) && !QFile::remove(target + item.File)) {
+                Q_EMIT morvaneError(75,
+                    QStringLiteral("Die Datei '") + target + item.File
+                        + QStringLiteral("' kann nicht gelöscht werden."),
+                    QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
+                        + QStringLiteral(" konnte nicht gelöscht werden"),
+                    QString());
+                fail();
+            } else {
+                completed = true;
+            }
+        } else if (verb == QLatin1String("message")) {
+            UiPrompts::message(
+                item.File, UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation, QStringLiteral("Lumvex"));
+            completed = true;
+        } else if (verb == QLatin1String("askyesno")) {
+            if (UiPrompts::message(
+                    item.File, UiPrompts::Buttons::YesNo, UiPrompts::Icon::Question, QStringLiteral("Lumvex"))
+                == UiPrompts::Result::Yes) {
+                completed = true;
+            } else {
+                fail();
+                endRun = true;
+            }
+        } else if (verb == QLatin1String("nextversion")) {
+            const qsizetype semicolon = item.File.indexOf(u';');
+            const QString program = semicolon < 0 ? QString() : item.File.left(semicolon);
+            const QString version = semicolon < 0 ? QString() : item.File.mid(semicolon + 1);
+            if (program.isEmpty() || version.split(u'.').size() < 3
+                || !InstalledPrograms::setVersion(program, version)) {
+                Q_EMIT morvaneError(5,
+                    QStringLiteral("Die Versionsangabe '") + item.File + QStringLiteral("' ist ungültig."),
+                    QStringLiteral("DownloadAndInstalltd.files: Version ") + item.File
+                        + QStringLiteral(" konnte nicht gesetzt werden"),
+                    QString());
+                fail();
+            } else {
+                completed = true;
+                Q_EMIT UpdateNeedet();
+            }
+        } else {
+            completed = true; // a verb the engine does not know does nothing
+        }
+
+        if (completed)
+            markApplied(item.updateId);
+        if (endRun)
+            break;
+        if (fetches)
+            QFile::remove(downloaded);
+    }
+    return result;
+}

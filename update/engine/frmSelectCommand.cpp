@@ -1,0 +1,138 @@
+#include "frmSelectCommand.h"
+
+#include "UpdateLog.h"
+#include "cExecute.h"
+
+#include <InstalledPrograms.h>
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmSelectCommand::frmSelectCommand(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSelectCommand"));
+    setWindowTitle(QStringLiteral("Ausgeführte Updates"));
+    cmbProgramms = new QComboBox(this);
+    cmbProgramms->setObjectName(QStringLiteral("cmbProgramms"));
+    lstCommands = new QListWidget(this);
+    lstCommands->setObjectName(QStringLiteral("lstCommands"));
+    lstCommands->setSelectionMode(QAbstractItemView::MultiSelection);
+    cmdExecute = new QPushButton(QStringLiteral("Über&nehmen"), this);
+    cmdExecute->setObjectName(QStringLiteral("cmdExecute"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdExecute);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(cmbProgramms);
+    layout->addWidget(lstCommands, 1);
+    layout->addLayout(buttons);
+    resize(520, 360);
+
+    connect(cmbProgramms, &QComboBox::activated, this, &frmSelectCommand::cmbProgramms_Click);
+    connect(cmdExecute, &QPushButton::clicked, this, &frmSelectCommand::cmdExecute_Click);
+    Form_Load();
+}
+
+frmSelectCommand::~frmSelectCommand() = default;
+
+void frmSelectCommand::Form_Load()
+{
+    m_installedPrograms.clear();
+    m_engine = std::make_unique<cExecute>();
+    for (const InstalledPrograms::Entry &entry : InstalledPrograms::versions()) {
+        cmbProgramms->addItem(entry.first);
+        m_installedPrograms.append({ entry.first, entry.second });
+    }
+    cmbProgramms->setCurrentIndex(0);
+    cmbProgramms_Click();
+}
+
+void frmSelectCommand::cmbProgramms_Click()
+{
+    lstCommands->clear();
+    m_commands = QStringList { QString() };
+    m_chosen = {};
+    const QString title = cmbProgramms->currentText();
+    for (const InstalledProgram &program : std::as_const(m_installedPrograms)) {
+        if (program.Title == title) {
+            m_chosen = program;
+            break;
+        }
+    }
+    if (m_chosen.Title.isEmpty())
+        return;
+    const qint64 count = UpdateLog::commandCount(m_chosen.Title);
+    if (count < 1)
+        return;
+    m_commands.clear();
+    for (qint64 j = 1; j <= count; ++j) {
+        const QString text = UpdateLog::value(m_chosen.Title, m_chosen.Version + u'.' + QString::number(j));
+        m_commands.append(text);
+        const QString listText = commandListText(text, m_chosen.Title);
+        if (listText.isEmpty())
+            continue;
+        auto *item = new QListWidgetItem(listText, lstCommands);
+        item->setData(Qt::UserRole, int(j - 1));
+    }
+    lstCommands->selectAll();
+}
+
+void frmSelectCommand::cmdExecute_Click()
+{
+    if (m_chosen.Title.isEmpty())
+        return;
+    QStringList kept;
+    for (int row = 0; row < lstCommands->count(); ++row) {
+        QListWidgetItem *item = lstCommands->item(row);
+        lstCommands->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+        if (item->isSelected())
+            kept.append(m_commands.value(item->data(Qt::UserRole).toInt()));
+    }
+    UpdateLog::rewrite(m_chosen.Title, m_chosen.Version, kept);
+    cmbProgramms_Click();
+}
+
+QString frmSelectCommand::commandListText(const QString &command, const QString &program)
+{
+    const qsizetype colon = command.indexOf(u':');
+    if (colon < 0)
+        return QString();
+    const QString verbPart = command.left(colon + 1);
+    const qsizetype slash = command.lastIndexOf(u'/');
+    const QString name = slash < 0 ? command : command.mid(slash + 1);
+    if (verbPart == QLatin1String("install:"))
+        return QStringLiteral("Installation von ") + name;
+    if (verbPart == QLatin1String("replace:"))
+        return QStringLiteral("Datei ") + name + QStringLiteral(" ersetzen");
+    if (verbPart == QLatin1String("sql:"))
+        return QStringLiteral("Aktuallisierung der Datenbank");
+    if (verbPart == QLatin1String("nextversion:"))
+        return QStringLiteral("Auf neue Version überprüfen");
+    const qsizetype open = command.indexOf(u'[');
+    if (open >= 0 && open < colon) {
+        const qsizetype close = command.indexOf(u']', open + 1);
+        QString folder = command.mid(open + 1, close < 0 ? -1 : close - open - 1);
+        if (folder.startsWith(u'%') && folder.endsWith(u'%')) {
+            const QString resolved = cExecute::placeholderFolder(folder, program);
+            if (!resolved.isEmpty())
+                folder = folder == QLatin1String("%Windows%") ? resolved + u'/' : resolved;
+        }
+        folder.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        if (command.left(open) == QLatin1String("addfile"))
+            return QStringLiteral("Datei ") + name + QStringLiteral(" nach ") + folder + QStringLiteral(" hinzugefügt");
+        return QStringLiteral("Datei ") + name + QStringLiteral(" im Verzeichnis ") + folder
+            + QStringLiteral(" gelöscht");
+    }
+    // Messages and questions are logged too; they are listed so that applying keeps them.
+    const QString rest = command.mid(colon + 1);
+    if (verbPart == QLatin1String("message:"))
+        return QStringLiteral("Meldung: ") + rest;
+    if (verbPart == QLatin1String("askyesno:"))
+        return QStringLiteral("Frage: ") + rest;
+    return command;
+}

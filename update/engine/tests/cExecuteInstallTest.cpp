@@ -1,0 +1,368 @@
+#include <FtpTestServer.h>
+#include <IniFile.h>
+#include <InstalledPrograms.h>
+#include <ProgramInfo.h>
+#include <ScriptedPrompts.h>
+#include <SettingsStore.h>
+#include <TestDatabase.h>
+#include <UpdateLog.h>
+#include <cDownLoad.h>
+#include <cExecute.h>
+#include <db/Recordset.h>
+#include <qvWinSock.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString version = QStringLiteral("1.00.0004");
+
+void storeLogin(const QString &server, const QString &catalog, const QString &user, const QString &password)
+{
+    const QString key = QString::fromLatin1(qvWinSock::SettingsKey);
+    const QString app = QString::fromUtf8(ProgramInfo::title);
+    SettingsStore::save(app, QStringLiteral("Main"), QStringLiteral("Server"), qvWinSock::ScrambleSetting(server, key));
+    SettingsStore::save(
+        app, QStringLiteral("Main"), QStringLiteral("Catalog"), qvWinSock::ScrambleSetting(catalog, key));
+    SettingsStore::save(app, QStringLiteral("Main"), QStringLiteral("User"), qvWinSock::ScrambleSetting(user, key));
+    SettingsStore::save(
+        app, QStringLiteral("Main"), QStringLiteral("Password"), qvWinSock::ScrambleSetting(password, key));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/** Every file below a folder with a hash of its content; the update log, the settings, lock files and
+ *  the download folder left out. */
+QMap<QString, QByteArray> snapshot(const QString &folder, const QString &downloads)
+{
+    QMap<QString, QByteArray> files;
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QLatin1String("qvUpdate.ini")) || path.endsWith(QLatin1String(".lock"))
+            || path.startsWith(downloads + u'/') || (!config.isEmpty() && path.startsWith(config + u'/')))
+            continue;
+        files.insert(path, QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha1));
+    }
+    return files;
+}
+
+QStringList loggedCommands(const QString &program)
+{
+    QStringList commands;
+    for (qint64 n = 1; n <= UpdateLog::commandCount(program); ++n)
+        commands << UpdateLog::value(program, version + u'.' + QString::number(n));
+    return commands;
+}
+
+} // namespace
+
+class cExecuteInstallTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void run_appliesEveryVerb_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void run_appliesEveryVerb();
+    void run_emptyListDoesNothing();
+    void run_failuresAreNeverLogged_data();
+    void run_failuresAreNeverLogged();
+    void run_failedDatabaseUpdatePassesLaterScriptsOver();
+    void run_failingScriptRelaysTheMaintenanceError();
+    void run_serverStoppedMidDownload();
+
+private:
+    /** Lays the sample tree out for m_title with a description of these commands for the installed version. */
+    void serveCommands(const QStringList &commands);
+    /** Fetches and reads the description, then carries it out; returns the run's result. */
+    qint32 runOnce(cExecute &engine);
+
+    QString m_title;
+    QString m_appFolder;
+    std::unique_ptr<QTemporaryDir> m_downloadDir;
+    std::unique_ptr<cDownLoad> m_downLoad;
+    QString downloadPath() const { return m_downloadDir->path(); }
+};
+
+void cExecuteInstallTest::initTestCase()
+{
+    if (!FtpTestServer::sharedAvailable())
+        QSKIP("the test command starts the FTP server (TABULO_TEST_FTP)");
+}
+
+void cExecuteInstallTest::init()
+{
+    FtpTestServer::use(FtpTestServer::sharedAccount());
+    m_title = FtpTestServer::uniqueName(QStringLiteral("Beispiel")) + QStringLiteral(" 1.0");
+    QVERIFY(FtpTestServer::serveSampleTree(FtpTestServer::sharedRoot(), m_title));
+    m_appFolder = qEnvironmentVariable("TABULO_BASE_DIR") + QStringLiteral("/programme/") + m_title;
+    QVERIFY(QDir().mkpath(m_appFolder));
+    QVERIFY(FtpTestServer::writeFile(m_appFolder + QStringLiteral("/programm.bin"), "alte Fassung"));
+    QVERIFY(FtpTestServer::writeFile(m_appFolder + QStringLiteral("/alt.dat"), "weg damit"));
+    SettingsStore::save(QStringLiteral("Quorvel"), QStringLiteral("Path"), m_title, m_appFolder);
+    InstalledPrograms::setVersion(m_title, version);
+    m_downloadDir = std::make_unique<QTemporaryDir>();
+    m_downLoad = std::make_unique<cDownLoad>();
+    QVERIFY(m_downLoad->Connect());
+}
+
+void cExecuteInstallTest::cleanup()
+{
+    m_downLoad.reset();
+    QFile::remove(UpdateLog::filePath());
+}
+
+void cExecuteInstallTest::serveCommands(const QStringList &commands)
+{
+    QStringList lines { u'[' + version + u']', QStringLiteral("Count=") + QString::number(commands.size()) };
+    for (qsizetype i = 0; i < commands.size(); ++i)
+        lines << QStringLiteral("Command") + QString::number(i + 1) + u'='
+                + QString(commands.at(i)).replace(QStringLiteral("@TITLE@"), m_title);
+    QVERIFY(
+        FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + u'/' + m_title + QStringLiteral(".ini"),
+            lines.join(QStringLiteral("\r\n")).toUtf8()));
+}
+
+qint32 cExecuteInstallTest::runOnce(cExecute &engine)
+{
+    engine.setDownLoader(m_downLoad.get());
+    QList<ToDo> items;
+    engine.DataDownload(m_title, QString(), QString(), downloadPath());
+    engine.ReadProgrammIni(m_title, downloadPath(), InstalledPrograms::version(m_title), items);
+    QString local = downloadPath();
+    const qint32 result = engine.DownloadAndInstallFiles(items, local);
+    engine.AddUpdates();
+    return result;
+}
+
+void cExecuteInstallTest::run_appliesEveryVerb()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    storeLogin(db.server(), db.databaseName(), db.user(), db.password());
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Ok);
+    prompts.answerMessage(UiPrompts::Result::Yes);
+
+    cExecute execute;
+    QSignalSpy needed(&execute, &cExecute::UpdateNeedet);
+    QSignalSpy errors(&execute, &cExecute::morvaneError);
+    QSignalSpy watIDo(&execute, &cExecute::WatIDo);
+    QCOMPARE(runOnce(execute), 1);
+    QCOMPARE(errors.size(), 0);
+    QCOMPARE(prompts.unanswered().size(), 0);
+    QCOMPARE(prompts.prompts().at(0).text,
+        QStringLiteral("Das Update für ") + m_title + QStringLiteral(" wird eingespielt."));
+    QCOMPARE(prompts.prompts().at(1).buttons, UiPrompts::Buttons::YesNo);
+    QCOMPARE(watIDo.first().at(0).toString(),
+        QStringLiteral("Updates für ") + m_title + QStringLiteral(" werden ausgeführt"));
+
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/Daten/neu.dat")), QByteArray("neue Daten\r\n"));
+    QVERIFY(QFileInfo(m_appFolder + QStringLiteral("/Daten/neu.dat")).permissions() & QFile::ReadOther);
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin")), QByteArray("Programm, neue Fassung\n"));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin.old")), QByteArray("alte Fassung"));
+    QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/alt.dat")));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/paket.dat")), QByteArray("Paketinhalt\n"));
+    QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/paket.dat.zip")));
+    QCOMPARE(readAll(qEnvironmentVariable("TABULO_BASE_DIR") + QStringLiteral("/installiert.txt")),
+        QByteArray("installiert\n"));
+    Db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [Version] FROM [VersionsInfo]"), db.connection());
+    QCOMPARE(rs.value(QStringLiteral("Version")).toString(), QStringLiteral("1.01.0091"));
+    QVERIFY(!db.connection().tableSpelling(QStringLiteral("Beispieltabelle")).isEmpty());
+    QCOMPARE(InstalledPrograms::version(m_title), QStringLiteral("1.00.0005"));
+    QCOMPARE(needed.size(), 1);
+    QVERIFY2(QDir(downloadPath()).entryList(QDir::Files | QDir::Hidden).size() <= 1, "downloaded copies are deleted");
+
+    // Every command is logged once, in order; the version's commands are never run again.
+    QCOMPARE(loggedCommands(m_title).size(), 9);
+    QCOMPARE(
+        loggedCommands(m_title).at(3), QStringLiteral("replace:/") + m_title + QStringLiteral("/dateien/programm.bin"));
+    QVERIFY(execute.pendingUpdates().isEmpty());
+    QList<ToDo> again;
+    execute.ReadProgrammIni(m_title, downloadPath(), version, again);
+    QVERIFY(again.isEmpty());
+}
+
+void cExecuteInstallTest::run_emptyListDoesNothing()
+{
+    cExecute execute;
+    QSignalSpy watIDo(&execute, &cExecute::WatIDo);
+    QList<ToDo> none;
+    QString local = downloadPath();
+    QCOMPARE(execute.DownloadAndInstallFiles(none, local), 0);
+    QCOMPARE(watIDo.size(), 0);
+}
+
+void cExecuteInstallTest::run_failuresAreNeverLogged_data()
+{
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("logged");
+    QTest::addColumn<int>("prompts");
+    const QString after = QStringLiteral("message:danach");
+    QTest::newRow("missing file") << QStringList { QStringLiteral("addfile[%AppPath%]:/@TITLE@/dateien/fehlt.dat"),
+        after } << QStringList { after }
+                                  << 1;
+    QTest::newRow("parent in target") << QStringList {
+        QStringLiteral("addfile[%AppPath%]\\..\\..:/@TITLE@/dateien/neu.dat"), after
+    } << QStringList { after } << 1;
+    QTest::newRow("target without placeholder")
+        << QStringList { QStringLiteral("addfile[/tmp]:/@TITLE@/dateien/neu.dat") } << QStringList() << 0;
+    QTest::newRow("delete without placeholder")
+        << QStringList { QStringLiteral("delfile:alt.dat") } << QStringList() << 0;
+    QTest::newRow("parent as name") << QStringList { QStringLiteral("install:/@TITLE@/setup/..") } << QStringList()
+                                    << 0;
+    QTest::newRow("zip entry with parent")
+        << QStringList { QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/boese.dat.zip") } << QStringList() << 0;
+    QTest::newRow("zip entry absolute") << QStringList {
+        QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/absolut.dat.zip")
+    } << QStringList() << 0;
+    QTest::newRow("zip entry link") << QStringList {
+        QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/link.dat.zip")
+    } << QStringList() << 0;
+    QTest::newRow("installer exits 1") << QStringList { QStringLiteral("install:/@TITLE@/setup/fehler.sh"), after }
+                                       << QStringList { after } << 2;
+    QTest::newRow("replace whose copy fails")
+        << QStringList { QStringLiteral("replace:/@TITLE@/dateien/neu.dat"), after } << QStringList() << 0;
+    QTest::newRow("question answered no")
+        << QStringList { QStringLiteral("askyesno:Weiter?"), after } << QStringList() << 1;
+    QTest::newRow("empty AppPath") << QStringList { QStringLiteral("addfile[%AppPath%]:/@TITLE@/dateien/neu.dat"),
+        QStringLiteral("replace:/@TITLE@/dateien/programm.bin") }
+                                   << QStringList() << 0;
+}
+
+void cExecuteInstallTest::run_failuresAreNeverLogged()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, logged);
+    QFETCH(int, prompts);
+    serveCommands(commands);
+    if (QTest::currentDataTag() == QLatin1String("replace whose copy fails"))
+        QVERIFY(QDir().mkpath(m_appFolder + QStringLiteral("/neu.dat/belegt")));
+    if (QTest::currentDataTag() == QLatin1String("empty AppPath"))
+        SettingsStore::save(QStringLiteral("Quorvel"), QStringLiteral("Path"), m_title, QString());
+    const QString base = qEnvironmentVariable("TABULO_BASE_DIR");
+    const QMap<QString, QByteArray> before = snapshot(base, downloadPath());
+    const QMap<QString, QByteArray> parentBefore = snapshot(QFileInfo(base).path(), downloadPath());
+
+    ScriptedPrompts scripted;
+    scripted.answerMessage(UiPrompts::Result::Ok);
+    scripted.answerMessage(UiPrompts::Result::Ok);
+    if (QTest::currentDataTag() == QLatin1String("question answered no")) {
+        scripted.clear();
+        scripted.answerMessage(UiPrompts::Result::No);
+    }
+    cExecute execute;
+    QSignalSpy errors(&execute, &cExecute::morvaneError);
+    QSignalSpy inUse(&execute, &cExecute::FileInUse);
+    QCOMPARE(runOnce(execute), -1);
+    QCOMPARE(loggedCommands(m_title), logged);
+    QCOMPARE(scripted.prompts().size(), prompts);
+    if (QTest::currentDataTag() != QLatin1String("question answered no"))
+        QVERIFY(!errors.isEmpty());
+    QCOMPARE(inUse.size(), QTest::currentDataTag() == QLatin1String("replace whose copy fails") ? 1 : 0);
+
+    // Old files stay; nothing is written in the base folder or beside it.
+    QCOMPARE(snapshot(base, downloadPath()), before);
+    QCOMPARE(snapshot(QFileInfo(base).path(), downloadPath()).keys(), parentBefore.keys());
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/tabulo-absolut.dat")));
+    QVERIFY(!QFile::exists(QFileInfo(downloadPath()).path() + QStringLiteral("/boese.dat")));
+}
+
+void cExecuteInstallTest::run_failedDatabaseUpdatePassesLaterScriptsOver()
+{
+    QTemporaryDir empty;
+    storeLogin(empty.path(), QStringLiteral("Tabulo"), QString(), QString());
+    serveCommands({ QStringLiteral("sql:/@TITLE@/db/1.01.0091.sql"), QStringLiteral("message:danach"),
+        QStringLiteral("sql:/@TITLE@/db/1.01.0091.sql.") });
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Ok);
+    prompts.answerMessage(UiPrompts::Result::Ok);
+    cExecute execute;
+    QSignalSpy errors(&execute, &cExecute::morvaneError);
+    QCOMPARE(runOnce(execute), -1);
+    QVERIFY(execute.databaseFailed());
+    QCOMPARE(loggedCommands(m_title), QStringList { QStringLiteral("message:danach") });
+    // One failure message for the database, then the message item; the second script is passed over.
+    QCOMPARE(prompts.prompts().size(), 2);
+    QVERIFY(prompts.prompts().at(0).text.startsWith(
+        QStringLiteral("Die Datenbank konnte nicht vollständig aktuallisiert werden")));
+    QCOMPARE(prompts.prompts().at(0).title, QStringLiteral("Morvane 1.0"));
+    QVERIFY(errors.at(0).at(2).toString().startsWith(QLatin1String("IsDatabaseAtVersion: ")));
+    QCOMPARE(errors.last().at(0).toInt(), -3825);
+
+    // The same engine passes every later script over as well.
+    QCOMPARE(runOnce(execute), 1);
+    QCOMPARE(loggedCommands(m_title), QStringList { QStringLiteral("message:danach") });
+}
+
+void cExecuteInstallTest::run_failingScriptRelaysTheMaintenanceError()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    storeLogin(db.server(), db.databaseName(), db.user(), db.password());
+    serveCommands({ QStringLiteral("sql:/@TITLE@/db/1.01.0092.sql") });
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Ok);
+    cExecute execute;
+    QSignalSpy errors(&execute, &cExecute::morvaneError);
+    QCOMPARE(runOnce(execute), -1);
+    QVERIFY(loggedCommands(m_title).isEmpty());
+    QVERIFY(errors.size() >= 2);
+    QVERIFY2(errors.at(0).at(2).toString().startsWith(QLatin1String("Fehler in Ivrenta: '")),
+        qPrintable(errors.at(0).at(2).toString()));
+    QVERIFY(errors.at(0).at(2).toString().endsWith(u'\''));
+    QCOMPARE(errors.at(0).at(3).toString(), QStringLiteral("UPDATE [GibtEsNicht] SET [X] = 1"));
+    QCOMPARE(errors.last().at(0).toInt(), -3825);
+}
+
+void cExecuteInstallTest::run_serverStoppedMidDownload()
+{
+    QTemporaryDir served;
+    QVERIFY(FtpTestServer::writeFile(served.path() + QStringLiteral("/P/groß.bin"), QByteArray(40 * 1024 * 1024, 'x')));
+    QVERIFY(FtpTestServer::writeFile(served.path() + QStringLiteral("/P/klein.bin"), "klein"));
+    FtpTestServer server;
+    QVERIFY(server.start(served.path()));
+    FtpTestServer::use(server.account());
+    cDownLoad downLoad;
+    QVERIFY(downLoad.Connect());
+    connect(&downLoad, &cDownLoad::DownloadProgress, this, [&](qint64 progress, qint64) {
+        if (progress > 0)
+            server.kill();
+    });
+    cExecute execute;
+    execute.setDownLoader(&downLoad);
+    QList<ToDo> items { ToDo { QStringLiteral("addfile[%AppPath%]"), QStringLiteral("/P/"), QStringLiteral("groß.bin"),
+                            m_title, 0 },
+        ToDo { QStringLiteral("addfile[%AppPath%]"), QStringLiteral("/P/"), QStringLiteral("klein.bin"), m_title, 0 } };
+    QString local = downloadPath();
+    QSignalSpy errors(&execute, &cExecute::morvaneError);
+    QCOMPARE(execute.DownloadAndInstallFiles(items, local), -1);
+    QCOMPARE(errors.size(), 1); // the run ends at the lost connection
+    QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/groß.bin")));
+    QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/klein.bin")));
+    QVERIFY(QDir(local).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+QTEST_MAIN(cExecuteInstallTest)
+#include "cExecuteInstallTest.moc"

@@ -1,0 +1,147 @@
+#include <IniFile.h>
+#include <InstalledPrograms.h>
+#include <PlatformFolders.h>
+#include <SettingsStore.h>
+#include <UpdateLog.h>
+#include <frmSelectCommand.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+const QString program = QStringLiteral("Tabulo 1.0");
+const QString version = QStringLiteral("1.01.0090");
+
+QStringList listed(const frmSelectCommand &dialog)
+{
+    QStringList texts;
+    for (int row = 0; row < dialog.lstCommands->count(); ++row)
+        texts << dialog.lstCommands->item(row)->text();
+    return texts;
+}
+} // namespace
+
+class frmSelectCommandTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void commandListText_data();
+    void commandListText();
+    void load_listsTheLogOfTheInstalledVersion();
+    void apply_keepsOnlyTheSelectedCommands();
+    void apply_withNothingSelectedEmptiesTheSection();
+};
+
+void frmSelectCommandTest::init()
+{
+    QFile::remove(UpdateLog::filePath());
+    SettingsStore::save(QStringLiteral("Quorvel"), QStringLiteral("Path"), program, QStringLiteral("/opt/tabulo"));
+    InstalledPrograms::setVersion(program, version);
+}
+
+void frmSelectCommandTest::commandListText_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("expected");
+    const QString system = PlatformFolders::systemFolder();
+    QTest::newRow("install") << "install:/setup/setup.exe"
+                             << "Installation von setup.exe";
+    QTest::newRow("replace") << "replace:/prog/main.exe"
+                             << "Datei main.exe ersetzen";
+    QTest::newRow("sql") << "sql:/db/1.01.0091.sql"
+                         << "Aktuallisierung der Datenbank";
+    QTest::newRow("nextversion") << "nextversion:Tabulo 1.0;1.01.0091"
+                                 << "Auf neue Version überprüfen";
+    QTest::newRow("addfile system") << "addfile[%System%]:/lib/x.dll"
+                                    << "Datei x.dll nach " + system + " hinzugefügt";
+    QTest::newRow("addfile app path") << "addfile[%AppPath%]:/lib/x.dll"
+                                      << "Datei x.dll nach /opt/tabulo hinzugefügt";
+    QTest::newRow("delfile") << "delfile[%AppPath%]:alt.dat"
+                             << "Datei delfile[%AppPath%]:alt.dat im Verzeichnis /opt/tabulo gelöscht";
+    QTest::newRow("other bracket") << "delfile[C:\\\\Temp]:a/b.dat"
+                                   << "Datei b.dat im Verzeichnis C:\\Temp gelöscht";
+    QTest::newRow("message") << "message:Bitte neu starten"
+                             << "Meldung: Bitte neu starten";
+    QTest::newRow("question") << "askyesno:Weiter?"
+                              << "Frage: Weiter?";
+    QTest::newRow("no colon") << "kaputt"
+                              << "";
+}
+
+void frmSelectCommandTest::commandListText()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, expected);
+    QCOMPARE(frmSelectCommand::commandListText(command, program), expected);
+}
+
+void frmSelectCommandTest::load_listsTheLogOfTheInstalledVersion()
+{
+    QVERIFY(UpdateLog::append(program, QStringLiteral("1.01.0089"), QStringLiteral("install:/setup/alt.exe")));
+    QVERIFY(UpdateLog::append(program, version, QStringLiteral("install:/setup/setup.exe")));
+    QVERIFY(UpdateLog::append(program, version, QStringLiteral("message:Hallo")));
+    QVERIFY(UpdateLog::append(program, version, QStringLiteral("sql:/db/x.sql")));
+    frmSelectCommand dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Ausgeführte Updates"));
+    QCOMPARE(dialog.cmdExecute->text(), QStringLiteral("Über&nehmen"));
+    const int index = dialog.cmbProgramms->findText(program);
+    QVERIFY(index >= 0);
+    QVERIFY(dialog.cmbProgramms->findText(QStringLiteral("Morvane 1.0")) >= 0);
+    dialog.cmbProgramms->setCurrentIndex(index);
+    Q_EMIT dialog.cmbProgramms->activated(index);
+    QCOMPARE(listed(dialog),
+        (QStringList { QStringLiteral("Installation von setup.exe"), QStringLiteral("Meldung: Hallo"),
+            QStringLiteral("Aktuallisierung der Datenbank") }));
+    QCOMPARE(dialog.lstCommands->selectedItems().size(), 3);
+
+    // A program without entries shows an empty list.
+    const int other = dialog.cmbProgramms->findText(QStringLiteral("Morvane 1.0"));
+    dialog.cmbProgramms->setCurrentIndex(other);
+    Q_EMIT dialog.cmbProgramms->activated(other);
+    QCOMPARE(dialog.lstCommands->count(), 0);
+}
+
+void frmSelectCommandTest::apply_keepsOnlyTheSelectedCommands()
+{
+    const QStringList commands { QStringLiteral("install:/a/eins.exe"), QStringLiteral("message:zwei"),
+        QStringLiteral("askyesno:drei?"), QStringLiteral("replace:/b/vier.exe") };
+    QVERIFY(UpdateLog::append(program, QStringLiteral("1.01.0089"), QStringLiteral("install:/setup/alt.exe")));
+    for (const QString &command : commands)
+        QVERIFY(UpdateLog::append(program, version, command));
+    frmSelectCommand dialog;
+    const int index = dialog.cmbProgramms->findText(program);
+    dialog.cmbProgramms->setCurrentIndex(index);
+    Q_EMIT dialog.cmbProgramms->activated(index);
+    QCOMPARE(dialog.lstCommands->count(), 4);
+    dialog.lstCommands->item(0)->setSelected(false);
+    QTest::mouseClick(dialog.cmdExecute, Qt::LeftButton);
+
+    QCOMPARE(UpdateLog::commandCount(program), 3);
+    QCOMPARE(UpdateLog::value(program, version + QStringLiteral(".1")), commands.at(1));
+    QCOMPARE(UpdateLog::value(program, version + QStringLiteral(".2")), commands.at(2));
+    QCOMPARE(UpdateLog::value(program, version + QStringLiteral(".3")), commands.at(3));
+    QVERIFY(!IniFile::hasKey(UpdateLog::filePath(), program, version + QStringLiteral(".4")));
+    QVERIFY(!IniFile::hasKey(UpdateLog::filePath(), program, QStringLiteral("1.01.0089.1")));
+    QVERIFY(!UpdateLog::isCommandApplied(program, version, commands.at(0)));
+    QCOMPARE(dialog.lstCommands->count(), 3); // the list shows the log as it now stands
+}
+
+void frmSelectCommandTest::apply_withNothingSelectedEmptiesTheSection()
+{
+    QVERIFY(UpdateLog::append(program, version, QStringLiteral("install:/a/eins.exe")));
+    frmSelectCommand dialog;
+    const int index = dialog.cmbProgramms->findText(program);
+    dialog.cmbProgramms->setCurrentIndex(index);
+    Q_EMIT dialog.cmbProgramms->activated(index);
+    dialog.lstCommands->clearSelection();
+    QTest::mouseClick(dialog.cmdExecute, Qt::LeftButton);
+    QCOMPARE(UpdateLog::commandCount(program), 0);
+    QVERIFY(IniFile::keys(UpdateLog::filePath(), program).isEmpty());
+}
+
+QTEST_MAIN(frmSelectCommandTest)
+#include "frmSelectCommandTest.moc"

@@ -1,0 +1,451 @@
+#include "frmLumvex.h"
+
+#include "StatusPicture.h"
+
+#include <InstalledPrograms.h>
+#include <PlatformFolders.h>
+#include <UiPrompts.h>
+#include <cDownLoad.h>
+#include <cExecute.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QNetworkInformation>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString startCaption = QStringLiteral("S&tart");
+const QString endCaption = QStringLiteral("&Beenden");
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    label->setFont(font);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *paragraph(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget *page(const QString &name, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(name);
+    auto *layout = new QVBoxLayout(widget);
+    layout->setAlignment(Qt::AlignTop);
+    return widget;
+}
+
+/** The picture beside the pages: a band in the programs' blue with the wizard's name. */
+QPixmap sidePicture()
+{
+    QPixmap pixmap(150, 320);
+    QPainter painter(&pixmap);
+    QLinearGradient gradient(0, 0, 0, pixmap.height());
+    gradient.setColorAt(0, QColor(0, 40, 120));
+    gradient.setColorAt(1, QColor(70, 130, 200));
+    painter.fillRect(pixmap.rect(), gradient);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPointSize(16);
+    painter.setFont(font);
+    painter.drawText(pixmap.rect().adjusted(0, 20, 0, 0), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Lumvex"));
+    return pixmap;
+}
+
+} // namespace
+
+frmLumvex::frmLumvex(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmLumvex"));
+    setWindowTitle(QStringLiteral("Quorvel Lumvex 1.0"));
+
+    m_pages = new QStackedWidget(this);
+    fraWellcom = page(QStringLiteral("fraWellcom"), m_pages);
+    fraWellcom->layout()->addWidget(heading(QStringLiteral("Willkommen beim Quorvel-Lumvex 1.0"), fraWellcom));
+    fraWellcom->layout()->addWidget(paragraph(
+        QStringLiteral("Lumvex überprüft, die Verfügbarkeit von Updates zu Ihren Quorvel-Produkten."), fraWellcom));
+    lblWelcom3 = paragraph(QStringLiteral("Mit Update-Server verbinden ..."), fraWellcom);
+    lblWelcom3->setObjectName(QStringLiteral("lblWelcom3"));
+    fraWellcom->layout()->addWidget(lblWelcom3);
+    cmdSelctCommand = new QPushButton(QStringLiteral("Ausgeführte &Updates"), fraWellcom);
+    cmdSelctCommand->setObjectName(QStringLiteral("cmdSelctCommand"));
+    static_cast<QVBoxLayout *>(fraWellcom->layout())->addStretch();
+    fraWellcom->layout()->addWidget(cmdSelctCommand);
+
+    fraExecute = page(QStringLiteral("fraExecute"), m_pages);
+    fraExecute->layout()->addWidget(heading(QStringLiteral("Quorvel-Lumvex wird ausgeführt"), fraExecute));
+    lblWatIDo = paragraph(QStringLiteral("Verfügbare Updates:"), fraExecute);
+    lblWatIDo->setObjectName(QStringLiteral("lblWatIDo"));
+    fraExecute->layout()->addWidget(lblWatIDo);
+    lstToDo = new QListWidget(fraExecute);
+    lstToDo->setObjectName(QStringLiteral("lstToDo"));
+    fraExecute->layout()->addWidget(lstToDo);
+    picStatus = new StatusPicture(fraExecute);
+    fraExecute->layout()->addWidget(picStatus);
+    lblAction = paragraph(QStringLiteral("Bereit.."), fraExecute);
+    lblAction->setObjectName(QStringLiteral("lblAction"));
+    fraExecute->layout()->addWidget(lblAction);
+
+    fraNoUpdate = page(QStringLiteral("fraNoUpdate"), m_pages);
+    fraNoUpdate->layout()->addWidget(heading(QStringLiteral("Kein Update notwendig"), fraNoUpdate));
+    fraNoUpdate->layout()->addWidget(paragraph(
+        QStringLiteral("Alle Quorvel-Produkte welche auf Ihrem System installiert sind, sind auf dem neuesten Stand. "
+                       "Prüfen Sie bei einem späteren Zeitpunk, ob neue Updates vorhanden sind."),
+        fraNoUpdate));
+
+    fraEnd = page(QStringLiteral("fraEnd"), m_pages);
+    fraEnd->layout()->addWidget(heading(QStringLiteral("Update wurde erfolgreich ausgeführt"), fraEnd));
+    fraEnd->layout()->addWidget(paragraph(
+        QStringLiteral("Um die Aktuallisierung der Software auf dem lokalen PC zu vervollständigen, müssen die "
+                       "einzelnen Anwendungen neu gestartet werden."),
+        fraEnd));
+
+    fraError = page(QStringLiteral("fraError"), m_pages);
+    lblErrorHeading = heading(QString(), fraError);
+    lblErrorHeading->setObjectName(QStringLiteral("lblErrorHeading"));
+    fraError->layout()->addWidget(lblErrorHeading);
+    lblError = paragraph(QString(), fraError);
+    lblError->setObjectName(QStringLiteral("lblError"));
+    lblError->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fraError->layout()->addWidget(lblError);
+
+    for (QWidget *widget : { fraWellcom, fraExecute, fraNoUpdate, fraEnd, fraError })
+        m_pages->addWidget(widget);
+
+    cmdExecute = new QPushButton(startCaption, this);
+    cmdExecute->setObjectName(QStringLiteral("cmdExecute"));
+    cmdExecute->setEnabled(false);
+    cmdExit = new QPushButton(QStringLiteral("&Abbrechen"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+
+    auto *picture = new QLabel(this);
+    picture->setPixmap(sidePicture());
+    picture->setAlignment(Qt::AlignTop);
+    auto *content = new QHBoxLayout;
+    content->addWidget(picture);
+    content->addWidget(m_pages, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdExecute);
+    buttons->addWidget(cmdExit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(content, 1);
+    layout->addLayout(buttons);
+    resize(620, 400);
+
+    connect(cmdExecute, &QPushButton::clicked, this, &frmLumvex::cmdExecute_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdSelctCommand, &QPushButton::clicked, this, &frmLumvex::cmdSelctCommand_Click);
+    showPage(fraWellcom);
+}
+
+frmLumvex::~frmLumvex()
+{
+    // The engine lets go of the download engine before it goes.
+    if (m_trevask)
+        m_trevask->setDownLoader(nullptr);
+}
+
+bool frmLumvex::Form_Load()
+{
+    showPage(fraWellcom);
+    InstalledPrograms::record(QString::fromLatin1(title), QCoreApplication::applicationDirPath());
+    StartPending = true;
+    UpdateIdle = true;
+    show();
+
+    if (!IsOnline()) {
+        const UiPrompts::Result answer = UiPrompts::message(
+            QStringLiteral("Lumvex hat festgestellt das keine Verbindung zum Internet besteht.\r\n\r\n"
+                           "Wählen Sie OK um jetzt ein Internetverbindung herzustellen, oder\r\n"
+                           "Abrechen um Lumvex zu beenden."),
+            UiPrompts::Buttons::OkCancel, UiPrompts::Icon::Question, QString::fromLatin1(title));
+        if (answer != UiPrompts::Result::Ok)
+            return false;
+        // This system has no dial-up service of its own to call.
+        UiPrompts::message(QStringLiteral("Lumvex kann unter diesem System keine Wählverbindung herstellen."),
+            UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation, QString::fromLatin1(title));
+        if (!IsOnline()) {
+            UiPrompts::message(QStringLiteral("Lumvex konnte keine Verbindung zum Internet herstellen.\r\n\r\n"
+                                              "Versuchen Sie die Internetverbindung manuel herzustellen\r\n"
+                                              "und Lumvex neu zu starten."),
+                UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation, QString::fromLatin1(title));
+            return false;
+        }
+    }
+
+    m_downLoader = std::make_unique<cDownLoad>();
+    m_trevask = std::make_unique<cExecute>();
+    m_trevask->setDownLoader(m_downLoader.get());
+    connect(m_downLoader.get(), &cDownLoad::StatusChange, this, &frmLumvex::DownLoader_StatusChange);
+    connect(m_downLoader.get(), &cDownLoad::DownloadProgress, this, &frmLumvex::DownLoader_DownloadProgress);
+    connect(m_downLoader.get(), &cDownLoad::DownloadAction, this, &frmLumvex::showAction);
+    connect(m_trevask.get(), &cExecute::Action, this, &frmLumvex::showAction);
+    connect(m_trevask.get(), &cExecute::WatIDo, this, &frmLumvex::Trevask_WatIDo);
+    connect(m_trevask.get(), &cExecute::UpdateNeedet, this, [this] { RestartPending = true; });
+    connect(m_trevask.get(), &cExecute::morvaneError, this,
+        [this](int, const QString &description, const QString &comment, const QString &) {
+            m_errors << (comment.isEmpty() ? description : comment + QStringLiteral(": ") + description);
+        });
+    connect(m_trevask.get(), &cExecute::FileInUse, this, [this](const QString &old, const QString &) {
+        m_errors << QStringLiteral("Die Datei '") + old
+                + QStringLiteral("' ist in Verwendung und konnte nicht ersetzt werden.");
+    });
+
+    // A private folder for this run's downloads, removed when the wizard ends.
+    const QString base = PlatformFolders::tempFolder();
+    m_runFolder = std::make_unique<QTemporaryDir>(
+        (base.isEmpty() ? QDir::tempPath() : base) + QStringLiteral("/lumvex-XXXXXX"));
+    TempPath = m_runFolder->isValid() ? m_runFolder->path() + u'/' : QString();
+
+    m_downLoader->Connect();
+    return true;
+}
+
+QString frmLumvex::currentPage() const
+{
+    return m_pages->currentWidget()->objectName();
+}
+
+bool frmLumvex::IsOnline() const
+{
+    // Where the system reports its network state, "offline" is believed; otherwise the login decides.
+    if (!QNetworkInformation::instance())
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    const QNetworkInformation *info = QNetworkInformation::instance();
+    return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
+}
+
+void frmLumvex::showPage(QWidget *pageWidget)
+{
+    m_pages->setCurrentWidget(pageWidget);
+}
+
+void frmLumvex::showError(const QString &headingText, const QStringList &lines)
+{
+    lblErrorHeading->setText(headingText);
+    QStringList unique;
+    for (const QString &line : lines) {
+        if (!unique.contains(line))
+            unique << line;
+    }
+    lblError->setText(unique.join(u'\n'));
+    showPage(fraError);
+}
+
+void frmLumvex::cmdExecute_Click()
+{
+    if (!UpdateIdle)
+        return;
+    StartPending = false;
+    UpdateIdle = false;
+    if (cmdExecute->text() != startCaption) {
+        UpdateIdle = true;
+        close();
+        return;
+    }
+    showPage(fraExecute);
+    cmdExecute->setEnabled(false);
+    RunUpdateCycle();
+    if (m_abandoned) {
+        UpdateIdle = true;
+        close();
+    }
+}
+
+void frmLumvex::cmdSelctCommand_Click()
+{
+    if (m_trevask)
+        m_trevask->SelctCommand();
+}
+
+void frmLumvex::RunUpdateCycle()
+{
+    m_errors.clear();
+    bool runFailed = false;
+    bool anyWork = false;
+    auto finish = [this](QWidget *finalPage) {
+        if (finalPage)
+            showPage(finalPage);
+        cmdExecute->setText(endCaption);
+        cmdExecute->setEnabled(true);
+        cmdExit->setEnabled(false);
+        DeleteDownloadedInis();
+        UpdateIdle = true;
+    };
+
+    for (int cycle = 1;; ++cycle) {
+        lstToDo->clear();
+        const QList<InstalledPrograms::Entry> programs = InstalledPrograms::versions();
+        DownloadedInis.clear();
+        for (qsizetype i = 0; i < programs.size(); ++i) {
+            lblWatIDo->setText(
+                QStringLiteral("Update-Dateien zu ") + programs.at(i).first + QStringLiteral(" werden ermittelt."));
+            DownloadedInis.append(m_trevask->DataDownload(
+                programs.at(i).first, programs.at(i).first + QStringLiteral(".ini"), programs.at(i).second, TempPath));
+            if (m_abandoned)
+                return;
+            if (m_trevask->serverUnreachable()) {
+                finish(nullptr);
+                showError(QStringLiteral("Keine Verbindung zum Update-Server"),
+                    { m_downLoader->lastErrorText(),
+                        QStringLiteral("Die Updates konnten nicht ermittelt werden. Prüfen Sie die Verbindung und "
+                                       "starten Sie Lumvex neu.") });
+                return;
+            }
+        }
+        for (const QString &downloaded : std::as_const(DownloadedInis)) {
+            for (const InstalledPrograms::Entry &program : programs) {
+                if (program.first + QStringLiteral(".ini") == downloaded)
+                    m_trevask->ReadProgrammIni(program.first, TempPath, program.second, ToDoCollection);
+            }
+        }
+        FillToDoList();
+
+        if (ToDoCollection.isEmpty()) {
+            // After a version step that left nothing to do, the run did update: that is no "no update".
+            if (!anyWork) {
+                finish(fraNoUpdate);
+            } else {
+                m_downLoader->Disconnect();
+                finish(fraEnd);
+            }
+            break;
+        }
+        anyWork = true;
+        const QList<InstalledPrograms::Entry> before = InstalledPrograms::versions();
+        const qint32 result = m_trevask->DownloadAndInstallFiles(ToDoCollection, TempPath);
+        if (m_abandoned)
+            return;
+        // Only the commands whose verb completed are logged, also after a failed item.
+        m_trevask->AddUpdates();
+        if (result == -1)
+            runFailed = true;
+        const bool versionMoved = InstalledPrograms::versions() != before;
+        if (RestartPending && versionMoved && cycle < maxCycles) {
+            RestartPending = false;
+            ToDoCollection.clear();
+            continue;
+        }
+        if (RestartPending && versionMoved) {
+            UiPrompts::message(QStringLiteral("Lumvex hat nach ") + QString::number(maxCycles)
+                    + QStringLiteral(
+                        " Durchläufen aufgehört. Starten Sie Lumvex erneut, um die weiteren Updates auszuführen."),
+                UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation, QString::fromLatin1(title));
+        }
+        RestartPending = false;
+        ToDoCollection.clear();
+        m_downLoader->Disconnect();
+        if (runFailed) {
+            finish(nullptr);
+            showError(QStringLiteral("Update wurde nicht vollständig ausgeführt"),
+                m_errors.isEmpty() ? QStringList { QStringLiteral("Das Update wurde abgebrochen.") } : m_errors);
+        } else {
+            finish(fraEnd);
+        }
+        break;
+    }
+}
+
+void frmLumvex::FillToDoList()
+{
+    for (const ToDo &item : std::as_const(ToDoCollection)) {
+        if (lstToDo->findItems(item.ProgrammName, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
+            lstToDo->addItem(item.ProgrammName);
+    }
+}
+
+void frmLumvex::DeleteDownloadedInis()
+{
+    if (TempPath.isEmpty())
+        return;
+    for (const QString &name : std::as_const(DownloadedInis)) {
+        if (!name.isEmpty() && !name.contains(u'/'))
+            QFile::remove(TempPath + name);
+    }
+}
+
+void frmLumvex::closeEvent(QCloseEvent *event)
+{
+    if (m_abandoned && UpdateIdle) {
+        event->accept();
+        return;
+    }
+    if (UpdateIdle) {
+        if (StartPending && m_downLoader)
+            m_downLoader->Disconnect();
+        event->accept();
+        return;
+    }
+    if (UiPrompts::message(QStringLiteral("Lumvex ist noch aktiv, dennoch beenden?"), UiPrompts::Buttons::YesNo,
+            UiPrompts::Icon::Question, QString::fromLatin1(title))
+        != UiPrompts::Result::Yes) {
+        event->ignore();
+        return;
+    }
+    // The running cycle unwinds first (a transfer stops at its next progress report); then the window closes.
+    m_abandoned = true;
+    m_downLoader->Disconnect();
+    DeleteDownloadedInis();
+    event->ignore();
+}
+
+void frmLumvex::DownLoader_StatusChange(bool Connected, const QString &Message)
+{
+    // During a run the button stays as the run leaves it.
+    if (UpdateIdle && StartPending)
+        cmdExecute->setEnabled(Connected);
+    if (Connected)
+        lblWelcom3->setText(QStringLiteral("Wählen Sie 'Start' um die Verfügbarkeit der Updates zu ermitteln und deren "
+                                           "Installation(en) zu verarbeiten."));
+    else if (StartPending)
+        lblWelcom3->setText(Message);
+}
+
+void frmLumvex::DownLoader_DownloadProgress(qint64 Progress, qint64 Size)
+{
+    picStatus->setMaxValue(Size);
+    picStatus->setValue(Progress);
+}
+
+void frmLumvex::showAction(const QString &Action)
+{
+    lblAction->setText(Action);
+    lblAction->repaint();
+}
+
+void frmLumvex::Trevask_WatIDo(const QString &IDo)
+{
+    lblWatIDo->setText(IDo);
+    lblWatIDo->repaint();
+    const qsizetype fuer = IDo.lastIndexOf(QStringLiteral("für"));
+    const qsizetype werden = IDo.indexOf(QStringLiteral("werden"));
+    if (fuer < 0 || werden < 0)
+        return;
+    const QString name = IDo.mid(fuer + 4, werden - 1 - (fuer + 4));
+    const QList<QListWidgetItem *> found = lstToDo->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!found.isEmpty())
+        lstToDo->setCurrentItem(found.first());
+}

@@ -1,0 +1,301 @@
+#include <FtpTestServer.h>
+#include <InstalledPrograms.h>
+#include <ProgramInfo.h>
+#include <ScriptedPrompts.h>
+#include <SettingsStore.h>
+#include <StatusPicture.h>
+#include <TestDatabase.h>
+#include <UpdateLog.h>
+#include <cDownLoad.h>
+#include <cExecute.h>
+#include <frmLumvex.h>
+#include <qvWinSock.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString version = QStringLiteral("1.00.0004");
+
+void storeLogin(const TestDatabase &db)
+{
+    const QString key = QString::fromLatin1(qvWinSock::SettingsKey);
+    const QString app = QString::fromUtf8(ProgramInfo::title);
+    SettingsStore::save(
+        app, QStringLiteral("Main"), QStringLiteral("Server"), qvWinSock::ScrambleSetting(db.server(), key));
+    SettingsStore::save(
+        app, QStringLiteral("Main"), QStringLiteral("Catalog"), qvWinSock::ScrambleSetting(db.databaseName(), key));
+    SettingsStore::save(
+        app, QStringLiteral("Main"), QStringLiteral("User"), qvWinSock::ScrambleSetting(db.user(), key));
+    SettingsStore::save(
+        app, QStringLiteral("Main"), QStringLiteral("Password"), qvWinSock::ScrambleSetting(db.password(), key));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class frmLumvexTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void statusPicture_percent_data();
+    void statusPicture_percent();
+    void statusPicture_drawsOnlyChanges();
+    void start_enablesStartAfterTheLogin();
+    void start_refusedLoginKeepsStartDisabled();
+    void run_updatesRestartsAndEndsOnTheEndPage();
+    void run_lostServerIsAnErrorNotNoUpdate();
+    void run_failedItemIsNoSuccess();
+    void close_duringADownloadAbortsCleanly();
+    void run_versionStepsStopAtTheCap();
+
+private:
+    void serveCommands(const QStringList &commands);
+
+    QString m_title;
+    QString m_appFolder;
+};
+
+void frmLumvexTest::initTestCase()
+{
+    if (!FtpTestServer::sharedAvailable())
+        QSKIP("the test command starts the FTP server (TABULO_TEST_FTP)");
+}
+
+void frmLumvexTest::init()
+{
+    FtpTestServer::use(FtpTestServer::sharedAccount());
+    // Only this test's program is installed besides the suite itself.
+    for (const InstalledPrograms::Entry &entry : InstalledPrograms::versions())
+        SettingsStore::remove(QStringLiteral("Quorvel"), QStringLiteral("Version"), entry.first);
+    m_title = FtpTestServer::uniqueName(QStringLiteral("Beispiel")) + QStringLiteral(" 1.0");
+    QVERIFY(FtpTestServer::serveSampleTree(FtpTestServer::sharedRoot(), m_title));
+    m_appFolder = qEnvironmentVariable("TABULO_BASE_DIR") + QStringLiteral("/programme/") + m_title;
+    QVERIFY(QDir().mkpath(m_appFolder));
+    QVERIFY(FtpTestServer::writeFile(m_appFolder + QStringLiteral("/programm.bin"), "alte Fassung"));
+    QVERIFY(FtpTestServer::writeFile(m_appFolder + QStringLiteral("/alt.dat"), "weg damit"));
+    SettingsStore::save(QStringLiteral("Quorvel"), QStringLiteral("Path"), m_title, m_appFolder);
+    InstalledPrograms::setVersion(m_title, version);
+}
+
+void frmLumvexTest::cleanup()
+{
+    QFile::remove(UpdateLog::filePath());
+}
+
+void frmLumvexTest::serveCommands(const QStringList &commands)
+{
+    QStringList lines { u'[' + version + u']', QStringLiteral("Count=") + QString::number(commands.size()) };
+    for (qsizetype i = 0; i < commands.size(); ++i)
+        lines << QStringLiteral("Command") + QString::number(i + 1) + u'='
+                + QString(commands.at(i)).replace(QStringLiteral("@TITLE@"), m_title);
+    QVERIFY(
+        FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + u'/' + m_title + QStringLiteral(".ini"),
+            lines.join(QStringLiteral("\r\n")).toUtf8()));
+}
+
+void frmLumvexTest::statusPicture_percent_data()
+{
+    QTest::addColumn<qint64>("current");
+    QTest::addColumn<qint64>("maximum");
+    QTest::addColumn<qint64>("percent");
+    QTest::newRow("nothing known") << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("a quarter") << qint64(250) << qint64(1000) << qint64(25);
+    QTest::newRow("above the size") << qint64(1500) << qint64(1000) << qint64(100);
+    QTest::newRow("large file") << qint64(30000000) << qint64(60000000) << qint64(50);
+    QTest::newRow("beyond 32 bits") << qint64(3) * 1024 * 1024 * 1024 << qint64(6) * 1024 * 1024 * 1024 << qint64(50);
+    QTest::newRow("half to even") << qint64(1) << qint64(8) << qint64(12);
+    QTest::newRow("no size") << qint64(7) << qint64(0) << qint64(7);
+}
+
+void frmLumvexTest::statusPicture_percent()
+{
+    QFETCH(qint64, current);
+    QFETCH(qint64, maximum);
+    QFETCH(qint64, percent);
+    QCOMPARE(StatusPicture::percentOf(current, maximum), percent);
+}
+
+void frmLumvexTest::statusPicture_drawsOnlyChanges()
+{
+    StatusPicture picture;
+    picture.setMaxValue(0);
+    QVERIFY(picture.setValue(0));
+    QVERIFY(picture.setValue(0)); // 0 % is always drawn again
+    picture.setMaxValue(1000);
+    QVERIFY(picture.setValue(250));
+    QVERIFY(!picture.setValue(251));
+    QCOMPARE(picture.lastPercent(), qint64(25));
+}
+
+void frmLumvexTest::start_enablesStartAfterTheLogin()
+{
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Quorvel Lumvex 1.0"));
+    QCOMPARE(window.currentPage(), QStringLiteral("fraWellcom"));
+    QVERIFY(window.cmdExecute->isEnabled());
+    QCOMPARE(window.cmdExecute->text(), QStringLiteral("S&tart"));
+    QCOMPARE(window.lblWelcom3->text(),
+        QStringLiteral("Wählen Sie 'Start' um die Verfügbarkeit der Updates zu ermitteln und deren Installation(en) zu "
+                       "verarbeiten."));
+    QCOMPARE(InstalledPrograms::version(QStringLiteral("Lumvex 1.0")), InstalledPrograms::buildVersion());
+    window.close();
+    QVERIFY(!window.DownLoader()->isConnected());
+}
+
+void frmLumvexTest::start_refusedLoginKeepsStartDisabled()
+{
+    UpdateServer server = FtpTestServer::sharedAccount();
+    server.password = QStringLiteral("falsch");
+    FtpTestServer::use(server);
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QVERIFY(!window.cmdExecute->isEnabled());
+    QVERIFY2(window.lblWelcom3->text().startsWith(QLatin1String("530")), qPrintable(window.lblWelcom3->text()));
+    window.close();
+}
+
+void frmLumvexTest::run_updatesRestartsAndEndsOnTheEndPage()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    storeLogin(db);
+    {
+        ScriptedPrompts prompts;
+        prompts.answerMessage(UiPrompts::Result::Ok);
+        prompts.answerMessage(UiPrompts::Result::Yes);
+        frmLumvex window;
+        QVERIFY(window.Form_Load());
+        QVERIFY(window.cmdExecute->isEnabled());
+        QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+        QCOMPARE(window.currentPage(), QStringLiteral("fraEnd"));
+        QCOMPARE(window.cmdExecute->text(), QStringLiteral("&Beenden"));
+        QVERIFY(window.cmdExecute->isEnabled());
+        QVERIFY(!window.cmdExit->isEnabled());
+        QCOMPARE(prompts.unanswered().size(), 0);
+        // The second cycle ran the new version's command; its list shows the program once.
+        QCOMPARE(InstalledPrograms::version(m_title), QStringLiteral("1.00.0005"));
+        QCOMPARE(readAll(m_appFolder + QStringLiteral("/version5.txt")), QByteArray("Version 5\n"));
+        QCOMPARE(window.lstToDo->count(), 1);
+        QCOMPARE(window.lstToDo->item(0)->text(), m_title);
+        QCOMPARE(UpdateLog::commandCount(m_title), 10);
+        QCOMPARE(UpdateLog::value(m_title, QStringLiteral("1.00.0005.10")),
+            QStringLiteral("addfile[%AppPath%]:/") + m_title + QStringLiteral("/dateien/version5.txt"));
+        QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+    }
+    // A second run finds nothing to do.
+    ScriptedPrompts prompts;
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QCOMPARE(window.currentPage(), QStringLiteral("fraNoUpdate"));
+    QCOMPARE(prompts.prompts().size(), 0);
+    QCOMPARE(UpdateLog::commandCount(m_title), 10);
+    window.close();
+}
+
+void frmLumvexTest::run_lostServerIsAnErrorNotNoUpdate()
+{
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QVERIFY(window.cmdExecute->isEnabled());
+    // The server goes away after the login.
+    UpdateServer server = FtpTestServer::sharedAccount();
+    server.port = FtpTestServer::freePort();
+    FtpTestServer::use(server);
+    window.DownLoader()->Disconnect();
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QCOMPARE(window.currentPage(), QStringLiteral("fraError"));
+    QCOMPARE(window.lblErrorHeading->text(), QStringLiteral("Keine Verbindung zum Update-Server"));
+    QCOMPARE(window.cmdExecute->text(), QStringLiteral("&Beenden"));
+    window.close();
+}
+
+void frmLumvexTest::run_failedItemIsNoSuccess()
+{
+    serveCommands({ QStringLiteral("install:/@TITLE@/setup/fehler.sh"),
+        QStringLiteral("replace:/@TITLE@/dateien/programm.bin") });
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Ok);
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QCOMPARE(window.currentPage(), QStringLiteral("fraError"));
+    QCOMPARE(window.lblErrorHeading->text(), QStringLiteral("Update wurde nicht vollständig ausgeführt"));
+    QVERIFY(window.lblError->text().contains(QLatin1String("fehler.sh")));
+    // The replace after the failed installer ran and is logged; the installer is not.
+    QCOMPARE(UpdateLog::commandCount(m_title), 1);
+    QCOMPARE(UpdateLog::value(m_title, version + QStringLiteral(".1")),
+        QStringLiteral("replace:/") + m_title + QStringLiteral("/dateien/programm.bin"));
+    window.close();
+}
+
+void frmLumvexTest::close_duringADownloadAbortsCleanly()
+{
+    QVERIFY(FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + QStringLiteral("/gross.bin"),
+        QByteArray(32 * 1024 * 1024, 'g')));
+    serveCommands({ QStringLiteral("addfile[%AppPath%]:/@TITLE@/gross.bin"), QStringLiteral("message:danach") });
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Yes);
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    bool asked = false;
+    connect(window.DownLoader(), &cDownLoad::DownloadProgress, this, [&](qint64 progress, qint64) {
+        if (progress > 0 && !asked) {
+            asked = true;
+            window.close();
+        }
+    });
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QVERIFY(asked);
+    QCOMPARE(prompts.prompts().size(), 1);
+    QCOMPARE(prompts.prompts().at(0).text, QStringLiteral("Lumvex ist noch aktiv, dennoch beenden?"));
+    QVERIFY(!window.isVisible());
+    QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/gross.bin")));
+    QCOMPARE(UpdateLog::commandCount(m_title), 0);
+}
+
+void frmLumvexTest::run_versionStepsStopAtTheCap()
+{
+    // Every version moves on to the next one: the run stops after its last allowed cycle and says so.
+    QStringList lines;
+    for (int v = 4; v < 4 + 2 * frmLumvex::maxCycles; ++v) {
+        lines << QStringLiteral("[1.00.%1]").arg(v, 4, 10, QLatin1Char('0')) << QStringLiteral("Count=1")
+              << QStringLiteral("Command1=nextversion:%1;1.00.%2").arg(m_title).arg(v + 1, 4, 10, QLatin1Char('0'));
+    }
+    QVERIFY(
+        FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + u'/' + m_title + QStringLiteral(".ini"),
+            lines.join(QStringLiteral("\r\n")).toUtf8()));
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Ok);
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QCOMPARE(window.currentPage(), QStringLiteral("fraEnd"));
+    QCOMPARE(InstalledPrograms::version(m_title),
+        QStringLiteral("1.00.%1").arg(4 + frmLumvex::maxCycles, 4, 10, QLatin1Char('0')));
+    QCOMPARE(prompts.prompts().size(), 1);
+    QVERIFY(prompts.prompts().at(0).text.startsWith(QStringLiteral("Lumvex hat nach 10 Durchläufen aufgehört.")));
+    QCOMPARE(UpdateLog::commandCount(m_title), frmLumvex::maxCycles);
+    window.close();
+}
+
+QTEST_MAIN(frmLumvexTest)
+#include "frmLumvexTest.moc"
