@@ -32,6 +32,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QSqlRecord>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,15 @@ constexpr int phaseLimitMs = 30 * 60 * 1000;
 double milliseconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+/** Processor time of the process so far, user and system, in milliseconds. */
+double cpuMilliseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
 /** A line of /proc/self/status ("VmHWM", "VmRSS") in MiB. */
@@ -119,6 +130,7 @@ struct TreeFill
     double customersShown = 0; // LoadTreeView returned: every customer's node is there
     double queueEmpty = 0; // the last customer's event has run
     double allFilled = 0; // every customer's subtree is complete
+    double cpu = 0; // processor time until then
     int maxNesting = 0; // customer events running inside one another at most
     int nodes = 0;
     bool finished = false;
@@ -159,6 +171,7 @@ TreeFill fillTree(frmMain *form, const QStringList &customerKeys)
             loop.quit();
     });
 
+    const double cpuBefore = cpuMilliseconds();
     timer.start();
     form->LoadTreeView();
     fill.customersShown = milliseconds(timer);
@@ -167,6 +180,7 @@ TreeFill fillTree(frmMain *form, const QStringList &customerKeys)
         loop.exec();
     }
     fill.allFilled = milliseconds(timer);
+    fill.cpu = cpuMilliseconds() - cpuBefore;
     fill.finished = allFilled();
     if (fill.queueEmpty == 0)
         fill.queueEmpty = fill.allFilled;
@@ -181,7 +195,7 @@ void printFill(const char *mode, const TreeFill &fill)
     std::printf("  tree, %s mode (%d nodes)%s\n", mode, fill.nodes, fill.finished ? "" : "  NOT FINISHED");
     std::printf("    %-56s %10.1f ms\n", "LoadTreeView returned (customers shown)", fill.customersShown);
     std::printf("    %-56s %10.1f ms\n", "last customer's event ran (PendingCustomerKeys empty)", fill.queueEmpty);
-    std::printf("    %-56s %10.1f ms\n", "every customer filled", fill.allFilled);
+    std::printf("    %-56s %10.1f ms (processor %.1f ms)\n", "every customer filled", fill.allFilled, fill.cpu);
     std::printf("    %-56s %10d\n", "customer events nested at most", fill.maxNesting);
 }
 

@@ -160,6 +160,7 @@ void frmMain::LoadTreeView()
     m_quickLoadKnown = false;
     // The new tree is about as large as the one it replaces.
     const int previousNodes = tvMain->nodeCount();
+    tvMain->setPaintThrottled(false);
     tvMain->clearNodes();
     tvMain->reserveNodes(previousNodes);
     PendingCustomerKeys.clear();
@@ -199,8 +200,9 @@ void frmMain::LoadTreeView()
         SetStatus(QString());
         throw;
     }
-    if (!PendingCustomerKeys.isEmpty())
-        ScheduleNextCustomer();
+    // While the customers fill one by one, the tree repaints on a time slice, not once per customer.
+    if (!PendingCustomerKeys.isEmpty() && ScheduleNextCustomer())
+        tvMain->setPaintThrottled(true);
     BindGridToRecordset(0);
     tvMain_NodeClick(tvMain->node(QStringLiteral("root")));
     SetStatus(QString());
@@ -209,8 +211,21 @@ void frmMain::LoadTreeView()
 bool frmMain::ScheduleNextCustomer()
 {
     m_queueHead = PendingCustomerKeys.first();
-    QDateTime start = QDateTime::currentDateTime();
-    return tmrLayout->AddEvent(WindowHandles::handleOf(this), m_queueHead, start) >= 0;
+    const QString head = m_queueHead;
+    const quint64 generation = m_treeGeneration;
+    const qint32 window = WindowHandles::handleOf(this);
+    // The timer counts in whole seconds: when the clock ticks over while an event for now is being
+    // scheduled, it moves the event a second on. The queue does not stall for that second: such an event
+    // is scheduled again for the new now.
+    for (int attempt = 0;; ++attempt) {
+        const QDateTime now = QDateTime::currentDateTime();
+        QDateTime start = now;
+        if (tmrLayout->AddEvent(window, head, start) < 0)
+            return false;
+        if (start == now || attempt == 2 || generation != m_treeGeneration || m_queueHead != head)
+            return true;
+        tmrLayout->DeleteEventByName(window, head);
+    }
 }
 
 void frmMain::tmrLayout_OnEvent(const QString &EventName, qint32 EventID)
@@ -234,8 +249,10 @@ void frmMain::tmrLayout_OnEvent(const QString &EventName, qint32 EventID)
             PendingCustomerKeys.clear();
         ShowError(error);
     }
-    if (generation == m_treeGeneration && m_queueHead.isEmpty() && !PendingCustomerKeys.isEmpty())
-        ScheduleNextCustomer();
+    if (generation != m_treeGeneration || !m_queueHead.isEmpty())
+        return;
+    if (PendingCustomerKeys.isEmpty() || !ScheduleNextCustomer())
+        tvMain->setPaintThrottled(false);
 }
 
 void frmMain::LoadCustomerItems(const QString &Key)

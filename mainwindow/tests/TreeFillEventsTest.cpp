@@ -1,5 +1,7 @@
 #include "frmMain.h"
 
+#include <ActiveTimer.h>
+#include <Clock.h>
 #include <Globals.h>
 #include <ProgramInfo.h>
 #include <SettingsStore.h>
@@ -11,6 +13,29 @@
 #include <QtTest>
 
 using namespace modGeneral;
+
+namespace {
+
+/** The system's time, except that one reading falls in the next second, as if it ticked over just then. */
+class TickingClock : public Clock
+{
+public:
+    explicit TickingClock(int tickingRead)
+        : m_tickingRead(tickingRead)
+    {
+    }
+    QDateTime now() const override
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        return ++m_reads == m_tickingRead ? now.addSecs(1) : now;
+    }
+
+private:
+    int m_tickingRead;
+    mutable int m_reads = 0;
+};
+
+} // namespace
 
 /** The window goes on answering while a large customer fills: its events run in the middle of the fill. */
 class TreeFillEventsTest : public QObject
@@ -80,6 +105,33 @@ private slots:
         QCOMPARE(firedDuringFill, 1);
         QCOMPARE(window.tvMain->node(QStringLiteral("Kunden:ID=1"))->children(), servers + 1);
         QCOMPARE(window.tvMain->node(QStringLiteral("Server:ID=1"))->children(), 10);
+    }
+
+    void queue_clockTickingOverWhileSchedulingDelaysNothing_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void queue_clockTickingOverWhileSchedulingDelaysNothing()
+    {
+        QFETCH(QString, engine);
+        TestDatabase database(engine);
+        QVERIFY2(database.isReady(), qPrintable(database.errorText()));
+        DbConnection = database.connection();
+        DbConnection.execute(QStringLiteral("insert into Kunden (id, Kunde) values (1, 'A')"));
+        DbConnection.execute(QStringLiteral("insert into Kunden (id, Kunde) values (2, 'B')"));
+        DbCommand = Db::Command(DbConnection, QStringLiteral("Select * from Kunden ORDER BY Kunde"));
+        // The timer counts whole seconds and moves an event whose second has passed one second on. Scheduling
+        // the first customer reads the clock twice (the event's id, then the time): the second reading ticks.
+        TickingClock clock(2);
+        frmMain window;
+        window.tmrLayout->setClock(&clock);
+        window.LoadTreeView();
+        // The first customer's event is due now, not a second later: it runs with the next events.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(window.FindNode(QStringLiteral("Eigenschaften:KundenID=1")));
+        window.tmrLayout->setClock(nullptr);
     }
 };
 

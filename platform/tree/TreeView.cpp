@@ -155,6 +155,29 @@ void TreeView::endBatch()
         flushBatch();
 }
 
+void TreeView::setPaintThrottled(bool on, int intervalMs)
+{
+    if (on == paintThrottled())
+        return;
+    if (!on) {
+        m_paintTimer->stop();
+        setUpdatesEnabled(true);
+        return;
+    }
+    if (!m_paintTimer) {
+        m_paintTimer = new QTimer(this);
+        // One paint per turn, of whatever changed meanwhile; the requests in between are dropped.
+        connect(m_paintTimer, &QTimer::timeout, this, [this] {
+            setUpdatesEnabled(true);
+            if (isVisible())
+                repaint();
+            setUpdatesEnabled(false);
+        });
+    }
+    setUpdatesEnabled(false);
+    m_paintTimer->start(intervalMs);
+}
+
 TreeNode *TreeView::selectedNode() const
 {
     return static_cast<TreeNode *>(currentItem());

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "TreeError.h"
@@ -55,6 +56,13 @@ public:
     void flushBatch();
     void endBatch();
 
+    /**
+     * While a long fill runs, the tree repaints once per interval instead of after every change that
+     * asks for it (each costs a paint of the whole view); off, it paints as usual again at once.
+     */
+    void setPaintThrottled(bool on, int intervalMs = 25);
+    bool paintThrottled() const { return m_paintTimer && m_paintTimer->isActive(); }
+
     TreeNode *selectedNode() const;
     /** Selects a node without raising nodeClick. */
     void setSelectedNode(TreeNode *node);
@@ -80,6 +88,7 @@ private:
     QList<QPair<TreeNode *, QList<QTreeWidgetItem *>>> m_held;
     QHash<TreeNode *, qsizetype> m_heldIndex;
     int m_batchDepth = 0;
+    QTimer *m_paintTimer = nullptr;
     QHash<QString, QIcon> m_images;
     bool m_checkImages = false;
     bool m_programmatic = false;

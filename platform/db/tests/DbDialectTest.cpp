@@ -32,6 +32,8 @@ private Q_SLOTS:
     void unknownIdentifier_neverReachesEngineUnquoted();
     void top_limitsRows_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
     void top_limitsRows();
+    void sameShape_keepsEachStatementsValues_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void sameShape_keepsEachStatementsValues();
     void listQueries_countDistinctRows_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
     void listQueries_countDistinctRows();
     void databaseCatalog_createQueryDrop_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
@@ -148,6 +150,41 @@ void DbDialectTest::unknownIdentifier_neverReachesEngineUnquoted()
     // values inside texts are never touched
     QCOMPARE(c.translate(QStringLiteral("Select * from Grid where Selection = 'server'")),
              QStringLiteral("Select * from \"Grid\" where \"Selection\" = 'server'"));
+}
+
+void DbDialectTest::sameShape_keepsEachStatementsValues()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    // Pairs of statements that differ only in their values: the second is translated from what the first
+    // left behind, and must come out as if it had been translated on its own.
+    const QList<QPair<QString, QString>> pairs = {
+        {QStringLiteral("Select id from [server] where KundenID = 5"),
+         QStringLiteral("Select id from [server] where KundenID = -12")},
+        {QStringLiteral("Select * from Grid where Selection = 'a''b' and id = 1"),
+         QStringLiteral("Select * from Grid where Selection = 'x 5 [Server] -- y' and id = 22")},
+        {QStringLiteral("Select TOP 2 Kunde from Kunden where id > 1"),
+         QStringLiteral("Select TOP 3 Kunde from Kunden where id > 7")},
+        {QStringLiteral("Select * from Grid where Selection = N'ä'"),
+         QStringLiteral("Select * from Grid where Selection = N'b'")},
+        {QStringLiteral("Select id from Server1 where id=1.5"), QStringLiteral("Select id from Server2 where id=2")},
+    };
+    for (const auto &[first, second] : pairs) {
+        c.refreshCatalog();
+        const QString alone = c.translate(second);
+        c.refreshCatalog();
+        c.translate(first);
+        QCOMPARE(c.translate(second), alone);
+    }
+    // and the statement the engine runs holds the second statement's values
+    c.execute(QStringLiteral("insert into Kunden (id, Kunde) values (41, 'x')"));
+    c.execute(QStringLiteral("insert into Kunden (id, Kunde) values (42, 'y')"));
+    Recordset rs;
+    rs.open(QStringLiteral("Select Kunde from Kunden where id = 41"), c);
+    rs.open(QStringLiteral("Select Kunde from Kunden where id = 42"), c);
+    QCOMPARE(rs.value(0).toString(), QStringLiteral("y"));
 }
 
 void DbDialectTest::top_limitsRows()
