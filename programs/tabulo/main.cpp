@@ -1,3 +1,5 @@
+#include "ReportCommands.h"
+
 #include <GuardedApplication.h>
 #include <Startup.h>
 #include <frmMain.h>
@@ -7,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     GuardedApplication app(argc, argv);
+    installReportCommands();
     modGeneral::setMainWindowFactory([] {
         auto window = std::make_unique<frmMain>();
         window->Form_Load();
