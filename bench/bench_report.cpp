@@ -44,8 +44,11 @@ void reportOf(int customer, const char *what)
     const auto stats = ReportSupport::queryStats();
     const double sql = double(stats.nanoseconds) / 1e6;
     QTemporaryDir dir;
+    // TABULO_REPORT_PDF keeps the PDF of the typical customer for looking at.
+    const QString kept = qEnvironmentVariable("TABULO_REPORT_PDF");
+    const QString file = !kept.isEmpty() && customer == 2 ? kept : dir.filePath(QStringLiteral("report.pdf"));
     timer.restart();
-    const bool ok = report.vp->writePdf(dir.filePath(QStringLiteral("report.pdf")));
+    const bool ok = report.vp->writePdf(file);
     const double pdf = double(timer.nsecsElapsed()) / 1e6;
     std::printf("  %-34s %6d pages %7lld statements  total %8.1f ms  sql %8.1f ms  layout %8.1f ms  pdf %8.1f ms%s\n",
                 what, report.vp->pageCount(), stats.statements, total, sql, total - sql, pdf, ok ? "" : " (PDF failed)");
