@@ -101,7 +101,12 @@ void ReportPrinterTest::settings_keepPreviousOnInvalidValues()
         vp.setPrintQuality(code);
         QCOMPARE(vp.resolution(), dpi);
     }
+    // The layout is measured apart from the printer's resolution.
+    const QString text = QStringLiteral("Ein Absatz, der zwischen den Rändern umbricht. ").repeated(12);
+    vp.setPrintQuality(-1);
+    const double draft = vp.textHeight(text, 3000);
     vp.setPrintQuality(-4);
+    QCOMPARE(vp.textHeight(text, 3000), draft);
     vp.setPrintQuality(7);
     QCOMPARE(vp.printQuality(), -4);
 
@@ -248,10 +253,13 @@ void ReportPrinterTest::cellSettings_byTarget()
     vp.addTable(QStringLiteral("50%|50%"), QString(), QStringLiteral("a|b"));
     vp.setTableCell(ReportPrinter::CellBackColor, 1, 1, QStringLiteral("15329769"));
     vp.setTableCell(ReportPrinter::CellBackColor, 1, 2, QStringLiteral("&H00E9E9E9&"));
+    vp.addTable(QStringLiteral("100%"), QString(), QStringLiteral("c"));
+    vp.setTableCell(ReportPrinter::CellBackColor, 1, 1, QColor(0, 0, 255));
     vp.endTable();
     vp.endDoc();
-    QCOMPARE(fills(vp, 1).size(), 1);
+    QCOMPARE(fills(vp, 1).size(), 2);
     QCOMPARE(fills(vp, 1).at(0).color, 15329769);
+    QCOMPARE(fills(vp, 1).at(1).color, 0xFF0000);
 
     // Settings without a table are ignored.
     ReportPrinter idle;
