@@ -693,7 +693,9 @@ QSizeF ReportPrinter::pictureSize(const QImage &picture)
 {
     if (picture.isNull())
         return {};
-    const auto dpi = [](int dotsPerMeter) { return dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 96.0; };
+    // Resolutions are stored in dots per metre; 3780 is 96 dpi, not 96.012.
+    const auto dpi
+        = [](int dotsPerMeter) { return dotsPerMeter > 0 ? std::max(1.0, std::round(dotsPerMeter * 0.0254)) : 96.0; };
     return QSizeF(picture.width() * 1440.0 / dpi(picture.dotsPerMeterX()),
         picture.height() * 1440.0 / dpi(picture.dotsPerMeterY()));
 }
