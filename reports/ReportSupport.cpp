@@ -3,20 +3,31 @@
 #include <Globals.h>
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QLocale>
 
 namespace ReportSupport {
 
+QueryStats &queryStats()
+{
+    static QueryStats stats;
+    return stats;
+}
+
 bool openSet(Db::Recordset &set, const QString &sql)
 {
     set.setCursorType(Db::CursorType::Keyset);
     set.setCursorLocation(Db::CursorLocation::Client);
+    QElapsedTimer timer;
+    timer.start();
     try {
         set.open(sql, modGeneral::DbConnection);
     } catch (...) {
-        return false;
     }
+    QueryStats &stats = queryStats();
+    ++stats.statements;
+    stats.nanoseconds += timer.nsecsElapsed();
     return set.isOpen();
 }
 

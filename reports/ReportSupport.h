@@ -23,6 +23,14 @@ void ignoreErrors(Step &&step)
 /** Opens sql on the program's connection (client-side, keyset); false when the query failed. */
 bool openSet(Db::Recordset &set, const QString &sql);
 
+/** Statements the sections ran and the time they took, for the report benchmark. */
+struct QueryStats
+{
+    qint64 statements = 0;
+    qint64 nanoseconds = 0;
+};
+QueryStats &queryStats();
+
 /** True when the set is open and holds no rows. */
 inline bool isEmpty(const Db::Recordset &set) { return set.bof() && set.eof(); }
 

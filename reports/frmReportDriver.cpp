@@ -188,7 +188,7 @@ void frmReport::BuildTableOfContents()
         int pages = 0;
         try {
             scratch.setMarginLeft(body->marginLeft());
-            pages = layoutTableOfContents(T) - 1; // the scratch document begins with a page of its own
+            pages = layoutTableOfContents(T); // begins on a new page of its own, as in the report
         } catch (...) {
         }
         vp = body;

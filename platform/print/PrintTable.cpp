@@ -161,6 +161,8 @@ std::optional<int> PrintTable::background(int row, int column) const
     for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
         if (it->setting != ReportPrinter::CellBackColor || !matches(it->row, row) || !matches(it->column, column))
             continue;
+        if (it->value.typeId() == QMetaType::QColor)
+            return ReportPrinter::colorValue(it->value.value<QColor>());
         bool ok = false;
         const double value = it->value.toString().trimmed().toDouble(&ok);
         if (ok && value >= 0 && value <= 0xFFFFFF)

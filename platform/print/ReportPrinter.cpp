@@ -114,8 +114,6 @@ public:
         page.id = nextPageId++;
         page.width = orientation == ReportPrinter::Landscape ? paper.height() : paper.width();
         page.height = orientation == ReportPrinter::Landscape ? paper.width() : paper.height();
-        if (!pages.isEmpty())
-            log(FlowPageBreak {});
         pages.append(page);
         current = int(pages.size()) - 1;
         const int number = current + 1;
@@ -254,17 +252,22 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
 
 FlowLog ReportPrinterPrivate::orderedFlow() const
 {
-    // Pages moved after the end of the document take their share of the flow with them.
+    // The flow follows the pages in their final order, also after pages were moved; a page break stands
+    // wherever the flow passes from one page to another.
     QHash<int, int> position;
     for (int i = 0; i < pages.size(); ++i)
         position.insert(pages.at(i).id, i);
     FlowLog ordered = flow;
     std::stable_sort(ordered.begin(), ordered.end(),
         [&](const FlowItem &a, const FlowItem &b) { return position.value(a.pageId) < position.value(b.pageId); });
-    // A page break belongs before its page's content; after a move the first item may be one.
-    while (!ordered.isEmpty() && std::holds_alternative<FlowPageBreak>(ordered.constFirst().content))
-        ordered.removeFirst();
-    return ordered;
+    FlowLog result;
+    result.reserve(ordered.size() + pages.size());
+    for (const FlowItem &item : std::as_const(ordered)) {
+        if (!result.isEmpty() && result.constLast().pageId != item.pageId)
+            result.append({ item.pageId, FlowPageBreak {} });
+        result.append(item);
+    }
+    return result;
 }
 
 bool ReportPrinterPrivate::writeExportFile(const QString &fileName, int format)
@@ -690,7 +693,9 @@ QSizeF ReportPrinter::pictureSize(const QImage &picture)
 {
     if (picture.isNull())
         return {};
-    const auto dpi = [](int dotsPerMeter) { return dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 96.0; };
+    // Resolutions are stored in dots per metre; 3780 is 96 dpi, not 96.012.
+    const auto dpi
+        = [](int dotsPerMeter) { return dotsPerMeter > 0 ? std::max(1.0, std::round(dotsPerMeter * 0.0254)) : 96.0; };
     return QSizeF(picture.width() * 1440.0 / dpi(picture.dotsPerMeterX()),
         picture.height() * 1440.0 / dpi(picture.dotsPerMeterY()));
 }

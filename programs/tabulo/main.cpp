@@ -1,5 +1,6 @@
 #include "UnattendedRun.h"
 #include "EditorWiring.h"
+#include "ReportCommands.h"
 
 #include <GuardedApplication.h>
 #include <Startup.h>
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     GuardedApplication app(argc, argv);
     const UnattendedRun unattended;
     wireRecordEditors();
+    installReportCommands();
     modGeneral::setMainWindowFactory([] {
         auto window = std::make_unique<frmMain>();
         window->Form_Load();

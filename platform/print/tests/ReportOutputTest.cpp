@@ -147,6 +147,8 @@ void ReportOutputTest::html_holdsTheTokensOfTheRewriteAndFollowsPageMoves()
     const QString moved = readAll(file);
     QVERIFY(moved.indexOf(QStringLiteral("Dritte Seite")) < moved.indexOf(QStringLiteral("Kundendaten:")));
     QVERIFY(moved.indexOf(QStringLiteral("Kundendaten:")) < moved.indexOf(QStringLiteral("Zweite Seite")));
+    const qsizetype third = moved.indexOf(QStringLiteral("Dritte Seite"));
+    QVERIFY(moved.indexOf(QStringLiteral("<HR>"), third) < moved.indexOf(QStringLiteral("Kundendaten:")));
 
     // Special characters are escaped.
     vp.setExportFile(file);

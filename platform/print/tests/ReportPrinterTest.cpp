@@ -78,6 +78,7 @@ private slots:
     void cellSettings_byTarget();
     void cellText_beyondRowCountExtendsTheTable();
     void background_blackCellShowsWhiteBoldText();
+    void cellPicture_standsInItsCellAtNaturalSize();
     void borders_data();
     void borders();
     void batches_printInTheirOrder();
@@ -101,7 +102,12 @@ void ReportPrinterTest::settings_keepPreviousOnInvalidValues()
         vp.setPrintQuality(code);
         QCOMPARE(vp.resolution(), dpi);
     }
+    // The layout is measured apart from the printer's resolution.
+    const QString text = QStringLiteral("Ein Absatz, der zwischen den Rändern umbricht. ").repeated(12);
+    vp.setPrintQuality(-1);
+    const double draft = vp.textHeight(text, 3000);
     vp.setPrintQuality(-4);
+    QCOMPARE(vp.textHeight(text, 3000), draft);
     vp.setPrintQuality(7);
     QCOMPARE(vp.printQuality(), -4);
 
@@ -248,10 +254,13 @@ void ReportPrinterTest::cellSettings_byTarget()
     vp.addTable(QStringLiteral("50%|50%"), QString(), QStringLiteral("a|b"));
     vp.setTableCell(ReportPrinter::CellBackColor, 1, 1, QStringLiteral("15329769"));
     vp.setTableCell(ReportPrinter::CellBackColor, 1, 2, QStringLiteral("&H00E9E9E9&"));
+    vp.addTable(QStringLiteral("100%"), QString(), QStringLiteral("c"));
+    vp.setTableCell(ReportPrinter::CellBackColor, 1, 1, QColor(0, 0, 255));
     vp.endTable();
     vp.endDoc();
-    QCOMPARE(fills(vp, 1).size(), 1);
+    QCOMPARE(fills(vp, 1).size(), 2);
     QCOMPARE(fills(vp, 1).at(0).color, 15329769);
+    QCOMPARE(fills(vp, 1).at(1).color, 0xFF0000);
 
     // Settings without a table are ignored.
     ReportPrinter idle;
@@ -294,6 +303,30 @@ void ReportPrinterTest::background_blackCellShowsWhiteBoldText()
     QCOMPARE(name->font.color, 0);
     QVERIFY(!name->font.bold);
     QCOMPARE(fills(vp, 1).at(0).color, 0);
+}
+
+void ReportPrinterTest::cellPicture_standsInItsCellAtNaturalSize()
+{
+    QImage icon(32, 48, QImage::Format_RGB32); // 96 dpi: 480 x 720 twips
+    icon.fill(Qt::red);
+    QCOMPARE(ReportPrinter::pictureSize(icon), QSizeF(480, 720));
+    ReportPrinter vp;
+    vp.startDoc();
+    const double y0 = vp.currentY();
+    vp.addTable(QStringLiteral("10%|90%"), QString(), QStringLiteral("|C:"));
+    vp.setTableCell(ReportPrinter::CellPicture, 1, 1, icon);
+    vp.setTableCell(ReportPrinter::CellPicture, 1, 2, QString()); // no picture: ignored
+    vp.endTable();
+    vp.endDoc();
+    QList<PagePicture> pictures;
+    for (const PageItem &item : vp.pageModel(1).items)
+        if (const auto *picture = std::get_if<PagePicture>(&item))
+            pictures.append(*picture);
+    QCOMPARE(pictures.size(), 1);
+    QCOMPARE(pictures.at(0).rect.size(), QSizeF(480, 720));
+    QCOMPARE(pictures.at(0).rect.left(), vp.marginLeft() + 60);
+    QCOMPARE(pictures.at(0).rect.top(), y0 + 30);
+    QCOMPARE(vp.currentY() - y0, 720.0 + 60);
 }
 
 void ReportPrinterTest::borders_data()

@@ -1,0 +1,82 @@
+// Times the documentation report of a customer with 200 machines and of a typical customer with about
+// 20: the whole report to the finished document (split into the sections' queries and the layout), the
+// PDF write, the pages and the peak memory. Runs on SQLite in a temporary folder, or on PostgreSQL when
+// TABULO_TEST_PG holds a login; the database is created and dropped again.
+
+#include "InventoryGenerator.h"
+
+#include <Globals.h>
+#include <ReportControl.h>
+#include <ReportSections.h>
+#include <ReportSupport.h>
+#include <TestDatabase.h>
+#include <frmReport.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+long peakKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void reportOf(int customer, const char *what)
+{
+    modGeneral::GridRecordset.open(QStringLiteral("Select * from Kunden where id = ") + QString::number(customer),
+                                   modGeneral::DbConnection);
+    modGeneral::GridRecordset.moveFirst();
+    modGeneral::SelectAllReportSections();
+    modGeneral::ReportSections[modGeneral::ReportSection::Inhaltsverzeichnis] = true;
+    ReportSupport::queryStats() = {};
+    frmReport report;
+    QElapsedTimer timer;
+    timer.start();
+    report.GenerateReport();
+    const double total = double(timer.nsecsElapsed()) / 1e6;
+    const auto stats = ReportSupport::queryStats();
+    const double sql = double(stats.nanoseconds) / 1e6;
+    QTemporaryDir dir;
+    // TABULO_REPORT_PDF keeps the PDF of the typical customer for looking at.
+    const QString kept = qEnvironmentVariable("TABULO_REPORT_PDF");
+    const QString file = !kept.isEmpty() && customer == 2 ? kept : dir.filePath(QStringLiteral("report.pdf"));
+    timer.restart();
+    const bool ok = report.vp->writePdf(file);
+    const double pdf = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("  %-34s %6d pages %7lld statements  total %8.1f ms  sql %8.1f ms  layout %8.1f ms  pdf %8.1f ms%s\n",
+                what, report.vp->pageCount(), stats.statements, total, sql, total - sql, pdf, ok ? "" : " (PDF failed)");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString engine = qEnvironmentVariableIsSet("TABULO_TEST_PG") ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+    TestDatabase db(engine);
+    if (!db.isReady()) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(db.errorText()));
+        return 1;
+    }
+    Db::Connection connection = db.connection();
+    InventoryShape shape;
+    shape.customers = 50;
+    shape.machines = 1200;
+    shape.largestCustomerMachines = 200;
+    const InventoryFacts facts = InventoryGenerator(shape).generate(connection);
+    modGeneral::DbConnection = connection;
+    std::printf("Report benchmark on %s (%lld rows)\n", qPrintable(engine), facts.totalRows);
+    reportOf(2, "typical customer (about 20 machines)");
+    reportOf(facts.largestCustomer, "customer with 200 machines");
+    std::printf("  peak memory %ld MB\n", peakKilobytes() / 1024);
+    modGeneral::GridRecordset.close();
+    modGeneral::DbConnection = Db::Connection();
+    return 0;
+}

@@ -1,0 +1,381 @@
+// The whole customer report, one tree item by name, and their print, preview and export.
+#include "CustomerReport.h"
+#include "ReportControl.h"
+#include "ReportFixture.h"
+#include "frmReport.h"
+
+#include <Globals.h>
+#include <ProgramInfo.h>
+#include <ReportSections.h>
+#include <SettingsStore.h>
+
+#include <prompts/ScriptedPrompts.h>
+#include <testsupport/TestDatabase.h>
+
+#include <QDialog>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using modGeneral::ReportSection;
+using modGeneral::ReportSections;
+
+namespace {
+
+void selectCustomer(qint32 id)
+{
+    modGeneral::GridRecordset.open(QStringLiteral("Select * from Kunden where id = ") + QString::number(id),
+                                   modGeneral::DbConnection);
+    modGeneral::GridRecordset.moveFirst();
+}
+
+/** The pages of the document, each page's texts joined. */
+QStringList pages(const ReportPrinter &vp)
+{
+    QStringList result;
+    for (int page = 1; page <= vp.pageCount(); ++page)
+        result << vp.pageTexts(page).join(QLatin1Char('\n'));
+    return result;
+}
+
+/** The first page (from 1) whose text holds needle after the contents pages; 0 when none. */
+int pageOf(const QStringList &texts, const QString &needle, int from)
+{
+    for (int i = from; i < texts.size(); ++i) {
+        if (texts.at(i).contains(needle))
+            return i + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+class CustomerReportTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void operationTable_data();
+    void operationTable();
+    void wholeReport_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void wholeReport();
+    void contentsWithManyMachines();
+    void singleItemHeading();
+    void modes();
+    void cancelProducesNothing();
+
+private:
+    bool openFixture(const QString &engine);
+    std::unique_ptr<TestDatabase> m_db;
+    ReportFixture m_fixture;
+    ScriptedPrompts m_prompts;
+};
+
+void CustomerReportTest::init()
+{
+    m_prompts.clear();
+    modGeneral::SelectAllReportSections();
+    ReportSections[ReportSection::Inhaltsverzeichnis] = true;
+    SettingsStore::remove(QString::fromUtf8(ProgramInfo::title), QStringLiteral("Main"), QStringLiteral("DisablePrintOptions"));
+}
+
+void CustomerReportTest::cleanup()
+{
+    modGeneral::GridRecordset.close();
+    modGeneral::DbConnection = Db::Connection();
+    m_db.reset();
+    frmReport::setTreePathLookup({});
+}
+
+bool CustomerReportTest::openFixture(const QString &engine)
+{
+    m_db = std::make_unique<TestDatabase>(engine);
+    if (!m_db->isReady())
+        return false;
+    modGeneral::DbConnection = m_db->connection();
+    m_fixture = ReportFixture();
+    m_fixture.create(modGeneral::DbConnection);
+    selectCustomer(m_fixture.customer);
+    return true;
+}
+
+void CustomerReportTest::operationTable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("chooser");
+    QTest::addColumn<QString>("proc");
+    QTest::addColumn<QVariantList>("args");
+    const auto row = [](const char *kind, bool chooser, const char *proc, const QVariantList &args) {
+        QTest::newRow(kind) << QString::fromUtf8(kind) << chooser << QString::fromUtf8(proc) << args;
+    };
+    row("kunden", true, "", {});
+    row("server", true, "PrintServer", {12});
+    row("arbeitstation", true, "PrintArbeitstation", {12});
+    row("router", true, "PrintRouter", {12});
+    row("bios", false, "PrintBIOS", {"serverID", 12});
+    row("umgebungsvariablen", false, "PrintEnviron", {"serverID", 12});
+    row("routing", false, "PrintRouting", {"serverID", 12});
+    row("systemkomponente", false, "PrintDevices", {"serverID", 12});
+    row("grafikkarten", false, "PrintGraphicCard", {"serverID", 12});
+    row("laufwerke", true, "PrintLaufwerke", {"ID", 12});
+    row("freigaben", false, "PrintShares", {"serverID", 12});
+    row("netzwerk-laufwerke", true, "PrintNetzwerkLaufwerke", {"ID", 12});
+    row("drucker", true, "PrintPrinter", {"id", 12});
+    row("netzwerk", true, "PrintNIC", {"id", 12});
+    row("dienste", false, "PrintServices", {"serverID", 12});
+    row("software", false, "PrintSoftware", {"serverID", 12});
+    row("dfü", false, "PrintRas", {"serverID", 12});
+    row("dns_zonen", true, "PrintDNS", {"id", 12});
+    row("dns_zoneninfo", false, "PrintZonenInfo", {12});
+    row("dhcp_bereiche", true, "PrintDHCP", {"id", 12});
+    row("dhcp_bereichsoptionen", false, "PrintDHCPBereichsoptionen", {12});
+    row("globale_gruppen", false, "PrintGlobalGroups", {"serverID", 12});
+    row("lokale_gruppen", false, "PrintLocalGroups", {"serverID", 12});
+    row("benutzer", false, "PrintUsers", {"serverID", 12});
+    row("eigenschaften", false, "PrintPropertys", {"ServerID", 12});
+    row("root", false, "-", {});
+    row("Server", false, "-", {}); // kinds compare exactly
+}
+
+void CustomerReportTest::operationTable()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, chooser);
+    QFETCH(QString, proc);
+    QFETCH(QVariantList, args);
+    const auto op = CustomerReport::operationFor(kind, QStringLiteral("ServerID"), 12, QStringLiteral("server"));
+    QCOMPARE(op.chooserFirst, chooser);
+    if (proc == QLatin1String("-")) {
+        QCOMPARE(op.kind, CustomerReport::Operation::Nothing);
+        return;
+    }
+    QCOMPARE(op.kind, proc.isEmpty() ? CustomerReport::Operation::WholeReport : CustomerReport::Operation::Section);
+    QCOMPARE(op.procName, proc);
+    QCOMPARE(op.args.size(), args.size());
+    for (int i = 0; i < args.size(); ++i)
+        QCOMPARE(op.args.at(i).toString(), args.at(i).toString());
+    // Every section name reaches a printer of the form.
+    if (!proc.isEmpty())
+        QVERIFY(frmReport::printProcNames().contains(proc.toLower()));
+}
+
+void CustomerReportTest::wholeReport()
+{
+    QFETCH(QString, engine);
+    QVERIFY2(openFixture(engine), qPrintable(m_db->errorText()));
+    frmReport report;
+    report.GenerateReport();
+    const QStringList texts = pages(*report.vp);
+    const int N = texts.size();
+    QVERIFY(N >= 5);
+    // Title page first (no logo: empty), then the contents, then the body.
+    QVERIFY(texts.at(1).contains(QStringLiteral("Inhaltsverzeichnis")));
+    QVERIFY(texts.at(1).contains(QStringLiteral("Komponente")));
+    QVERIFY(!texts.at(0).contains(QStringLiteral("Inhaltsverzeichnis")));
+    QVERIFY(texts.at(2).contains(QStringLiteral("Kundendaten:")));
+    // Every page carries "Seite i von N"; every contents number is the real start page.
+    for (int i = 0; i < N; ++i)
+        QVERIFY2(texts.at(i).contains(QStringLiteral("Seite %1 von %2").arg(i + 1).arg(N)), qPrintable(texts.at(i)));
+    const QStringList contents = texts.at(1).split(QLatin1Char('\n'));
+    for (const auto &[entry, needle] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"Kundendaten", "Kundendaten:"}, {"SRV1.FIRMA", "SRV1"}, {"SRV2.LAB", "SRV2"}, {"PC1.FIRMA", "PC1"}, {"RT1", "RT1"}}) {
+        const int at = contents.indexOf(QString::fromUtf8(entry));
+        QVERIFY2(at >= 0 && at + 1 < contents.size(), entry);
+        QCOMPARE(contents.at(at + 1).toInt(), pageOf(texts, QString::fromUtf8(needle), 2));
+    }
+
+    // Without contents and title page: the body comes first, no page moved.
+    ReportSections[ReportSection::Inhaltsverzeichnis] = false;
+    ReportSections[ReportSection::ErsteSeite] = false;
+    frmReport plain;
+    plain.GenerateReport();
+    const QStringList plainTexts = pages(*plain.vp);
+    QCOMPARE(plainTexts.size(), N - 2);
+    QVERIFY(plainTexts.at(0).contains(QStringLiteral("Kundendaten:")));
+}
+
+void CustomerReportTest::contentsWithManyMachines()
+{
+    // Enough machines for contents of two pages, where the estimate says one.
+    QVERIFY2(openFixture(QStringLiteral("sqlite")), qPrintable(m_db->errorText()));
+    Db::Connection c = modGeneral::DbConnection;
+    c.beginTransaction();
+    for (int i = 0; i < 70; ++i)
+        ReportFixture::insert(c, QStringLiteral("Router"), {"KundenID", "Name"},
+                              {m_fixture.customer, QStringLiteral("Router %1 mit einem langen Namen").arg(i, 3, 10, QLatin1Char('0'))});
+    c.commitTransaction();
+    ReportSections[ReportSection::ErsteSeite] = false;
+    frmReport report;
+    report.GenerateReport();
+    const QStringList texts = pages(*report.vp);
+    const int tocPages = pageOf(texts, QStringLiteral("Kundendaten:"), 0) - 1;
+    QVERIFY(tocPages >= 2);
+    QVERIFY(texts.at(0).contains(QStringLiteral("Komponente")));
+    QVERIFY(!texts.at(tocPages).contains(QStringLiteral("Inhaltsverzeichnis")));
+    for (int i : {0, 33, 69}) {
+        const QString name = QStringLiteral("Router %1 mit einem langen Namen").arg(i, 3, 10, QLatin1Char('0'));
+        int number = 0;
+        for (int p = 0; p < tocPages && !number; ++p) {
+            const QStringList lines = texts.at(p).split(QLatin1Char('\n'));
+            const int at = lines.indexOf(name);
+            if (at >= 0)
+                number = lines.value(at + 1).toInt();
+        }
+        QCOMPARE(number, pageOf(texts, name, tocPages));
+    }
+}
+
+void CustomerReportTest::singleItemHeading()
+{
+    QVERIFY2(openFixture(QStringLiteral("sqlite")), qPrintable(m_db->errorText()));
+    frmReport::setTreePathLookup([](bool parent) {
+        return parent ? QStringLiteral("Netzwerke\\Muster AG\\SRV1") : QStringLiteral("Netzwerke\\Muster AG\\SRV1\\Eigenschaften");
+    });
+    frmReport report;
+    report.CallPrintProc(QStringLiteral("PrintPropertys"), {QStringLiteral("ServerID"), m_fixture.server1});
+    const QStringList texts = pages(*report.vp);
+    QCOMPARE(texts.size(), 1);
+    QVERIFY(texts.at(0).contains(QStringLiteral("Muster AG\\SRV1")));
+    QVERIFY(!texts.at(0).contains(QStringLiteral("Netzwerke")));
+    QVERIFY(texts.at(0).contains(QStringLiteral("Keller")));
+    QVERIFY(texts.at(0).contains(QStringLiteral("Seite 1")));
+    QVERIFY(!texts.at(0).contains(QStringLiteral("von")));
+
+    // A DNS path keeps the node's own path; a machine by its id prints that machine.
+    frmReport::setTreePathLookup([](bool parent) {
+        return parent ? QStringLiteral("Netzwerke\\Muster AG\\SRV1") : QStringLiteral("Netzwerke\\Muster AG\\SRV1\\DNS\\firma.local");
+    });
+    frmReport zone;
+    zone.CallPrintProc(QStringLiteral("PrintZonenInfo"), {m_fixture.zone});
+    const QString zoneText = pages(*zone.vp).join(QLatin1Char('\n'));
+    QVERIFY(zoneText.contains(QStringLiteral("Muster AG\\SRV1\\DNS\\firma.local")));
+    QVERIFY(zoneText.contains(QStringLiteral("192.168.1.20")));
+    frmReport::setTreePathLookup([](bool parent) {
+        return parent ? QStringLiteral("Netzwerke\\Muster AG") : QStringLiteral("Netzwerke\\Muster AG\\RT1");
+    });
+    frmReport machine;
+    machine.CallPrintProc(QStringLiteral("PrintRouter"), {m_fixture.router});
+    const QString routerText = pages(*machine.vp).join(QLatin1Char('\n'));
+    QVERIFY(routerText.contains(QStringLiteral("RT1")));
+    QVERIFY(!routerText.contains(QStringLiteral("SRV1")));
+}
+
+void CustomerReportTest::modes()
+{
+    QVERIFY2(openFixture(QStringLiteral("sqlite")), qPrintable(m_db->errorText()));
+    QTemporaryDir dir;
+    const QString key = QStringLiteral("Kunden:ID=") + QString::number(m_fixture.customer);
+    CustomerReport::Hooks hooks;
+    hooks.showReportOptions = [](const QString &) { return true; };
+    int previewPages = 0;
+    hooks.showModal = [&](QDialog &dialog) {
+        auto &report = static_cast<frmReport &>(dialog);
+        previewPages = report.vp->pageCount();
+        QVERIFY(report.preview);
+    };
+    QString opened;
+    hooks.openFile = [&](const QString &file) { opened = file; };
+
+    // Preview: the report form is the preview window.
+    CustomerReport::PrintCustomerReport(key, m_fixture.customer, QString(), CustomerReport::Preview, hooks);
+    QVERIFY(previewPages >= 5);
+
+    // Print through the print dialog into a PDF file (the user picks "print to file").
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const QString pdf = dir.filePath(QStringLiteral("druck.pdf"));
+        frmReport report;
+        m_prompts.answerPrint(true);
+        QVERIFY(report.vp->printDialog());
+        report.vp->printer()->setOutputFileName(pdf);
+        report.GenerateReport();
+        QVERIFY2(report.vp->printDocument(), qPrintable(report.vp->errorString()));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        for (const char *value : {"Inhaltsverzeichnis", "Kundendaten:", "SRV1", "PC1", "RT1", "Seite 1 von", "Tabulo"})
+            QVERIFY2(text.contains(QString::fromUtf8(value)), value);
+    }
+
+    // Export as a web page: tidied, offered for opening.
+    const QString htm = dir.filePath(QStringLiteral("doku.htm"));
+    m_prompts.answerSaveFile({true, htm, 2});
+    m_prompts.answerMessage(UiPrompts::Result::Yes);
+    CustomerReport::PrintCustomerReport(key, m_fixture.customer, QString(), CustomerReport::Export, hooks);
+    QCOMPARE(opened, htm);
+    QFile file(htm);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    QVERIFY(html.contains(QStringLiteral("<TITLE>Dokumentation by Tabulo 1.01</TITLE>")));
+    QVERIFY(!html.contains(QStringLiteral("<HR>")));
+    QVERIFY(!html.contains(QStringLiteral("<P>&nbsp;</P>")));
+    QVERIFY(html.contains(QStringLiteral("SRV1")));
+    QVERIFY(html.contains(QStringLiteral("Tabulo 1.01")));
+    QCOMPARE(m_prompts.prompts().last().text, QStringLiteral("Möchten Sie die erstellte Datei jetzt ansehen?"));
+
+    // Export as a word-processor document: left as written, not tidied.
+    const QString rtf = dir.filePath(QStringLiteral("doku.rtf"));
+    m_prompts.answerSaveFile({true, rtf, 1});
+    m_prompts.answerMessage(UiPrompts::Result::No);
+    opened.clear();
+    CustomerReport::PrintCustomerReport(key, m_fixture.customer, QString(), CustomerReport::Export, hooks);
+    QVERIFY(opened.isEmpty());
+    QFile rtfFile(rtf);
+    QVERIFY(rtfFile.open(QIODevice::ReadOnly));
+    QVERIFY(rtfFile.readAll().startsWith("{\\rtf"));
+
+    // A folder that cannot be written: a German message, no file, no offer to open it.
+    const QString bad = dir.filePath(QStringLiteral("fehlt/doku.htm"));
+    m_prompts.answerSaveFile({true, bad, 2});
+    m_prompts.answerMessage(UiPrompts::Result::Ok);
+    const int asked = int(m_prompts.prompts().size());
+    CustomerReport::PrintCustomerReport(key, m_fixture.customer, QString(), CustomerReport::Export, hooks);
+    QVERIFY(!QFile::exists(bad));
+    QCOMPARE(m_prompts.prompts().size(), asked + 2);
+    QCOMPARE(m_prompts.prompts().last().icon, UiPrompts::Icon::Exclamation);
+    QVERIFY(m_prompts.prompts().last().text != QStringLiteral("Möchten Sie die erstellte Datei jetzt ansehen?"));
+
+    // The root gives an empty document in every mode.
+    previewPages = -1;
+    hooks.showModal = [&](QDialog &dialog) { previewPages = static_cast<frmReport &>(dialog).vp->pageTexts(1).join(QString()).size(); };
+    CustomerReport::PrintCustomerReport(QStringLiteral("root"), 0, QString(), CustomerReport::Preview, hooks);
+    QCOMPARE(previewPages, 0);
+}
+
+void CustomerReportTest::cancelProducesNothing()
+{
+    QVERIFY2(openFixture(QStringLiteral("sqlite")), qPrintable(m_db->errorText()));
+    QTemporaryDir dir;
+    const QString key = QStringLiteral("Kunden:ID=") + QString::number(m_fixture.customer);
+    CustomerReport::Hooks hooks;
+    bool chooserAsked = false;
+    bool shown = false;
+    hooks.showReportOptions = [&](const QString &) { chooserAsked = true; return false; };
+    hooks.showModal = [&](QDialog &) { shown = true; };
+    // Print dialog cancelled: no chooser, nothing printed.
+    m_prompts.answerPrint(false);
+    CustomerReport::PrintCustomerReport(key, m_fixture.customer, QString(), CustomerReport::Print, hooks);
+    QVERIFY(!chooserAsked);
+    // Export dialog cancelled: no file.
+    m_prompts.answerSaveFile({false, QString(), 1});
+    CustomerReport::PrintCustomerReport(key, m_fixture.customer, QString(), CustomerReport::Export, hooks);
+    QVERIFY(!chooserAsked);
+    // Chooser cancelled: no preview, no export file.
+    CustomerReport::PrintCustomerReport(key, m_fixture.customer, QString(), CustomerReport::Preview, hooks);
+    QVERIFY(chooserAsked);
+    QVERIFY(!shown);
+    const QString htm = dir.filePath(QStringLiteral("nie.htm"));
+    m_prompts.answerSaveFile({true, htm, 2});
+    CustomerReport::PrintCustomerReport(key, m_fixture.customer, QString(), CustomerReport::Export, hooks);
+    QVERIFY(!QFile::exists(htm));
+    QVERIFY(m_prompts.unanswered().isEmpty());
+}
+
+QTEST_MAIN(CustomerReportTest)
+#include "CustomerReportTest.moc"
