@@ -1,4 +1,5 @@
 #include <GuardedApplication.h>
+#include <ListCommands.h>
 #include <Startup.h>
 #include <frmMain.h>
 
@@ -7,6 +8,7 @@
 int main(int argc, char *argv[])
 {
     GuardedApplication app(argc, argv);
+    installListCommands();
     modGeneral::setMainWindowFactory([] {
         auto window = std::make_unique<frmMain>();
         window->Form_Load();
