@@ -281,6 +281,9 @@ void frmListen::showPage(int page)
                                                     ->itemAt(1)
                                                     ->layout());
     stack->setCurrentIndex(page);
+    // The page's own field takes the keys, so typing on it never presses a button.
+    QWidget *const focus[] = {lstRpt, txtTitle, cmbTables, lstFields, cmbSort, grdLayout, txtOverview};
+    focus[page]->setFocus();
 }
 
 void frmListen::fillReportList()
