@@ -62,8 +62,8 @@ Counts layOut(ReportPrinter &vp, int machines)
         vp.setTableCell(ReportPrinter::TableRows, ReportPrinter::All, ReportPrinter::All, 9);
         vp.setTableCell(ReportPrinter::CellBackColor, ReportPrinter::All, 1, shade2);
         vp.setTableCell(ReportPrinter::CellBackColor, ReportPrinter::All, 2, shade1);
-        const QStringList fields = {"Name", "Funktion", "Betriebsystem", "Servicepack", "Seriennummer",
-                                    "CPU", "Arbeitspeicher", "Installationsdatum", "Service"};
+        const QStringList fields = { "Name", "Funktion", "Betriebsystem", "Servicepack", "Seriennummer", "CPU",
+            "Arbeitspeicher", "Installationsdatum", "Service" };
         for (int f = 0; f < fields.size(); ++f) {
             vp.setTableCell(ReportPrinter::CellText, f + 1, 1, fields.at(f));
             vp.setTableCell(ReportPrinter::CellText, f + 1, 2, QStringLiteral("%1 von SRV%2").arg(fields.at(f)).arg(m));
@@ -74,15 +74,15 @@ Counts layOut(ReportPrinter &vp, int machines)
         vp.print(QStringLiteral("\r\n Laufwerke\r\n"));
         vp.setTableBorder(ReportPrinter::BorderNone);
         vp.addTable(QStringLiteral("6%|15%|43%|>12%|>11%|>13%"),
-                    QStringLiteral("Typ|Zuordnung|Bezeichnung|Serien-Nr.|Grösse|Frei"), QString());
+            QStringLiteral("Typ|Zuordnung|Bezeichnung|Serien-Nr.|Grösse|Frei"), QString());
         vp.endTable();
         for (int d = 0; d < 4; ++d) {
             vp.addTable(QStringLiteral("6%|15%|43%|>12%|>12%|>12%"), QString(), QString());
             vp.setTableBorder(d == 0 ? 2 : (d == 3 ? 1 : 0));
             vp.setTableCell(ReportPrinter::CellBackColor, 1, ReportPrinter::All, shade1);
-            const QStringList cells = {QString(), QStringLiteral("%1:").arg(QChar(u'C' + d)),
-                                       QStringLiteral("Datenträger %1").arg(d), QStringLiteral("4711-%1").arg(d),
-                                       QStringLiteral("%1 GB").arg(100 * (d + 1)), QStringLiteral("%1 GB").arg(17 * d)};
+            const QStringList cells = { QString(), QStringLiteral("%1:").arg(QChar(u'C' + d)),
+                QStringLiteral("Datenträger %1").arg(d), QStringLiteral("4711-%1").arg(d),
+                QStringLiteral("%1 GB").arg(100 * (d + 1)), QStringLiteral("%1 GB").arg(17 * d) };
             for (int c = 0; c < cells.size(); ++c)
                 vp.setTableCell(ReportPrinter::CellText, 1, c + 1, cells.at(c));
             vp.endTable();
@@ -92,8 +92,8 @@ Counts layOut(ReportPrinter &vp, int machines)
         vp.print(QStringLiteral("\r\n Software\r\n"));
         QList<QStringList> software;
         for (int s = 0; s < 14; ++s)
-            software.append({QStringLiteral("Produkt %1").arg(s), QStringLiteral("Version %1.%2").arg(m % 7).arg(s),
-                             QStringLiteral("Hersteller %1").arg(s % 5)});
+            software.append({ QStringLiteral("Produkt %1").arg(s), QStringLiteral("Version %1.%2").arg(m % 7).arg(s),
+                QStringLiteral("Hersteller %1").arg(s % 5) });
         vp.setTableBorder(ReportPrinter::BorderTopBottom);
         vp.addTable(QStringLiteral("50%|25%|25%"), QStringLiteral("Produkt|Version|Hersteller"), software);
         vp.setTableCell(ReportPrinter::CellBackColor, ReportPrinter::All, ReportPrinter::All, shade1);
@@ -168,7 +168,7 @@ QStringList runChild(const QString &engine, int machines, const QString &folder)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--measure"), engine, QString::number(machines), folder});
+        { QStringLiteral("--measure"), engine, QString::number(machines), folder });
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return {};
     return QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
@@ -191,7 +191,7 @@ int main(int argc, char **argv)
 
     out << "Printer control, one machine per page (each figure from a process of its own):" << Qt::endl;
     out << "pages   rows  layout ms  ms/1000 rows   pdf ms  peak MiB" << Qt::endl;
-    for (const int machines : {50, 200, 800}) {
+    for (const int machines : { 50, 200, 800 }) {
         const QStringList r = runChild(QStringLiteral("ours"), machines, folder);
         if (r.size() < 5) {
             out << "FEHLER bei " << machines << Qt::endl;
@@ -203,7 +203,7 @@ int main(int argc, char **argv)
     }
     out << Qt::endl << "200 machines, the same content side by side:" << Qt::endl;
     out << "engine               pages  layout ms   pdf ms  peak MiB" << Qt::endl;
-    for (const QString &engine : {QStringLiteral("ours"), QStringLiteral("qtext")}) {
+    for (const QString &engine : { QStringLiteral("ours"), QStringLiteral("qtext") }) {
         const QStringList r = runChild(engine, 200, folder);
         if (r.size() < 4) {
             out << "FEHLER bei " << engine << Qt::endl;

@@ -65,7 +65,7 @@ int main(int argc, char **argv)
     QObject::connect(&vp, &ReportPrinter::pageStarted, [&] {
         vp.drawLine(1000, vp.marginTop() - 100, vp.pageWidth() - 1000, vp.marginTop() - 100);
         vp.drawLine(1000, vp.pageHeight() - vp.marginBottom() + 200, vp.pageWidth() - 1000,
-                    vp.pageHeight() - vp.marginBottom() + 200);
+            vp.pageHeight() - vp.marginBottom() + 200);
     });
     vp.setMarginLeft(1000);
 
@@ -85,10 +85,10 @@ int main(int argc, char **argv)
     vp.setTableCell(ReportPrinter::CellBackColor, ReportPrinter::All, 1, shade2);
     vp.setTableCell(ReportPrinter::CellBackColor, ReportPrinter::All, 2, shade1);
     vp.setTableCell(ReportPrinter::CellFontBold, ReportPrinter::All, 1, true);
-    const QStringList captions = {QStringLiteral("Kunde:"), QStringLiteral("Adresse:"), QStringLiteral("Wohnort:"),
-                                  QStringLiteral("Email1:")};
-    const QStringList values = {QStringLiteral("Müller & Söhne GmbH"), QStringLiteral("Hauptstraße 12"),
-                                QStringLiteral("8000 Zürich"), QStringLiteral("info@mueller.example")};
+    const QStringList captions = { QStringLiteral("Kunde:"), QStringLiteral("Adresse:"), QStringLiteral("Wohnort:"),
+        QStringLiteral("Email1:") };
+    const QStringList values = { QStringLiteral("Müller & Söhne GmbH"), QStringLiteral("Hauptstraße 12"),
+        QStringLiteral("8000 Zürich"), QStringLiteral("info@mueller.example") };
     for (int r = 0; r < captions.size(); ++r) {
         vp.setTableCell(ReportPrinter::CellText, r + 1, 1, captions.at(r));
         vp.setTableCell(ReportPrinter::CellText, r + 1, 2, values.at(r));
@@ -99,7 +99,7 @@ int main(int argc, char **argv)
     vp.setTableBorder(ReportPrinter::BorderNone);
     vp.beginTable();
     vp.addTable(QStringLiteral("40%|60%"), QStringLiteral("Eigenschaften"),
-                QStringLiteral("Standort|Serverraum 2. OG;Wartungsvertrag|bis 31.12.2027;"));
+        QStringLiteral("Standort|Serverraum 2. OG;Wartungsvertrag|bis 31.12.2027;"));
     vp.setTableCell(ReportPrinter::CellBackColor, ReportPrinter::All, 1, shade2);
     vp.setTableCell(ReportPrinter::CellBackColor, ReportPrinter::All, 2, shade1);
     vp.setTableCell(ReportPrinter::CellBackColor, 0, 1, 0);
@@ -118,13 +118,14 @@ int main(int argc, char **argv)
     vp.setTableBorder(ReportPrinter::BorderNone);
     vp.beginTable();
     vp.addTable(QStringLiteral("55%|30%|>15%"), QStringLiteral("Name|Service|Status"), QString());
-    const QStringList services = {QStringLiteral("Arbeitsstationsdienst"), QStringLiteral("DHCP-Server"),
-                                  QStringLiteral("Druckwarteschlange"), QStringLiteral("Ereignisprotokoll")};
+    const QStringList services = { QStringLiteral("Arbeitsstationsdienst"), QStringLiteral("DHCP-Server"),
+        QStringLiteral("Druckwarteschlange"), QStringLiteral("Ereignisprotokoll") };
     for (int i = 0; i < services.size(); ++i) {
         vp.beginTable();
         vp.addTable(QStringLiteral("55%|30%|>15%"), QString(), QString());
-        vp.setTableBorder(i == 0 ? ReportPrinter::BorderTop
-                                 : (i + 1 == services.size() ? ReportPrinter::BorderBottom : ReportPrinter::BorderNone));
+        vp.setTableBorder(i == 0
+                ? ReportPrinter::BorderTop
+                : (i + 1 == services.size() ? ReportPrinter::BorderBottom : ReportPrinter::BorderNone));
         vp.setTableCell(ReportPrinter::TableRows, ReportPrinter::All, ReportPrinter::All, 1);
         vp.setTableCell(ReportPrinter::CellBackColor, 1, ReportPrinter::All, shade1);
         vp.setTableCell(ReportPrinter::CellText, 1, 1, services.at(i));
@@ -142,8 +143,8 @@ int main(int argc, char **argv)
     vp.setMarginLeft(1250);
     QList<QStringList> rows;
     for (int i = 0; i < 90; ++i)
-        rows.append({QStringLiteral("%1:").arg(QChar(u'C' + i % 20)), QStringLiteral("Volume %1; Daten|Archiv").arg(i),
-                     QStringLiteral("%1 GB").arg(100 + i * 7), QStringLiteral("%1 GB").arg(i * 3)});
+        rows.append({ QStringLiteral("%1:").arg(QChar(u'C' + i % 20)), QStringLiteral("Volume %1; Daten|Archiv").arg(i),
+            QStringLiteral("%1 GB").arg(100 + i * 7), QStringLiteral("%1 GB").arg(i * 3) });
     vp.setTableBorder(ReportPrinter::BorderTopBottom);
     vp.addTable(QStringLiteral("15%|55%|>15%|>15%"), QStringLiteral("Zuordnung|Bezeichnung|Grösse|Frei"), rows);
     vp.setTableCell(ReportPrinter::CellBackColor, 0, ReportPrinter::All, shade2);
@@ -156,7 +157,7 @@ int main(int argc, char **argv)
     QStringList noteLines;
     for (int i = 1; i <= 80; ++i)
         noteLines.append(QStringLiteral("Notizzeile %1 mit Umlauten äöü ÄÖÜ ß").arg(i));
-    vp.addTable(QStringLiteral("100%"), QStringLiteral("Notiz"), QList<QStringList>{{noteLines.join(u'\n')}});
+    vp.addTable(QStringLiteral("100%"), QStringLiteral("Notiz"), QList<QStringList> { { noteLines.join(u'\n') } });
     vp.setTableCell(ReportPrinter::CellBackColor, 1, ReportPrinter::All, shade1);
     vp.endTable();
     vp.setMarginLeft(1000);
@@ -169,7 +170,7 @@ int main(int argc, char **argv)
     vp.endTable();
     vp.setFontBold(false);
     vp.setTableBorder(ReportPrinter::BorderBottom);
-    const QStringList entries = {QStringLiteral("Kundendaten|3"), QStringLiteral("Laufwerke|4")};
+    const QStringList entries = { QStringLiteral("Kundendaten|3"), QStringLiteral("Laufwerke|4") };
     for (const QString &entry : entries) {
         vp.addTable(QStringLiteral("80%|>20%"), QString(), entry);
         vp.endTable();

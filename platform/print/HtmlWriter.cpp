@@ -42,7 +42,7 @@ QString fontOpen(const FontSpec &font)
 {
     return QStringLiteral("<FONT FACE=\"%1\" COLOR=%2 STYLE=\"font-size:%3pt\">%4")
         .arg(escaped(font.family), colorText(font.color), QString::number(font.size),
-             font.bold ? QStringLiteral("<B>") : QString());
+            font.bold ? QStringLiteral("<B>") : QString());
 }
 
 QString fontClose(const FontSpec &font)
@@ -111,7 +111,7 @@ public:
         const QStringList parts = normal.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < parts.size(); ++i) {
             if (!parts.at(i).isEmpty()) {
-                paragraph.append({parts.at(i), item.font});
+                paragraph.append({ parts.at(i), item.font });
                 paragraphOpen = true;
             }
             if (i + 1 < parts.size())
@@ -132,8 +132,8 @@ public:
         if (table.border == 1 || table.border == 3)
             style += QStringLiteral(";border-bottom:") + line;
         html += QStringLiteral("<TABLE BORDER CELLSPACING=0 CELLPADDING=3 WIDTH=%1% STYLE=\"%2\">")
-                    .arg(QString::number(std::min(total, 100.0)), style) +
-                kCrLf;
+                    .arg(QString::number(std::min(total, 100.0)), style)
+            + kCrLf;
         for (const QList<FlowTableCell> &row : table.rows) {
             html += QStringLiteral("<TR>") + kCrLf;
             for (qsizetype c = 0; c < row.size(); ++c) {
@@ -151,7 +151,8 @@ public:
                     content += pictureTag(cell.picture);
                 if (!cell.text.isEmpty()) {
                     QString text = escaped(cell.text);
-                    text.replace(QLatin1String("\r\n"), QLatin1String("<BR>")).replace(QLatin1Char('\n'), QLatin1String("<BR>"));
+                    text.replace(QLatin1String("\r\n"), QLatin1String("<BR>"))
+                        .replace(QLatin1Char('\n'), QLatin1String("<BR>"));
                     content += fontOpen(font) + text + fontClose(font);
                 }
                 if (content.isEmpty())
@@ -169,10 +170,10 @@ public:
 QByteArray HtmlWriter::write(const FlowLog &flow)
 {
     Writer writer;
-    writer.html = QStringLiteral("<HTML>") + kCrLf + QStringLiteral("<HEAD>") + kCrLf +
-                  QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">") + kCrLf +
-                  QStringLiteral("<TITLE>Document</TITLE>") + kCrLf + QStringLiteral("</HEAD>") + kCrLf +
-                  QStringLiteral("<BODY>") + kCrLf;
+    writer.html = QStringLiteral("<HTML>") + kCrLf + QStringLiteral("<HEAD>") + kCrLf
+        + QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">") + kCrLf
+        + QStringLiteral("<TITLE>Document</TITLE>") + kCrLf + QStringLiteral("</HEAD>") + kCrLf
+        + QStringLiteral("<BODY>") + kCrLf;
     for (const FlowItem &item : flow) {
         if (const auto *text = std::get_if<FlowText>(&item.content)) {
             writer.text(*text);

@@ -13,7 +13,11 @@ constexpr double kLineWidth = 12; // twips
 class TextPainter
 {
 public:
-    TextPainter(QPainter *painter, double deviceDpi) : m_painter(painter), m_deviceDpi(deviceDpi) { }
+    TextPainter(QPainter *painter, double deviceDpi)
+        : m_painter(painter)
+        , m_deviceDpi(deviceDpi)
+    {
+    }
 
     void draw(const QPointF &pos, const QString &text, const FontSpec &spec)
     {

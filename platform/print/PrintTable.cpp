@@ -27,9 +27,11 @@ PrintTable::PrintTable(const QString &format, const QString &header, const QStri
 {
 }
 
-PrintTable::PrintTable(const QString &format, const QString &header, const QList<QStringList> &rows,
-                       const FontSpec &font)
-    : m_columns(parseFormat(format)), m_hasHeader(!header.isEmpty()), m_font(font)
+PrintTable::PrintTable(
+    const QString &format, const QString &header, const QList<QStringList> &rows, const FontSpec &font)
+    : m_columns(parseFormat(format))
+    , m_hasHeader(!header.isEmpty())
+    , m_font(font)
 {
     const qsizetype count = m_columns.size();
     m_header = fitted(m_hasHeader ? header.split(QLatin1Char('|')) : QStringList(), count);
@@ -129,7 +131,7 @@ void PrintTable::set(int setting, int row, int column, const QVariant &value)
     default:
         if (row > rowCount())
             setRowCount(row);
-        m_entries.append({setting, row, column, value});
+        m_entries.append({ setting, row, column, value });
     }
 }
 
@@ -159,6 +161,8 @@ std::optional<int> PrintTable::background(int row, int column) const
     for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
         if (it->setting != ReportPrinter::CellBackColor || !matches(it->row, row) || !matches(it->column, column))
             continue;
+        if (it->value.typeId() == QMetaType::QColor)
+            return ReportPrinter::colorValue(it->value.value<QColor>());
         bool ok = false;
         const double value = it->value.toString().trimmed().toDouble(&ok);
         if (ok && value >= 0 && value <= 0xFFFFFF)

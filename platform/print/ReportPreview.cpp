@@ -27,7 +27,9 @@ QToolButton *button(QWidget *parent, const QString &name, const QString &text, c
 
 } // namespace
 
-ReportPreview::ReportPreview(ReportPrinter *printer, QWidget *parent) : QWidget(parent), m_printer(printer)
+ReportPreview::ReportPreview(ReportPrinter *printer, QWidget *parent)
+    : QWidget(parent)
+    , m_printer(printer)
 {
     auto *bar = new QHBoxLayout;
     m_print = button(this, QStringLiteral("btnPrint"), QStringLiteral("Drucken"), QStringLiteral("Drucken"));
@@ -107,7 +109,7 @@ QImage ReportPreview::pageImage() const
     const double dpi = 96.0 * m_printer->zoom() / 100.0;
     const QSizeF size = m_printer->pageSize(m_page);
     QImage image(qMax(1, qRound(size.width() * dpi / 1440.0)), qMax(1, qRound(size.height() * dpi / 1440.0)),
-                 QImage::Format_RGB32);
+        QImage::Format_RGB32);
     const int dotsPerMeter = qRound(dpi / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);

@@ -32,7 +32,10 @@ QString writeError(const QString &fileName, const QString &reason)
 class ReportPrinterPrivate
 {
 public:
-    explicit ReportPrinterPrivate(ReportPrinter *owner) : q(owner) { }
+    explicit ReportPrinterPrivate(ReportPrinter *owner)
+        : q(owner)
+    {
+    }
 
     ReportPrinter *q;
     FontSpec font;
@@ -102,7 +105,7 @@ public:
     {
         if (overlay >= 0 || inPageEvent || !open || current < 0)
             return;
-        flow.append({pages.at(current).id, std::move(content)});
+        flow.append({ pages.at(current).id, std::move(content) });
     }
 
     void startPage()
@@ -111,8 +114,6 @@ public:
         page.id = nextPageId++;
         page.width = orientation == ReportPrinter::Landscape ? paper.height() : paper.width();
         page.height = orientation == ReportPrinter::Landscape ? paper.width() : paper.height();
-        if (!pages.isEmpty())
-            log(FlowPageBreak{});
         pages.append(page);
         current = int(pages.size()) - 1;
         const int number = current + 1;
@@ -169,8 +170,8 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
         QList<FlowTableCell> cells;
         for (int c = 0; c < row.cells.size(); ++c) {
             const TableLayout::Cell &cell = row.cells.at(c);
-            cells.append({table.text(row.index, c + 1), cell.font.bold, cell.font.color, cell.background,
-                          cell.picture});
+            cells.append(
+                { table.text(row.index, c + 1), cell.font.bold, cell.font.color, cell.background, cell.picture });
         }
         flowTable.rows.append(cells);
     }
@@ -210,12 +211,12 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
             Page &page = pages[overlay >= 0 ? overlay : current];
             for (const TableLayout::Cell &cell : row.cells) {
                 if (cell.background)
-                    page.items.append(PageFill{QRectF(cell.x, y, cell.width, chunkHeight), *cell.background});
+                    page.items.append(PageFill { QRectF(cell.x, y, cell.width, chunkHeight), *cell.background });
                 double textLeft = cell.x + TableLayout::paddingX;
                 if (!cell.picture.isNull()) {
                     if (firstChunk)
-                        page.items.append(PagePicture{
-                            QRectF(QPointF(textLeft, y + TableLayout::paddingY), cell.pictureSize), cell.picture});
+                        page.items.append(PagePicture {
+                            QRectF(QPointF(textLeft, y + TableLayout::paddingY), cell.pictureSize), cell.picture });
                     textLeft += cell.pictureSize.width();
                 }
                 const double lh = TextMeasure::lineHeight(cell.font);
@@ -227,7 +228,7 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
                     if (cell.rightAligned)
                         lineX = cell.x + cell.width - TableLayout::paddingX - TextMeasure::width(text, cell.font);
                     if (!text.isEmpty())
-                        page.items.append(PageText{QPointF(lineX, lineY), text, cell.font});
+                        page.items.append(PageText { QPointF(lineX, lineY), text, cell.font });
                     lineY += lh;
                 }
             }
@@ -244,33 +245,37 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
     if (topPage < 0)
         return;
     if (border == ReportPrinter::BorderTop || border == ReportPrinter::BorderTopBottom)
-        pages[topPage].items.append(PageLine{QLineF(left, top, right, top), borderColor});
+        pages[topPage].items.append(PageLine { QLineF(left, top, right, top), borderColor });
     if (border == ReportPrinter::BorderBottom || border == ReportPrinter::BorderTopBottom)
-        pages[overlay >= 0 ? overlay : current].items.append(PageLine{QLineF(left, y, right, y), borderColor});
+        pages[overlay >= 0 ? overlay : current].items.append(PageLine { QLineF(left, y, right, y), borderColor });
 }
 
 FlowLog ReportPrinterPrivate::orderedFlow() const
 {
-    // Pages moved after the end of the document take their share of the flow with them.
+    // The flow follows the pages in their final order, also after pages were moved; a page break stands
+    // wherever the flow passes from one page to another.
     QHash<int, int> position;
     for (int i = 0; i < pages.size(); ++i)
         position.insert(pages.at(i).id, i);
     FlowLog ordered = flow;
-    std::stable_sort(ordered.begin(), ordered.end(), [&](const FlowItem &a, const FlowItem &b) {
-        return position.value(a.pageId) < position.value(b.pageId);
-    });
-    // A page break belongs before its page's content; after a move the first item may be one.
-    while (!ordered.isEmpty() && std::holds_alternative<FlowPageBreak>(ordered.constFirst().content))
-        ordered.removeFirst();
-    return ordered;
+    std::stable_sort(ordered.begin(), ordered.end(),
+        [&](const FlowItem &a, const FlowItem &b) { return position.value(a.pageId) < position.value(b.pageId); });
+    FlowLog result;
+    result.reserve(ordered.size() + pages.size());
+    for (const FlowItem &item : std::as_const(ordered)) {
+        if (!result.isEmpty() && result.constLast().pageId != item.pageId)
+            result.append({ item.pageId, FlowPageBreak {} });
+        result.append(item);
+    }
+    return result;
 }
 
 bool ReportPrinterPrivate::writeExportFile(const QString &fileName, int format)
 {
     const FlowLog ordered = orderedFlow();
     const QByteArray data = format == ReportPrinter::ExportRtf
-                                ? RtfWriter::write(ordered, paper, orientation, marginLeft, marginRight)
-                                : HtmlWriter::write(ordered);
+        ? RtfWriter::write(ordered, paper, orientation, marginLeft, marginRight)
+        : HtmlWriter::write(ordered);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         error = writeError(fileName, file.errorString());
@@ -284,7 +289,9 @@ bool ReportPrinterPrivate::writeExportFile(const QString &fileName, int format)
     return true;
 }
 
-ReportPrinter::ReportPrinter(QObject *parent) : QObject(parent), d(std::make_unique<ReportPrinterPrivate>(this))
+ReportPrinter::ReportPrinter(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<ReportPrinterPrivate>(this))
 {
     setPrinterName(d->printerName);
 }
@@ -617,7 +624,7 @@ void ReportPrinter::print(const QString &text)
     if (text.isEmpty())
         return;
     d->target();
-    d->log(FlowText{text, d->font});
+    d->log(FlowText { text, d->font });
     const FontSpec font = d->font;
     const double lh = TextMeasure::lineHeight(font);
     const QString normal = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
@@ -628,8 +635,8 @@ void ReportPrinter::print(const QString &text)
         if (!part.isEmpty()) {
             // Text written over a finished page is a label placed by its caller: it does not wrap.
             const QStringList lines = d->overlay >= 0
-                                          ? QStringList{part}
-                                          : TextMeasure::wrap(part, font, right - d->x, right - d->marginLeft);
+                ? QStringList { part }
+                : TextMeasure::wrap(part, font, right - d->x, right - d->marginLeft);
             for (int i = 0; i < lines.size(); ++i) {
                 if (i > 0) {
                     d->y += lh;
@@ -641,7 +648,7 @@ void ReportPrinter::print(const QString &text)
                 }
                 const QString &line = lines.at(i);
                 if (!line.isEmpty())
-                    d->target()->items.append(PageText{QPointF(d->x, d->y), line, font});
+                    d->target()->items.append(PageText { QPointF(d->x, d->y), line, font });
                 d->x += TextMeasure::width(line, font);
             }
         }
@@ -669,26 +676,28 @@ double ReportPrinter::textWidth(const QString &text) const
 
 void ReportPrinter::drawLine(double x1, double y1, double x2, double y2)
 {
-    d->target()->items.append(PageLine{QLineF(x1, y1, x2, y2), d->borderColor});
+    d->target()->items.append(PageLine { QLineF(x1, y1, x2, y2), d->borderColor });
     if (qFuzzyCompare(y1, y2) && !qFuzzyCompare(x1, x2))
-        d->log(FlowRule{});
+        d->log(FlowRule {});
 }
 
 void ReportPrinter::drawPicture(const QImage &picture, double x, double y)
 {
     if (picture.isNull())
         return;
-    d->target()->items.append(PagePicture{QRectF(QPointF(x, y), pictureSize(picture)), picture});
-    d->log(FlowPicture{picture});
+    d->target()->items.append(PagePicture { QRectF(QPointF(x, y), pictureSize(picture)), picture });
+    d->log(FlowPicture { picture });
 }
 
 QSizeF ReportPrinter::pictureSize(const QImage &picture)
 {
     if (picture.isNull())
         return {};
-    const auto dpi = [](int dotsPerMeter) { return dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 96.0; };
+    // Resolutions are stored in dots per metre; 3780 is 96 dpi, not 96.012.
+    const auto dpi
+        = [](int dotsPerMeter) { return dotsPerMeter > 0 ? std::max(1.0, std::round(dotsPerMeter * 0.0254)) : 96.0; };
     return QSizeF(picture.width() * 1440.0 / dpi(picture.dotsPerMeterX()),
-                  picture.height() * 1440.0 / dpi(picture.dotsPerMeterY()));
+        picture.height() * 1440.0 / dpi(picture.dotsPerMeterY()));
 }
 
 void ReportPrinter::beginTable()
@@ -823,8 +832,8 @@ bool ReportPrinter::printDocument()
     QPainter painter;
     for (int i = 0; i < d->pages.size(); ++i) {
         const Page &page = d->pages.at(i);
-        const QPageSize size(QSizeF(page.width / 20.0, page.height / 20.0), QPageSize::Point, QString(),
-                             QPageSize::ExactMatch);
+        const QPageSize size(
+            QSizeF(page.width / 20.0, page.height / 20.0), QPageSize::Point, QString(), QPageSize::ExactMatch);
         device->setPageSize(size);
         if (i == 0) {
             if (!painter.begin(device)) {
@@ -859,8 +868,8 @@ bool ReportPrinter::writePdf(const QString &fileName)
         QPainter painter;
         for (int i = 0; i < d->pages.size(); ++i) {
             const Page &page = d->pages.at(i);
-            writer.setPageSize(QPageSize(QSizeF(page.width / 20.0, page.height / 20.0), QPageSize::Point,
-                                         QString(), QPageSize::ExactMatch));
+            writer.setPageSize(QPageSize(
+                QSizeF(page.width / 20.0, page.height / 20.0), QPageSize::Point, QString(), QPageSize::ExactMatch));
             if (i == 0 ? !painter.begin(&writer) : !writer.newPage()) {
                 d->error = writeError(fileName, QStringLiteral("PDF-Ausgabe fehlgeschlagen"));
                 file.cancelWriting();
@@ -937,7 +946,7 @@ QStringList ReportPrinter::pageTexts(int page) const
         if (const auto *text = std::get_if<PageText>(&item))
             texts.append(text->text);
     const Page &shown = d->pages.at(page - 1);
-    for (const QString &running : {shown.header, shown.footer})
+    for (const QString &running : { shown.header, shown.footer })
         for (const QString &part : PageRenderer::runningParts(running, page))
             if (!part.isEmpty())
                 texts.append(part);

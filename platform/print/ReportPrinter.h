@@ -40,8 +40,9 @@ public:
     enum TableBorder { BorderNone = 0, BorderBottom = 1, BorderTop = 2, BorderTopBottom = 3 };
     /**
      * Table cell settings by number. Further numbers are kept (tableCell() returns them) and have no
-     * effect. FontBold and RowHeight are this layer's own additions for bold caption cells and a
-     * minimum row height in twips.
+     * effect. Colours are colour numbers, their decimal text, or a QColor; a text that is no number leaves
+     * the cell unshaded. CellFontBold and RowHeight are this layer's own additions for bold caption cells
+     * and a minimum row height in twips.
      */
     enum TableSetting {
         TableRows = 1,

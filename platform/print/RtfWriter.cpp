@@ -35,8 +35,8 @@ public:
             out += "{\\f" + QByteArray::number(i) + "\\fswiss " + RtfWriter::escape(m_fonts.at(i)) + ";}";
         out += "}\r\n{\\colortbl;";
         for (int value : m_colors)
-            out += "\\red" + QByteArray::number(value & 0xff) + "\\green" + QByteArray::number((value >> 8) & 0xff) +
-                   "\\blue" + QByteArray::number((value >> 16) & 0xff) + ";";
+            out += "\\red" + QByteArray::number(value & 0xff) + "\\green" + QByteArray::number((value >> 8) & 0xff)
+                + "\\blue" + QByteArray::number((value >> 16) & 0xff) + ";";
         out += "}\r\n";
         return out;
     }
@@ -53,9 +53,9 @@ QByteArray pictureGroup(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     const QSizeF size = ReportPrinter::pictureSize(image);
-    QByteArray out = "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" +
-                     QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(qRound(size.width())) +
-                     "\\pichgoal" + QByteArray::number(qRound(size.height())) + "\r\n";
+    QByteArray out = "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich"
+        + QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(qRound(size.width())) + "\\pichgoal"
+        + QByteArray::number(qRound(size.height())) + "\r\n";
     const QByteArray hex = png.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 128)
         out += hex.mid(i, 128) + "\r\n";
@@ -65,8 +65,8 @@ QByteArray pictureGroup(const QImage &image)
 
 QByteArray fontCodes(Tables &tables, const FontSpec &font)
 {
-    return "\\f" + QByteArray::number(tables.font(font.family)) + "\\fs" + QByteArray::number(qRound(font.size * 2)) +
-           "\\cf" + QByteArray::number(tables.color(font.color)) + (font.bold ? "\\b" : "\\b0") + " ";
+    return "\\f" + QByteArray::number(tables.font(font.family)) + "\\fs" + QByteArray::number(qRound(font.size * 2))
+        + "\\cf" + QByteArray::number(tables.color(font.color)) + (font.bold ? "\\b" : "\\b0") + " ";
 }
 
 QByteArray multiline(const QString &text)
@@ -110,8 +110,8 @@ QByteArray RtfWriter::escape(const QString &text)
     return out;
 }
 
-QByteArray RtfWriter::write(const FlowLog &flow, const QSizeF &paper, int orientation, double marginLeft,
-                            double marginRight)
+QByteArray RtfWriter::write(
+    const FlowLog &flow, const QSizeF &paper, int orientation, double marginLeft, double marginRight)
 {
     Tables tables;
     tables.font(QStringLiteral("Arial"));
@@ -196,9 +196,9 @@ QByteArray RtfWriter::write(const FlowLog &flow, const QSizeF &paper, int orient
 
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\r\n";
     out += tables.header();
-    out += "\\paperw" + QByteArray::number(qRound(pageWidth)) + "\\paperh" + QByteArray::number(qRound(pageHeight)) +
-           "\\margl" + QByteArray::number(qRound(marginLeft)) + "\\margr" + QByteArray::number(qRound(marginRight)) +
-           (landscape ? "\\landscape" : "") + "\r\n";
+    out += "\\paperw" + QByteArray::number(qRound(pageWidth)) + "\\paperh" + QByteArray::number(qRound(pageHeight))
+        + "\\margl" + QByteArray::number(qRound(marginLeft)) + "\\margr" + QByteArray::number(qRound(marginRight))
+        + (landscape ? "\\landscape" : "") + "\r\n";
     out += body;
     out += "}\r\n";
     return out;

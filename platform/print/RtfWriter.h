@@ -14,8 +14,8 @@ class RtfWriter
 {
 public:
     /** paper is the portrait paper size in twips; the margins give the width tables take. */
-    static QByteArray write(const FlowLog &flow, const QSizeF &paper, int orientation, double marginLeft,
-                            double marginRight);
+    static QByteArray write(
+        const FlowLog &flow, const QSizeF &paper, int orientation, double marginLeft, double marginRight);
     /** Text escaped for RTF: "\", "{", "}" and every character beyond ASCII. */
     static QByteArray escape(const QString &text);
 };

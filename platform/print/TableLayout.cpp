@@ -3,7 +3,8 @@
 #include "ReportPrinter.h"
 #include "TextMeasure.h"
 
-TableLayout::TableLayout(const PrintTable &table, double left, double printableWidth) : m_left(left)
+TableLayout::TableLayout(const PrintTable &table, double left, double printableWidth)
+    : m_left(left)
 {
     QList<double> widths;
     for (const PrintTable::Column &column : table.columns()) {
@@ -40,13 +41,13 @@ TableLayout::TableLayout(const PrintTable &table, double left, double printableW
             if (!text.isEmpty())
                 cell.lines = TextMeasure::wrapText(text, cell.font, std::max(textWidth, 0.0));
             row.lineHeight = std::max(row.lineHeight, TextMeasure::lineHeight(cell.font));
-            content = std::max({content, cell.lines.size() * TextMeasure::lineHeight(cell.font),
-                                cell.pictureSize.height()});
+            content = std::max(
+                { content, cell.lines.size() * TextMeasure::lineHeight(cell.font), cell.pictureSize.height() });
             row.cells.append(cell);
         }
         if (row.lineHeight == 0)
             row.lineHeight = TextMeasure::lineHeight(table.font());
-        row.height = std::max({content, row.lineHeight, 0.0}) + 2 * paddingY;
+        row.height = std::max({ content, row.lineHeight, 0.0 }) + 2 * paddingY;
         row.height = std::max(row.height, table.minimumHeight(index));
         m_rows.append(row);
     };

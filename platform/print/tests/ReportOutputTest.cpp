@@ -32,8 +32,9 @@ QString run(const QString &program, const QStringList &arguments, bool latin1 = 
 
 QString pdfPageText(const QString &file, int page)
 {
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                             QStringLiteral("-l"), QString::number(page), file, QStringLiteral("-")});
+    return run(QStringLiteral("pdftotext"),
+        { QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+            QString::number(page), file, QStringLiteral("-") });
 }
 
 QString readAll(const QString &file)
@@ -57,7 +58,7 @@ void layOutSample(ReportPrinter &vp)
     vp.print(QStringLiteral("\r\n"));
     vp.setTableBorder(ReportPrinter::BorderTopBottom);
     vp.addTable(QStringLiteral("40%|>60%"), QStringLiteral("Eigenschaften"),
-                QStringLiteral("Standort|Zürich Süd;Größe|12 TB;"));
+        QStringLiteral("Standort|Zürich Süd;Größe|12 TB;"));
     vp.setTableCell(ReportPrinter::CellBackColor, 0, ReportPrinter::All, 0);
     vp.setTableCell(ReportPrinter::CellBackColor, ReportPrinter::All, 2, 15329769);
     vp.endTable();
@@ -97,16 +98,16 @@ void ReportOutputTest::pdf_holdsTheTextPageByPage()
     const QString file = m_dir.filePath(QStringLiteral("bericht.pdf"));
     QVERIFY2(vp.writePdf(file), qPrintable(vp.errorString()));
     const QString first = pdfPageText(file, 1);
-    for (const char *text : {"Tabulo", "v 1.0", "Kundendaten:", "Eigenschaften", "Standort", "Zürich Süd", "Größe",
-                             "12 TB", "Seite 1"})
+    for (const char *text :
+        { "Tabulo", "v 1.0", "Kundendaten:", "Eigenschaften", "Standort", "Zürich Süd", "Größe", "12 TB", "Seite 1" })
         QVERIFY2(first.contains(QString::fromUtf8(text)), text);
     QVERIFY(!first.contains(QStringLiteral("Zweite")));
     QVERIFY(pdfPageText(file, 2).contains(QStringLiteral("Zweite Seite mit Umlauten äöü ÄÖÜ ß")));
     QVERIFY(pdfPageText(file, 2).contains(QStringLiteral("Seite 2")));
     QVERIFY(pdfPageText(file, 3).contains(QStringLiteral("Dritte Seite")));
-    QVERIFY(run(QStringLiteral("pdfinfo"), {file}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
+    QVERIFY(run(QStringLiteral("pdfinfo"), { file }).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
     // The fonts travel with the file.
-    const QString fonts = run(QStringLiteral("pdffonts"), {file});
+    const QString fonts = run(QStringLiteral("pdffonts"), { file });
     QVERIFY(fonts.contains(QStringLiteral("yes")));
     QVERIFY(!fonts.contains(QRegularExpression(QStringLiteral("\\s+no\\s+\\S+\\s+\\S+\\s+\\d+ 0\\n"))));
 }
@@ -145,6 +146,8 @@ void ReportOutputTest::html_holdsTheTokensOfTheRewriteAndFollowsPageMoves()
     const QString moved = readAll(file);
     QVERIFY(moved.indexOf(QStringLiteral("Dritte Seite")) < moved.indexOf(QStringLiteral("Kundendaten:")));
     QVERIFY(moved.indexOf(QStringLiteral("Kundendaten:")) < moved.indexOf(QStringLiteral("Zweite Seite")));
+    const qsizetype third = moved.indexOf(QStringLiteral("Dritte Seite"));
+    QVERIFY(moved.indexOf(QStringLiteral("<HR>"), third) < moved.indexOf(QStringLiteral("Kundendaten:")));
 
     // Special characters are escaped.
     vp.setExportFile(file);
@@ -161,7 +164,7 @@ void ReportOutputTest::rtf_isReadByARealReaderWithTheSameText()
     vp.setExportFormat(ReportPrinter::ExportRtf);
     vp.setExportFile(file);
     layOutSample(vp);
-    vp.addTable(QStringLiteral("50%|50%"), QStringLiteral("Name|Wert"), QList<QStringList>{{"a{b}", "c\\d"}});
+    vp.addTable(QStringLiteral("50%|50%"), QStringLiteral("Name|Wert"), QList<QStringList> { { "a{b}", "c\\d" } });
     vp.endTable();
     QVERIFY2(vp.endDoc(), qPrintable(vp.errorString()));
     QFile raw(file);
@@ -177,10 +180,10 @@ void ReportOutputTest::rtf_isReadByARealReaderWithTheSameText()
     for (const char ch : bytes)
         QVERIFY(uchar(ch) < 0x80);
 
-    const QString text = run(QStringLiteral("unrtf"), {QStringLiteral("--text"), file}, true);
+    const QString text = run(QStringLiteral("unrtf"), { QStringLiteral("--text"), file }, true);
     QVERIFY(!text.isEmpty());
-    for (const char *expected : {"Kundendaten:", "Eigenschaften", "Standort", "Zürich Süd", "Größe", "12 TB",
-                                    "Zweite Seite mit Umlauten äöü ÄÖÜ ß", "Dritte Seite", "a{b}", "c\\d"})
+    for (const char *expected : { "Kundendaten:", "Eigenschaften", "Standort", "Zürich Süd", "Größe", "12 TB",
+             "Zweite Seite mit Umlauten äöü ÄÖÜ ß", "Dritte Seite", "a{b}", "c\\d" })
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     QVERIFY(text.indexOf(QStringLiteral("Standort")) < text.indexOf(QStringLiteral("Dritte Seite")));
     QCOMPARE(RtfWriter::escape(QStringLiteral("€ Ω ß")), QByteArray("\\'80 \\u937? \\'df"));
@@ -204,7 +207,7 @@ void ReportOutputTest::failedWrites_areErrorsAndLeaveNoFile()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ordner")));
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
-    for (const int format : {int(ReportPrinter::ExportHtml), int(ReportPrinter::ExportRtf)}) {
+    for (const int format : { int(ReportPrinter::ExportHtml), int(ReportPrinter::ExportRtf) }) {
         ReportPrinter vp;
         vp.setExportFormat(format);
         vp.setExportFile(dir.filePath(name));

@@ -1,6 +1,6 @@
+#include "ReportPrinter.h"
 #include "PageModel.h"
 #include "PrintTable.h"
-#include "ReportPrinter.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -78,6 +78,7 @@ private slots:
     void cellSettings_byTarget();
     void cellText_beyondRowCountExtendsTheTable();
     void background_blackCellShowsWhiteBoldText();
+    void cellPicture_standsInItsCellAtNaturalSize();
     void borders_data();
     void borders();
     void batches_printInTheirOrder();
@@ -96,12 +97,17 @@ void ReportPrinterTest::settings_keepPreviousOnInvalidValues()
     QCOMPARE(vp.marginLeft(), 1440.0);
     QCOMPARE(vp.marginBottom(), 1440.0);
     QCOMPARE(vp.printQuality(), int(ReportPrinter::QualityMedium));
-    const QList<std::pair<int, int>> qualities = {{-4, 600}, {-3, 300}, {-2, 150}, {-1, 96}};
+    const QList<std::pair<int, int>> qualities = { { -4, 600 }, { -3, 300 }, { -2, 150 }, { -1, 96 } };
     for (const auto &[code, dpi] : qualities) {
         vp.setPrintQuality(code);
         QCOMPARE(vp.resolution(), dpi);
     }
+    // The layout is measured apart from the printer's resolution.
+    const QString text = QStringLiteral("Ein Absatz, der zwischen den Rändern umbricht. ").repeated(12);
+    vp.setPrintQuality(-1);
+    const double draft = vp.textHeight(text, 3000);
     vp.setPrintQuality(-4);
+    QCOMPARE(vp.textHeight(text, 3000), draft);
     vp.setPrintQuality(7);
     QCOMPARE(vp.printQuality(), -4);
 
@@ -138,13 +144,15 @@ void ReportPrinterTest::formatString_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QList<double>>("widths");
     QTest::addColumn<QList<bool>>("right");
-    QTest::newRow("two") << "40%|60%" << QList<double>{40, 60} << QList<bool>{false, false};
-    QTest::newRow("right aligned") << "55%|30%|>15%" << QList<double>{55, 30, 15} << QList<bool>{false, false, true};
-    QTest::newRow("fractions") << "33.3%|33.3%|33.4%" << QList<double>{33.3, 33.3, 33.4}
-                               << QList<bool>{false, false, false};
-    QTest::newRow("no percent sign") << "100" << QList<double>{100} << QList<bool>{false};
-    QTest::newRow("junk") << "abc|>x%|%|-5%" << QList<double>{0, 0, 0, 0} << QList<bool>{false, true, false, false};
-    QTest::newRow("empty") << "" << QList<double>{} << QList<bool>{};
+    QTest::newRow("two") << "40%|60%" << QList<double> { 40, 60 } << QList<bool> { false, false };
+    QTest::newRow("right aligned") << "55%|30%|>15%" << QList<double> { 55, 30, 15 }
+                                   << QList<bool> { false, false, true };
+    QTest::newRow("fractions") << "33.3%|33.3%|33.4%" << QList<double> { 33.3, 33.3, 33.4 }
+                               << QList<bool> { false, false, false };
+    QTest::newRow("no percent sign") << "100" << QList<double> { 100 } << QList<bool> { false };
+    QTest::newRow("junk") << "abc|>x%|%|-5%" << QList<double> { 0, 0, 0, 0 }
+                          << QList<bool> { false, true, false, false };
+    QTest::newRow("empty") << "" << QList<double> {} << QList<bool> {};
 }
 
 void ReportPrinterTest::formatString()
@@ -169,7 +177,7 @@ void ReportPrinterTest::formatString()
 void ReportPrinterTest::tableTexts_headerBodyAndRowLists()
 {
     const QList<QStringList> body = PrintTable::parseBody(QStringLiteral("a|b;c|d;"));
-    QCOMPARE(body, (QList<QStringList>{{"a", "b"}, {"c", "d"}}));
+    QCOMPARE(body, (QList<QStringList> { { "a", "b" }, { "c", "d" } }));
     QCOMPARE(PrintTable::parseBody(QStringLiteral("a|b;;c|d")).size(), 3);
     QVERIFY(PrintTable::parseBody(QString()).isEmpty());
 
@@ -187,10 +195,10 @@ void ReportPrinterTest::tableTexts_headerBodyAndRowLists()
     // Values given as cells keep their "|" and ";".
     ReportPrinter vp;
     vp.startDoc();
-    vp.addTable(QStringLiteral("50%|50%"), QString(), QList<QStringList>{{"a|b", "c;d"}, {"e"}});
+    vp.addTable(QStringLiteral("50%|50%"), QString(), QList<QStringList> { { "a|b", "c;d" }, { "e" } });
     vp.endTable();
     vp.endDoc();
-    QCOMPARE(bodyTexts(vp, 1), (QStringList{"a|b", "c;d", "e"}));
+    QCOMPARE(bodyTexts(vp, 1), (QStringList { "a|b", "c;d", "e" }));
 }
 
 void ReportPrinterTest::table_columnsFollowTheLeftMargin()
@@ -235,7 +243,7 @@ void ReportPrinterTest::cellSettings_byTarget()
     // Cells in order: header row, row 1, row 2; two columns each; the later setting wins.
     const QList<PageFill> cells = fills(vp, 1);
     QCOMPARE(cells.size(), 6);
-    const QList<int> expected = {100, 200, 100, 200, 300, 400};
+    const QList<int> expected = { 100, 200, 100, 200, 300, 400 };
     for (int i = 0; i < 6; ++i)
         QCOMPARE(cells.at(i).color, expected.at(i));
     QVERIFY(bodyTexts(vp, 1).contains(QStringLiteral("neu")));
@@ -246,10 +254,13 @@ void ReportPrinterTest::cellSettings_byTarget()
     vp.addTable(QStringLiteral("50%|50%"), QString(), QStringLiteral("a|b"));
     vp.setTableCell(ReportPrinter::CellBackColor, 1, 1, QStringLiteral("15329769"));
     vp.setTableCell(ReportPrinter::CellBackColor, 1, 2, QStringLiteral("&H00E9E9E9&"));
+    vp.addTable(QStringLiteral("100%"), QString(), QStringLiteral("c"));
+    vp.setTableCell(ReportPrinter::CellBackColor, 1, 1, QColor(0, 0, 255));
     vp.endTable();
     vp.endDoc();
-    QCOMPARE(fills(vp, 1).size(), 1);
+    QCOMPARE(fills(vp, 1).size(), 2);
     QCOMPARE(fills(vp, 1).at(0).color, 15329769);
+    QCOMPARE(fills(vp, 1).at(1).color, 0xFF0000);
 
     // Settings without a table are ignored.
     ReportPrinter idle;
@@ -292,6 +303,30 @@ void ReportPrinterTest::background_blackCellShowsWhiteBoldText()
     QCOMPARE(name->font.color, 0);
     QVERIFY(!name->font.bold);
     QCOMPARE(fills(vp, 1).at(0).color, 0);
+}
+
+void ReportPrinterTest::cellPicture_standsInItsCellAtNaturalSize()
+{
+    QImage icon(32, 48, QImage::Format_RGB32); // 96 dpi: 480 x 720 twips
+    icon.fill(Qt::red);
+    QCOMPARE(ReportPrinter::pictureSize(icon), QSizeF(480, 720));
+    ReportPrinter vp;
+    vp.startDoc();
+    const double y0 = vp.currentY();
+    vp.addTable(QStringLiteral("10%|90%"), QString(), QStringLiteral("|C:"));
+    vp.setTableCell(ReportPrinter::CellPicture, 1, 1, icon);
+    vp.setTableCell(ReportPrinter::CellPicture, 1, 2, QString()); // no picture: ignored
+    vp.endTable();
+    vp.endDoc();
+    QList<PagePicture> pictures;
+    for (const PageItem &item : vp.pageModel(1).items)
+        if (const auto *picture = std::get_if<PagePicture>(&item))
+            pictures.append(*picture);
+    QCOMPARE(pictures.size(), 1);
+    QCOMPARE(pictures.at(0).rect.size(), QSizeF(480, 720));
+    QCOMPARE(pictures.at(0).rect.left(), vp.marginLeft() + 60);
+    QCOMPARE(pictures.at(0).rect.top(), y0 + 30);
+    QCOMPARE(vp.currentY() - y0, 720.0 + 60);
 }
 
 void ReportPrinterTest::borders_data()
@@ -365,7 +400,8 @@ void ReportPrinterTest::batches_printInTheirOrder()
     QCOMPARE(bodyTexts(vp, 1).constLast(), QStringLiteral("inner"));
     // The end of the document prints what is still open.
     QVERIFY(vp.endDoc());
-    QCOMPARE(bodyTexts(vp, 1), (QStringList{"Option", "Wert", "o1", "o2", "x", "y", "outer", "inner", "outer again"}));
+    QCOMPARE(
+        bodyTexts(vp, 1), (QStringList { "Option", "Wert", "o1", "o2", "x", "y", "outer", "inner", "outer again" }));
 }
 
 void ReportPrinterTest::text_wrapsBetweenMarginsAndBreaksAtCrLf()
@@ -433,7 +469,7 @@ void ReportPrinterTest::tableHeight_equalsTheHeightPrinted()
     const QString body = QStringLiteral("Name|Ein langer Wert, der in seiner Spalte über mehrere Zeilen umbrechen "
                                         "muss, weil die Spalte schmal ist;kurz|x;");
     const double dry = vp.tableHeight(QStringLiteral("20%|20%"), QStringLiteral("A|B"), body);
-    const QList<QStringList> rows = {{"1", "2"}, {"3", "4"}};
+    const QList<QStringList> rows = { { "1", "2" }, { "3", "4" } };
     const double dryRows = vp.tableHeight(QStringLiteral("80%|>20%"), QStringLiteral("Komponente|Seite"), rows);
     vp.startDoc();
     double y0 = vp.currentY();
@@ -461,7 +497,7 @@ void ReportPrinterTest::pagination_moveRowsWholeAndSignalEveryPage()
     vp.startDoc();
     QList<QStringList> rows;
     for (int i = 0; i < 150; ++i)
-        rows.append({QStringLiteral("Zeile %1").arg(i), QStringLiteral("zwei\nZeilen %1").arg(i)});
+        rows.append({ QStringLiteral("Zeile %1").arg(i), QStringLiteral("zwei\nZeilen %1").arg(i) });
     vp.addTable(QStringLiteral("50%|50%"), QString(), rows);
     vp.endTable();
     vp.endDoc();
@@ -494,13 +530,13 @@ void ReportPrinterTest::pagination_splitsARowTallerThanAPage()
     QStringList note;
     for (int i = 1; i <= 120; ++i)
         note.append(QStringLiteral("Notizzeile %1").arg(i));
-    vp.addTable(QStringLiteral("100%"), QStringLiteral("Notiz"), QList<QStringList>{{note.join(u'\n')}});
+    vp.addTable(QStringLiteral("100%"), QStringLiteral("Notiz"), QList<QStringList> { { note.join(u'\n') } });
     vp.setTableCell(ReportPrinter::CellBackColor, 1, ReportPrinter::All, 15329769);
     vp.endTable();
     vp.endDoc();
     QVERIFY(vp.pageCount() >= 3);
     // The row began on the first page (where room was left) and every line is printed exactly once.
-    QCOMPARE(pagesOf(vp, QStringLiteral("Notizzeile 1")), QList<int>{1});
+    QCOMPARE(pagesOf(vp, QStringLiteral("Notizzeile 1")), QList<int> { 1 });
     int previous = 1;
     for (int i = 1; i <= 120; ++i) {
         const QList<int> pages = pagesOf(vp, QStringLiteral("Notizzeile %1").arg(i));
@@ -537,8 +573,9 @@ void ReportPrinterTest::runningHeaderAndFooter_numberEveryPage()
     vp.endDoc();
     QCOMPARE(vp.pageCount(), 3);
     for (int p = 1; p <= 3; ++p) {
-        QCOMPARE(vp.pageTexts(p), (QStringList{QStringLiteral("Inhalt %1").arg(p), "Tabulo", "v 1.0", "12.12.2026",
-                                               QStringLiteral("Seite %1").arg(p)}));
+        QCOMPARE(vp.pageTexts(p),
+            (QStringList { QStringLiteral("Inhalt %1").arg(p), "Tabulo", "v 1.0", "12.12.2026",
+                QStringLiteral("Seite %1").arg(p) }));
         QCOMPARE(vp.pageModel(p).headerLeft, 1000.0);
         QCOMPARE(lines(vp, p).size(), 1);
         QCOMPARE(textItems(vp, p).at(0).pos.x(), 1750.0);
@@ -567,7 +604,7 @@ void ReportPrinterTest::pageMoves_andDrawingOverFinishedPages()
     QStringList order;
     for (int p = 1; p <= 5; ++p)
         order.append(bodyTexts(vp, p).join(QString()));
-    QCOMPARE(order, (QStringList{"P1", "P4", "P5", "P2", "P3"}));
+    QCOMPARE(order, (QStringList { "P1", "P4", "P5", "P2", "P3" }));
     QVERIFY(!vp.movePagesToFront(0, 1));
     QVERIFY(!vp.movePagesToFront(5, 6));
     QVERIFY(!vp.movePagesToFront(3, 2));
@@ -582,12 +619,12 @@ void ReportPrinterTest::pageMoves_andDrawingOverFinishedPages()
     vp.drawLine(1000, bottom, 2000, bottom);
     vp.closePage();
     QCOMPARE(vp.pageCount(), 5);
-    QCOMPARE(bodyTexts(vp, 2), (QStringList{"P4", "Seite 2 von 5"}));
+    QCOMPARE(bodyTexts(vp, 2), (QStringList { "P4", "Seite 2 von 5" }));
     const PageText overlay = textItems(vp, 2).constLast();
     QCOMPARE(overlay.pos.y(), bottom);
     QVERIFY(qAbs(overlay.pos.x() + vp.textWidth(overlay.text) - (vp.pageWidth() - 1000)) < 0.5);
     QCOMPARE(lines(vp, 2).size(), 1);
-    QCOMPARE(bodyTexts(vp, 3), QStringList{"P5"});
+    QCOMPARE(bodyTexts(vp, 3), QStringList { "P5" });
 }
 
 QTEST_MAIN(ReportPrinterTest)
