@@ -1,3 +1,5 @@
+#include "ReportCommands.h"
+
 #include <GuardedApplication.h>
 #include <ListCommands.h>
 #include <Startup.h>
@@ -8,6 +10,7 @@
 int main(int argc, char *argv[])
 {
     GuardedApplication app(argc, argv);
+    installReportCommands();
     installListCommands();
     modGeneral::setMainWindowFactory([] {
         auto window = std::make_unique<frmMain>();

@@ -393,7 +393,10 @@ void frmReportTest::customerSections()
     QCOMPARE(srv1.cell(2, 1), QStringLiteral("Name"));
     QCOMPARE(srv1.cell(10, 1), QStringLiteral("Service"));
     QCOMPARE(srv1.marginLeft, 1440.0 + 250);
-    QCOMPARE(srv1.page, 2); // the customer data fill the first page
+    // The title page flag is on: the customer data begin on page 2 and fill it, the servers follow.
+    QCOMPARE(address.page, 2);
+    QCOMPARE(note->page, 2);
+    QCOMPARE(srv1.page, 3);
     QStringList entries;
     for (const auto &e : report.tocEntries())
         entries << e.Title + QLatin1Char('@') + QString::number(e.Page);
@@ -417,13 +420,13 @@ void frmReportTest::customerSections()
 
     const QStringList cells = allCells(t);
     for (const char *value : {"Abteilungsdaten", "Freigabenotiz", "\\\\nas\\archiv", "LaserJet", "Druckernotiz", "Fach",
-                              "Druckerkarte", "Matrox G200", "Bildschirmfrequenz", "eth0", "192.168.1.10", "Nein",
+                              "Druckerkarte", "Matrox G200", "Bildschirmfrequenz", "60 Hz", "eth0", "192.168.1.10", "Nein",
                               "Kartennotiz", "Switchport", "003 Router", "www", "TTL", "Spooler", "Gestartet",
                               "Dienstnotiz", "Domänen-Admins", "Druck-Operatoren", "Sommer2024", "Benutzernotiz",
                               "Version 1.0; SP2", "packt|entpackt", "Notfall", "raspw", "DFÜnotiz", "RAID-Controller",
                               "Phoenix", "10.0.0.0", "PATH", "Keller", "wan0", "10.1.1.1", "AMI", "Servernotiz"})
         QVERIFY2(cells.contains(QString::fromUtf8(value)), value);
-    for (const char *never : {"nie gedruckt", "NieGedruckt", "60 Hz", "nie"})
+    for (const char *never : {"nie gedruckt", "NieGedruckt", "nie"})
         QVERIFY2(!cells.contains(QString::fromUtf8(never)), never);
 
     // The printer prints one one-row table per filled column, each with style 3.
@@ -575,18 +578,20 @@ void frmReportTest::titlePage()
     report.PrintServer(m_fixture.customer, -1);
     report.vp->endDoc();
     const auto &drawn = report.vp->pictures();
+    const QSizeF reportSize = ReportPrinter::pictureSize(picture(200, 100));
+    const QSizeF customerSize = ReportPrinter::pictureSize(picture(100, 60));
     QCOMPARE(drawn.size(), pictures);
     const double w = report.vp->pageWidth(), h = report.vp->pageHeight();
     if (pictures == 1) {
         const auto &p = drawn.first();
         QCOMPARE(p.x, w / 2 - p.size.width() / 2);
         QCOMPARE(p.y, h / 2 - p.size.height() / 2);
-        QCOMPARE(p.size, QSizeF(customerLogo == QLatin1String("good") ? 1500 : 3000, customerLogo == QLatin1String("good") ? 900 : 1500));
+        QCOMPARE(p.size, customerLogo == QLatin1String("good") ? customerSize : reportSize);
     } else if (pictures == 2) {
-        QCOMPARE(drawn.at(0).size, QSizeF(3000, 1500)); // report logo below the middle
-        QCOMPARE(drawn.at(0).y, h * 3 / 4 - 750 - 500);
-        QCOMPARE(drawn.at(1).size, QSizeF(1500, 900)); // customer logo above it
-        QCOMPARE(drawn.at(1).y, h / 4 - 450 + 500);
+        QCOMPARE(drawn.at(0).size, reportSize); // report logo below the middle
+        QCOMPARE(drawn.at(0).y, h * 3 / 4 - reportSize.height() / 2 - 500);
+        QCOMPARE(drawn.at(1).size, customerSize); // customer logo above it
+        QCOMPARE(drawn.at(1).y, h / 4 - customerSize.height() / 2 + 500);
     }
     for (const auto &p : drawn)
         QCOMPARE(p.page, 1);

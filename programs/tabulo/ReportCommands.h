@@ -1,0 +1,4 @@
+#pragma once
+
+/** Connects the main window's report commands (print, preview, export) to the report form. */
+void installReportCommands();
