@@ -4,9 +4,9 @@
 
 #include <MousePointer.h>
 #include <ReportPrinter.h>
+#include <UiPrompts.h>
 #include <db/DbError.h>
 #include <db/Recordset.h>
-#include <UiPrompts.h>
 
 #include <QDate>
 #include <QLocale>

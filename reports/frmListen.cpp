@@ -102,8 +102,8 @@ frmListen::frmListen(QWidget *parent)
         grid->addWidget(cmdDelRpt, 2, 1);
         grid->addWidget(wrappedText(QStringLiteral("Wählen Sie aus der Liste ein Report aus, oder klicken Sie auf "
                                                    "neu, um einen neuen Report zu erstellen."),
-                                    p0),
-                        4, 0, 1, 2);
+                            p0),
+            4, 0, 1, 2);
     }
 
     // 1 Title
@@ -117,7 +117,7 @@ frmListen::frmListen(QWidget *parent)
         box->addWidget(wrappedText(QStringLiteral("Der Listentitel ist die Überschrift auf der ersten Seite des "
                                                   "Reports, wenn Sie dieses Feld leer lassen wird keine Überschrift "
                                                   "erscheinen."),
-                                   p1));
+            p1));
         box->addStretch();
     }
 
@@ -150,8 +150,8 @@ frmListen::frmListen(QWidget *parent)
         grid->addWidget(cmdDown, 2, 1);
         grid->addWidget(wrappedText(QStringLiteral("Wählen Sie die Felder in der Reihenfolge aus, in welche diese im "
                                                    "Report erscheinen sollen"),
-                                    p3),
-                        4, 0, 1, 2);
+                            p3),
+            4, 0, 1, 2);
     }
 
     // 4 Sort and orientation
@@ -212,7 +212,7 @@ frmListen::frmListen(QWidget *parent)
         box->addWidget(cmdPreview, 0, Qt::AlignRight);
     }
 
-    Pages = {p0, p1, p2, p3, p4, p5, p6};
+    Pages = { p0, p1, p2, p3, p4, p5, p6 };
     for (QWidget *page : std::as_const(Pages))
         stack->addWidget(page);
 
@@ -277,12 +277,11 @@ frmListen::~frmListen() = default;
 void frmListen::showPage(int page)
 {
     m_page = page;
-    auto *stack = static_cast<QStackedLayout *>(static_cast<QHBoxLayout *>(layout()->itemAt(0)->layout())
-                                                    ->itemAt(1)
-                                                    ->layout());
+    auto *stack
+        = static_cast<QStackedLayout *>(static_cast<QHBoxLayout *>(layout()->itemAt(0)->layout())->itemAt(1)->layout());
     stack->setCurrentIndex(page);
     // The page's own field takes the keys, so typing on it never presses a button.
-    QWidget *const focus[] = {lstRpt, txtTitle, cmbTables, lstFields, cmbSort, grdLayout, txtOverview};
+    QWidget *const focus[] = { lstRpt, txtTitle, cmbTables, lstFields, cmbSort, grdLayout, txtOverview };
     focus[page]->setFocus();
 }
 
@@ -366,14 +365,14 @@ void frmListen::lstRpt_Click()
 
 void frmListen::cmdNewRpt_Click()
 {
-    std::optional<QString> name = UiPrompts::input(QStringLiteral("Geben Sie einen Namen für den neuen Report ein:"),
-                                                   wizardTitle, QStringLiteral("Neuer Report"));
+    std::optional<QString> name = UiPrompts::input(
+        QStringLiteral("Geben Sie einen Namen für den neuen Report ein:"), wizardTitle, QStringLiteral("Neuer Report"));
     if (!name || name->isEmpty())
         return;
     while (ListDefinition::exists(*name)) {
         name = UiPrompts::input(
-            QStringLiteral("Der Name ist bereits vorhanden, wählen Sie einen anderen Namen für den Report:"), wizardTitle,
-            *name);
+            QStringLiteral("Der Name ist bereits vorhanden, wählen Sie einen anderen Namen für den Report:"),
+            wizardTitle, *name);
         if (!name || name->isEmpty())
             return;
     }
@@ -393,8 +392,8 @@ void frmListen::cmdDelRpt_Click()
     const QString name = selectedList();
     if (name.isEmpty())
         return;
-    if (UiPrompts::message(QStringLiteral("Report '") + name + QStringLiteral("' löschen?"),
-                           UiPrompts::Buttons::YesNo, UiPrompts::Icon::Question, wizardTitle)
+    if (UiPrompts::message(QStringLiteral("Report '") + name + QStringLiteral("' löschen?"), UiPrompts::Buttons::YesNo,
+            UiPrompts::Icon::Question, wizardTitle)
         != UiPrompts::Result::Yes)
         return;
     const QString error = ListDefinition::remove(name);
@@ -517,8 +516,8 @@ void frmListen::cmdDown_Click()
 QString frmListen::orientationSetting() const
 {
     const QString key = QString::fromLatin1(qvWinSock::SettingsKey);
-    return qvWinSock::UnscrambleSetting(
-        modGeneral::GetSettingValue(QStringLiteral("Orientation"), qvWinSock::ScrambleSetting(QStringLiteral("0"), key)),
+    return qvWinSock::UnscrambleSetting(modGeneral::GetSettingValue(QStringLiteral("Orientation"),
+                                            qvWinSock::ScrambleSetting(QStringLiteral("0"), key)),
         key);
 }
 
@@ -611,8 +610,7 @@ void frmListen::cmdPreview_Click()
         return; // no customer in the tree: nothing to show
     frmReport report(this);
     report.GenerateList(txtTitle->text(), tickedFields().join(QStringLiteral(", ")), cmbTables->currentText(),
-                        cmbSort->currentText(), grdLayout->layout().layoutText(), optPortrait->isChecked() ? 0 : 1,
-                        customer);
+        cmbSort->currentText(), grdLayout->layout().layoutText(), optPortrait->isChecked() ? 0 : 1, customer);
     if (modalHook())
         modalHook()(report);
     else

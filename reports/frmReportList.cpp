@@ -6,13 +6,13 @@
 #include <Globals.h>
 
 void frmReport::GenerateList(const QString &Title, const QString &Fields, const QString &Table, const QString &Sort,
-                             const QString &Layout, qint16 Orientation, qint32 CustomerId)
+    const QString &Layout, qint16 Orientation, qint32 CustomerId)
 {
     ListPrinter::Report report;
     report.vp = vp;
     report.PrintEmptyLines = [this](int Count) { PrintEmptyLines(Count); };
     report.PrintSectionTitle = [this](const QString &Title, bool Flag) { PrintSectionTitle(Title, Flag); };
     report.BackColor1 = BackColor1;
-    ListPrinter::generate(report, modGeneral::DbConnection,
-                          {Title, Fields, Table, Sort, Layout, Orientation, CustomerId});
+    ListPrinter::generate(
+        report, modGeneral::DbConnection, { Title, Fields, Table, Sort, Layout, Orientation, CustomerId });
 }

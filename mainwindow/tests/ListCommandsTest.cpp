@@ -94,10 +94,10 @@ void ListCommandsTest::init()
             m_onModal(dialog);
     };
     m_form = new frmMain;
-    m_form->tvMain->addNode(QString(), TreeRelation::Last, QStringLiteral("root"), QStringLiteral("Netzwerke"),
-                            QStringLiteral("db"));
+    m_form->tvMain->addNode(
+        QString(), TreeRelation::Last, QStringLiteral("root"), QStringLiteral("Netzwerke"), QStringLiteral("db"));
     m_form->tvMain->addNode(QStringLiteral("root"), TreeRelation::Child, QStringLiteral("Kunden:ID=4"),
-                            QStringLiteral("Muster AG"), QStringLiteral("folder"));
+        QStringLiteral("Muster AG"), QStringLiteral("folder"));
     m_form->LoadUserReports();
 }
 
@@ -158,11 +158,11 @@ void ListCommandsTest::designer_newListAppearsInReportsMenu()
         designer->cmdNext->click();
     };
     m_form->abMain_ToolClick(m_form->abMain->tool(QStringLiteral("btRptAssistant")));
-    QCOMPARE(m_shown, (QStringList {"frmListen", "frmReport"}));
+    QCOMPARE(m_shown, (QStringList { "frmListen", "frmReport" }));
     // The preview lists the first customer's servers.
     QVERIFY2(previewed.contains(QStringLiteral("SRV1")) && previewed.contains(QStringLiteral("SRV2")),
-             qPrintable(previewed.join(u',')));
-    QCOMPARE(captions(m_form->abMain->band(QStringLiteral("ppReports"))), QStringList {"Server Liste"});
+        qPrintable(previewed.join(u',')));
+    QCOMPARE(captions(m_form->abMain->band(QStringLiteral("ppReports"))), QStringList { "Server Liste" });
     QCOMPARE(ListDefinition::read(QStringLiteral("Server Liste")).Fields, QStringLiteral("Name, CPU"));
 }
 
@@ -175,7 +175,7 @@ void ListCommandsTest::designer_closedWithoutSavingStillRebuildsMenu()
         dialog.reject();
     };
     m_form->abMain_ToolClick(m_form->abMain->tool(QStringLiteral("btRptAssistant")));
-    QCOMPARE(captions(m_form->abMain->band(QStringLiteral("ppReports"))), QStringList {"Fremd"});
+    QCOMPARE(captions(m_form->abMain->band(QStringLiteral("ppReports"))), QStringList { "Fremd" });
 }
 
 void ListCommandsTest::listItem_printsListForSelectedCustomer()
@@ -207,11 +207,11 @@ void ListCommandsTest::listItem_printsListForSelectedCustomer()
     BarTool *entry = listEntry(QStringLiteral("CPUs"));
     QVERIFY(entry);
     m_form->abMain_ToolClick(entry);
-    QCOMPARE(m_shown, QStringList {"frmReport"});
+    QCOMPARE(m_shown, QStringList { "frmReport" });
     QVERIFY2(!texts.isEmpty() && texts.first().trimmed() == QLatin1String("Prozessoren"), qPrintable(texts.join(u',')));
     const int total = texts.indexOf(QStringLiteral("Total"));
     QVERIFY(total >= 0);
-    QCOMPARE(texts.mid(total, 4), (QStringList {"Total", "CPU", "2", "Xeon"}));
+    QCOMPARE(texts.mid(total, 4), (QStringList { "Total", "CPU", "2", "Xeon" }));
     QCOMPARE(orientation, 1);
 }
 
@@ -226,7 +226,8 @@ void ListCommandsTest::listItem_hostileOrMissingFilePrintsNothing_data()
         << QByteArray("[Main]\r\nTable=Server\r\nFields=Name\r\nSort=Name; DROP TABLE Kunden\r\nLayout=50%|50%\r\n")
         << "Das Sortierfeld 'Name; DROP TABLE Kunden' gibt es in der Tabelle 'Server' nicht. Die Liste wird nicht "
            "gedruckt.";
-    QTest::newRow("unknown table") << QByteArray("[Main]\r\nTable=Kassen\r\nFields=Name\r\nSort=Name\r\nLayout=50%|50%\r\n")
+    QTest::newRow("unknown table") << QByteArray(
+        "[Main]\r\nTable=Kassen\r\nFields=Name\r\nSort=Name\r\nLayout=50%|50%\r\n")
                                    << "Die Tabelle 'Kassen' gibt es in der Datenbank nicht. Die Liste wird nicht "
                                       "gedruckt.";
     QTest::newRow("sort on a field not in the table")

@@ -1,6 +1,6 @@
+#include "frmListen.h"
 #include "ColumnWidthGrid.h"
 #include "ListDefinition.h"
-#include "frmListen.h"
 
 #include <Globals.h>
 #include <ScriptedPrompts.h>
@@ -122,10 +122,10 @@ void frmListenTest::tableChoice_listsRealColumnsWithoutKeys()
     QCOMPARE(form.cmbTables->itemText(8), QStringLiteral("DNS_ZonenInfo"));
     chooseTable(form, QStringLiteral("Server"));
     QCOMPARE(items(form.lstFields),
-             (QStringList {"Domäne", "Name", "Funktion", "Betriebsystem", "Servicepack", "Seriennummer", "CPU",
-                           "Arbeitspeicher", "Installationsdatum", "Service", "Notiz"}));
+        (QStringList { "Domäne", "Name", "Funktion", "Betriebsystem", "Servicepack", "Seriennummer", "CPU",
+            "Arbeitspeicher", "Installationsdatum", "Service", "Notiz" }));
     chooseTable(form, QStringLiteral("DFÜ"));
-    QCOMPARE(items(form.lstFields), (QStringList {"Name", "Telefon", "Benutzer", "Passwort", "Notiz"}));
+    QCOMPARE(items(form.lstFields), (QStringList { "Name", "Telefon", "Benutzer", "Passwort", "Notiz" }));
     modGeneral::DbConnection = m_db->connection();
 }
 
@@ -143,7 +143,7 @@ void frmListenTest::newList_designedAndFinished_writesExactlyTheKeys()
     QCOMPARE(prompts.prompts().at(0).text, QStringLiteral("Geben Sie einen Namen für den neuen Report ein:"));
     QCOMPARE(prompts.prompts().at(0).defaultText, QStringLiteral("Neuer Report"));
     QCOMPARE(fileBytes(QStringLiteral("Server Liste")), QByteArray("[Main]\r\n"));
-    QCOMPARE(items(form.lstRpt), QStringList {"Server Liste"});
+    QCOMPARE(items(form.lstRpt), QStringList { "Server Liste" });
     selectList(form, QStringLiteral("Server Liste"));
     QVERIFY(form.cmdNext->isEnabled() && form.cmdDelRpt->isEnabled());
 
@@ -167,8 +167,8 @@ void frmListenTest::newList_designedAndFinished_writesExactlyTheKeys()
     form.lstFields_Click();
     QVERIFY(form.cmdUp->isEnabled());
     form.cmdUp->click();
-    QCOMPARE(items(form.lstFields, true), (QStringList {"Name", "Domäne", "CPU"}));
-    QCOMPARE(items(form.cmbSort), (QStringList {"Name", "Domäne", "CPU"}));
+    QCOMPARE(items(form.lstFields, true), (QStringList { "Name", "Domäne", "CPU" }));
+    QCOMPARE(items(form.cmbSort), (QStringList { "Name", "Domäne", "CPU" }));
     form.cmdNext->click();
     QCOMPARE(form.CurrentPage(), 4);
     QVERIFY(!form.cmdNext->isEnabled());
@@ -180,7 +180,7 @@ void frmListenTest::newList_designedAndFinished_writesExactlyTheKeys()
     QCOMPARE(form.CurrentPage(), 5);
     ColumnLayout &layout = form.grdLayout->layout();
     layout.setGridWidth(6050);
-    layout.setFields({QStringLiteral("Name"), QStringLiteral("Domäne"), QStringLiteral("CPU")});
+    layout.setFields({ QStringLiteral("Name"), QStringLiteral("Domäne"), QStringLiteral("CPU") });
     form.grdLayout->dragColumn(0, 600);
     QCOMPARE(form.lblError->text(), QStringLiteral("Aktuelle Breite: 100 %"));
     form.grdLayout->item(0, 1)->setText(QStringLiteral(">40"));
@@ -191,17 +191,17 @@ void frmListenTest::newList_designedAndFinished_writesExactlyTheKeys()
     QCOMPARE(form.CurrentPage(), 6);
     QCOMPARE(form.cmdNext->text(), QStringLiteral("&Fertigstellen"));
     QCOMPARE(form.overviewText(),
-             QStringLiteral("Report:\r\n\tServer Liste\r\n\r\nReporttitel:\r\n\tAlle Server\r\n\r\nTabelle:\r\n\tServer"
-                            "\r\n\r\nFelder:\r\n\tName\r\n\tDomäne\r\n\tCPU\r\n\r\nSortierung:\r\n\tDomäne\r\n\r\n"
-                            "Feldbreite:\r\n\tName\r\n\t>40%\r\n\tDomäne\r\n\t30%\r\n\tCPU\r\n\t30%\r\n\r\n"));
+        QStringLiteral("Report:\r\n\tServer Liste\r\n\r\nReporttitel:\r\n\tAlle Server\r\n\r\nTabelle:\r\n\tServer"
+                       "\r\n\r\nFelder:\r\n\tName\r\n\tDomäne\r\n\tCPU\r\n\r\nSortierung:\r\n\tDomäne\r\n\r\n"
+                       "Feldbreite:\r\n\tName\r\n\t>40%\r\n\tDomäne\r\n\t30%\r\n\tCPU\r\n\t30%\r\n\r\n"));
     QCOMPARE(form.HelpContextID, 606);
     form.cmdNext->click();
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE(fileBytes(QStringLiteral("Server Liste")),
-             QByteArray("[Main]\r\nTitle=Alle Server\r\nTable=Server\r\nFields=Name, Dom\xC3\xA4ne, CPU\r\n"
-                        "FieldsOrder=Name,Dom\xC3\xA4ne,Funktion,Betriebsystem,Servicepack,Seriennummer,CPU,"
-                        "Arbeitspeicher,Installationsdatum,Service,Notiz\r\n"
-                        "Orientation=1\r\nSort=Dom\xC3\xA4ne\r\nLayout=10%|>40%|30%|30%\r\n"));
+        QByteArray("[Main]\r\nTitle=Alle Server\r\nTable=Server\r\nFields=Name, Dom\xC3\xA4ne, CPU\r\n"
+                   "FieldsOrder=Name,Dom\xC3\xA4ne,Funktion,Betriebsystem,Servicepack,Seriennummer,CPU,"
+                   "Arbeitspeicher,Installationsdatum,Service,Notiz\r\n"
+                   "Orientation=1\r\nSort=Dom\xC3\xA4ne\r\nLayout=10%|>40%|30%|30%\r\n"));
 }
 
 void frmListenTest::newList_refusesDuplicateAndProposesRefusedName()
@@ -215,9 +215,9 @@ void frmListenTest::newList_refusesDuplicateAndProposesRefusedName()
     form.cmdNewRpt->click();
     QCOMPARE(prompts.prompts().size(), 3);
     QCOMPARE(prompts.prompts().at(1).text,
-             QStringLiteral("Der Name ist bereits vorhanden, wählen Sie einen anderen Namen für den Report:"));
+        QStringLiteral("Der Name ist bereits vorhanden, wählen Sie einen anderen Namen für den Report:"));
     QCOMPARE(prompts.prompts().at(1).defaultText, QStringLiteral("A"));
-    QCOMPARE(ListDefinition::names(), QStringList {"A"});
+    QCOMPARE(ListDefinition::names(), QStringList { "A" });
 
     // A name the file system refuses is reported and creates nothing.
     prompts.clear();
@@ -248,8 +248,8 @@ void frmListenTest::edit_loadsListAndSavesChanges()
     selectList(form, QStringLiteral("Platten"));
     QCOMPARE(form.txtTitle->text(), QStringLiteral("Platten"));
     QCOMPARE(form.cmbTables->currentText(), QStringLiteral("Laufwerke"));
-    QCOMPARE(items(form.lstFields).first(2), (QStringList {"Typ", "Bezeichnung"}));
-    QCOMPARE(items(form.lstFields, true), (QStringList {"Typ", "Bezeichnung"}));
+    QCOMPARE(items(form.lstFields).first(2), (QStringList { "Typ", "Bezeichnung" }));
+    QCOMPARE(items(form.lstFields, true), (QStringList { "Typ", "Bezeichnung" }));
     QCOMPARE(form.cmbSort->currentText(), QStringLiteral("Bezeichnung"));
     QVERIFY(form.optLandscape->isChecked());
     QCOMPARE(form.grdLayout->layout().layoutText(), QStringLiteral("10%|>45%|45%"));
@@ -309,7 +309,7 @@ void frmListenTest::ticks_rebuildSortAndEqualWidths()
     form.lstFields->setCurrentRow(0);
     form.cmdDown->click();
     QCOMPARE(layout.layoutText(), dragged);
-    QCOMPARE(items(form.cmbSort), (QStringList {"Name", "CPU", "Notiz"}));
+    QCOMPARE(items(form.cmbSort), (QStringList { "Name", "CPU", "Notiz" }));
     // Unticking the sort field drops it; unticking every field leaves the count column alone.
     tick(form, QStringLiteral("CPU"), false);
     QCOMPARE(form.cmbSort->currentIndex(), -1);
