@@ -44,9 +44,9 @@ ColumnLayout::ColInfo *ColumnLayout::entry(const QString &name)
 void ColumnLayout::setFields(const QStringList &fields)
 {
     m_columns.clear();
-    m_columns.append({QStringLiteral("Total"), 0});
+    m_columns.append({ QStringLiteral("Total"), 0 });
     for (const QString &field : fields)
-        m_columns.append({field, 0});
+        m_columns.append({ field, 0 });
     InitColInfo(true);
     fetchRow();
     int sum = 0;
@@ -58,8 +58,8 @@ void ColumnLayout::setFields(const QStringList &fields)
 void ColumnLayout::clear()
 {
     m_columns.clear();
-    m_columns.append({QStringLiteral("Total"), 0});
-    m_colInfo = {ColInfo()};
+    m_columns.append({ QStringLiteral("Total"), 0 });
+    m_colInfo = { ColInfo() };
     m_cells.clear();
 }
 

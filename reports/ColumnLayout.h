@@ -84,7 +84,7 @@ private:
 
     int m_gridWidth = 6050;
     QList<Column> m_columns;
-    QList<ColInfo> m_colInfo {ColInfo()};
+    QList<ColInfo> m_colInfo { ColInfo() };
     QStringList m_cells;
     QString m_labelText;
     QColor m_labelColor = Qt::black;

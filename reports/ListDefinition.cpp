@@ -14,7 +14,7 @@
 
 namespace {
 
-const char *const keyOrder[] = {"Title", "Table", "Fields", "FieldsOrder", "Orientation", "Sort", "Layout"};
+const char *const keyOrder[] = { "Title", "Table", "Fields", "FieldsOrder", "Orientation", "Sort", "Layout" };
 
 /** The error text Tabulo shows for a name the file system refuses. */
 QString badFileName()
@@ -40,15 +40,32 @@ bool isPlainFileName(const QString &name)
 const QStringList &ListDefinition::tableNames()
 {
     static const QStringList names {
-        QStringLiteral("Arbeitstation"), QStringLiteral("Benutzer"), QStringLiteral("Bios"),
-        QStringLiteral("DFÜ"), QStringLiteral("DHCP_Bereiche"), QStringLiteral("DHCP_Bereichsoptionen"),
-        QStringLiteral("Dienste"), QStringLiteral("DNS_Zonen"), QStringLiteral("DNS_ZonenInfo"),
-        QStringLiteral("Drucker"), QStringLiteral("Eigenschaften"), QStringLiteral("Freigaben"),
-        QStringLiteral("Globale_Gruppen"), QStringLiteral("Grafikkarten"), QStringLiteral("Kunden"),
-        QStringLiteral("Laufwerke"), QStringLiteral("Lokale_Gruppen"), QStringLiteral("Netzwerk"),
-        QStringLiteral("Netzwerk-Laufwerke"), QStringLiteral("NIC"), QStringLiteral("Router"),
-        QStringLiteral("Routing"), QStringLiteral("Server"), QStringLiteral("Software"),
-        QStringLiteral("Systemkomponente"), QStringLiteral("Umgebungsvariablen"),
+        QStringLiteral("Arbeitstation"),
+        QStringLiteral("Benutzer"),
+        QStringLiteral("Bios"),
+        QStringLiteral("DFÜ"),
+        QStringLiteral("DHCP_Bereiche"),
+        QStringLiteral("DHCP_Bereichsoptionen"),
+        QStringLiteral("Dienste"),
+        QStringLiteral("DNS_Zonen"),
+        QStringLiteral("DNS_ZonenInfo"),
+        QStringLiteral("Drucker"),
+        QStringLiteral("Eigenschaften"),
+        QStringLiteral("Freigaben"),
+        QStringLiteral("Globale_Gruppen"),
+        QStringLiteral("Grafikkarten"),
+        QStringLiteral("Kunden"),
+        QStringLiteral("Laufwerke"),
+        QStringLiteral("Lokale_Gruppen"),
+        QStringLiteral("Netzwerk"),
+        QStringLiteral("Netzwerk-Laufwerke"),
+        QStringLiteral("NIC"),
+        QStringLiteral("Router"),
+        QStringLiteral("Routing"),
+        QStringLiteral("Server"),
+        QStringLiteral("Software"),
+        QStringLiteral("Systemkomponente"),
+        QStringLiteral("Umgebungsvariablen"),
     };
     return names;
 }
@@ -76,7 +93,7 @@ ListDefinition ListDefinition::read(const QString &name)
     ListDefinition d;
     if (!isPlainFileName(name))
         return d;
-    QString *values[] = {&d.Title, &d.Table, &d.Fields, &d.FieldsOrder, &d.Orientation, &d.Sort, &d.Layout};
+    QString *values[] = { &d.Title, &d.Table, &d.Fields, &d.FieldsOrder, &d.Orientation, &d.Sort, &d.Layout };
     for (int i = 0; i < 7; ++i)
         *values[i] = modGeneral::ReadIniValue(name, QString::fromLatin1(keyOrder[i]), QString());
     return d;
@@ -86,7 +103,7 @@ void ListDefinition::write(const QString &name) const
 {
     if (!isPlainFileName(name))
         return;
-    const QString *values[] = {&Title, &Table, &Fields, &FieldsOrder, &Orientation, &Sort, &Layout};
+    const QString *values[] = { &Title, &Table, &Fields, &FieldsOrder, &Orientation, &Sort, &Layout };
     for (int i = 0; i < 7; ++i)
         modGeneral::WriteIniValue(name, QString::fromLatin1(keyOrder[i]), *values[i]);
 }
@@ -116,6 +133,6 @@ QString ListDefinition::remove(const QString &name)
 qint16 ListDefinition::orientationValue(const QString &text)
 {
     const double value = Legacy::roundHalfEven(Legacy::val(text));
-    return qint16(std::clamp(value, double(std::numeric_limits<qint16>::min()),
-                             double(std::numeric_limits<qint16>::max())));
+    return qint16(
+        std::clamp(value, double(std::numeric_limits<qint16>::min()), double(std::numeric_limits<qint16>::max())));
 }

@@ -4,9 +4,9 @@
 
 #include <MousePointer.h>
 #include <ReportPrinter.h>
+#include <UiPrompts.h>
 #include <db/DbError.h>
 #include <db/Recordset.h>
-#include <UiPrompts.h>
 
 #include <QDate>
 #include <QLocale>
@@ -101,7 +101,8 @@ void ListPrinter::generate(const Report &report, const Db::Connection &connectio
         else
             vp.setTableBorder(ReportPrinter::BorderNone);
         vp.setTableCell(RowSetting3, 1, ReportPrinter::All, 1);
-        vp.setTableCell(ReportPrinter::CellBackColor, 1, ReportPrinter::All, report.BackColor1);
+        if (report.BackColor1)
+            vp.setTableCell(ReportPrinter::CellBackColor, 1, ReportPrinter::All, *report.BackColor1);
         try {
             vp.setTableCell(ReportPrinter::CellText, 1, 1, cellText(rs.value(QStringLiteral("Total"))));
         } catch (const Db::DbError &) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class ReportPrinter;
 namespace Db {
@@ -26,8 +27,8 @@ public:
         std::function<void(int Count)> PrintEmptyLines;
         /** Prints a section heading. */
         std::function<void(const QString &Title, bool Flag)> PrintSectionTitle;
-        /** The background of the result rows, as a colour number. */
-        int BackColor1 = 0xE9E9E9;
+        /** The background of the result rows, as a colour number; none: no background. */
+        std::optional<int> BackColor1;
     };
 
     /** The arguments of one list, as the list file or the designer hold them. */

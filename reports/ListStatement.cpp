@@ -38,8 +38,8 @@ QString middlePart(const QString &table, const QString &id)
             + QStringLiteral("))) GROUP BY ");
     if (table == QLatin1String("[Netzwerk]"))
         return from + QStringLiteral("WHERE (NICID IN (SELECT id FROM NIC WHERE (NIC.ArbeitstationID IN ") + ws
+            + QStringLiteral(")))) ") + QStringLiteral("OR (NICID IN (SELECT id FROM NIC WHERE (NIC.ServerID IN ") + sv
             + QStringLiteral(")))) ")
-            + QStringLiteral("OR (NICID IN (SELECT id FROM NIC WHERE (NIC.ServerID IN ") + sv + QStringLiteral(")))) ")
             + QStringLiteral("OR (NICID IN (SELECT id FROM NIC WHERE (NIC.DruckerID IN (SELECT id FROM Drucker WHERE "
                              "(Drucker.ArbeitstationID IN ")
             + ws + QStringLiteral(")))))) ")
@@ -51,9 +51,8 @@ QString middlePart(const QString &table, const QString &id)
             + id + QStringLiteral("))))) GROUP BY ");
     if (table == QLatin1String("[DHCP_Bereiche]"))
         return from + QStringLiteral("WHERE (DHCPID IN (SELECT id FROM DHCP WHERE (DHCP.ArbeitstationID IN ") + ws
-            + QStringLiteral("))) ")
-            + QStringLiteral("OR (DHCPID IN (SELECT id FROM DHCP WHERE (DHCP.ServerID IN ") + sv
-            + QStringLiteral(")))) ")
+            + QStringLiteral("))) ") + QStringLiteral("OR (DHCPID IN (SELECT id FROM DHCP WHERE (DHCP.ServerID IN ")
+            + sv + QStringLiteral(")))) ")
             + QStringLiteral("OR (DHCPID IN (SELECT id FROM DHCP WHERE (DHCP.RouterID IN ") + rt
             + QStringLiteral("))))) GROUP BY ");
     if (table == QLatin1String("[DHCP_Bereichsoptionen]"))
@@ -69,8 +68,7 @@ QString middlePart(const QString &table, const QString &id)
             + rt + QStringLiteral("))))))) GROUP BY ");
     if (table == QLatin1String("[DNS_Zonen]"))
         return from + QStringLiteral("WHERE (DNSID IN (SELECT id FROM DNS WHERE (DNS.ArbeitstationID IN ") + ws
-            + QStringLiteral("))) ")
-            + QStringLiteral("OR (DNSID IN (SELECT id FROM DNS WHERE (DNS.ServerID IN ") + sv
+            + QStringLiteral("))) ") + QStringLiteral("OR (DNSID IN (SELECT id FROM DNS WHERE (DNS.ServerID IN ") + sv
             + QStringLiteral("))))) GROUP BY ");
     if (table == QLatin1String("[DNS_ZonenInfo]"))
         return from
@@ -92,61 +90,61 @@ QString middlePart(const QString &table, const QString &id)
             const char *close;
         };
         static const Piece pieces[] = {
-            {"OR (ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = ", ")) "},
-            {"OR (ServerID IN (SELECT id FROM Server WHERE Server.KundenID = ", ")) "},
-            {"OR (BenutzerID IN (SELECT id FROM Benutzer WHERE (Benutzer.ArbeitstationID IN (SELECT id FROM "
-             "Arbeitstation WHERE Arbeitstation.KundenID = ",
-             ")))) "},
-            {"OR (BenutzerID IN (SELECT id FROM Benutzer WHERE (Benutzer.ServerID IN (SELECT id FROM Server WHERE "
-             "Server.KundenID = ",
-             ")))) "},
-            {"OR (DruckerID IN (SELECT id FROM Drucker WHERE (Drucker.ServerID IN (SELECT id FROM Server WHERE "
-             "Server.KundenID = ",
-             ")))) "},
-            {"OR (RouterID IN (SELECT id FROM Router WHERE (Router.KundenID = ", "))) "},
-            {"OR (LaufwerksID IN (SELECT id FROM Laufwerke WHERE (Laufwerke.ArbeitstationID IN (SELECT id FROM "
-             "Arbeitstation WHERE Arbeitstation.KundenID = ",
-             ")))) "},
-            {"OR (LaufwerksID IN (SELECT id FROM Laufwerke WHERE (Laufwerke.ServerID IN (SELECT id FROM Server WHERE "
-             "Server.KundenID = ",
-             ")))) "},
-            {"OR (NetzlaufwerkID IN (SELECT id FROM [Netzwerk-Laufwerke] WHERE ([Netzwerk-Laufwerke].ArbeitstationID "
-             "IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = ",
-             ")))) "},
-            {"OR (NetzlaufwerkID IN (SELECT id FROM [Netzwerk-Laufwerke] WHERE ([Netzwerk-Laufwerke].ServerID IN "
-             "(SELECT id FROM Server WHERE Server.KundenID = ",
-             ")))) "},
-            {"OR (NICID IN (SELECT id FROM NIC WHERE (NIC.ArbeitstationID IN  (SELECT id FROM Arbeitstation WHERE "
-             "Arbeitstation.KundenID = ",
-             ")))) "},
-            {"OR (NICID IN (SELECT id FROM NIC WHERE (NIC.ServerID IN (SELECT id FROM Server WHERE Server.KundenID = ",
-             ")))) "},
-            {"OR (DiensteID IN (SELECT id FROM Dienste WHERE (Dienste.ArbeitstationID IN (SELECT id FROM "
-             "Arbeitstation WHERE Arbeitstation.KundenID = ",
-             ")))) "},
-            {"OR (DiensteID IN (SELECT id FROM Dienste WHERE (Dienste.ServerID IN (SELECT id FROM Server WHERE "
-             "Server.KundenID = ",
-             ")))) "},
-            {"OR (DNSID IN (SELECT id FROM DNS WHERE (DNS.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
-             "Arbeitstation.KundenID = ",
-             ")))) "},
-            {"OR (DNSID IN (SELECT id FROM DNS WHERE (DNS.ServerID IN (SELECT id FROM Server WHERE Server.KundenID = ",
-             ")))) "},
-            {"OR (ZonenID IN (SELECT id FROM DNS_Zonen WHERE (DNS_Zonen.DNSID IN (SELECT id FROM DNS WHERE "
-             "(DNS.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = ",
-             ")))))) "},
-            {"OR (ZonenID IN (SELECT id FROM DNS_Zonen WHERE (DNS_Zonen.DNSID IN (SELECT id FROM DNS WHERE "
-             "(DNS.ServerID IN (SELECT id FROM Server WHERE Server.KundenID = ",
-             ")))))) "},
-            {"OR (DHCPID IN (SELECT id FROM DHCP WHERE (DHCP.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
-             "Arbeitstation.KundenID = ",
-             ")))) "},
-            {"OR (DHCPID IN (SELECT id FROM DHCP WHERE (DHCP.ServerID IN (SELECT id FROM Server WHERE "
-             "Server.KundenID = ",
-             ")))) "},
+            { "OR (ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = ", ")) " },
+            { "OR (ServerID IN (SELECT id FROM Server WHERE Server.KundenID = ", ")) " },
+            { "OR (BenutzerID IN (SELECT id FROM Benutzer WHERE (Benutzer.ArbeitstationID IN (SELECT id FROM "
+              "Arbeitstation WHERE Arbeitstation.KundenID = ",
+                ")))) " },
+            { "OR (BenutzerID IN (SELECT id FROM Benutzer WHERE (Benutzer.ServerID IN (SELECT id FROM Server WHERE "
+              "Server.KundenID = ",
+                ")))) " },
+            { "OR (DruckerID IN (SELECT id FROM Drucker WHERE (Drucker.ServerID IN (SELECT id FROM Server WHERE "
+              "Server.KundenID = ",
+                ")))) " },
+            { "OR (RouterID IN (SELECT id FROM Router WHERE (Router.KundenID = ", "))) " },
+            { "OR (LaufwerksID IN (SELECT id FROM Laufwerke WHERE (Laufwerke.ArbeitstationID IN (SELECT id FROM "
+              "Arbeitstation WHERE Arbeitstation.KundenID = ",
+                ")))) " },
+            { "OR (LaufwerksID IN (SELECT id FROM Laufwerke WHERE (Laufwerke.ServerID IN (SELECT id FROM Server WHERE "
+              "Server.KundenID = ",
+                ")))) " },
+            { "OR (NetzlaufwerkID IN (SELECT id FROM [Netzwerk-Laufwerke] WHERE ([Netzwerk-Laufwerke].ArbeitstationID "
+              "IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = ",
+                ")))) " },
+            { "OR (NetzlaufwerkID IN (SELECT id FROM [Netzwerk-Laufwerke] WHERE ([Netzwerk-Laufwerke].ServerID IN "
+              "(SELECT id FROM Server WHERE Server.KundenID = ",
+                ")))) " },
+            { "OR (NICID IN (SELECT id FROM NIC WHERE (NIC.ArbeitstationID IN  (SELECT id FROM Arbeitstation WHERE "
+              "Arbeitstation.KundenID = ",
+                ")))) " },
+            { "OR (NICID IN (SELECT id FROM NIC WHERE (NIC.ServerID IN (SELECT id FROM Server WHERE Server.KundenID = ",
+                ")))) " },
+            { "OR (DiensteID IN (SELECT id FROM Dienste WHERE (Dienste.ArbeitstationID IN (SELECT id FROM "
+              "Arbeitstation WHERE Arbeitstation.KundenID = ",
+                ")))) " },
+            { "OR (DiensteID IN (SELECT id FROM Dienste WHERE (Dienste.ServerID IN (SELECT id FROM Server WHERE "
+              "Server.KundenID = ",
+                ")))) " },
+            { "OR (DNSID IN (SELECT id FROM DNS WHERE (DNS.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
+              "Arbeitstation.KundenID = ",
+                ")))) " },
+            { "OR (DNSID IN (SELECT id FROM DNS WHERE (DNS.ServerID IN (SELECT id FROM Server WHERE Server.KundenID = ",
+                ")))) " },
+            { "OR (ZonenID IN (SELECT id FROM DNS_Zonen WHERE (DNS_Zonen.DNSID IN (SELECT id FROM DNS WHERE "
+              "(DNS.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = ",
+                ")))))) " },
+            { "OR (ZonenID IN (SELECT id FROM DNS_Zonen WHERE (DNS_Zonen.DNSID IN (SELECT id FROM DNS WHERE "
+              "(DNS.ServerID IN (SELECT id FROM Server WHERE Server.KundenID = ",
+                ")))))) " },
+            { "OR (DHCPID IN (SELECT id FROM DHCP WHERE (DHCP.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
+              "Arbeitstation.KundenID = ",
+                ")))) " },
+            { "OR (DHCPID IN (SELECT id FROM DHCP WHERE (DHCP.ServerID IN (SELECT id FROM Server WHERE "
+              "Server.KundenID = ",
+                ")))) " },
         };
-        QString text = QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE (KundenID = ") + id
-            + QStringLiteral(") ");
+        QString text
+            = QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE (KundenID = ") + id + QStringLiteral(") ");
         for (const Piece &piece : pieces)
             text += QString::fromUtf8(piece.open) + id + QString::fromUtf8(piece.close);
         return text + QStringLiteral("GROUP BY ");
@@ -160,29 +158,28 @@ QStringList keyColumns(const QString &table)
 {
     const QString t = QStringLiteral("[") + table + QStringLiteral("]");
     if (t == QLatin1String("[Arbeitstation]") || t == QLatin1String("[Server]") || t == QLatin1String("[Router]"))
-        return {QStringLiteral("KundenID")};
+        return { QStringLiteral("KundenID") };
     if (t == QLatin1String("[NIC]"))
-        return {QStringLiteral("ArbeitstationID"), QStringLiteral("ServerID"), QStringLiteral("DruckerID"),
-                QStringLiteral("RouterID")};
+        return { QStringLiteral("ArbeitstationID"), QStringLiteral("ServerID"), QStringLiteral("DruckerID"),
+            QStringLiteral("RouterID") };
     if (t == QLatin1String("[Netzwerk]"))
-        return {QStringLiteral("NICID")};
+        return { QStringLiteral("NICID") };
     if (t == QLatin1String("[DHCP_Bereiche]"))
-        return {QStringLiteral("DHCPID")};
+        return { QStringLiteral("DHCPID") };
     if (t == QLatin1String("[DHCP_Bereichsoptionen]"))
-        return {QStringLiteral("BereichID")};
+        return { QStringLiteral("BereichID") };
     if (t == QLatin1String("[DNS_Zonen]"))
-        return {QStringLiteral("DNSID")};
+        return { QStringLiteral("DNSID") };
     if (t == QLatin1String("[DNS_ZonenInfo]"))
-        return {QStringLiteral("ZonenID")};
+        return { QStringLiteral("ZonenID") };
     if (t == QStringLiteral("[DFÜ]"))
-        return {QStringLiteral("ArbeitstationID"), QStringLiteral("ServerID"), QStringLiteral("RouterID")};
+        return { QStringLiteral("ArbeitstationID"), QStringLiteral("ServerID"), QStringLiteral("RouterID") };
     if (t == QLatin1String("[Eigenschaften]"))
-        return {QStringLiteral("KundenID"), QStringLiteral("ArbeitstationID"), QStringLiteral("ServerID"),
-                QStringLiteral("BenutzerID"), QStringLiteral("DruckerID"), QStringLiteral("RouterID"),
-                QStringLiteral("LaufwerksID"), QStringLiteral("NetzlaufwerkID"), QStringLiteral("NICID"),
-                QStringLiteral("DiensteID"), QStringLiteral("DNSID"), QStringLiteral("ZonenID"),
-                QStringLiteral("DHCPID")};
-    return {QStringLiteral("ArbeitstationID"), QStringLiteral("ServerID")};
+        return { QStringLiteral("KundenID"), QStringLiteral("ArbeitstationID"), QStringLiteral("ServerID"),
+            QStringLiteral("BenutzerID"), QStringLiteral("DruckerID"), QStringLiteral("RouterID"),
+            QStringLiteral("LaufwerksID"), QStringLiteral("NetzlaufwerkID"), QStringLiteral("NICID"),
+            QStringLiteral("DiensteID"), QStringLiteral("DNSID"), QStringLiteral("ZonenID"), QStringLiteral("DHCPID") };
+    return { QStringLiteral("ArbeitstationID"), QStringLiteral("ServerID") };
 }
 
 } // namespace
@@ -205,8 +202,8 @@ QString ListStatement::build(const QString &fields, const QString &table, const 
         + QStringLiteral(" ORDER BY ") + bracketed(sort);
 }
 
-QString ListStatement::check(const Db::Connection &connection, const QString &fields, const QString &table,
-                             const QString &sort)
+QString ListStatement::check(
+    const Db::Connection &connection, const QString &fields, const QString &table, const QString &sort)
 {
     const QString ending = QStringLiteral(" Die Liste wird nicht gedruckt.");
     bool listTable = false;

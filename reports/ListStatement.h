@@ -32,6 +32,6 @@ public:
      * sort name one of the printed fields (the list groups by them). Returns the German message that
      * names the first bad name, or an empty text when all are good.
      */
-    static QString check(const Db::Connection &connection, const QString &fields, const QString &table,
-                         const QString &sort);
+    static QString check(
+        const Db::Connection &connection, const QString &fields, const QString &table, const QString &sort);
 };

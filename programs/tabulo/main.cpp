@@ -3,6 +3,7 @@
 #include "ReportCommands.h"
 
 #include <GuardedApplication.h>
+#include <ListCommands.h>
 #include <Startup.h>
 #include <frmMain.h>
 
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     const UnattendedRun unattended;
     wireRecordEditors();
     installReportCommands();
+    installListCommands();
     modGeneral::setMainWindowFactory([] {
         auto window = std::make_unique<frmMain>();
         window->Form_Load();

@@ -59,9 +59,9 @@ void ListDefinitionTest::writeAndRead_keepsKeysInOrder()
     d.Layout = QStringLiteral("10%|>45%|45%");
     d.write(name);
     QCOMPARE(fileBytes(modGeneral::ReportPath + name),
-             QByteArray("[Main]\r\nTitle=\r\nTable=Server\r\nFields=Name, Dom\xC3\xA4ne\r\n"
-                        "FieldsOrder=Name,IP-Adresse,Dom\xC3\xA4ne\r\nOrientation=1\r\nSort=Name\r\n"
-                        "Layout=10%|>45%|45%\r\n"));
+        QByteArray("[Main]\r\nTitle=\r\nTable=Server\r\nFields=Name, Dom\xC3\xA4ne\r\n"
+                   "FieldsOrder=Name,IP-Adresse,Dom\xC3\xA4ne\r\nOrientation=1\r\nSort=Name\r\n"
+                   "Layout=10%|>45%|45%\r\n"));
 
     // A later save rewrites the values in place.
     d.Title = QStringLiteral("Alle Server");
@@ -76,7 +76,7 @@ void ListDefinitionTest::writeAndRead_keepsKeysInOrder()
     QCOMPARE(back.Sort, d.Sort);
     QCOMPARE(back.Layout, d.Layout);
     QVERIFY(fileBytes(modGeneral::ReportPath + name).startsWith("[Main]\r\nTitle=Alle Server\r\nTable=Server\r\n"));
-    QCOMPARE(ListDefinition::names(), QStringList {name});
+    QCOMPARE(ListDefinition::names(), QStringList { name });
     QVERIFY(ListDefinition::exists(name));
 }
 
@@ -84,7 +84,7 @@ void ListDefinitionTest::read_missingFileOrKeysGiveEmptyValues()
 {
     const ListDefinition none = ListDefinition::read(QStringLiteral("Gibtsnicht"));
     QVERIFY(none.Title.isEmpty() && none.Table.isEmpty() && none.Fields.isEmpty() && none.Orientation.isEmpty()
-            && none.Sort.isEmpty() && none.Layout.isEmpty() && none.FieldsOrder.isEmpty());
+        && none.Sort.isEmpty() && none.Layout.isEmpty() && none.FieldsOrder.isEmpty());
     QCOMPARE(ListDefinition::create(QStringLiteral("Leer")), QString());
     const ListDefinition empty = ListDefinition::read(QStringLiteral("Leer"));
     QVERIFY(empty.Table.isEmpty() && empty.Orientation.isEmpty());
@@ -142,9 +142,9 @@ void ListDefinitionTest::createAndRemove()
 {
     QCOMPARE(ListDefinition::create(QStringLiteral("A")), QString());
     QCOMPARE(ListDefinition::create(QStringLiteral("B")), QString());
-    QCOMPARE(ListDefinition::names(), (QStringList {"A", "B"}));
+    QCOMPARE(ListDefinition::names(), (QStringList { "A", "B" }));
     QCOMPARE(ListDefinition::remove(QStringLiteral("A")), QString());
-    QCOMPARE(ListDefinition::names(), QStringList {"B"});
+    QCOMPARE(ListDefinition::names(), QStringList { "B" });
     QVERIFY(!ListDefinition::remove(QStringLiteral("A")).isEmpty());
 }
 

@@ -58,8 +58,7 @@ ListPrinter::Arguments drives(qint32 customer = 1)
     return a;
 }
 
-template<typename T>
-QList<T> itemsOf(const Page &page)
+template <typename T> QList<T> itemsOf(const Page &page)
 {
     QList<T> items;
     for (const PageItem &item : page.items)
@@ -112,7 +111,7 @@ void ListPrinterTest::list_printsTitleColumnsRowsAndBorders()
     ScriptedPrompts prompts;
     ListPrinter::generate(form.report, m_db[engine]->connection(), drives());
     QVERIFY(prompts.prompts().isEmpty());
-    QCOMPARE(form.calls, (QStringList {"lines 1", "title Laufwerke"}));
+    QCOMPARE(form.calls, (QStringList { "lines 1", "title Laufwerke" }));
     QVERIFY(!form.vp.isDocumentOpen());
     QCOMPARE(form.vp.pageCount(), 1);
     QCOMPARE(form.vp.orientation(), 1);
@@ -121,8 +120,8 @@ void ListPrinterTest::list_printsTitleColumnsRowsAndBorders()
 
     const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
     QCOMPARE(form.vp.pageTexts(1),
-             (QStringList {"Laufwerke ", "Total", "Typ", "Bezeichnung", "2", "Festplatte", "C:", "1", "CD", "D:", "1",
-                           "E:", "Tabulo", "v 1.0", date, "Seite 1"}));
+        (QStringList { "Laufwerke ", "Total", "Typ", "Bezeichnung", "2", "Festplatte", "C:", "1", "CD", "D:", "1",
+            "E:", "Tabulo", "v 1.0", date, "Seite 1" }));
 
     // Columns: 10 %, 45 % right-aligned and 45 % of the width between the margins.
     const double left = form.vp.marginLeft();
@@ -165,7 +164,7 @@ void ListPrinterTest::list_withoutTitleOrRowsOrArguments_data()
     QTest::addColumn<int>("pages");
     for (int i = 0; i < TestDatabase::engines().size(); ++i) {
         const QString e = TestDatabase::engines().at(i) + QLatin1Char(' ');
-        QTest::newRow(qPrintable(e + "no title")) << i << "title" << QStringList {"lines 1"} << 1;
+        QTest::newRow(qPrintable(e + "no title")) << i << "title" << QStringList { "lines 1" } << 1;
         QTest::newRow(qPrintable(e + "no rows")) << i << "customer 2" << QStringList {} << 0;
         QTest::newRow(qPrintable(e + "no customer")) << i << "customer 0" << QStringList {} << 0;
         QTest::newRow(qPrintable(e + "no layout")) << i << "layout" << QStringList {} << 0;
@@ -208,23 +207,38 @@ void ListPrinterTest::list_withBadNamesPrintsNothingAndSays_data()
     const QString end = QStringLiteral(" Die Liste wird nicht gedruckt.");
     for (int i = 0; i < TestDatabase::engines().size(); ++i) {
         const QString e = TestDatabase::engines().at(i) + QLatin1Char(' ');
-        QTest::newRow(qPrintable(e + "bracket")) << i << "Typ], [Bezeichnung" << "Laufwerke" << "Typ"
+        QTest::newRow(qPrintable(e + "bracket")) << i << "Typ], [Bezeichnung"
+                                                 << "Laufwerke"
+                                                 << "Typ"
                                                  << "Das Feld 'Typ]' gibt es in der Tabelle 'Laufwerke' nicht." + end;
-        QTest::newRow(qPrintable(e + "semicolon")) << i << "Typ; DROP TABLE Kunden" << "Laufwerke" << "Typ"
+        QTest::newRow(qPrintable(e + "semicolon")) << i << "Typ; DROP TABLE Kunden"
+                                                   << "Laufwerke"
+                                                   << "Typ"
                                                    << "Das Feld 'Typ; DROP TABLE Kunden' gibt es in der Tabelle "
-                                                      "'Laufwerke' nicht." + end;
-        QTest::newRow(qPrintable(e + "unknown table")) << i << "Typ" << "Platten" << "Typ"
+                                                      "'Laufwerke' nicht."
+                + end;
+        QTest::newRow(qPrintable(e + "unknown table")) << i << "Typ"
+                                                       << "Platten"
+                                                       << "Typ"
                                                        << "Die Tabelle 'Platten' gibt es in der Datenbank nicht." + end;
-        QTest::newRow(qPrintable(e + "sort not in table")) << i << "Typ" << "Laufwerke" << "Name"
+        QTest::newRow(qPrintable(e + "sort not in table")) << i << "Typ"
+                                                           << "Laufwerke"
+                                                           << "Name"
                                                            << "Das Sortierfeld 'Name' gibt es in der Tabelle "
-                                                              "'Laufwerke' nicht." + end;
+                                                              "'Laufwerke' nicht."
+                + end;
         QTest::newRow(qPrintable(e + "sort not printed"))
-            << i << "Typ" << "Laufwerke" << "Bezeichnung"
+            << i << "Typ"
+            << "Laufwerke"
+            << "Bezeichnung"
             << "Nach dem Feld 'Bezeichnung' kann nur sortiert werden, wenn es in der Liste gedruckt wird." + end;
         QTest::newRow(qPrintable(e + "customers"))
-            << i << "Kunde" << "Kunden" << "Kunde"
+            << i << "Kunde"
+            << "Kunden"
+            << "Kunde"
             << "Die Tabelle 'Kunden' hat keine Spalte 'ArbeitstationID', über die ihre Zeilen einem Kunden "
-               "zugeordnet werden." + end;
+               "zugeordnet werden."
+                + end;
     }
 }
 

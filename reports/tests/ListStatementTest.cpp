@@ -105,114 +105,114 @@ void ListStatementTest::build_givesStatementOfItsBranch_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("fields");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("Server") << QStringLiteral("Server") << QStringLiteral("Name")
-        << QStringLiteral(
-            "SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [Server] WHERE KundenID = 7 GROUP BY [Name] "
-            "ORDER BY [Name]");
-    QTest::newRow("Arbeitstation") << QStringLiteral("Arbeitstation") << QStringLiteral("Name")
-        << QStringLiteral(
-            "SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [Arbeitstation] WHERE KundenID = 7 GROUP BY "
-            "[Name] ORDER BY [Name]");
-    QTest::newRow("Router") << QStringLiteral("Router") << QStringLiteral("Name")
-        << QStringLiteral(
-            "SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [Router] WHERE KundenID = 7 GROUP BY [Name] "
-            "ORDER BY [Name]");
-    QTest::newRow("NIC") << QStringLiteral("NIC") << QStringLiteral("Name")
-        << QStringLiteral(
-            "SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [NIC] WHERE (NIC.ArbeitstationID IN (SELECT "
-            "id FROM Arbeitstation WHERE Arbeitstation.KundenID = 7)) OR (NIC.ServerID IN (SELECT id "
-            "FROM Server WHERE Server.KundenID = 7)) OR (NIC.DruckerID IN (SELECT id FROM Drucker WHERE "
-            "(Drucker.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = "
-            "7)))) OR (NIC.DruckerID IN (SELECT id FROM Drucker WHERE (Drucker.ServerID IN (SELECT id "
-            "FROM Server WHERE Server.KundenID = 7)))) OR (NIC.RouterID IN (SELECT id FROM Router WHERE "
-            "(Router.KundenID = 7))) GROUP BY [Name] ORDER BY [Name]");
-    QTest::newRow("Netzwerk") << QStringLiteral("Netzwerk") << QStringLiteral("IP")
-        << QStringLiteral(
-            "SELECT DISTINCT COUNT(id) AS Total, [IP] FROM [Netzwerk] WHERE (NICID IN (SELECT id FROM "
-            "NIC WHERE (NIC.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
-            "Arbeitstation.KundenID = 7)))) OR (NICID IN (SELECT id FROM NIC WHERE (NIC.ServerID IN "
-            "(SELECT id FROM Server WHERE Server.KundenID = 7)))) OR (NICID IN (SELECT id FROM NIC WHERE "
-            "(NIC.DruckerID IN (SELECT id FROM Drucker WHERE (Drucker.ArbeitstationID IN (SELECT id FROM "
-            "Arbeitstation WHERE Arbeitstation.KundenID = 7)))))) OR (NICID IN (SELECT id FROM NIC WHERE "
-            "(NIC.DruckerID IN (SELECT id FROM Drucker WHERE (Drucker.ServerID IN (SELECT id FROM Server "
-            "WHERE Server.KundenID = 7)))))) OR (NICID IN (SELECT id FROM NIC WHERE (NIC.RouterID IN "
-            "(SELECT id FROM Router WHERE (Router.KundenID = 7))))) GROUP BY [IP] ORDER BY [IP]");
-    QTest::newRow("DHCP_Bereiche") << QStringLiteral("DHCP_Bereiche") << QStringLiteral("Subnet")
-        << QStringLiteral(
-            "SELECT DISTINCT COUNT(id) AS Total, [Subnet] FROM [DHCP_Bereiche] WHERE (DHCPID IN (SELECT "
-            "id FROM DHCP WHERE (DHCP.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
-            "Arbeitstation.KundenID = 7))) OR (DHCPID IN (SELECT id FROM DHCP WHERE (DHCP.ServerID IN "
-            "(SELECT id FROM Server WHERE Server.KundenID = 7)))) OR (DHCPID IN (SELECT id FROM DHCP "
-            "WHERE (DHCP.RouterID IN (SELECT id FROM Router WHERE Router.KundenID = 7))))) GROUP BY "
-            "[Subnet] ORDER BY [Subnet]");
-    QTest::newRow("DHCP_Bereichsoptionen") << QStringLiteral("DHCP_Bereichsoptionen") << QStringLiteral("Option")
-        << QStringLiteral(
-            "SELECT DISTINCT COUNT(id) AS Total, [Option] FROM [DHCP_Bereichsoptionen] WHERE (BereichID "
-            "IN (SELECT id FROM DHCP_Bereiche WHERE (DHCP_Bereiche.DHCPID IN (SELECT id FROM DHCP WHERE "
-            "(DHCP.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = "
-            "7))))) OR (BereichID IN (SELECT id FROM DHCP_Bereiche WHERE (DHCP_Bereiche.DHCPID IN "
-            "(SELECT id FROM DHCP WHERE (DHCP.ServerID IN (SELECT id FROM Server WHERE Server.KundenID = "
-            "7)))))) OR (BereichID IN (SELECT id FROM DHCP_Bereiche WHERE (DHCP_Bereiche.DHCPID IN "
-            "(SELECT id FROM DHCP WHERE (DHCP.RouterID IN (SELECT id FROM Router WHERE Router.KundenID = "
-            "7))))))) GROUP BY [Option] ORDER BY [Option]");
-    QTest::newRow("DNS_Zonen") << QStringLiteral("DNS_Zonen") << QStringLiteral("Name")
-        << QStringLiteral(
-            "SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [DNS_Zonen] WHERE (DNSID IN (SELECT id FROM "
-            "DNS WHERE (DNS.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
-            "Arbeitstation.KundenID = 7))) OR (DNSID IN (SELECT id FROM DNS WHERE (DNS.ServerID IN "
-            "(SELECT id FROM Server WHERE Server.KundenID = 7))))) GROUP BY [Name] ORDER BY [Name]");
-    QTest::newRow("DNS_ZonenInfo") << QStringLiteral("DNS_ZonenInfo") << QStringLiteral("Name")
-        << QStringLiteral(
-            "SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [DNS_ZonenInfo] WHERE (ZonenID IN (SELECT "
-            "id FROM DNS_Zonen WHERE (DNS_Zonen.DNSID IN (SELECT id FROM DNS WHERE (DNS.ArbeitstationID "
-            "IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = 7))))) OR (ZonenID IN "
-            "(SELECT id FROM DNS_Zonen WHERE (DNS_Zonen.DNSID IN (SELECT id FROM DNS WHERE (DNS.ServerID "
-            "IN (SELECT id FROM Server WHERE Server.KundenID = 7))))))) GROUP BY [Name] ORDER BY [Name]");
-    QTest::newRow("DFÜ") << QStringLiteral("DFÜ") << QStringLiteral("Name")
-        << QStringLiteral(
-            "SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [DFÜ] WHERE (DFÜ.ArbeitstationID IN (SELECT "
-            "id FROM Arbeitstation WHERE Arbeitstation.KundenID = 7)) OR (DFÜ.ServerID IN (SELECT id "
-            "FROM Server WHERE Server.KundenID = 7)) OR (DFÜ.RouterID IN (SELECT id FROM Router WHERE "
-            "Router.KundenID = 7)) GROUP BY [Name] ORDER BY [Name]");
-    QTest::newRow("Eigenschaften") << QStringLiteral("Eigenschaften") << QStringLiteral("Name")
-        << QStringLiteral(
-            "SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [Eigenschaften] WHERE (KundenID = 7) OR "
-            "(ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = 7)) OR "
-            "(ServerID IN (SELECT id FROM Server WHERE Server.KundenID = 7)) OR (BenutzerID IN (SELECT "
-            "id FROM Benutzer WHERE (Benutzer.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
-            "Arbeitstation.KundenID = 7)))) OR (BenutzerID IN (SELECT id FROM Benutzer WHERE "
-            "(Benutzer.ServerID IN (SELECT id FROM Server WHERE Server.KundenID = 7)))) OR (DruckerID IN "
-            "(SELECT id FROM Drucker WHERE (Drucker.ServerID IN (SELECT id FROM Server WHERE "
-            "Server.KundenID = 7)))) OR (RouterID IN (SELECT id FROM Router WHERE (Router.KundenID = "
-            "7))) OR (LaufwerksID IN (SELECT id FROM Laufwerke WHERE (Laufwerke.ArbeitstationID IN "
-            "(SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = 7)))) OR (LaufwerksID IN "
-            "(SELECT id FROM Laufwerke WHERE (Laufwerke.ServerID IN (SELECT id FROM Server WHERE "
-            "Server.KundenID = 7)))) OR (NetzlaufwerkID IN (SELECT id FROM [Netzwerk-Laufwerke] WHERE "
-            "([Netzwerk-Laufwerke].ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
-            "Arbeitstation.KundenID = 7)))) OR (NetzlaufwerkID IN (SELECT id FROM [Netzwerk-Laufwerke] "
-            "WHERE ([Netzwerk-Laufwerke].ServerID IN (SELECT id FROM Server WHERE Server.KundenID = "
-            "7)))) OR (NICID IN (SELECT id FROM NIC WHERE (NIC.ArbeitstationID IN  (SELECT id FROM "
-            "Arbeitstation WHERE Arbeitstation.KundenID = 7)))) OR (NICID IN (SELECT id FROM NIC WHERE "
-            "(NIC.ServerID IN (SELECT id FROM Server WHERE Server.KundenID = 7)))) OR (DiensteID IN "
-            "(SELECT id FROM Dienste WHERE (Dienste.ArbeitstationID IN (SELECT id FROM Arbeitstation "
-            "WHERE Arbeitstation.KundenID = 7)))) OR (DiensteID IN (SELECT id FROM Dienste WHERE "
-            "(Dienste.ServerID IN (SELECT id FROM Server WHERE Server.KundenID = 7)))) OR (DNSID IN "
-            "(SELECT id FROM DNS WHERE (DNS.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
-            "Arbeitstation.KundenID = 7)))) OR (DNSID IN (SELECT id FROM DNS WHERE (DNS.ServerID IN "
-            "(SELECT id FROM Server WHERE Server.KundenID = 7)))) OR (ZonenID IN (SELECT id FROM "
-            "DNS_Zonen WHERE (DNS_Zonen.DNSID IN (SELECT id FROM DNS WHERE (DNS.ArbeitstationID IN "
-            "(SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = 7)))))) OR (ZonenID IN (SELECT "
-            "id FROM DNS_Zonen WHERE (DNS_Zonen.DNSID IN (SELECT id FROM DNS WHERE (DNS.ServerID IN "
-            "(SELECT id FROM Server WHERE Server.KundenID = 7)))))) OR (DHCPID IN (SELECT id FROM DHCP "
-            "WHERE (DHCP.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = "
-            "7)))) OR (DHCPID IN (SELECT id FROM DHCP WHERE (DHCP.ServerID IN (SELECT id FROM Server "
-            "WHERE Server.KundenID = 7)))) GROUP BY [Name] ORDER BY [Name]");
-    QTest::newRow("Laufwerke") << QStringLiteral("Laufwerke") << QStringLiteral("Bezeichnung, Typ")
-        << QStringLiteral(
-            "SELECT DISTINCT COUNT(id) AS Total, [Bezeichnung], [Typ] FROM [Laufwerke] WHERE "
-            "(ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = 7)) OR "
-            "(ServerID IN (SELECT id FROM Server WHERE Server.KundenID = 7)) GROUP BY [Bezeichnung], "
-            "[Typ] ORDER BY [Bezeichnung]");
+    QTest::newRow("Server")
+        << QStringLiteral("Server") << QStringLiteral("Name")
+        << QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [Server] WHERE KundenID = 7 GROUP BY [Name] "
+                          "ORDER BY [Name]");
+    QTest::newRow("Arbeitstation")
+        << QStringLiteral("Arbeitstation") << QStringLiteral("Name")
+        << QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [Arbeitstation] WHERE KundenID = 7 GROUP BY "
+                          "[Name] ORDER BY [Name]");
+    QTest::newRow("Router")
+        << QStringLiteral("Router") << QStringLiteral("Name")
+        << QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [Router] WHERE KundenID = 7 GROUP BY [Name] "
+                          "ORDER BY [Name]");
+    QTest::newRow("NIC")
+        << QStringLiteral("NIC") << QStringLiteral("Name")
+        << QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [NIC] WHERE (NIC.ArbeitstationID IN (SELECT "
+                          "id FROM Arbeitstation WHERE Arbeitstation.KundenID = 7)) OR (NIC.ServerID IN (SELECT id "
+                          "FROM Server WHERE Server.KundenID = 7)) OR (NIC.DruckerID IN (SELECT id FROM Drucker WHERE "
+                          "(Drucker.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = "
+                          "7)))) OR (NIC.DruckerID IN (SELECT id FROM Drucker WHERE (Drucker.ServerID IN (SELECT id "
+                          "FROM Server WHERE Server.KundenID = 7)))) OR (NIC.RouterID IN (SELECT id FROM Router WHERE "
+                          "(Router.KundenID = 7))) GROUP BY [Name] ORDER BY [Name]");
+    QTest::newRow("Netzwerk")
+        << QStringLiteral("Netzwerk") << QStringLiteral("IP")
+        << QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [IP] FROM [Netzwerk] WHERE (NICID IN (SELECT id FROM "
+                          "NIC WHERE (NIC.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
+                          "Arbeitstation.KundenID = 7)))) OR (NICID IN (SELECT id FROM NIC WHERE (NIC.ServerID IN "
+                          "(SELECT id FROM Server WHERE Server.KundenID = 7)))) OR (NICID IN (SELECT id FROM NIC WHERE "
+                          "(NIC.DruckerID IN (SELECT id FROM Drucker WHERE (Drucker.ArbeitstationID IN (SELECT id FROM "
+                          "Arbeitstation WHERE Arbeitstation.KundenID = 7)))))) OR (NICID IN (SELECT id FROM NIC WHERE "
+                          "(NIC.DruckerID IN (SELECT id FROM Drucker WHERE (Drucker.ServerID IN (SELECT id FROM Server "
+                          "WHERE Server.KundenID = 7)))))) OR (NICID IN (SELECT id FROM NIC WHERE (NIC.RouterID IN "
+                          "(SELECT id FROM Router WHERE (Router.KundenID = 7))))) GROUP BY [IP] ORDER BY [IP]");
+    QTest::newRow("DHCP_Bereiche")
+        << QStringLiteral("DHCP_Bereiche") << QStringLiteral("Subnet")
+        << QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Subnet] FROM [DHCP_Bereiche] WHERE (DHCPID IN (SELECT "
+                          "id FROM DHCP WHERE (DHCP.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
+                          "Arbeitstation.KundenID = 7))) OR (DHCPID IN (SELECT id FROM DHCP WHERE (DHCP.ServerID IN "
+                          "(SELECT id FROM Server WHERE Server.KundenID = 7)))) OR (DHCPID IN (SELECT id FROM DHCP "
+                          "WHERE (DHCP.RouterID IN (SELECT id FROM Router WHERE Router.KundenID = 7))))) GROUP BY "
+                          "[Subnet] ORDER BY [Subnet]");
+    QTest::newRow("DHCP_Bereichsoptionen")
+        << QStringLiteral("DHCP_Bereichsoptionen") << QStringLiteral("Option")
+        << QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Option] FROM [DHCP_Bereichsoptionen] WHERE (BereichID "
+                          "IN (SELECT id FROM DHCP_Bereiche WHERE (DHCP_Bereiche.DHCPID IN (SELECT id FROM DHCP WHERE "
+                          "(DHCP.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = "
+                          "7))))) OR (BereichID IN (SELECT id FROM DHCP_Bereiche WHERE (DHCP_Bereiche.DHCPID IN "
+                          "(SELECT id FROM DHCP WHERE (DHCP.ServerID IN (SELECT id FROM Server WHERE Server.KundenID = "
+                          "7)))))) OR (BereichID IN (SELECT id FROM DHCP_Bereiche WHERE (DHCP_Bereiche.DHCPID IN "
+                          "(SELECT id FROM DHCP WHERE (DHCP.RouterID IN (SELECT id FROM Router WHERE Router.KundenID = "
+                          "7))))))) GROUP BY [Option] ORDER BY [Option]");
+    QTest::newRow("DNS_Zonen")
+        << QStringLiteral("DNS_Zonen") << QStringLiteral("Name")
+        << QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [DNS_Zonen] WHERE (DNSID IN (SELECT id FROM "
+                          "DNS WHERE (DNS.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
+                          "Arbeitstation.KundenID = 7))) OR (DNSID IN (SELECT id FROM DNS WHERE (DNS.ServerID IN "
+                          "(SELECT id FROM Server WHERE Server.KundenID = 7))))) GROUP BY [Name] ORDER BY [Name]");
+    QTest::newRow("DNS_ZonenInfo")
+        << QStringLiteral("DNS_ZonenInfo") << QStringLiteral("Name")
+        << QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [DNS_ZonenInfo] WHERE (ZonenID IN (SELECT "
+                          "id FROM DNS_Zonen WHERE (DNS_Zonen.DNSID IN (SELECT id FROM DNS WHERE (DNS.ArbeitstationID "
+                          "IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = 7))))) OR (ZonenID IN "
+                          "(SELECT id FROM DNS_Zonen WHERE (DNS_Zonen.DNSID IN (SELECT id FROM DNS WHERE (DNS.ServerID "
+                          "IN (SELECT id FROM Server WHERE Server.KundenID = 7))))))) GROUP BY [Name] ORDER BY [Name]");
+    QTest::newRow("DFÜ")
+        << QStringLiteral("DFÜ") << QStringLiteral("Name")
+        << QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [DFÜ] WHERE (DFÜ.ArbeitstationID IN (SELECT "
+                          "id FROM Arbeitstation WHERE Arbeitstation.KundenID = 7)) OR (DFÜ.ServerID IN (SELECT id "
+                          "FROM Server WHERE Server.KundenID = 7)) OR (DFÜ.RouterID IN (SELECT id FROM Router WHERE "
+                          "Router.KundenID = 7)) GROUP BY [Name] ORDER BY [Name]");
+    QTest::newRow("Eigenschaften")
+        << QStringLiteral("Eigenschaften") << QStringLiteral("Name")
+        << QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [Eigenschaften] WHERE (KundenID = 7) OR "
+                          "(ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = 7)) OR "
+                          "(ServerID IN (SELECT id FROM Server WHERE Server.KundenID = 7)) OR (BenutzerID IN (SELECT "
+                          "id FROM Benutzer WHERE (Benutzer.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
+                          "Arbeitstation.KundenID = 7)))) OR (BenutzerID IN (SELECT id FROM Benutzer WHERE "
+                          "(Benutzer.ServerID IN (SELECT id FROM Server WHERE Server.KundenID = 7)))) OR (DruckerID IN "
+                          "(SELECT id FROM Drucker WHERE (Drucker.ServerID IN (SELECT id FROM Server WHERE "
+                          "Server.KundenID = 7)))) OR (RouterID IN (SELECT id FROM Router WHERE (Router.KundenID = "
+                          "7))) OR (LaufwerksID IN (SELECT id FROM Laufwerke WHERE (Laufwerke.ArbeitstationID IN "
+                          "(SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = 7)))) OR (LaufwerksID IN "
+                          "(SELECT id FROM Laufwerke WHERE (Laufwerke.ServerID IN (SELECT id FROM Server WHERE "
+                          "Server.KundenID = 7)))) OR (NetzlaufwerkID IN (SELECT id FROM [Netzwerk-Laufwerke] WHERE "
+                          "([Netzwerk-Laufwerke].ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
+                          "Arbeitstation.KundenID = 7)))) OR (NetzlaufwerkID IN (SELECT id FROM [Netzwerk-Laufwerke] "
+                          "WHERE ([Netzwerk-Laufwerke].ServerID IN (SELECT id FROM Server WHERE Server.KundenID = "
+                          "7)))) OR (NICID IN (SELECT id FROM NIC WHERE (NIC.ArbeitstationID IN  (SELECT id FROM "
+                          "Arbeitstation WHERE Arbeitstation.KundenID = 7)))) OR (NICID IN (SELECT id FROM NIC WHERE "
+                          "(NIC.ServerID IN (SELECT id FROM Server WHERE Server.KundenID = 7)))) OR (DiensteID IN "
+                          "(SELECT id FROM Dienste WHERE (Dienste.ArbeitstationID IN (SELECT id FROM Arbeitstation "
+                          "WHERE Arbeitstation.KundenID = 7)))) OR (DiensteID IN (SELECT id FROM Dienste WHERE "
+                          "(Dienste.ServerID IN (SELECT id FROM Server WHERE Server.KundenID = 7)))) OR (DNSID IN "
+                          "(SELECT id FROM DNS WHERE (DNS.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE "
+                          "Arbeitstation.KundenID = 7)))) OR (DNSID IN (SELECT id FROM DNS WHERE (DNS.ServerID IN "
+                          "(SELECT id FROM Server WHERE Server.KundenID = 7)))) OR (ZonenID IN (SELECT id FROM "
+                          "DNS_Zonen WHERE (DNS_Zonen.DNSID IN (SELECT id FROM DNS WHERE (DNS.ArbeitstationID IN "
+                          "(SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = 7)))))) OR (ZonenID IN (SELECT "
+                          "id FROM DNS_Zonen WHERE (DNS_Zonen.DNSID IN (SELECT id FROM DNS WHERE (DNS.ServerID IN "
+                          "(SELECT id FROM Server WHERE Server.KundenID = 7)))))) OR (DHCPID IN (SELECT id FROM DHCP "
+                          "WHERE (DHCP.ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = "
+                          "7)))) OR (DHCPID IN (SELECT id FROM DHCP WHERE (DHCP.ServerID IN (SELECT id FROM Server "
+                          "WHERE Server.KundenID = 7)))) GROUP BY [Name] ORDER BY [Name]");
+    QTest::newRow("Laufwerke")
+        << QStringLiteral("Laufwerke") << QStringLiteral("Bezeichnung, Typ")
+        << QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Bezeichnung], [Typ] FROM [Laufwerke] WHERE "
+                          "(ArbeitstationID IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = 7)) OR "
+                          "(ServerID IN (SELECT id FROM Server WHERE Server.KundenID = 7)) GROUP BY [Bezeichnung], "
+                          "[Typ] ORDER BY [Bezeichnung]");
 }
 
 void ListStatementTest::build_givesStatementOfItsBranch()
@@ -226,14 +226,14 @@ void ListStatementTest::build_givesStatementOfItsBranch()
 void ListStatementTest::build_keepsSortAndLowerCaseInfoQuirk()
 {
     QCOMPARE(ListStatement::bracketed(QStringLiteral("Name, IP-Adresse")), QStringLiteral("[Name], [IP-Adresse]"));
-    const QString sql = ListStatement::build(QStringLiteral("Name, Typ"), QStringLiteral("Laufwerke"),
-                                             QStringLiteral("Typ, Name"), 3);
+    const QString sql = ListStatement::build(
+        QStringLiteral("Name, Typ"), QStringLiteral("Laufwerke"), QStringLiteral("Typ, Name"), 3);
     QVERIFY(sql.endsWith(QLatin1String(" GROUP BY [Name], [Typ] ORDER BY [Typ], [Name]")));
     // The table's kind is told by its exact spelling: "Zoneninfo" takes the branch of the other tables.
     QCOMPARE(ListStatement::build(QStringLiteral("Name"), QStringLiteral("DNS_Zoneninfo"), QStringLiteral("Name"), 3),
-             QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [DNS_Zoneninfo] WHERE (ArbeitstationID "
-                            "IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = 3)) OR (ServerID IN "
-                            "(SELECT id FROM Server WHERE Server.KundenID = 3)) GROUP BY [Name] ORDER BY [Name]"));
+        QStringLiteral("SELECT DISTINCT COUNT(id) AS Total, [Name] FROM [DNS_Zoneninfo] WHERE (ArbeitstationID "
+                       "IN (SELECT id FROM Arbeitstation WHERE Arbeitstation.KundenID = 3)) OR (ServerID IN "
+                       "(SELECT id FROM Server WHERE Server.KundenID = 3)) GROUP BY [Name] ORDER BY [Name]"));
 }
 
 void ListStatementTest::statement_listsTheCustomersRows_data()
@@ -249,18 +249,18 @@ void ListStatementTest::statement_listsTheCustomersRows_data()
         QStringList rows;
     };
     const QList<Case> cases = {
-        {"Server", "Name", {"1:SRV1"}},
-        {"Arbeitstation", "Name", {"1:PC1"}},
-        {"Router", "Name", {"1:RT1"}},
-        {"NIC", "Name", {"1:N50", "1:N51", "1:N52", "1:N53", "1:N54"}},
-        {"Netzwerk", "IP", {"1:10.0.0.50", "1:10.0.0.51", "1:10.0.0.52", "1:10.0.0.53", "1:10.0.0.54"}},
-        {"DHCP_Bereiche", "Subnet", {"1:10.1.0.0", "1:10.2.0.0", "1:10.3.0.0"}},
-        {"DHCP_Bereichsoptionen", "Option", {"1:O80", "1:O81", "1:O82"}},
-        {"DNS_Zonen", "Name", {"1:z110", "1:z111"}},
-        {"DNS_ZonenInfo", "Name", {"1:r110", "1:r111"}},
-        {"DFÜ", "Name", {"1:dA", "1:dR", "1:dS"}},
-        {"Eigenschaften", "Name", {"1:eA", "1:eDS", "1:eH", "1:eK", "1:eN", "1:eR", "1:eS", "1:eZ"}},
-        {"Laufwerke", "Bezeichnung, Typ", {"2:C:|Festplatte", "1:D:|CD"}},
+        { "Server", "Name", { "1:SRV1" } },
+        { "Arbeitstation", "Name", { "1:PC1" } },
+        { "Router", "Name", { "1:RT1" } },
+        { "NIC", "Name", { "1:N50", "1:N51", "1:N52", "1:N53", "1:N54" } },
+        { "Netzwerk", "IP", { "1:10.0.0.50", "1:10.0.0.51", "1:10.0.0.52", "1:10.0.0.53", "1:10.0.0.54" } },
+        { "DHCP_Bereiche", "Subnet", { "1:10.1.0.0", "1:10.2.0.0", "1:10.3.0.0" } },
+        { "DHCP_Bereichsoptionen", "Option", { "1:O80", "1:O81", "1:O82" } },
+        { "DNS_Zonen", "Name", { "1:z110", "1:z111" } },
+        { "DNS_ZonenInfo", "Name", { "1:r110", "1:r111" } },
+        { "DFÜ", "Name", { "1:dA", "1:dR", "1:dS" } },
+        { "Eigenschaften", "Name", { "1:eA", "1:eDS", "1:eH", "1:eK", "1:eN", "1:eR", "1:eS", "1:eZ" } },
+        { "Laufwerke", "Bezeichnung, Typ", { "2:C:|Festplatte", "1:D:|CD" } },
     };
     for (const QString &engine : TestDatabase::engines()) {
         for (const Case &c : cases)
@@ -306,31 +306,57 @@ void ListStatementTest::check_refusesNamesTheDatabaseLacks_data()
         const auto row = [&engine](const char *name) -> QTestData & {
             return QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name))) << engine;
         };
-        row("good, other case") << "bezeichnung, TYP" << "laufwerke" << "typ" << QString();
-        row("good, umlaut in other case") << "Name, Telefon" << "dfü" << "NAME" << QString();
-        row("unknown table") << "Name" << "Gibtsnicht" << "Name"
+        row("good, other case") << "bezeichnung, TYP"
+                                << "laufwerke"
+                                << "typ" << QString();
+        row("good, umlaut in other case") << "Name, Telefon"
+                                          << "dfü"
+                                          << "NAME" << QString();
+        row("unknown table") << "Name"
+                             << "Gibtsnicht"
+                             << "Name"
                              << "Die Tabelle 'Gibtsnicht' gibt es in der Datenbank nicht." + end;
-        row("table that is no list table") << "Layout" << "Grid" << "Layout"
+        row("table that is no list table") << "Layout"
+                                           << "Grid"
+                                           << "Layout"
                                            << "Die Tabelle 'Grid' gibt es in der Datenbank nicht." + end;
-        row("statement in the table") << "Name" << "Server]; DROP TABLE [Kunden" << "Name"
-                                      << "Die Tabelle 'Server]; DROP TABLE [Kunden' gibt es in der Datenbank nicht." + end;
-        row("bracket in a field") << "Name], [id" << "Server" << "Name"
+        row("statement in the table") << "Name"
+                                      << "Server]; DROP TABLE [Kunden"
+                                      << "Name"
+                                      << "Die Tabelle 'Server]; DROP TABLE [Kunden' gibt es in der Datenbank nicht."
+                + end;
+        row("bracket in a field") << "Name], [id"
+                                  << "Server"
+                                  << "Name"
                                   << "Das Feld 'Name]' gibt es in der Tabelle 'Server' nicht." + end;
-        row("semicolon in a field") << "Name; DELETE FROM Kunden" << "Server" << "Name"
-                                    << "Das Feld 'Name; DELETE FROM Kunden' gibt es in der Tabelle 'Server' nicht." + end;
-        row("field of another table") << "Name, Kunde" << "Server" << "Name"
+        row("semicolon in a field") << "Name; DELETE FROM Kunden"
+                                    << "Server"
+                                    << "Name"
+                                    << "Das Feld 'Name; DELETE FROM Kunden' gibt es in der Tabelle 'Server' nicht."
+                + end;
+        row("field of another table") << "Name, Kunde"
+                                      << "Server"
+                                      << "Name"
                                       << "Das Feld 'Kunde' gibt es in der Tabelle 'Server' nicht." + end;
-        row("customers") << "Kunde" << "Kunden" << "Kunde"
+        row("customers") << "Kunde"
+                         << "Kunden"
+                         << "Kunde"
                          << "Die Tabelle 'Kunden' hat keine Spalte 'ArbeitstationID', über die ihre Zeilen einem "
                             "Kunden zugeordnet werden."
                 + end;
-        row("zone records spelt with small i") << "Name" << "DNS_Zoneninfo" << "Name"
+        row("zone records spelt with small i") << "Name"
+                                               << "DNS_Zoneninfo"
+                                               << "Name"
                                                << "Die Tabelle 'DNS_Zoneninfo' hat keine Spalte 'ArbeitstationID', "
                                                   "über die ihre Zeilen einem Kunden zugeordnet werden."
                 + end;
-        row("sort not in the table") << "Name" << "Server" << "Kunde"
+        row("sort not in the table") << "Name"
+                                     << "Server"
+                                     << "Kunde"
                                      << "Das Sortierfeld 'Kunde' gibt es in der Tabelle 'Server' nicht." + end;
-        row("sort not printed") << "Name" << "Server" << "CPU"
+        row("sort not printed") << "Name"
+                                << "Server"
+                                << "CPU"
                                 << "Nach dem Feld 'CPU' kann nur sortiert werden, wenn es in der Liste gedruckt wird."
                 + end;
     }
