@@ -248,6 +248,8 @@ void frmMain::LoadMachineList(const QString &CustomerKey, const QString &Table, 
         TreeViewAddItem(CustomerKey, key, machineText(machines), image, QString());
         if (full)
             AddComponentRows(Table, id, true);
+        else if (TreeNode *node = tvMain->findNode(key))
+            node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator); // parts come on first opening
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "ConnectionPrivate.h"
+#include "GermanCollation.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -237,6 +238,8 @@ void Connection::open(const QString &server, const QString &database, const QStr
         setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         setup.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
+    if (p->engine == Engine::Sqlite)
+        GermanCollation::registerOn(p->db); // the dialect sorts text columns with it
     p->open = true;
 }
 
