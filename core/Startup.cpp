@@ -283,10 +283,12 @@ void SetFormTopmost(QWidget *Frm)
     const QSize size = Frm->size();
     const bool visible = Frm->isVisible();
     Frm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // A form not shown yet has no place of its own: it opens centred at its natural size.
+    if (!visible)
+        return;
     Frm->resize(size);
     Frm->move(position);
-    if (visible)
-        Frm->show();
+    Frm->show();
 }
 
 std::optional<DatabaseLogin> StoredLogin()

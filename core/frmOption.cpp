@@ -1,5 +1,6 @@
 #include "frmOption.h"
 
+#include "FontSubstitute.h"
 #include "FormRegistry.h"
 #include "Globals.h"
 #include "SettingsAccess.h"
@@ -26,6 +27,9 @@
 #include <QVBoxLayout>
 
 #include <optional>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +83,9 @@ QString desktopUser()
         if (!name.isEmpty())
             return name;
     }
+    // The account's login name; its home folder may be named otherwise.
+    if (const passwd *account = ::getpwuid(::geteuid()); account && account->pw_name && *account->pw_name)
+        return QString::fromLocal8Bit(account->pw_name);
     return QDir::home().dirName();
 }
 
@@ -257,7 +264,9 @@ void frmOption::loadSettings()
         txtLogo->setText(*logo);
 
     cmbFontName->addItems(QFontDatabase::families());
-    cmbFontName->setCurrentIndex(fontName ? cmbFontName->findText(*fontName, Qt::MatchExactly) : -1);
+    // A stored font that is not installed (Arial on a Linux desktop) shows as the font used for it.
+    cmbFontName->setCurrentIndex(fontName ? cmbFontName->findText(installedFontFamily(*fontName), Qt::MatchExactly)
+                                          : -1);
     if (cmbFontName->currentIndex() < 0 && cmbFontName->count() > 0)
         cmbFontName->setCurrentIndex(0);
 

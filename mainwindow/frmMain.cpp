@@ -23,12 +23,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
+#include <OpenAddress.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QUrl>
+#include <QRegularExpression>
 
 #include <cstdlib>
 
@@ -107,6 +107,23 @@ frmMain::frmMain(QWidget *parent)
         } catch (const std::exception &error) {
             ShowError(error);
         }
+    });
+    // A server or workstation whose parts are not read yet shows an expand arrow; opening it reads
+    // the parts as a click on the node does.
+    connect(tvMain, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        const QString key = static_cast<TreeNode *>(item)->key();
+        static const QRegularExpression machine(QStringLiteral("^(Server|Arbeitstation):ID=(\\d+)$"));
+        const QRegularExpressionMatch match = machine.match(key);
+        if (!match.hasMatch() || item->childCount() > 0)
+            return;
+        try {
+            LoadComponentNodes(match.captured(1), match.captured(2));
+        } catch (const TreeLoadAbandoned &) {
+        } catch (const std::exception &error) {
+            ShowError(error);
+        }
+        if (TreeNode *node = tvMain->findNode(key))
+            node->setExpanded(node->childCount() > 0);
     });
     connect(tvMain, &TreeView::mouseUp, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos) {
@@ -343,7 +360,7 @@ void openHelp(const QString &file, const QString &page)
     QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
     if (!anchor.isEmpty())
         url.setFragment(anchor);
-    if (!QDesktopServices::openUrl(url))
+    if (!modGeneral::openWithDesktop(url.toString()))
         UiPrompts::message(QStringLiteral("Die Hilfe konnte nicht geöffnet werden:\n") + QDir::cleanPath(path),
                            UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
 }

@@ -322,6 +322,8 @@ void frmMain::LoadMachineList(const QString &CustomerKey, const QString &Table, 
         tvMain->flushBatch();
         if (full)
             AddComponentRows(Table, id, true);
+        else if (TreeNode *node = tvMain->findNode(key))
+            node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator); // parts come on first opening
     }
 }
 

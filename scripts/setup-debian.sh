@@ -4,14 +4,29 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6 qt6-qpa-plugins
+    # one package a line, so that additions merge cleanly
+    build-essential
+    cmake
+    ninja-build
+    pkg-config
+    qt6-base-dev
+    qt6-base-dev-tools
+    libqt6sql6-sqlite
+    libqt6sql6-psql
+    libqt6svg6
+    qt6-qpa-plugins
     libgl-dev
-    libcurl4-openssl-dev libzip-dev libsqlite3-dev
-    postgresql postgresql-client
-    python3 python3-pyftpdlib
-    fonts-liberation breeze-icon-theme
-    poppler-utils unrtf
+    libcurl4-openssl-dev
+    libzip-dev
+    libsqlite3-dev
+    postgresql
+    postgresql-client
+    python3
+    python3-pyftpdlib
+    fonts-liberation
+    breeze-icon-theme
+    poppler-utils
+    unrtf
     xdg-utils
 )
 

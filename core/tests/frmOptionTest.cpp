@@ -15,7 +15,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace modGeneral;
 using namespace ProgramFixture;
@@ -66,6 +70,10 @@ private Q_SLOTS:
     void cleanup();
 
     void firstStart_offersLocalDatabaseAndDefaults();
+    void firstStart_offersTheAccountsLoginName();
+    void firstStart_centredAtNaturalSize();
+    void fontName_showsTheInstalledFamilyOrItsSubstitute_data();
+    void fontName_showsTheInstalledFamilyOrItsSubstitute();
     void tabs_setHelpContext();
     void storedChoice_selectsEntry_data();
     void storedChoice_selectsEntry();
@@ -136,9 +144,9 @@ void frmOptionTest::firstStart_offersLocalDatabaseAndDefaults()
     QCOMPARE(combo(dialog, "cmbOrientation")->currentText(), QStringLiteral("Hochformat"));
     QCOMPARE(combo(dialog, "cmbPrintQuality")->currentText(), QStringLiteral("Mittel"));
     const QStringList fonts = QFontDatabase::families();
-    if (!fonts.isEmpty()) {
+    if (fonts.contains(QStringLiteral("Arial")) || fonts.contains(QStringLiteral("Liberation Sans"))) {
         QCOMPARE(combo(dialog, "cmbFontName")->currentText(),
-            fonts.contains(QStringLiteral("Arial")) ? QStringLiteral("Arial") : fonts.first());
+            fonts.contains(QStringLiteral("Arial")) ? QStringLiteral("Arial") : QStringLiteral("Liberation Sans"));
     }
     QVERIFY(child<QCheckBox>(dialog, "chkQuickLoad")->isChecked());
     QVERIFY(!child<QCheckBox>(dialog, "chkDisableOptions")->isChecked());
@@ -159,6 +167,80 @@ void frmOptionTest::tabs_setHelpContext()
     QCOMPARE(dialog.helpContextId(), 1600);
     tabs->setCurrentIndex(0);
     QCOMPARE(dialog.helpContextId(), 1450);
+}
+
+void frmOptionTest::firstStart_offersTheAccountsLoginName()
+{
+    // Without USER and LOGNAME (a service, a bare login shell) the home folder's name is no user name.
+    const QByteArray user = qgetenv("USER"), logname = qgetenv("LOGNAME"), home = qgetenv("HOME");
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    qunsetenv("USER");
+    qunsetenv("LOGNAME");
+    qputenv("HOME", QFile::encodeName(elsewhere.path()));
+    const passwd *account = ::getpwuid(::geteuid());
+    QString offered;
+    {
+        frmOption dialog;
+        offered = field(dialog, "txtUser")->text();
+    }
+    qputenv("USER", user);
+    qputenv("LOGNAME", logname);
+    qputenv("HOME", home);
+    QVERIFY(account);
+    QCOMPARE(offered, QString::fromLocal8Bit(account->pw_name));
+}
+
+void frmOptionTest::firstStart_centredAtNaturalSize()
+{
+    // As the start-up shows it: no owner, made topmost before it is first shown.
+    frmOption dialog;
+    SetFormTopmost(&dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // The size any options dialog opens at (from the menu it has the main window as its owner).
+    QWidget owner;
+    owner.setGeometry(dialog.screen()->availableGeometry());
+    frmOption fromMenu(&owner);
+    fromMenu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fromMenu));
+    QCOMPARE(dialog.size(), fromMenu.size());
+    QVERIFY(dialog.size() != QSize(640, 480));
+    const QRect screen = dialog.screen()->availableGeometry();
+    const QPoint offset = dialog.frameGeometry().center() - screen.center();
+    QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+
+    // Made topmost while shown, it keeps its place and size.
+    dialog.move(dialog.pos() + QPoint(10, 10));
+    const QRect before = dialog.geometry();
+    SetFormTopmost(&dialog);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.geometry(), before);
+}
+
+void frmOptionTest::fontName_showsTheInstalledFamilyOrItsSubstitute_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
+    QTest::newRow("Times New Roman") << "Times New Roman" << "Liberation Serif";
+    QTest::newRow("Courier New") << "Courier New" << "Liberation Mono";
+    QTest::newRow("installed, other case") << "liberation serif" << "Liberation Serif";
+}
+
+void frmOptionTest::fontName_showsTheInstalledFamilyOrItsSubstitute()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    const QStringList fonts = QFontDatabase::families();
+    if (!fonts.contains(shown))
+        QSKIP("the Liberation fonts are not installed");
+    if (fonts.contains(stored, Qt::CaseSensitive))
+        shown = stored; // installed under its own name: shown as it is
+    storeScrambled(QStringLiteral("FontName"), stored);
+    frmOption dialog;
+    QCOMPARE(combo(dialog, "cmbFontName")->currentText(), shown);
 }
 
 void frmOptionTest::storedChoice_selectsEntry_data()

@@ -324,6 +324,63 @@ private slots:
         QCOMPARE(m_bar->band("bndStatus")->tool("btStatus")->caption(), QStringLiteral("Bereit ..."));
     }
 
+    void dropDownEntries_runTheirCommandAndOfferTheirBand_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("bandEntries");
+        QTest::addColumn<bool>("onToolBand");
+        QTest::newRow("server") << "btNewServer" << QStringList({"btEditServer", "btDeleteServer"}) << true;
+        QTest::newRow("dns server, menu only") << "btNewDNS" << QStringList({"btDeleteDNS"}) << false;
+        QTest::newRow("report") << "btPrintCustomerReport"
+                                << QStringList({"btPreviewCustomerReport", "btExportCustomerReport"}) << true;
+    }
+    void dropDownEntries_runTheirCommandAndOfferTheirBand()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, bandEntries);
+        QFETCH(bool, onToolBand);
+        QSignalSpy clicks(m_bar, &Bar::toolClick);
+        QAction *entry = nullptr;
+        for (QAction *action : m_bar->band("ppFile")->menu()->actions()) {
+            if (action->objectName() == name)
+                entry = action;
+        }
+        QVERIFY(entry);
+        QVERIFY(entry->menu());
+        emit entry->menu()->aboutToShow();
+        const QList<QAction *> sub = entry->menu()->actions();
+        QVERIFY(!sub.isEmpty());
+        QCOMPARE(sub.first()->objectName(), name);
+        QCOMPARE(sub.first()->text(), m_bar->band("ppFile")->tool(name)->caption());
+        QStringList rest;
+        for (QAction *action : sub.mid(1)) {
+            if (!action->isSeparator())
+                rest << action->objectName();
+        }
+        QCOMPARE(rest, bandEntries);
+        sub.first()->trigger();
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(clicks.at(0).at(0).value<BarTool *>()->name(), name);
+
+        // The tool band's drop-down button runs the command on a click of its face.
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto *button = m_window->findChild<QToolBar *>("bndFile")->findChild<QToolButton *>(name);
+        QCOMPARE(button != nullptr, onToolBand);
+        if (button) {
+            QCOMPARE(button->popupMode(), QToolButton::MenuButtonPopup);
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+            QCOMPARE(clicks.size(), 2);
+            QCOMPARE(clicks.at(1).at(0).value<BarTool *>()->name(), name);
+        }
+
+        // Disabled with its tool, also at the head of the submenu.
+        m_bar->tool(name)->setEnabled(false);
+        QVERIFY(!sub.first()->isEnabled());
+        m_bar->tool(name)->setEnabled(true);
+        QVERIFY(sub.first()->isEnabled());
+    }
+
     void disable_byNameReachesEveryPlace_data()
     {
         QTest::addColumn<QString>("name");

@@ -436,6 +436,35 @@ private slots:
         QCOMPARE(m_exits, 0);
     }
 
+    void loaders_expandArrowBeforeFirstClickOpensTheMachine_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void loaders_expandArrowBeforeFirstClickOpensTheMachine()
+    {
+        QFETCH(QString, engine);
+        QVERIFY(open(engine));
+        m_window->LoadTreeView();
+        QVERIFY(waitForQueue());
+        TreeNode *server = tree()->node("Server:ID=7");
+        QCOMPARE(server->children(), 0);
+        QCOMPARE(server->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        TreeNode *selected = tree()->selectedNode();
+
+        // Opening it by its arrow reads the parts as a first click does, and shows them.
+        server->setExpanded(true);
+        server = tree()->node("Server:ID=7");
+        QCOMPARE(dump(server), server7Quick());
+        QVERIFY(server->isExpanded());
+        QCOMPARE(tree()->selectedNode(), selected);
+        // Closed and opened again, nothing is read twice.
+        server->setExpanded(false);
+        server->setExpanded(true);
+        QCOMPARE(dump(server), server7Quick());
+        QCOMPARE(m_exits, 0);
+    }
+
     void loaders_goneMachineAddsNothing_data()
     {
         TestDatabase::addEngineColumn();

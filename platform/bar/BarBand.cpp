@@ -143,8 +143,11 @@ void BarBand::rebuild()
         delete action.data();
     for (const auto &widget : std::as_const(m_widgets))
         delete widget.data();
+    for (const auto &command : std::as_const(m_commands))
+        delete command.data();
     m_actions.clear();
     m_widgets.clear();
+    m_commands.clear();
 
     QMainWindow *window = m_bar->window();
     QMenuBar *menuBar = m_type == BandType::MenuBar ? window->menuBar() : nullptr;
@@ -184,7 +187,9 @@ void BarBand::rebuild()
         case BandType::Popup: {
             QAction *action = makeAction(entry);
             const BarBand *sub = m_bar->band(entry->subBand());
-            if (sub && sub->menu() && sub != this && entry->kind() != ToolKind::Separator)
+            if (sub && sub->menu() && sub != this && entry->kind() == ToolKind::DropDown)
+                action->setMenu(dropDownMenu(entry, sub->menu()));
+            else if (sub && sub->menu() && sub != this && entry->kind() != ToolKind::Separator)
                 action->setMenu(sub->menu());
             if (menuBar)
                 menuBar->addAction(action);
@@ -196,10 +201,38 @@ void BarBand::rebuild()
     }
 }
 
+QMenu *BarBand::dropDownMenu(BarTool *entry, QMenu *subMenu)
+{
+    // In a menu an entry that opens a submenu cannot be chosen itself, so a drop-down entry's
+    // submenu starts with its own command, followed by the entries of its band.
+    auto *command = new QAction(this);
+    command->setObjectName(entry->name());
+    connect(command, &QAction::triggered, m_bar, [this, entry] { emit m_bar->toolClick(entry); });
+    m_commands.insert(entry, command);
+    updateEntry(entry);
+    QWidget *owner = m_menu ? static_cast<QWidget *>(m_menu.data()) : m_bar->window()->menuBar();
+    auto *menu = new QMenu(entry->caption(), owner);
+    menu->setObjectName(entry->name());
+    m_widgets.insert(entry, menu);
+    // The band's own entries are taken each time it opens: that band may have been rebuilt since.
+    connect(menu, &QMenu::aboutToShow, menu, [menu, command, subMenu = QPointer<QMenu>(subMenu)] {
+        menu->clear();
+        menu->addAction(command);
+        if (subMenu && !subMenu->actions().isEmpty()) {
+            menu->addSeparator();
+            menu->addActions(subMenu->actions());
+        }
+    });
+    emit menu->aboutToShow();
+    return menu;
+}
+
 void BarBand::updateEntry(BarTool *entry)
 {
     const bool enabled = entry->enabled();
-    if (QAction *action = m_actions.value(entry)) {
+    for (QAction *action : {m_actions.value(entry).data(), m_commands.value(entry).data()}) {
+        if (!action)
+            continue;
         action->setText(entry->caption());
         action->setToolTip(entry->helpText().isEmpty() ? entry->caption() : entry->helpText());
         action->setStatusTip(entry->helpText());

@@ -55,6 +55,7 @@ private:
     void updateEntry(BarTool *entry);
     void updateIdentity(int id);
     QAction *makeAction(BarTool *entry);
+    QMenu *dropDownMenu(BarTool *entry, QMenu *subMenu);
     bool refersTo(const QString &bandName) const;
 
     Bar *m_bar;
@@ -64,6 +65,7 @@ private:
     QList<BarTool *> m_entries;
     QHash<BarTool *, QPointer<QAction>> m_actions;
     QHash<BarTool *, QPointer<QWidget>> m_widgets;
+    QHash<BarTool *, QPointer<QAction>> m_commands; // the own command at the head of a drop-down's submenu
     QPointer<QMenu> m_menu;
     QPointer<QToolBar> m_toolBar;
 };

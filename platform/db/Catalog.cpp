@@ -1,23 +1,48 @@
 #include "Catalog.h"
 
+#include "GermanCollation.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace Db {
 
+namespace {
+
+// German order only where the engine has the collation (an engine built without ICU has not).
+bool hasGermanCollation(const QSqlDatabase &db, Engine engine)
+{
+    QSqlQuery collation(db);
+    if (engine == Engine::Sqlite) {
+        if (!collation.exec(QStringLiteral("PRAGMA collation_list")))
+            return false;
+        while (collation.next()) {
+            if (collation.value(1).toString() == QLatin1String(GermanCollation::sqliteName))
+                return true;
+        }
+        return false;
+    }
+    return collation.exec(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = '")
+                          + QLatin1String(GermanCollation::postgresName) + QLatin1Char('\''))
+        && collation.next();
+}
+
+} // namespace
+
 void Catalog::clear()
 {
+    m_germanOrder = false;
     m_tables.clear();
     m_columns.clear();
     m_order.clear();
 }
 
-void Catalog::addColumn(const QString &table, const QString &column, bool integer)
+void Catalog::addColumn(const QString &table, const QString &column, bool integer, bool text)
 {
     const QString key = fold(table);
     auto it = m_tables.find(key);
     if (it == m_tables.end()) {
-        it = m_tables.insert(key, Table{table, {}, {}, {}});
+        it = m_tables.insert(key, Table{table, {}, {}, {}, {}});
         m_order.append(table);
     }
     if (column.isEmpty())
@@ -25,6 +50,7 @@ void Catalog::addColumn(const QString &table, const QString &column, bool intege
     it->byFold.insert(fold(column), int(it->columns.size()));
     it->columns.append(column);
     it->integer.append(integer);
+    it->text.append(text);
     m_columns.insert(fold(column), column);
 }
 
@@ -49,9 +75,12 @@ void Catalog::load(const QSqlDatabase &db, Engine engine)
                 throw DbError(DbError::StatementFailed, info.lastError().text());
             while (info.next()) {
                 const QString type = info.value(2).toString().toUpper();
-                addColumn(name, info.value(1).toString(), type.contains(QLatin1String("INT")));
+                addColumn(name, info.value(1).toString(), type.contains(QLatin1String("INT")),
+                          type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT"))
+                              || type.contains(QLatin1String("CLOB")));
             }
         }
+        m_germanOrder = hasGermanCollation(db, engine);
         return;
     }
     if (!q.exec(QStringLiteral("SELECT c.relname, a.attname, t.typname FROM pg_class c "
@@ -64,8 +93,10 @@ void Catalog::load(const QSqlDatabase &db, Engine engine)
     while (q.next()) {
         const QString type = q.value(2).toString();
         addColumn(q.value(0).toString(), q.value(1).toString(),
-                  type == QLatin1String("int4") || type == QLatin1String("int8") || type == QLatin1String("int2"));
+                  type == QLatin1String("int4") || type == QLatin1String("int8") || type == QLatin1String("int2"),
+                  type == QLatin1String("text") || type == QLatin1String("varchar") || type == QLatin1String("bpchar"));
     }
+    m_germanOrder = hasGermanCollation(db, engine);
 }
 
 const Catalog::Table *Catalog::find(const QString &name) const
@@ -94,13 +125,23 @@ QString Catalog::anyColumn(const QString &column) const
     return m_columns.value(fold(column));
 }
 
-bool Catalog::isInteger(const QString &table, const QString &column) const
+bool Catalog::flag(const QString &table, const QString &column, QList<bool> Table::*flags) const
 {
     const Table *t = find(table);
     if (!t)
         return false;
     const int i = t->byFold.value(fold(column), -1);
-    return i >= 0 && t->integer.at(i);
+    return i >= 0 && (t->*flags).at(i);
+}
+
+bool Catalog::isInteger(const QString &table, const QString &column) const
+{
+    return flag(table, column, &Table::integer);
+}
+
+bool Catalog::isText(const QString &table, const QString &column) const
+{
+    return flag(table, column, &Table::text);
 }
 
 QStringList Catalog::columns(const QString &table) const

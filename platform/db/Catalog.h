@@ -28,6 +28,10 @@ public:
     /** Spelling of a column of any table. */
     QString anyColumn(const QString &column) const;
     bool isInteger(const QString &table, const QString &column) const;
+    /** True for a column of text (char, varchar, text), the columns sorted in German order. */
+    bool isText(const QString &table, const QString &column) const;
+    /** True when the engine knows the German collation (see GermanCollation). */
+    bool sortsGerman() const { return m_germanOrder; }
     QStringList tables() const { return m_order; }
     QStringList columns(const QString &table) const;
 
@@ -37,14 +41,17 @@ private:
         QString name;
         QStringList columns;
         QList<bool> integer;
+        QList<bool> text;
         QHash<QString, int> byFold;
     };
     const Table *find(const QString &name) const;
-    void addColumn(const QString &table, const QString &column, bool integer);
+    bool flag(const QString &table, const QString &column, QList<bool> Table::*flags) const;
+    void addColumn(const QString &table, const QString &column, bool integer, bool text = false);
 
     QHash<QString, Table> m_tables;
     QHash<QString, QString> m_columns;
     QStringList m_order;
+    bool m_germanOrder = false;
 };
 
 } // namespace Db

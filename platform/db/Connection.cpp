@@ -2,6 +2,7 @@
 
 #include "ConnectionPrivate.h"
 #include "StatementText.h"
+#include "GermanCollation.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -207,6 +208,8 @@ bool ConnectionPrivate::connectEngine(QString *failure)
         setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         setup.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
+    if (engine == Engine::Sqlite)
+        GermanCollation::registerOn(db); // the dialect sorts text columns with it
     return true;
 }
 

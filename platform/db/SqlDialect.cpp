@@ -1,6 +1,7 @@
 #include "SqlDialect.h"
 
 #include "Catalog.h"
+#include "GermanCollation.h"
 
 #include <QList>
 #include <QMutex>
@@ -192,6 +193,63 @@ QString identifier(const QList<Token> &tokens, int i, Engine engine, const Catal
     return SqlDialect::quote(name);
 }
 
+// True when the identifier at i is a whole term of an ORDER BY clause naming a text column: such a
+// term is sorted in German order.
+bool isTextOrderTerm(const QString &sql, const QList<Token> &tokens, int i, const Catalog &catalog)
+{
+    const int next = nextSignificant(tokens, i);
+    if (next >= 0) {
+        const Token &n = tokens.at(next);
+        const bool ends = (n.type == Token::Type::Symbol && (n.value == QLatin1String(",") || n.value == QLatin1String(")")
+                                                           || n.value == QLatin1String(";")))
+            || isWord(n, "ASC") || isWord(n, "DESC") || isWord(n, "LIMIT") || isWord(n, "OFFSET");
+        if (!ends)
+            return false;
+    }
+    int prev = previousSignificant(tokens, i);
+    QString table;
+    if (prev >= 0 && tokens.at(prev).type == Token::Type::Symbol && tokens.at(prev).value == QLatin1String(".")) {
+        const int tableToken = previousSignificant(tokens, prev);
+        if (tableToken < 0)
+            return false;
+        table = tokens.at(tableToken).value;
+        prev = previousSignificant(tokens, tableToken);
+    }
+    if (prev < 0 || !(isWord(tokens.at(prev), "BY")
+                      || (tokens.at(prev).type == Token::Type::Symbol && tokens.at(prev).value == QLatin1String(","))))
+        return false;
+    // Back to the clause's start at the same depth: it must be ORDER BY.
+    int depth = 0;
+    for (int j = prev; j >= 0; j = previousSignificant(tokens, j)) {
+        const Token &t = tokens.at(j);
+        if (t.type == Token::Type::Symbol && t.value == QLatin1String(")")) {
+            ++depth;
+        } else if (t.type == Token::Type::Symbol && t.value == QLatin1String("(")) {
+            if (depth == 0)
+                return false;
+            --depth;
+        } else if (depth == 0 && isWord(t, "BY")) {
+            const int order = previousSignificant(tokens, j);
+            if (order < 0 || !isWord(tokens.at(order), "ORDER"))
+                return false;
+            break;
+        } else if (depth == 0 && t.type == Token::Type::Word && isKeyword(t.value) && !isWord(t, "ASC")
+                   && !isWord(t, "DESC")) {
+            return false;
+        }
+    }
+    // SELECT DISTINCT may sort only by what it selects, and a collated term is another expression.
+    const int first = nextSignificant(tokens, -1);
+    if (first >= 0 && isWord(tokens.at(first), "SELECT")) {
+        const int second = nextSignificant(tokens, first);
+        if (second >= 0 && isWord(tokens.at(second), "DISTINCT"))
+            return false;
+    }
+    if (table.isEmpty())
+        table = SqlDialect::singleSourceTable(sql);
+    return !table.isEmpty() && catalog.sortsGerman() && catalog.isText(table, tokens.at(i).value);
+}
+
 QString translateGeneral(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
                          bool *usesDatabases)
 {
@@ -217,6 +275,8 @@ QString translateGeneral(const QString &sql, const QList<Token> &tokens, Engine 
             continue; // N'text': every text is Unicode already
         } else if (t.type == Token::Type::Word || t.type == Token::Type::Quoted) {
             out += identifier(tokens, i, engine, catalog, usesDatabases);
+            if (isTextOrderTerm(sql, tokens, i, catalog))
+                out += GermanCollation::collateClause(engine);
         } else {
             out += sql.mid(t.begin, t.length);
         }

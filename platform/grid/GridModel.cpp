@@ -1,5 +1,7 @@
 #include "GridModel.h"
 
+#include <QRegularExpression>
+
 #include "GridDataSource.h"
 
 #include <QDate>
@@ -71,6 +73,16 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         if (!checkBox)
             return {};
         return isTicked(m_source->value(index.row(), index.column())) ? Qt::Checked : Qt::Unchecked;
+    case Qt::ToolTipRole: {
+        // A note of several lines shows its first line; the whole text comes as a tip.
+        if (checkBox)
+            return {};
+        const QVariant value = m_source->value(index.row(), index.column());
+        if (value.typeId() != QMetaType::QString)
+            return {};
+        const QString text = value.toString();
+        return text.contains(u'\n') || text.contains(u'\r') ? QVariant(text) : QVariant();
+    }
     case RawValueRole:
         return m_source->value(index.row(), index.column());
     default:
@@ -113,6 +125,25 @@ bool GridModel::isTicked(const QVariant &value)
         || text.compare(QLatin1String("wahr"), Qt::CaseInsensitive) == 0;
 }
 
+QString GridModel::oneLine(const QString &text)
+{
+    if (!text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    qsizetype first = 0;
+    while (first < lines.size() && lines.at(first).trimmed().isEmpty())
+        ++first;
+    if (first == lines.size())
+        return QString();
+    bool more = false;
+    for (qsizetype i = first + 1; i < lines.size() && !more; ++i)
+        more = !lines.at(i).trimmed().isEmpty();
+    QString line = lines.at(first);
+    while (line.endsWith(u' ') || line.endsWith(u'\t'))
+        line.chop(1);
+    return more ? line + QStringLiteral(" \u2026") : line;
+}
+
 QString GridModel::displayText(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
@@ -125,6 +156,6 @@ QString GridModel::displayText(const QVariant &value)
     case QMetaType::Double:
         return QLocale().toString(value.toDouble(), 'g', 15);
     default:
-        return value.toString();
+        return oneLine(value.toString());
     }
 }

@@ -42,6 +42,8 @@ public:
     static bool isTicked(const QVariant &value);
     /** The text the grid shows for a value. */
     static QString displayText(const QVariant &value);
+    /** A text of several lines as one: its first line that is not blank, and " …" when more follow. */
+    static QString oneLine(const QString &text);
 
 private:
     GridDataSource *m_source = nullptr;

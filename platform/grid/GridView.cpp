@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -119,12 +120,24 @@ void GridView::setDataSource(GridDataSource *source)
     m_model->setDataSource(source);
     m_captionColumn = -1;
     m_columns = QList<ColumnSettings>(m_model->columnCount());
+    // Without a stored layout each column fits its caption and the first rows (those shown first),
+    // within bounds: a long note must not push every other column out of sight.
     QHeaderView *header = m_table->horizontalHeader();
-    const int defaultWidth = header->defaultSectionSize();
+    const QFontMetrics cells(m_table->font());
+    const int sampleRows = std::min(m_model->rowCount(), 25);
+    const int widest = std::max(200, cells.averageCharWidth() * 40);
     for (int c = 0; c < m_columns.size(); ++c) {
         m_table->setColumnHidden(c, false);
-        const int wanted = header->fontMetrics().horizontalAdvance(columnName(c)) + 24;
-        m_table->setColumnWidth(c, std::max(defaultWidth, wanted));
+        int wanted = header->fontMetrics().horizontalAdvance(columnName(c)) + 24;
+        if (m_model->columnType(c) == GridColumnType::CheckBox)
+            wanted = std::max(wanted, m_table->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 16);
+        else {
+            for (int r = 0; r < sampleRows; ++r) {
+                const QString text = m_model->data(m_model->index(r, c), Qt::DisplayRole).toString();
+                wanted = std::max(wanted, std::min(cells.horizontalAdvance(text) + 16, widest));
+            }
+        }
+        m_table->setColumnWidth(c, std::max(wanted, 32));
     }
     updateCardGeometry();
     if (m_model->rowCount() > 0) {

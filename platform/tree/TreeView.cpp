@@ -1,6 +1,9 @@
 #include "TreeView.h"
 
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <utility>
 
@@ -13,6 +16,26 @@ TreeView::TreeView(QWidget *parent)
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(16, 16));
+    // Whole names with a horizontal scroll bar instead of names cut short with "...": the one
+    // column is as wide as its widest shown node, at least as wide as the tree.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setTextElideMode(Qt::ElideNone);
+    m_fitTimer = new QTimer(this);
+    m_fitTimer->setSingleShot(true);
+    m_fitTimer->setInterval(200); // a load adds thousands of nodes: fit now and then, not per node
+    connect(m_fitTimer, &QTimer::timeout, this, &TreeView::fitColumn);
+    const auto scheduleFit = [this] {
+        if (!m_fitTimer->isActive())
+            m_fitTimer->start();
+    };
+    connect(model(), &QAbstractItemModel::rowsInserted, this, scheduleFit);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, scheduleFit);
+    connect(model(), &QAbstractItemModel::dataChanged, this, scheduleFit);
+    connect(model(), &QAbstractItemModel::modelReset, this, scheduleFit);
+    connect(this, &QTreeView::expanded, this, scheduleFit);
+    connect(this, &QTreeView::collapsed, this, scheduleFit);
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
         if (previous)
             showImages(static_cast<TreeNode *>(previous), false);
@@ -24,6 +47,20 @@ TreeView::TreeView(QWidget *parent)
     });
     connect(this, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { emit nodeClick(static_cast<TreeNode *>(item)); });
+}
+
+void TreeView::fitColumn()
+{
+    m_fitTimer->stop();
+    // The header measures the shown rows around the visible ones (a bounded number), not every node.
+    const int contents = sizeHintForColumn(0);
+    header()->resizeSection(0, qMax(contents, viewport()->width()));
+}
+
+void TreeView::resizeEvent(QResizeEvent *event)
+{
+    QTreeWidget::resizeEvent(event);
+    fitColumn();
 }
 
 void TreeView::setImageList(const QHash<QString, QIcon> &images)

@@ -16,6 +16,8 @@ enum class TreeRelation { First, Last, Next, Previous, Child };
  * pictures in the tree's image list. Adding a node under a missing key, with a key already
  * present or with an image the list lacks throws TreeError.
  */
+class QTimer;
+
 class TreeView : public QTreeWidget
 {
     Q_OBJECT
@@ -78,9 +80,12 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showImages(TreeNode *node, bool selected);
+    /** Widens the column to the widest shown node, or narrows it to the tree's width. */
+    void fitColumn();
     void forgetSubtree(TreeNode *node);
 
     QHash<QString, TreeNode *> m_nodes;
@@ -93,6 +98,7 @@ private:
     bool m_checkImages = false;
     bool m_programmatic = false;
     bool m_mousePressed = false;
+    QTimer *m_fitTimer = nullptr;
 };
 
 Q_DECLARE_METATYPE(TreeNode *)

@@ -5,6 +5,7 @@
 #include <GuardedApplication.h>
 #include <ListCommands.h>
 #include <Startup.h>
+#include <TreeImages.h>
 #include <frmMain.h>
 
 #include <memory>
@@ -12,6 +13,8 @@
 int main(int argc, char *argv[])
 {
     GuardedApplication app(argc, argv);
+    // The splash, the first options dialog and their message boxes show the icons the main window shows.
+    TreeImages::useIconTheme();
     const UnattendedRun unattended;
     wireRecordEditors();
     installReportCommands();

@@ -102,9 +102,13 @@ private slots:
         const QList<QAction *> menuBarEntries = window.menuBar()->actions();
         QCOMPARE(menuBarEntries.size(), 1);
         QCOMPARE(menuBarEntries.first()->menu(), bar.band(QStringLiteral("ppFile"))->menu());
-        // ppServer was added after ppFile: the entry links to it all the same.
-        QCOMPARE(bar.band(QStringLiteral("ppFile"))->menu()->actions().first()->menu(),
-                 bar.band(QStringLiteral("ppServer"))->menu());
+        // ppServer was added after ppFile: the drop-down entry offers its entries all the same, after the
+        // entry's own command.
+        QMenu *sub = bar.band(QStringLiteral("ppFile"))->menu()->actions().first()->menu();
+        QVERIFY(sub);
+        emit sub->aboutToShow();
+        QCOMPARE(sub->actions().first()->objectName(), QStringLiteral("btNewServer"));
+        QCOMPARE(sub->actions().mid(2), bar.band(QStringLiteral("ppServer"))->menu()->actions());
         QVERIFY(bar.band(QStringLiteral("ppFile"))->menu()->actions().at(1)->isSeparator());
     }
 

@@ -32,6 +32,7 @@ class GridViewTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void columns_fitCaptionAndFirstRowsWithoutLayout();
     void layout_roundTripsOrderAndWidths();
     void layout_skipsUnknownColumnsAndRejectsForeignText_data();
     void layout_skipsUnknownColumnsAndRejectsForeignText();
@@ -43,6 +44,33 @@ private slots:
     void largeTable_readsOnlyWhatIsDrawn_data();
     void largeTable_readsOnlyWhatIsDrawn();
 };
+
+void GridViewTest::columns_fitCaptionAndFirstRowsWithoutLayout()
+{
+    const QString longName = QStringLiteral("dc01.zentrale.mueller.local");
+    MemoryDataSource rows({"id", "Name", "Notiz", "Bemerkung"},
+                          {{1, "db", "Keller\r\nRack 2, oben\r\n", QStringLiteral("x").repeated(2000)},
+                           {2, longName, "\n\nnur die dritte Zeile", QVariant()}});
+    GridView grid;
+    grid.resize(600, 300);
+    grid.setDataSource(&rows);
+    const QFontMetrics cells(grid.tableView()->font());
+    const QFontMetrics header(grid.tableView()->horizontalHeader()->font());
+    const int id = grid.tableView()->columnWidth(grid.columnIndex("id"));
+    QVERIFY2(id < 80, qPrintable(QString::number(id))); // not a fixed width: a short column stays short
+    QVERIFY(id >= header.horizontalAdvance(QStringLiteral("id")));
+    QVERIFY(grid.tableView()->columnWidth(grid.columnIndex("Name")) > cells.horizontalAdvance(longName));
+    // A very long text is bounded: the other columns stay in sight.
+    QVERIFY(grid.tableView()->columnWidth(grid.columnIndex("Bemerkung")) < grid.width());
+
+    // A note of several lines shows in one line, its whole text as a tip.
+    const QModelIndex note = grid.model()->index(0, grid.columnIndex("Notiz"));
+    QCOMPARE(note.data(Qt::DisplayRole).toString(), QStringLiteral("Keller \u2026"));
+    QCOMPARE(note.data(Qt::ToolTipRole).toString(), QStringLiteral("Keller\r\nRack 2, oben\r\n"));
+    const QModelIndex third = grid.model()->index(1, grid.columnIndex("Notiz"));
+    QCOMPARE(third.data(Qt::DisplayRole).toString(), QStringLiteral("nur die dritte Zeile"));
+    QVERIFY(!grid.model()->index(1, grid.columnIndex("Name")).data(Qt::ToolTipRole).isValid());
+}
 
 void GridViewTest::layout_roundTripsOrderAndWidths()
 {

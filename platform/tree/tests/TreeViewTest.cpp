@@ -102,6 +102,31 @@ private slots:
         QCOMPARE(tree.topLevelItemCount(), 0);
     }
 
+    void longNames_scrollHorizontallyInsteadOfBeingCut()
+    {
+        TreeView tree;
+        fill(tree);
+        tree.resize(160, 200);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.expandAll();
+        const QString name = QStringLiteral("Ingenieurbüro Müller-Lüdenscheidt und Partner, Niederlassung Süd");
+        tree.addNode(QStringLiteral("Kunden:ID=1"), TreeRelation::Child, QStringLiteral("Server:ID=7"), name,
+                     QStringLiteral("unknown"));
+        const int needed = tree.fontMetrics().horizontalAdvance(name) + tree.iconSize().width();
+        QVERIFY(needed > tree.viewport()->width());
+        QTRY_VERIFY(tree.columnWidth(0) >= needed);
+        QVERIFY(tree.horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(tree.textElideMode(), Qt::ElideNone);
+
+        // Without the long name the column narrows again, never below the tree's width.
+        const int scrollRange = tree.horizontalScrollBar()->maximum();
+        tree.removeNode(QStringLiteral("Server:ID=7"));
+        QTRY_VERIFY(tree.columnWidth(0) < needed);
+        QVERIFY(tree.columnWidth(0) >= tree.viewport()->width());
+        QVERIFY(tree.horizontalScrollBar()->maximum() < scrollRange);
+    }
+
     void mouse_clickRaisesNodeClickRightButtonLeavesSelection()
     {
         TreeView tree;
