@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QImageReader>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -90,6 +91,9 @@ frmReport::frmReport(QWidget *parent)
     connect(vp, &ReportPrinter::pageStarted, this, &frmReport::vp_NewPage);
     connect(vp, &ReportPrinter::headerStarting, this, &frmReport::vp_BeforeHeader);
     connect(vp, &ReportPrinter::headerFinished, this, &frmReport::vp_AfterHeader);
+    // Before the first stored placement the preview takes most of the screen, so a page can be read.
+    if (const QScreen *screen = this->screen())
+        resize(screen->availableGeometry().size() * 3 / 4);
     Form_Load();
 }
 
