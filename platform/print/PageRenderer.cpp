@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kLineWidth = 12; // twips
 
-/** Draws text, changing the painter's font and pen only when the spec changes. */
+/** Draws text, changing the painter's font and pen only when the wanted font or colour changes. */
 class TextPainter
 {
 public:
