@@ -369,16 +369,7 @@ void frmReport::PrintCustomerData()
 
     ignoreErrors([&] { PrintEmptyLines(2); });
     ignoreErrors([&] {
-        vp->setTableBorder(0);
-        vp->beginTable();
-        vp->addTable(QStringLiteral("100%"), QStringLiteral("Notiz"), QString());
-        vp->setTableCell(ReportPrinter::TableRows, -1, -1, 1);
-        setCellBack(1, -1, BackColor1);
-        vp->setTableCell(34, -1, -1, 30);
-        vp->setTableCell(35, -1, -1, 30);
-        vp->setTableCell(19, 0, -1, 0);
-        vp->setTableCell(19, 1, -1, 0);
-        vp->setTableCell(8, 1, -1, 1);
+        beginNoteTable();
         const QString note = value(QStringLiteral("Notiz"));
         const double free = vp->pageHeight() - vp->currentY() - vp->marginBottom() - vp->textHeight(QStringLiteral("W"))
             - vp->tableRowHeight(0);
@@ -388,6 +379,20 @@ void frmReport::PrintCustomerData()
             vp->setTableCell(ReportPrinter::RowHeight, 1, ReportPrinter::All, int(std::lround(free)));
         vp->endTable();
     });
+}
+
+void frmReport::beginNoteTable()
+{
+    vp->setTableBorder(0);
+    vp->beginTable();
+    vp->addTable(QStringLiteral("100%"), QStringLiteral("Notiz"), QString());
+    vp->setTableCell(ReportPrinter::TableRows, -1, -1, 1);
+    setCellBack(1, -1, BackColor1);
+    vp->setTableCell(34, -1, -1, 30);
+    vp->setTableCell(35, -1, -1, 30);
+    vp->setTableCell(19, 0, -1, 0);
+    vp->setTableCell(19, 1, -1, 0);
+    vp->setTableCell(8, 1, -1, 1);
 }
 
 void frmReport::setCellBack(int row, int column, const std::optional<int> &color)

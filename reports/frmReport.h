@@ -142,6 +142,8 @@ private:
                    qint32 zoneId);
     void recordRows(bool services, const QString &KeyField, qint32 Id);
     void setCellBack(int row, int column, const std::optional<int> &color);
+    /** Opens the borderless one-cell table that holds a note below its "Notiz" caption. */
+    void beginNoteTable();
 
     static QImage treeImage(const QString &key);
     static QString selectedTreePath(bool parent);

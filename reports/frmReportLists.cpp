@@ -175,16 +175,7 @@ void frmReport::PrintPrinter(const QString &FieldName, qint32 ID)
                 const QVariant note = fieldValue(set, QStringLiteral("Notiz"));
                 if (isBlank(note))
                     return;
-                vp->setTableBorder(0);
-                vp->beginTable();
-                vp->addTable(QStringLiteral("100%"), QStringLiteral("Notiz"), QString());
-                vp->setTableCell(ReportPrinter::TableRows, -1, -1, 1);
-                setCellBack(1, -1, BackColor1);
-                vp->setTableCell(34, -1, -1, 30);
-                vp->setTableCell(35, -1, -1, 30);
-                vp->setTableCell(19, 0, -1, 0);
-                vp->setTableCell(19, 1, -1, 0);
-                vp->setTableCell(8, 1, -1, 1);
+                beginNoteTable();
                 vp->setTableCell(ReportPrinter::CellText, 1, 1, cellText(note));
                 vp->endTable();
             });
