@@ -395,6 +395,17 @@ void frmReport::beginNoteTable()
     vp->setTableCell(8, 1, -1, 1);
 }
 
+void frmReport::printNoteHeaderRow(const QString &format, const QVariant &note)
+{
+    vp->beginTable();
+    // The note stands in the header row beside its label; set as a cell, it may hold "|".
+    vp->addTable(format, QStringLiteral("Notiz:|"), QString());
+    vp->setTableCell(ReportPrinter::CellText, 0, 2, cellText(note));
+    setCellBack(0, -1, BackColor2);
+    setCellBack(0, 2, BackColor1);
+    vp->endTable();
+}
+
 void frmReport::setCellBack(int row, int column, const std::optional<int> &color)
 {
     if (color)

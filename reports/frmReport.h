@@ -144,6 +144,8 @@ private:
     void setCellBack(int row, int column, const std::optional<int> &color);
     /** Opens the borderless one-cell table that holds a note below its "Notiz" caption. */
     void beginNoteTable();
+    /** Prints a note as a one-row table: the caption "Notiz:" and the note beside it, in the given column widths. */
+    void printNoteHeaderRow(const QString &format, const QVariant &note);
 
     static QImage treeImage(const QString &key);
     static QString selectedTreePath(bool parent);

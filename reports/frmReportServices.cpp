@@ -201,13 +201,7 @@ void frmReport::recordRows(bool services, const QString &KeyField, qint32 Id)
             const QVariant note = fieldValue(set, QStringLiteral("Notiz"));
             if (isBlank(note))
                 return;
-            vp->beginTable();
-            // The note stands in the header row beside its label; set as a cell, it may hold "|".
-                vp->addTable(QStringLiteral("10%|90%"), QStringLiteral("Notiz:|"), QString());
-                vp->setTableCell(ReportPrinter::CellText, 0, 2, cellText(note));
-            setCellBack(0, -1, BackColor2);
-            setCellBack(0, 2, BackColor1);
-            vp->endTable();
+            printNoteHeaderRow(QStringLiteral("10%|90%"), note);
         });
         ignoreErrors([&] { set.moveNext(); });
     }
