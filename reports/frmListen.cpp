@@ -53,6 +53,18 @@ QLabel *wrappedText(const QString &text, QWidget *parent)
     return label;
 }
 
+// A page with a list, two buttons beside it, its caption above and a hint below.
+void listPageLayout(QWidget *page, const QString &caption, QListWidget *list, QPushButton *first,
+    QPushButton *second, const QString &hint)
+{
+    auto *grid = new QGridLayout(page);
+    grid->addWidget(new QLabel(caption, page), 0, 0);
+    grid->addWidget(list, 1, 0, 3, 1);
+    grid->addWidget(first, 1, 1);
+    grid->addWidget(second, 2, 1);
+    grid->addWidget(wrappedText(hint, page), 4, 0, 1, 2);
+}
+
 QWidget *newPage(QWidget *parent, const QString &name)
 {
     auto *page = new QWidget(parent);
@@ -94,17 +106,9 @@ frmListen::frmListen(QWidget *parent)
     cmdNewRpt->setObjectName(QStringLiteral("cmdNewRpt"));
     cmdDelRpt = new QPushButton(QStringLiteral("&Löschen"), p0);
     cmdDelRpt->setObjectName(QStringLiteral("cmdDelRpt"));
-    {
-        auto *grid = new QGridLayout(p0);
-        grid->addWidget(new QLabel(QStringLiteral("Vorhandene Reports:"), p0), 0, 0);
-        grid->addWidget(lstRpt, 1, 0, 3, 1);
-        grid->addWidget(cmdNewRpt, 1, 1);
-        grid->addWidget(cmdDelRpt, 2, 1);
-        grid->addWidget(wrappedText(QStringLiteral("Wählen Sie aus der Liste ein Report aus, oder klicken Sie auf "
-                                                   "neu, um einen neuen Report zu erstellen."),
-                            p0),
-            4, 0, 1, 2);
-    }
+    listPageLayout(p0, QStringLiteral("Vorhandene Reports:"), lstRpt, cmdNewRpt, cmdDelRpt,
+        QStringLiteral("Wählen Sie aus der Liste ein Report aus, oder klicken Sie auf "
+                       "neu, um einen neuen Report zu erstellen."));
 
     // 1 Title
     QWidget *p1 = newPage(this, QStringLiteral("Page1"));
@@ -142,17 +146,9 @@ frmListen::frmListen(QWidget *parent)
     cmdDown = new QPushButton(p3);
     cmdDown->setObjectName(QStringLiteral("cmdDown"));
     cmdDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    {
-        auto *grid = new QGridLayout(p3);
-        grid->addWidget(new QLabel(QStringLiteral("Felder:"), p3), 0, 0);
-        grid->addWidget(lstFields, 1, 0, 3, 1);
-        grid->addWidget(cmdUp, 1, 1);
-        grid->addWidget(cmdDown, 2, 1);
-        grid->addWidget(wrappedText(QStringLiteral("Wählen Sie die Felder in der Reihenfolge aus, in welche diese im "
-                                                   "Report erscheinen sollen"),
-                            p3),
-            4, 0, 1, 2);
-    }
+    listPageLayout(p3, QStringLiteral("Felder:"), lstFields, cmdUp, cmdDown,
+        QStringLiteral("Wählen Sie die Felder in der Reihenfolge aus, in welche diese im "
+                       "Report erscheinen sollen"));
 
     // 4 Sort and orientation
     QWidget *p4 = newPage(this, QStringLiteral("Page4"));
@@ -376,7 +372,11 @@ void frmListen::cmdNewRpt_Click()
         if (!name || name->isEmpty())
             return;
     }
-    const QString error = ListDefinition::create(*name);
+    showListChange(ListDefinition::create(*name));
+}
+
+void frmListen::showListChange(const QString &error)
+{
     if (!error.isEmpty()) {
         UiPrompts::message(error, UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation, QStringLiteral("Fehler"));
         return;
@@ -396,15 +396,7 @@ void frmListen::cmdDelRpt_Click()
             UiPrompts::Icon::Question, wizardTitle)
         != UiPrompts::Result::Yes)
         return;
-    const QString error = ListDefinition::remove(name);
-    if (!error.isEmpty()) {
-        UiPrompts::message(error, UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation, QStringLiteral("Fehler"));
-        return;
-    }
-    fillReportList();
-    const bool selected = !selectedList().isEmpty();
-    cmdDelRpt->setEnabled(selected);
-    cmdNext->setEnabled(selected);
+    showListChange(ListDefinition::remove(name));
 }
 
 void frmListen::cmbTables_Click()

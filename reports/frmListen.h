@@ -89,6 +89,8 @@ public:
 private:
     void showPage(int page);
     void fillReportList();
+    /** Shows the error of a report's creation or deletion, or else the refreshed list of reports. */
+    void showListChange(const QString &error);
     void moveField(int delta);
     void setNextEnabled(bool enabled);
     QString orientationSetting() const;
