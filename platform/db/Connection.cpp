@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #ifdef TABULO_HAVE_FOLDERS
 #include <PlatformFolders.h>
@@ -90,7 +91,7 @@ void ConnectionPrivate::close()
 {
     if (connectionName.isEmpty())
         return;
-    translations.clear();
+    forgetStatements();
     cachedCatalog.clear();
     catalogLoaded = false;
     transactionDepth = 0;
@@ -122,9 +123,35 @@ const Catalog &ConnectionPrivate::catalog()
     return cachedCatalog;
 }
 
-SqlDialect::Translation ConnectionPrivate::translation(const QString &sql)
+SqlDialect::Translation ConnectionPrivate::translation(const QString &sql, bool bindValues)
 {
-    return translations.translation(sql, engine, catalog());
+    return translations.translation(sql, engine, catalog(), bindValues);
+}
+
+std::shared_ptr<QSqlQuery> ConnectionPrivate::preparedRead(const QString &text)
+{
+    if (const auto found = preparedReads.constFind(text); found != preparedReads.constEnd())
+        return found->query;
+    // The tree and the grid need a few dozen texts; values spliced into a text make new ones, which
+    // must not pile up.
+    if (preparedReads.size() >= 200)
+        preparedReads.clear();
+    auto query = std::make_shared<QSqlQuery>(db);
+    query->setForwardOnly(true);
+    if (StatementText::hasSecondStatement(text) || !query->prepare(text)) {
+        // run() refuses it or prepares it again and tells why it fails
+        query = std::make_shared<QSqlQuery>(db);
+        query->setForwardOnly(true);
+        return query;
+    }
+    preparedReads.insert(text, {query, -1});
+    return query;
+}
+
+void ConnectionPrivate::forgetStatements()
+{
+    translations.clear();
+    preparedReads.clear();
 }
 
 void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVariantList &params,
@@ -134,7 +161,13 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
     if (StatementText::hasSecondStatement(text))
         throw DbError(DbError::MultipleStatements,
                       QStringLiteral("Die Anweisung enthält mehr als einen Befehl und wird nicht ausgeführt."), callerSql);
-    const auto exec = [&query, &text, &params] {
+    const auto kept = [&query, &text] { return !query.lastQuery().isEmpty() && query.lastQuery() == text; };
+    const auto exec = [&query, &text, &params, &kept] {
+        if (kept()) { // prepared by preparedRead()
+            for (int i = 0; i < params.size(); ++i)
+                query.bindValue(i, params.at(i));
+            return query.exec();
+        }
         if (params.isEmpty())
             return query.exec(text);
         if (!query.prepare(text))
@@ -143,9 +176,35 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
             query.bindValue(i, params.at(i));
         return query.exec();
     };
-    if (exec())
+    // A kept statement can be out of date: another program changed the tables since it was prepared.
+    // PostgreSQL then refuses it, and SQLite's driver reads new columns as empty. Prepared anew, it
+    // gives the answer for the tables of now.
+    const auto prepareAnew = [this, &query, &text] {
+        preparedReads.remove(text);
+        query = QSqlQuery(db);
+        query.setForwardOnly(true);
+    };
+    const bool wasKept = kept();
+    bool ran = exec();
+    if (ran && wasKept) {
+        const auto found = preparedReads.find(text);
+        const int columns = query.record().count();
+        if (found != preparedReads.end() && found->columns >= 0 && found->columns != columns) {
+            prepareAnew();
+            ran = exec();
+        } else if (found != preparedReads.end()) {
+            found->columns = columns;
+        }
+    }
+    if (ran)
         return;
-    const QSqlError error = query.lastError();
+    QSqlError error = query.lastError();
+    if (wasKept && transactionDepth == 0 && !sessionLost(error)) {
+        prepareAnew();
+        if (exec())
+            return;
+        error = query.lastError();
+    }
     if (!sessionLost(error))
         throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error), callerSql);
     // The server went away. A read outside a transaction is asked again on a new connection, so a
@@ -227,7 +286,7 @@ void ConnectionPrivate::reconnect(const QString &callerSql)
     }
     lost = false;
     catalogLoaded = false;
-    translations.clear();
+    forgetStatements();
 }
 
 void ConnectionPrivate::fillDatabaseCatalog()
@@ -565,7 +624,7 @@ void Connection::rollbackTransaction()
     }
     // Statements of the dropped transaction may have changed the schema.
     d->catalogLoaded = false;
-    d->translations.clear();
+    d->forgetStatements();
 }
 
 bool Connection::inTransaction() const
@@ -626,7 +685,7 @@ void Connection::refreshCatalog()
     if (!isOpen())
         return;
     d->catalogLoaded = false;
-    d->translations.clear();
+    d->forgetStatements();
 }
 
 QStringList Connection::databaseNames() const

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
+
 namespace Db {
 
 /** The state that all copies of one Connection share. */
@@ -21,9 +23,18 @@ public:
 
     void close();
     const Catalog &catalog();
-    SqlDialect::Translation translation(const QString &sql);
-    /** Runs an engine statement; throws DbError naming the caller's statement. */
+    SqlDialect::Translation translation(const QString &sql, bool bindValues = false);
+    /** Runs an engine statement; throws DbError naming the caller's statement. A query prepared with
+     *  text already (preparedRead) is only given the values and run. */
     void run(QSqlQuery &query, const QString &text, const QVariantList &params, const QString &callerSql);
+    /**
+     * A read of the engine's text, prepared once and kept for the next read of the same text (the ids
+     * of the tree's and the grid's reads are bound values, so a few texts serve every row). Run it with
+     * run() and call finish() once its rows are read; the query stays valid after the store is cleared.
+     */
+    std::shared_ptr<QSqlQuery> preparedRead(const QString &text);
+    /** Forgets translations and prepared reads: the schema or the engine's session changed. */
+    void forgetStatements();
     void fillDatabaseCatalog();
     /** Opens the engine connection with the stored login; false (and the engine's text) when it fails. */
     bool connectEngine(QString *errorText);
@@ -51,6 +62,12 @@ public:
     bool catalogLoaded = false;
     Catalog cachedCatalog;
     SqlDialect::Cache translations;
+    struct KeptRead
+    {
+        std::shared_ptr<QSqlQuery> query;
+        int columns = -1; // as many as its last run gave
+    };
+    QHash<QString, KeptRead> preparedReads;
 };
 
 } // namespace Db

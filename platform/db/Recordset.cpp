@@ -48,15 +48,20 @@ void Recordset::open(const QString &source, const Connection &connection, const 
     m_parameters = parameters;
     m_connection.ensureOpen(source);
     ConnectionPrivate *d = m_connection.d.get();
-    const SqlDialect::Translation t = d->translation(source);
+    // Ids in the text become bound values, so the next read of the same kind reuses the prepared text.
+    const SqlDialect::Translation t = d->translation(source, parameters.isEmpty());
     if (t.kind != SqlDialect::Translation::Kind::Statement)
         throw DbError(DbError::StatementFailed, QStringLiteral("Die Anweisung liefert keine Datensätze."), source);
     if (t.usesDatabaseCatalog && d->engine == Engine::Sqlite)
         d->fillDatabaseCatalog();
-    QSqlQuery query(d->db);
-    query.setForwardOnly(true);
-    d->run(query, t.text, parameters, source);
-    readAll(query);
+    const QVariantList &values = t.values.isEmpty() ? parameters : t.values;
+    const std::shared_ptr<QSqlQuery> query =
+        values.isEmpty() ? std::make_shared<QSqlQuery>(d->db) : d->preparedRead(t.text);
+    query->setForwardOnly(true);
+    d->run(*query, t.text, values, source);
+    readAll(*query);
+    // A kept statement lets go of its rows: on SQLite an unfinished read would hold back every writer.
+    query->finish();
     m_open = true;
 }
 

@@ -486,7 +486,43 @@ QString SqlDialect::shape(const QString &sql, QStringList *literals)
     return out;
 }
 
-SqlDialect::Translation SqlDialect::Cache::translation(const QString &sql, Engine engine, const Catalog &catalog)
+namespace {
+
+/** Marks the literals of a shape that stand right of "=", "<" or ">" and so can be bound as values. */
+QList<bool> comparedValues(const QString &shape)
+{
+    QList<bool> compared;
+    // A "?" of the caller's own would be numbered among the bound values: such shapes bind nothing.
+    const bool callerMarks = shape.contains(QLatin1Char('?'));
+    for (qsizetype i = 0; i < shape.size(); ++i) {
+        if (shape.at(i) != literalMark)
+            continue;
+        qsizetype before = i - 1;
+        while (before >= 0 && shape.at(before).isSpace())
+            --before;
+        const QChar op = before >= 0 ? shape.at(before) : QChar();
+        compared.append(!callerMarks
+                        && (op == QLatin1Char('=') || op == QLatin1Char('<') || op == QLatin1Char('>')));
+    }
+    return compared;
+}
+
+/** A literal that is a whole number of at most nine digits, as a value to bind; else invalid. */
+QVariant wholeNumber(const QString &literal)
+{
+    if (literal.isEmpty() || literal.size() > 9)
+        return QVariant();
+    for (const QChar c : literal) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QVariant();
+    }
+    return QVariant(literal.toInt());
+}
+
+} // namespace
+
+SqlDialect::Translation SqlDialect::Cache::translation(const QString &sql, Engine engine, const Catalog &catalog,
+                                                       bool bindValues)
 {
     if (const auto whole = m_whole.constFind(sql); whole != m_whole.constEnd())
         return *whole;
@@ -504,8 +540,16 @@ SqlDialect::Translation SqlDialect::Cache::translation(const QString &sql, Engin
             for (const QString &literal : std::as_const(literals))
                 size += literal.size();
             result.text.reserve(size);
-            for (qsizetype i = 0; i < literals.size(); ++i)
-                result.text += entry.pieces.at(i) + literals.at(i);
+            for (qsizetype i = 0; i < literals.size(); ++i) {
+                result.text += entry.pieces.at(i);
+                const QVariant value = bindValues && entry.comparedValue.at(i) ? wholeNumber(literals.at(i)) : QVariant();
+                if (value.isValid()) {
+                    result.text += QLatin1Char('?');
+                    result.values.append(value);
+                } else {
+                    result.text += literals.at(i);
+                }
+            }
             result.text += entry.pieces.last();
             return result;
         }
@@ -528,10 +572,12 @@ SqlDialect::Translation SqlDialect::Cache::translation(const QString &sql, Engin
     }
     if (!literals.isEmpty()) {
         entry.pieces = pieces;
+        entry.comparedValue = comparedValues(key);
         entry.translation.text.clear();
     }
     m_shapes.insert(key, entry);
-    return direct;
+    // The first statement of a shape is read from the remembered entry like every later one.
+    return translation(sql, engine, catalog, bindValues);
 }
 
 QString SqlDialect::quote(const QString &name)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace Db {
 
@@ -28,6 +29,9 @@ public:
         bool changesSchema = false;
         /** True when the statement reads the catalog of databases ("sysdatabases"). */
         bool usesDatabaseCatalog = false;
+        /** Values taken out of the statement, in the order of the "?" that stand for them in text
+         *  (only when the caller asked for them to be bound). */
+        QVariantList values;
     };
 
     static Translation translate(const QString &sql, Engine engine, const Catalog &catalog);
@@ -48,11 +52,15 @@ public:
      * Translations remembered by the statement's shape, so a statement that differs from an earlier one
      * only in its values costs a look-up and the values put back. Statements that change the schema or
      * work on databases are remembered by their whole text.
+     *
+     * With bindValues, whole numbers compared with "=", "<" or ">" are not put back but left as "?" and
+     * handed over in Translation::values: every statement of the shape then has the same text, and the
+     * engine can keep it prepared. Statements with "?" of their own keep their values in the text.
      */
     class Cache
     {
     public:
-        Translation translation(const QString &sql, Engine engine, const Catalog &catalog);
+        Translation translation(const QString &sql, Engine engine, const Catalog &catalog, bool bindValues = false);
         void clear() { m_shapes.clear(); m_whole.clear(); }
 
     private:
@@ -60,6 +68,7 @@ public:
         {
             Translation translation; // text empty: the pieces below hold it
             QStringList pieces; // the engine's text around each literal, one more than literals
+            QList<bool> comparedValue; // per literal: the right side of a comparison, may be bound
         };
         QHash<QString, Entry> m_shapes;
         QHash<QString, Translation> m_whole;

@@ -1,5 +1,7 @@
 #include <TestDatabase.h>
+#include <db/Catalog.h>
 #include <db/Recordset.h>
+#include <db/SqlDialect.h>
 
 #include <QtTest>
 
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void top_limitsRows();
     void sameShape_keepsEachStatementsValues_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
     void sameShape_keepsEachStatementsValues();
+    void comparedWholeNumbers_areBoundValues_data();
+    void comparedWholeNumbers_areBoundValues();
     void listQueries_countDistinctRows_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
     void listQueries_countDistinctRows();
     void databaseCatalog_createQueryDrop_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
@@ -185,6 +189,50 @@ void DbDialectTest::sameShape_keepsEachStatementsValues()
     rs.open(QStringLiteral("Select Kunde from Kunden where id = 41"), c);
     rs.open(QStringLiteral("Select Kunde from Kunden where id = 42"), c);
     QCOMPARE(rs.value(0).toString(), QStringLiteral("y"));
+}
+
+void DbDialectTest::comparedWholeNumbers_areBoundValues_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QVariantList>("bound"); // the second statement's values taken out
+    const auto row = [](const char *name, const char *first, const char *second, const QVariantList &bound) {
+        QTest::newRow(name) << QString::fromUtf8(first) << QString::fromUtf8(second) << bound;
+    };
+    row("tree read", "Select id, Name from Server where KundenID = 12 ORDER BY Name",
+        "Select id, Name from Server where KundenID = 7 ORDER BY Name", {7});
+    row("no spaces", "Select * from NIC where DruckerID=1", "Select * from NIC where DruckerID=20", {20});
+    row("several comparisons", "Select * from Kunden where id >= 1 and id <> 2 and id < 3",
+        "Select * from Kunden where id >= 4 and id <> 5 and id < 6", {4, 5, 6});
+    row("TOP stays in the text", "Select TOP 1 id from Kunden where id > 4", "Select TOP 2 id from Kunden where id > 9",
+        {9});
+    row("fraction", "Select id from Kunden where id = 1", "Select id from Kunden where id = 1.5", {});
+    row("text", "Select id from Kunden where Kunde = 'a'", "Select id from Kunden where Kunde = '5'", {});
+    row("list", "Select id from Kunden where id in (1, 2)", "Select id from Kunden where id in (3, 4)", {});
+    row("negative", "Select id from Kunden where id = 1", "Select id from Kunden where id = -3", {});
+    row("column number", "Select id, Kunde from Kunden ORDER BY 2", "Select id, Kunde from Kunden ORDER BY 1", {});
+    row("own placeholders", "Select id from Kunden where id = ? and Kunde = 1",
+        "Select id from Kunden where id = ? and Kunde = 2", {});
+    row("beyond an integer", "Select id from Kunden where id = 1", "Select id from Kunden where id = 1234567890", {});
+}
+
+void DbDialectTest::comparedWholeNumbers_areBoundValues()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QVariantList, bound);
+    Db::Catalog catalog;
+    Db::SqlDialect::Cache cache;
+    const auto placeholders = [](const QString &text) { return text.count(QLatin1Char('?')); };
+    const qsizetype own = placeholders(second);
+    cache.translation(first, Db::Engine::Sqlite, catalog, true);
+    const Db::SqlDialect::Translation t = cache.translation(second, Db::Engine::Sqlite, catalog, true);
+    QCOMPARE(t.values, bound);
+    QCOMPARE(placeholders(t.text), own + bound.size());
+    // Unasked, every value stays in the text.
+    const Db::SqlDialect::Translation spliced = cache.translation(second, Db::Engine::Sqlite, catalog, false);
+    QVERIFY(spliced.values.isEmpty());
+    QCOMPARE(spliced.text, Db::SqlDialect::translate(second, Db::Engine::Sqlite, catalog).text);
 }
 
 void DbDialectTest::top_limitsRows()

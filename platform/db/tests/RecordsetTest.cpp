@@ -20,6 +20,8 @@ private Q_SLOTS:
     void newRows_getFreshIdsAndNullParentKeys();
     void update_rowChangedOrGoneMeanwhile_isAnError_data() { engines(); }
     void update_rowChangedOrGoneMeanwhile_isAnError();
+    void repeatedReads_seeWhatAnotherProgramChanged_data() { engines(); }
+    void repeatedReads_seeWhatAnotherProgramChanged();
 
 private:
     static void engines()
@@ -225,6 +227,48 @@ void RecordsetTest::update_rowChangedOrGoneMeanwhile_isAnError()
     QVERIFY_THROWS_EXCEPTION(Db::DbError, theirs.update());
     check.requery();
     QCOMPARE(check.recordCount(), 0);
+}
+
+void RecordsetTest::repeatedReads_seeWhatAnotherProgramChanged()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection mine = db.connection();
+    Connection other;
+    other.open(db.server(), db.databaseName(), db.user(), db.password(), 20);
+    mine.execute(QStringLiteral("Insert into Router (KundenID, Name) values (1, 'b')"));
+    mine.execute(QStringLiteral("Insert into Router (KundenID, Name) values (2, 'x')"));
+    const auto names = [&mine](int customer) {
+        Recordset rs;
+        rs.open(QStringLiteral("Select id, Name from Router where KundenID = %1 ORDER BY Name").arg(customer), mine);
+        QStringList list;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            list << rs.value(QStringLiteral("Name")).toString();
+        return list;
+    };
+    // The tree reads the same kind of statement for one customer after another.
+    QCOMPARE(names(1), QStringList { QStringLiteral("b") });
+    QCOMPARE(names(2), QStringList { QStringLiteral("x") });
+    QCOMPARE(names(3), QStringList());
+
+    // Another program writes meanwhile: no read holds it back, and the next read shows its rows.
+    other.execute(QStringLiteral("Insert into Router (KundenID, Name) values (1, 'a')"));
+    other.execute(QStringLiteral("Delete from Router where KundenID = 2"));
+    QCOMPARE(names(1), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+    QCOMPARE(names(2), QStringList());
+
+    // It even adds a column: a read of every field shows it.
+    Recordset all;
+    all.open(QStringLiteral("Select * from Router where KundenID = 1"), mine);
+    QCOMPARE(all.fieldIndex(QStringLiteral("Extra")), -1);
+    other.execute(QStringLiteral("ALTER TABLE Router ADD Extra INTEGER"));
+    other.execute(QStringLiteral("Update Router set Extra = 5"));
+    all.open(QStringLiteral("Select * from Router where KundenID = 1"), mine);
+    QCOMPARE(all.recordCount(), 2);
+    QVERIFY(all.fieldIndex(QStringLiteral("Extra")) >= 0);
+    QCOMPARE(all.value(QStringLiteral("Extra")).toInt(), 5);
+    other.close();
 }
 
 QTEST_GUILESS_MAIN(RecordsetTest)
