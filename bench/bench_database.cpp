@@ -472,6 +472,41 @@ int main(int argc, char **argv)
         printRow(folder.what + QStringLiteral(" (%1 rows)").arg(rows), layer, floor);
     }
 
+    // The tree's reads: one statement per machine that differs only in the machine's id, read through a
+    // record set, against one prepared statement with the id bound.
+    {
+        const int reads = 1000;
+        const QString sql = QStringLiteral("Select id, Name from NIC where ArbeitstationID = %1 ORDER BY Name");
+        int rows = 0;
+        const double layer = median(runs, [&] {
+            rows = 0;
+            for (int i = 0; i < reads; ++i) {
+                Db::Recordset rs;
+                rs.open(sql.arg(1 + (i * 7) % facts.workstations), c);
+                for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                    rs.value(QStringLiteral("id"));
+                    rs.value(QStringLiteral("Name"));
+                    ++rows;
+                }
+            }
+        });
+        QSqlQuery prepared(raw);
+        prepared.setForwardOnly(true);
+        prepared.prepare(c.translate(sql.arg(1)).replace(QStringLiteral("= 1"), QStringLiteral("= ?")));
+        const double floor = median(runs, [&] {
+            for (int i = 0; i < reads; ++i) {
+                prepared.bindValue(0, 1 + (i * 7) % facts.workstations);
+                prepared.exec();
+                while (prepared.next()) {
+                    prepared.value(0);
+                    prepared.value(1);
+                }
+            }
+        });
+        printRow(QStringLiteral("tree: network cards of %1 machines, a statement each (%2 rows)").arg(reads).arg(rows),
+            layer, floor);
+    }
+
     // Every look-up a distinct statement, as in the cascade delete.
     const int lookups = 1000;
     const int machines = facts.workstations;

@@ -144,8 +144,20 @@ std::shared_ptr<QSqlQuery> ConnectionPrivate::preparedRead(const QString &text)
         query->setForwardOnly(true);
         return query;
     }
-    preparedReads.insert(text, {query, -1});
+    preparedReads.insert(text, {query, -1, nullptr});
     return query;
+}
+
+std::shared_ptr<const ConnectionPrivate::ReadColumns> ConnectionPrivate::keptColumns(const QString &text) const
+{
+    const auto found = preparedReads.constFind(text);
+    return found == preparedReads.constEnd() ? nullptr : found->described;
+}
+
+void ConnectionPrivate::keepColumns(const QString &text, std::shared_ptr<const ReadColumns> columns)
+{
+    if (const auto found = preparedReads.find(text); found != preparedReads.end())
+        found->described = std::move(columns);
 }
 
 void ConnectionPrivate::forgetStatements()

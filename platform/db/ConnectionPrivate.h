@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <memory>
@@ -19,6 +20,21 @@ namespace Db {
 class ConnectionPrivate
 {
 public:
+    /** What a record set learns from a read's columns; the same for every run of one kept read. */
+    struct ReadColumns
+    {
+        QStringList fields;
+        QList<bool> integer;
+        QString baseTable; // empty: the rows cannot be written back
+        int idColumn = -1;
+    };
+    struct KeptRead
+    {
+        std::shared_ptr<QSqlQuery> query;
+        int columns = -1; // as many as its last run gave
+        std::shared_ptr<const ReadColumns> described;
+    };
+
     ~ConnectionPrivate();
 
     void close();
@@ -33,6 +49,9 @@ public:
      * run() and call finish() once its rows are read; the query stays valid after the store is cleared.
      */
     std::shared_ptr<QSqlQuery> preparedRead(const QString &text);
+    /** The columns of a kept read as a record set described them, or nullptr. */
+    std::shared_ptr<const ReadColumns> keptColumns(const QString &text) const;
+    void keepColumns(const QString &text, std::shared_ptr<const ReadColumns> columns);
     /** Forgets translations and prepared reads: the schema or the engine's session changed. */
     void forgetStatements();
     void fillDatabaseCatalog();
@@ -62,11 +81,6 @@ public:
     bool catalogLoaded = false;
     Catalog cachedCatalog;
     SqlDialect::Cache translations;
-    struct KeptRead
-    {
-        std::shared_ptr<QSqlQuery> query;
-        int columns = -1; // as many as its last run gave
-    };
     QHash<QString, KeptRead> preparedReads;
 };
 

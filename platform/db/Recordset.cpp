@@ -30,6 +30,37 @@ bool isIntegerType(int typeId)
         || typeId == QMetaType::ULongLong || typeId == QMetaType::Short;
 }
 
+/** The fields of a read, which of them hold whole numbers, and the table its rows are written back to. */
+std::shared_ptr<const ConnectionPrivate::ReadColumns> describeColumns(const QSqlQuery &query, const QString &source,
+                                                                      const Connection &connection)
+{
+    auto columns = std::make_shared<ConnectionPrivate::ReadColumns>();
+    const QSqlRecord record = query.record();
+    const int count = record.count();
+    for (int i = 0; i < count; ++i)
+        columns->fields.append(record.fieldName(i));
+
+    const QString table = SqlDialect::singleSourceTable(source);
+    if (!table.isEmpty())
+        columns->baseTable = connection.tableSpelling(table);
+    for (int i = 0; i < count && columns->idColumn < 0; ++i) {
+        if (columns->fields.at(i).compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+            columns->idColumn = i;
+    }
+    if (columns->idColumn < 0)
+        columns->baseTable.clear();
+    for (int i = 0; i < count; ++i) {
+        bool integer = isIntegerType(record.field(i).metaType().id());
+        if (!columns->baseTable.isEmpty()) {
+            const QString column = connection.columnSpelling(columns->baseTable, columns->fields.at(i));
+            if (!column.isEmpty())
+                integer = connection.isIntegerColumn(columns->baseTable, column);
+        }
+        columns->integer.append(integer);
+    }
+    return columns;
+}
+
 } // namespace
 
 Recordset::Recordset() = default;
@@ -59,7 +90,17 @@ void Recordset::open(const QString &source, const Connection &connection, const 
         values.isEmpty() ? std::make_shared<QSqlQuery>(d->db) : d->preparedRead(t.text);
     query->setForwardOnly(true);
     d->run(*query, t.text, values, source);
-    readAll(*query);
+    // A kept read has the same columns each time: they are looked up in the catalog once.
+    std::shared_ptr<const ConnectionPrivate::ReadColumns> columns = d->keptColumns(t.text);
+    if (!columns) {
+        columns = describeColumns(*query, m_source, m_connection);
+        d->keepColumns(t.text, columns);
+    }
+    m_fields = columns->fields;
+    m_integerField = columns->integer;
+    m_baseTable = columns->baseTable;
+    m_idColumn = columns->idColumn;
+    readRows(*query);
     // A kept statement lets go of its rows: on SQLite an unfinished read would hold back every writer.
     query->finish();
     m_open = true;
@@ -79,29 +120,10 @@ void Recordset::requery()
     open(source, connection, parameters);
 }
 
-void Recordset::readAll(QSqlQuery &query)
+
+void Recordset::readRows(QSqlQuery &query)
 {
-    const QSqlRecord record = query.record();
-    const int count = record.count();
-    for (int i = 0; i < count; ++i)
-        m_fields.append(record.fieldName(i));
-
-    const QString table = SqlDialect::singleSourceTable(m_source);
-    if (!table.isEmpty())
-        m_baseTable = m_connection.tableSpelling(table);
-    m_idColumn = fieldIndex(QStringLiteral("id"));
-    if (m_idColumn < 0)
-        m_baseTable.clear();
-    for (int i = 0; i < count; ++i) {
-        bool integer = isIntegerType(record.field(i).metaType().id());
-        if (!m_baseTable.isEmpty()) {
-            const QString column = m_connection.columnSpelling(m_baseTable, m_fields.at(i));
-            if (!column.isEmpty())
-                integer = m_connection.isIntegerColumn(m_baseTable, column);
-        }
-        m_integerField.append(integer);
-    }
-
+    const int count = int(m_fields.size());
     while (query.next()) {
         QVariantList row;
         row.reserve(count);

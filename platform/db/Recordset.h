@@ -118,7 +118,7 @@ public:
 private:
     void ensureOpen() const;
     void ensureCurrent() const;
-    void readAll(QSqlQuery &query);
+    void readRows(QSqlQuery &query);
     void flushPending();
     void insertRow();
     void updateRow();
