@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QPointer>
 
 #include <optional>
 
@@ -67,6 +68,29 @@ public:
 
 private:
     TreeView *m_tree;
+};
+
+/** Holds a widget's paints back for the lifetime of the guard; it asks for one paint at the end. */
+class PaintLater
+{
+public:
+    explicit PaintLater(QWidget *widget)
+        : m_widget(widget)
+        , m_updates(widget->updatesEnabled())
+    {
+        m_widget->setUpdatesEnabled(false);
+    }
+    ~PaintLater()
+    {
+        if (m_widget)
+            m_widget->setUpdatesEnabled(m_updates);
+    }
+    PaintLater(const PaintLater &) = delete;
+    PaintLater &operator=(const PaintLater &) = delete;
+
+private:
+    QPointer<QWidget> m_widget;
+    bool m_updates;
 };
 
 /** Marks a machine as loading for the lifetime of the guard. */
@@ -194,6 +218,10 @@ void frmMain::LoadTreeView()
                 throw TreeLoadAbandoned();
             const QString key = QStringLiteral("Kunden:ID=") + id;
             TreeViewAddItem(QStringLiteral("root"), key, name, QStringLiteral("user"), QString());
+            // Every customer gets its nodes (its properties at least): the arrow is there before they
+            // come, so filling a closed customer changes nothing on the screen.
+            if (TreeNode *node = tvMain->findNode(key))
+                node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
             PendingCustomerKeys.append(key);
         }
     } catch (...) {
@@ -264,7 +292,6 @@ void frmMain::LoadCustomerItems(const QString &Key)
     LoadServers(Key);
     LoadWorkstations(Key);
     LoadRouterNodes(Key);
-    tvMain->flushBatch();
     TreeViewAddItem(Key, QStringLiteral("Eigenschaften:KundenID=") + id, QStringLiteral("Eigenschaften"),
                     QStringLiteral("property"), QString());
 }
@@ -318,8 +345,7 @@ void frmMain::LoadMachineList(const QString &CustomerKey, const QString &Table, 
         if (full)
             mark.emplace(m_loadingComponents, key);
         TreeViewAddItem(CustomerKey, key, machineText(machines), image, QString());
-        // The machine first, then its parts: each is one insertion into the tree.
-        tvMain->flushBatch();
+        // The machine's parts hang below it before it goes into the tree with the batch.
         if (full)
             AddComponentRows(Table, id, true);
         else if (TreeNode *node = tvMain->findNode(key))
@@ -342,7 +368,6 @@ void frmMain::LoadRouterNodes(const QString &CustomerKey)
         const QString r = text(routers, "id");
         const QString key = QStringLiteral("Router:ID=") + r;
         TreeViewAddItem(CustomerKey, key, text(routers, "Name"), QStringLiteral("router"), QString());
-        tvMain->flushBatch();
         for (const MachineFolders::Folder &f : MachineFolders::folders(QStringLiteral("Router"), r, false,
                                                                        MachineFolders::Place::First))
             TreeViewAddItem(key, f.key, f.text, f.image, QString());
@@ -360,7 +385,6 @@ void frmMain::LoadRouterNodes(const QString &CustomerKey)
         for (const MachineFolders::Folder &f : MachineFolders::folders(QStringLiteral("Router"), r, false,
                                                                        MachineFolders::Place::Last))
             TreeViewAddItem(key, f.key, f.text, f.image, QString());
-        tvMain->flushBatch();
     }
 }
 
@@ -386,8 +410,12 @@ bool frmMain::LoadComponentNodes(const QString &Table, const QString &Id)
         NodeBatch batch(tvMain);
         AddComponentRows(table, m, false);
     }
-    // The parts are in the tree: what the user did meanwhile is handled before the click goes on.
-    ProcessEventsNow(QString());
+    // The parts are in the tree: what the user did meanwhile is handled before the click goes on. The
+    // tree is painted once, when the click is done, not here and then again.
+    {
+        PaintLater later(tvMain);
+        ProcessEventsNow(QString());
+    }
     return true;
 }
 
@@ -483,5 +511,4 @@ void frmMain::AddComponentRows(const QString &Table, const QString &M, bool full
     }
 
     folders(MachineFolders::Place::Last);
-    tvMain->flushBatch();
 }

@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <functional>
+
 #include <optional>
 
 using namespace modGeneral;
@@ -226,6 +228,21 @@ QStringList wholeTree(bool full)
     return lines;
 }
 
+/** The keys of the nodes one insertion put into the tree, with the subtrees they brought along. */
+QStringList insertedKeys(const TreeView *tree, const QModelIndex &parent, int first, int last)
+{
+    QStringList keys;
+    const std::function<void(const TreeNode *)> collect = [&](const TreeNode *node) {
+        keys << node->key();
+        for (int i = 0; i < node->children(); ++i)
+            collect(node->childNode(i));
+    };
+    const auto *parentNode = static_cast<const TreeNode *>(tree->itemFromIndex(parent));
+    for (int row = first; parentNode && row <= last; ++row)
+        collect(parentNode->childNode(row));
+    return keys;
+}
+
 QStringList wholeDump(const TreeView *tree)
 {
     QStringList lines;
@@ -326,12 +343,13 @@ private slots:
         // A customer's properties folder is the last node of its fill: each fill ends before the next begins,
         // instead of the next customers' fills running nested inside it.
         QStringList finished;
-        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &parent, int first) {
-            auto *parentNode = static_cast<TreeNode *>(tree()->itemFromIndex(parent));
-            const auto *node = parentNode ? parentNode->childNode(first) : nullptr;
-            if (node && node->key().startsWith(QLatin1String("Eigenschaften:KundenID=")))
-                finished << parentNode->key();
-        });
+        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &parent, int first, int last) {
+                for (const QString &key : insertedKeys(tree(), parent, first, last)) {
+                    if (key.startsWith(QLatin1String("Eigenschaften:KundenID=")))
+                        finished << tree()->node(key)->parentNode()->key();
+                }
+            });
         m_window->LoadTreeView();
 
         QCOMPARE(wholeDump(tree()),
@@ -501,10 +519,8 @@ private slots:
             = [this, &nestedResults] { nestedResults << m_window->LoadComponentNodes("server", "7"); };
         // The click arrives at the first moment the window lets events run after the server's node appeared.
         bool armed = true;
-        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &parent, int first) {
-            auto *parentNode = static_cast<TreeNode *>(tree()->itemFromIndex(parent));
-            const auto *node = parentNode ? parentNode->childNode(first) : nullptr;
-            if (armed && node && node->key() == QLatin1String("Server:ID=7")) {
+        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &parent, int first, int last) {
+            if (armed && insertedKeys(tree(), parent, first, last).contains(QLatin1String("Server:ID=7"))) {
                 armed = false;
                 QMetaObject::invokeMethod(this, clickServer7, Qt::QueuedConnection);
                 QMetaObject::invokeMethod(this, clickServer7, Qt::QueuedConnection);
@@ -537,10 +553,8 @@ private slots:
         QVERIFY(waitForQueue());
         // While server 7's parts are being read, the user moves on to the customer Gamma.
         bool armed = true;
-        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &parent, int first) {
-            auto *parentNode = static_cast<TreeNode *>(tree()->itemFromIndex(parent));
-            const auto *node = parentNode ? parentNode->childNode(first) : nullptr;
-            if (armed && node && node->key() == QLatin1String("Laufwerke:ID=10")) {
+        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &parent, int first, int last) {
+            if (armed && insertedKeys(tree(), parent, first, last).contains(QLatin1String("Laufwerke:ID=10"))) {
                 armed = false;
                 QMetaObject::invokeMethod(
                     this, [this] { tree()->setCurrentItem(tree()->node("Kunden:ID=3")); }, Qt::QueuedConnection);
@@ -569,10 +583,8 @@ private slots:
         setQuickLoad(QStringLiteral("0"));
         bool armed = true;
         // The user refreshes while Alpha's server 7 is still being filled.
-        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &parent, int first) {
-            auto *parentNode = static_cast<TreeNode *>(tree()->itemFromIndex(parent));
-            const auto *node = parentNode ? parentNode->childNode(first) : nullptr;
-            if (armed && node && node->key() == QLatin1String("Laufwerke:ID=10")) {
+        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &parent, int first, int last) {
+            if (armed && insertedKeys(tree(), parent, first, last).contains(QLatin1String("Laufwerke:ID=10"))) {
                 armed = false;
                 QMetaObject::invokeMethod(m_window.get(), &frmMain::LoadTreeView, Qt::QueuedConnection);
             }

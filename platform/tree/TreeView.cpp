@@ -38,9 +38,9 @@ TreeView::TreeView(QWidget *parent)
     connect(this, &QTreeView::collapsed, this, scheduleFit);
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
         if (previous)
-            showImages(static_cast<TreeNode *>(previous), false);
+            static_cast<TreeNode *>(previous)->showSelected(false);
         if (current)
-            showImages(static_cast<TreeNode *>(current), true);
+            static_cast<TreeNode *>(current)->showSelected(true);
         // A click raises nodeClick through itemClicked; arrow keys choose a node here.
         if (current && !m_programmatic && !m_mousePressed)
             emit nodeClick(static_cast<TreeNode *>(current));
@@ -90,7 +90,6 @@ TreeNode *TreeView::addNode(const QString &relative, TreeRelation relation, cons
         throw TreeError(TreeError::ElementNotFound, QStringLiteral("Element not found"));
 
     auto *node = new TreeNode(key, text, image, selected);
-    showImages(node, false);
     if (!relativeNode) {
         if (relation == TreeRelation::First)
             insertTopLevelItem(0, node);
@@ -203,16 +202,115 @@ void TreeView::setPaintThrottled(bool on, int intervalMs)
     }
     if (!m_paintTimer) {
         m_paintTimer = new QTimer(this);
-        // One paint per turn, of whatever changed meanwhile; the requests in between are dropped.
+        // One paint per turn, of whatever changed meanwhile; the requests in between are dropped. Nodes
+        // added below closed nodes change nothing on the screen and cost no paint at all.
         connect(m_paintTimer, &QTimer::timeout, this, [this] {
+            if (!m_shownChanged)
+                return;
+            m_shownChanged = false;
             setUpdatesEnabled(true);
             if (isVisible())
                 repaint();
             setUpdatesEnabled(false);
         });
+        const auto changed = [this] { m_shownChanged = true; };
+        connect(model(), &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &parent, int first, int last) {
+                    if (rowsShownBelow(parent, last - first + 1))
+                        m_shownChanged = true;
+                });
+        connect(model(), &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &parent) {
+            if (rowsShownBelow(parent, 0))
+                m_shownChanged = true;
+        });
+        connect(model(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
+            if (rowShown(topLeft))
+                m_shownChanged = true;
+        });
+        connect(model(), &QAbstractItemModel::layoutChanged, this, changed);
+        connect(model(), &QAbstractItemModel::modelReset, this, changed);
+        connect(this, &QTreeView::expanded, this, changed);
+        connect(this, &QTreeView::collapsed, this, changed);
+        connect(header(), &QHeaderView::sectionResized, this, changed);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, changed);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, changed);
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, changed);
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, changed);
     }
+    m_shownChanged = true;
     setUpdatesEnabled(false);
     m_paintTimer->start(intervalMs);
+}
+
+bool TreeView::rowShown(const QModelIndex &index) const
+{
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
+        if (!isExpanded(above))
+            return false;
+    }
+    return true;
+}
+
+bool TreeView::rowsShownBelow(const QModelIndex &parent, int added) const
+{
+    if (!parent.isValid())
+        return true;
+    if (!rowShown(parent))
+        return false;
+    if (isExpanded(parent))
+        return true;
+    // A closed node shows its arrow once it has children, unless it showed it already.
+    const QTreeWidgetItem *item = itemFromIndex(parent);
+    const int count = model()->rowCount(parent);
+    return item && item->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator && count <= added;
+}
+
+bool TreeView::viewportEvent(QEvent *event)
+{
+    noteUserEvent(event);
+    return QTreeWidget::viewportEvent(event);
+}
+
+bool TreeView::event(QEvent *event)
+{
+    noteUserEvent(event);
+    return QTreeWidget::event(event);
+}
+
+void TreeView::noteUserEvent(const QEvent *event)
+{
+    if (!paintThrottled())
+        return;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        m_shownChanged = true;
+        break;
+    default:
+        break;
+    }
 }
 
 TreeNode *TreeView::selectedNode() const
@@ -234,7 +332,7 @@ void TreeView::setNodeImages(TreeNode *node, const QString &image, const QString
         throw TreeError(TreeError::ElementNotFound, QStringLiteral("Element not found"));
     node->m_image = image;
     node->m_selectedImage = selected;
-    showImages(node, node == currentItem());
+    node->emitDataChanged();
 }
 
 TreeNode *TreeView::hitTest(const QPoint &pos) const
@@ -242,10 +340,9 @@ TreeNode *TreeView::hitTest(const QPoint &pos) const
     return static_cast<TreeNode *>(itemAt(pos));
 }
 
-void TreeView::showImages(TreeNode *node, bool selected)
+QIcon TreeView::image(const QString &key) const
 {
-    const QString &imageKey = selected ? node->m_selectedImage : node->m_image;
-    node->setIcon(0, m_images.value(imageKey));
+    return m_images.value(key);
 }
 
 void TreeView::mousePressEvent(QMouseEvent *event)

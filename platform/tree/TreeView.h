@@ -27,6 +27,8 @@ public:
     /** The pictures by key; once set, a node's image key must be one of them. */
     void setImageList(const QHash<QString, QIcon> &images);
     bool hasImage(const QString &key) const;
+    /** The picture of this key in the image list; a null icon when the list lacks it. */
+    QIcon image(const QString &key) const;
 
     /**
      * Adds a node. An empty relative adds a top-level node (first or last); with a relative key
@@ -59,8 +61,9 @@ public:
     void endBatch();
 
     /**
-     * While a long fill runs, the tree repaints once per interval instead of after every change that
-     * asks for it (each costs a paint of the whole view); off, it paints as usual again at once.
+     * While a long fill runs, the tree repaints at most once per interval instead of after every change
+     * that asks for it (each costs a paint of the whole view), and only when what it shows changed or the
+     * user did something in it; off, it paints as usual again at once.
      */
     void setPaintThrottled(bool on, int intervalMs = 25);
     bool paintThrottled() const { return m_paintTimer && m_paintTimer->isActive(); }
@@ -81,12 +84,19 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
-    void showImages(TreeNode *node, bool selected);
     /** Widens the column to the widest shown node, or narrows it to the tree's width. */
     void fitColumn();
     void forgetSubtree(TreeNode *node);
+    /** True when every node above the row is open, so the row is in the shown list. */
+    bool rowShown(const QModelIndex &index) const;
+    /** True when rows added below or removed from parent change what the tree shows. */
+    bool rowsShownBelow(const QModelIndex &parent, int added) const;
+    /** While paints are throttled, marks the tree for the next paint when the user did something there. */
+    void noteUserEvent(const QEvent *event);
 
     QHash<QString, TreeNode *> m_nodes;
     /** Children held back by the open batch, per parent in the order of their first child. */
@@ -94,6 +104,7 @@ private:
     QHash<TreeNode *, qsizetype> m_heldIndex;
     int m_batchDepth = 0;
     QTimer *m_paintTimer = nullptr;
+    bool m_shownChanged = false;
     QHash<QString, QIcon> m_images;
     bool m_checkImages = false;
     bool m_programmatic = false;
