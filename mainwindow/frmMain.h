@@ -169,6 +169,8 @@ private:
     [[noreturn]] void EndAfterTreeError(const QString &description);
 
     QSet<QString> m_loadingComponents;
+    /** Fills under way whose reads share one read snapshot between event runs. */
+    int m_readSlices = 0;
     quint64 m_treeGeneration = 0;
     QElapsedTimer m_eventSlice;
     bool m_quickLoadKnown = false;

@@ -93,6 +93,31 @@ private:
     bool m_updates;
 };
 
+/**
+ * The reads of one fill see one state of the database and share one read lock, between the moments
+ * events run (ProcessEventsNow lets go of it while they run and takes it again afterwards).
+ */
+class ReadSlices
+{
+public:
+    explicit ReadSlices(int &depth)
+        : m_depth(depth)
+    {
+        if (m_depth++ == 0)
+            DbConnection.beginReadSnapshot();
+    }
+    ~ReadSlices()
+    {
+        if (--m_depth == 0)
+            DbConnection.endReadSnapshot();
+    }
+    ReadSlices(const ReadSlices &) = delete;
+    ReadSlices &operator=(const ReadSlices &) = delete;
+
+private:
+    int &m_depth;
+};
+
 /** Marks a machine as loading for the lifetime of the guard. */
 class LoadingMark
 {
@@ -124,7 +149,11 @@ bool frmMain::ProcessEventsNow(const QString &nodeKey)
     // What the user sees and clicks is the tree with every node added so far.
     tvMain->flushBatch();
     const quint64 generation = m_treeGeneration;
+    // What the user does meanwhile reads and writes the latest rows.
+    DbConnection.endReadSnapshot();
     QCoreApplication::processEvents();
+    if (m_readSlices > 0)
+        DbConnection.beginReadSnapshot();
     m_eventSlice.start();
     return generation == m_treeGeneration && (nodeKey.isEmpty() || tvMain->findNode(nodeKey));
 }
@@ -288,6 +317,7 @@ void frmMain::LoadCustomerItems(const QString &Key)
     if (!FindNode(Key))
         return;
     const QString id = NodeKey::idAfterFirstEquals(Key);
+    ReadSlices reads(m_readSlices);
     NodeBatch batch(tvMain);
     LoadServers(Key);
     LoadWorkstations(Key);
@@ -399,6 +429,7 @@ bool frmMain::LoadComponentNodes(const QString &Table, const QString &Id)
         return false;
     // Marked before any event can run, so a second click meanwhile loads nothing.
     LoadingMark mark(m_loadingComponents, machineKey);
+    std::optional<ReadSlices> reads(std::in_place, m_readSlices);
     Db::Recordset machine;
     machine.open(QStringLiteral("Select id, Name, Domäne from ") + table + QStringLiteral(" where ID = ") + Id,
                  DbConnection);
@@ -410,6 +441,7 @@ bool frmMain::LoadComponentNodes(const QString &Table, const QString &Id)
         NodeBatch batch(tvMain);
         AddComponentRows(table, m, false);
     }
+    reads.reset();
     // The parts are in the tree: what the user did meanwhile is handled before the click goes on. The
     // tree is painted once, when the click is done, not here and then again.
     {

@@ -3,6 +3,7 @@
 #include "ConnectionPrivate.h"
 #include "StatementText.h"
 #include "GermanCollation.h"
+#include "SqliteLibrary.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -95,6 +96,7 @@ void ConnectionPrivate::close()
     cachedCatalog.clear();
     catalogLoaded = false;
     transactionDepth = 0;
+    readSnapshot = false;
     open = false;
     if (db.isValid())
         db.close();
@@ -288,6 +290,7 @@ void ConnectionPrivate::reconnect(const QString &callerSql)
 {
     QString failure;
     transactionDepth = 0;
+    readSnapshot = false;
     if (!connectEngine(&failure)) {
         lost = true;
         throw DbError(DbError::ConnectionLost,
@@ -391,6 +394,7 @@ void Connection::open(const QString &server, const QString &database, const QStr
                               QStringLiteral("Die Datenbank \"%1\" existiert nicht.").arg(database));
             }
         }
+        SqliteLibrary::configure();
         p->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), p->connectionName);
         p->db.setDatabaseName(file);
         p->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, timeoutSeconds) * 1000));
@@ -577,6 +581,7 @@ QString Connection::translate(const QString &sql) const
 void Connection::beginTransaction()
 {
     ensureOpen(QStringLiteral("BEGIN TRANSACTION"));
+    endReadSnapshot();
     if (d->transactionDepth == 0) {
         bool ok;
         QSqlError error;
@@ -642,6 +647,26 @@ void Connection::rollbackTransaction()
 bool Connection::inTransaction() const
 {
     return isOpen() && d->transactionDepth > 0;
+}
+
+void Connection::beginReadSnapshot()
+{
+    if (!isOpen() || d->engine != Engine::Sqlite || d->transactionDepth > 0 || d->readSnapshot || d->lost)
+        return;
+    // Deferred: the read lock is taken by the first read and held until the end.
+    QSqlQuery begin(d->db);
+    d->readSnapshot = begin.exec(QStringLiteral("BEGIN DEFERRED"));
+}
+
+void Connection::endReadSnapshot()
+{
+    if (!d || !d->readSnapshot)
+        return;
+    d->readSnapshot = false;
+    if (d->open && d->db.isOpen()) {
+        QSqlQuery end(d->db);
+        end.exec(QStringLiteral("COMMIT"));
+    }
 }
 
 QString Connection::tableSpelling(const QString &name) const

@@ -103,6 +103,15 @@ public:
     void rollbackTransaction();
     bool inTransaction() const;
 
+    /**
+     * Reads until endReadSnapshot() see the database as it was at the first of them, and on SQLite they
+     * share one read lock instead of taking and dropping it per statement: for a burst of many small
+     * reads with nothing written in between. Nothing happens inside a transaction, on PostgreSQL or when
+     * one is open already; a transaction begun meanwhile ends it first.
+     */
+    void beginReadSnapshot();
+    void endReadSnapshot();
+
     /** Real spelling of a table, matched without regard to case (Unicode); empty when unknown. */
     QString tableSpelling(const QString &name) const;
     /** Real spelling of a table; throws DbError (UnknownIdentifier) when the database has no such table.

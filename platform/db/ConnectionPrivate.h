@@ -78,6 +78,8 @@ public:
     /** The server went away: the next action connects again before it runs. */
     bool lost = false;
     int transactionDepth = 0;
+    /** A read transaction of beginReadSnapshot() is open. */
+    bool readSnapshot = false;
     bool catalogLoaded = false;
     Catalog cachedCatalog;
     SqlDialect::Cache translations;

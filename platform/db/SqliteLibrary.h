@@ -1,0 +1,17 @@
+#pragma once
+
+namespace Db {
+
+/** Settings of the SQLite library itself, shared by every SQLite connection of the process. */
+namespace SqliteLibrary {
+
+/**
+ * Sets them before the library's first connection; later calls do nothing. The library is asked for
+ * small allocations only: each sorted read would otherwise take a page-sized buffer first, and on a
+ * heap full of a large tree's small blocks finding that buffer cost more than the read itself.
+ */
+void configure();
+
+} // namespace SqliteLibrary
+
+} // namespace Db
