@@ -22,6 +22,8 @@ private Q_SLOTS:
     void update_rowChangedOrGoneMeanwhile_isAnError();
     void repeatedReads_seeWhatAnotherProgramChanged_data() { engines(); }
     void repeatedReads_seeWhatAnotherProgramChanged();
+    void readSnapshot_oneStateUntilItEndsAndWritesStillCommit_data() { engines(); }
+    void readSnapshot_oneStateUntilItEndsAndWritesStillCommit();
 
 private:
     static void engines()
@@ -268,6 +270,55 @@ void RecordsetTest::repeatedReads_seeWhatAnotherProgramChanged()
     QCOMPARE(all.recordCount(), 2);
     QVERIFY(all.fieldIndex(QStringLiteral("Extra")) >= 0);
     QCOMPARE(all.value(QStringLiteral("Extra")).toInt(), 5);
+    other.close();
+}
+
+void RecordsetTest::readSnapshot_oneStateUntilItEndsAndWritesStillCommit()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection mine = db.connection();
+    Connection other;
+    other.open(db.server(), db.databaseName(), db.user(), db.password(), 20);
+    const auto names = [](const Connection &c) {
+        Recordset rs;
+        rs.open(QStringLiteral("Select Name from Router where KundenID = 1 ORDER BY Name"), c);
+        QStringList list;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            list << rs.value(QStringLiteral("Name")).toString();
+        return list;
+    };
+    mine.execute(QStringLiteral("Insert into Router (KundenID, Name) values (1, 'a')"));
+
+    // Another program writes while the burst of reads runs: on SQLite the burst goes on seeing the state
+    // of its first read, and the next read after it sees the new row.
+    mine.beginReadSnapshot();
+    QCOMPARE(names(mine), QStringList { QStringLiteral("a") });
+    other.execute(QStringLiteral("Insert into Router (KundenID, Name) values (1, 'b')"));
+    const QStringList during = names(mine);
+    mine.endReadSnapshot();
+    QCOMPARE(during, engine == QLatin1String("sqlite") ? QStringList { QStringLiteral("a") }
+                                                       : (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+    QCOMPARE(names(mine), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+
+    // A transaction begun inside a burst ends it first: its rows are written and reach other programs.
+    mine.beginReadSnapshot();
+    QCOMPARE(names(mine).size(), 2);
+    mine.beginTransaction();
+    mine.execute(QStringLiteral("Insert into Router (KundenID, Name) values (1, 'c')"));
+    mine.commitTransaction();
+    mine.endReadSnapshot();
+    QCOMPARE(names(other), (QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
+
+    // Inside a transaction a burst changes nothing, and ending it does not end the transaction.
+    mine.beginTransaction();
+    mine.beginReadSnapshot();
+    mine.execute(QStringLiteral("Insert into Router (KundenID, Name) values (1, 'd')"));
+    mine.endReadSnapshot();
+    QVERIFY(mine.inTransaction());
+    mine.rollbackTransaction();
+    QCOMPARE(names(other).size(), 3);
     other.close();
 }
 
