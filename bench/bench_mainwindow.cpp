@@ -190,6 +190,35 @@ TreeFill fillTree(frmMain *form, const QStringList &customerKeys)
     return fill;
 }
 
+/**
+ * Fills the tree as often as the floor is filled and gives each fill: the first one finds a fresh heap
+ * and pays for touching its pages, the rebuilds ("Datenbank neu einlesen") reuse them, as the floor's
+ * fills after the first do.
+ */
+QList<TreeFill> fillTreeRepeatedly(frmMain *form, const QStringList &customerKeys, int times)
+{
+    QList<TreeFill> fills;
+    for (int i = 0; i < times; ++i)
+        fills << fillTree(form, customerKeys);
+    return fills;
+}
+
+/** The fill whose time is the median of them. */
+TreeFill medianFill(QList<TreeFill> fills)
+{
+    std::sort(fills.begin(), fills.end(),
+        [](const TreeFill &a, const TreeFill &b) { return a.allFilled < b.allFilled; });
+    return fills.at(fills.size() / 2);
+}
+
+void printRuns(const QList<TreeFill> &fills)
+{
+    QStringList times;
+    for (const TreeFill &fill : fills)
+        times << QString::number(fill.allFilled, 'f', 1);
+    std::printf("    %-56s %s ms\n", "each fill (the first, then rebuilds)", qPrintable(times.join(QStringLiteral(" / "))));
+}
+
 void printFill(const char *mode, const TreeFill &fill)
 {
     std::printf("  tree, %s mode (%d nodes)%s\n", mode, fill.nodes, fill.finished ? "" : "  NOT FINISHED");
@@ -537,18 +566,28 @@ int main(int argc, char **argv)
     printMemory("memory after generating the inventory");
 
     int exitCode = 0;
+    // Each tree is filled as often as the floor's, so that both sides' median is a fill on pages the
+    // process has touched before; the first fill is printed as well.
+    const int fillRuns = 3;
     TreeFill quick;
+    TreeFill quickFirst;
     TreeFill full;
+    TreeFill fullFirst;
     QList<double> servers;
     {
         SaveSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("1"));
         Window window;
         frmMain *form = window.form;
-        quick = fillTree(form, customerKeys);
-        printFill("quick", quick);
-        printMemory("memory after the quick fill");
-        if (!quick.finished)
-            exitCode = 1;
+        const QList<TreeFill> quickFills = fillTreeRepeatedly(form, customerKeys, fillRuns);
+        quickFirst = quickFills.first();
+        quick = medianFill(quickFills);
+        printFill("quick", quickFirst);
+        printRuns(quickFills);
+        printMemory("memory after the quick fills");
+        for (const TreeFill &fill : quickFills) {
+            if (!fill.finished)
+                exitCode = 1;
+        }
 
         // First clicks: each machine's parts are read and added now.
         QList<double> workstations;
@@ -610,11 +649,16 @@ int main(int argc, char **argv)
         SaveSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("0"));
         Window window;
         frmMain *form = window.form;
-        full = fillTree(form, customerKeys);
-        printFill("full", full);
-        printMemory("memory after the full fill");
-        if (!full.finished)
-            exitCode = 1;
+        const QList<TreeFill> fullFills = fillTreeRepeatedly(form, customerKeys, fillRuns);
+        fullFirst = fullFills.first();
+        full = medianFill(fullFills);
+        printFill("full", fullFirst);
+        printRuns(fullFills);
+        printMemory("memory after the full fills");
+        for (const TreeFill &fill : fullFills) {
+            if (!fill.finished)
+                exitCode = 1;
+        }
 
         const int lookups = 1000;
         QStringList keys;
@@ -638,7 +682,7 @@ int main(int argc, char **argv)
     {
         BareTree bare(c.sqlDatabase());
         QList<double> quickFloor;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < fillRuns; ++i)
             quickFloor << bare.fill(false);
         const int bareQuickNodes = bare.nodes();
         QList<double> clickFloor;
@@ -646,19 +690,23 @@ int main(int argc, char **argv)
             clickFloor << bare.click(QStringLiteral("Server"), i);
         const double quickMs = spread(quickFloor).median;
         std::printf("  %-58s %10.1f %10.1f   x%.2f\n",
-            qPrintable(QStringLiteral("quick fill (%1 / %2 nodes)").arg(quick.nodes).arg(bareQuickNodes)),
+            qPrintable(QStringLiteral("quick fill, median (%1 / %2 nodes)").arg(quick.nodes).arg(bareQuickNodes)),
             quick.allFilled, quickMs, quick.allFilled / quickMs);
+        std::printf("  %-58s %10.1f %10.1f   x%.2f\n", "quick fill, the program's first against the floor's median",
+            quickFirst.allFilled, quickMs, quickFirst.allFilled / quickMs);
         const double clickMs = spread(clickFloor).median;
         std::printf("  %-58s %10.2f %10.2f   x%.2f\n", "first click on a server (median)", spread(servers).median,
             clickMs, spread(servers).median / clickMs);
         if (scale == 1) {
             QList<double> fullFloor;
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < fillRuns; ++i)
                 fullFloor << bare.fill(true);
             const double fullMs = spread(fullFloor).median;
             std::printf("  %-58s %10.1f %10.1f   x%.2f\n",
-                qPrintable(QStringLiteral("full fill (%1 / %2 nodes)").arg(full.nodes).arg(bare.nodes())),
+                qPrintable(QStringLiteral("full fill, median (%1 / %2 nodes)").arg(full.nodes).arg(bare.nodes())),
                 full.allFilled, fullMs, full.allFilled / fullMs);
+            std::printf("  %-58s %10.1f %10.1f   x%.2f\n", "full fill, the program's first against the floor's median",
+                fullFirst.allFilled, fullMs, fullFirst.allFilled / fullMs);
         }
     }
     DbCommand = Db::Command();
