@@ -70,27 +70,43 @@ private:
     TreeView *m_tree;
 };
 
-/** Holds a widget's paints back for the lifetime of the guard; it asks for one paint at the end. */
-class PaintLater
+/**
+ * Holds the window's paint back for the lifetime of the guard: events that run meanwhile are handled,
+ * and the window is painted once afterwards, with whatever they and the holder changed.
+ */
+class PaintLater : public QObject
 {
 public:
-    explicit PaintLater(QWidget *widget)
-        : m_widget(widget)
-        , m_updates(widget->updatesEnabled())
+    explicit PaintLater(QWidget *window)
+        : m_window(window)
     {
-        m_widget->setUpdatesEnabled(false);
+        m_window->installEventFilter(this);
     }
-    ~PaintLater()
+    ~PaintLater() override
     {
-        if (m_widget)
-            m_widget->setUpdatesEnabled(m_updates);
+        if (!m_window)
+            return;
+        m_window->removeEventFilter(this);
+        // The request held back, asked again as the window's paint machinery asks it.
+        if (m_held)
+            QCoreApplication::postEvent(m_window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
     }
     PaintLater(const PaintLater &) = delete;
     PaintLater &operator=(const PaintLater &) = delete;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::UpdateRequest) {
+            m_held = true;
+            return true;
+        }
+        return false;
+    }
+
 private:
-    QPointer<QWidget> m_widget;
-    bool m_updates;
+    QPointer<QWidget> m_window;
+    bool m_held = false;
 };
 
 /**
@@ -443,9 +459,9 @@ bool frmMain::LoadComponentNodes(const QString &Table, const QString &Id)
     }
     reads.reset();
     // The parts are in the tree: what the user did meanwhile is handled before the click goes on. The
-    // tree is painted once, when the click is done, not here and then again.
+    // window is painted once, when the click is done, not here and then again.
     {
-        PaintLater later(tvMain);
+        PaintLater later(this);
         ProcessEventsNow(QString());
     }
     return true;
