@@ -291,7 +291,7 @@ bool frmMain::ScheduleNextCustomer()
     // scheduled, it moves the event a second on. The queue does not stall for that second: such an event
     // is scheduled again for the new now.
     for (int attempt = 0;; ++attempt) {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
         QDateTime start = now;
         if (tmrLayout->AddEvent(window, head, start) < 0)
             return false;

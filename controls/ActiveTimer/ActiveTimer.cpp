@@ -167,14 +167,20 @@ qint32 ActiveTimer::StartTimer(qint32 hWnd, const QString &TimerName, qint32 Int
 
 void ActiveTimer::DeleteAllEvents(qint32 hWnd)
 {
-    for (qsizetype slot = 0; slot < m_events.size(); ++slot)
-        DeleteEventByID(hWnd, m_events.at(slot).ID);
+    QList<qint32> ids;
+    for (const EventEntry &entry : std::as_const(m_events))
+        ids.append(entry.ID);
+    for (qint32 id : std::as_const(ids))
+        DeleteEventByID(hWnd, id);
 }
 
 void ActiveTimer::EndAllTimers(qint32 hWnd)
 {
-    for (qsizetype slot = 0; slot < m_timers.size(); ++slot)
-        EndTimerByID(hWnd, m_timers.at(slot).ID);
+    QList<qint32> ids;
+    for (const TimerEntry &entry : std::as_const(m_timers))
+        ids.append(entry.ID);
+    for (qint32 id : std::as_const(ids))
+        EndTimerByID(hWnd, id);
 }
 
 bool ActiveTimer::StartCounter(const QString &CounterName)
@@ -250,11 +256,11 @@ qint64 ActiveTimer::NewTimerID()
 
 qint32 ActiveTimer::LookupTimerByName(const QString &name, bool remove)
 {
-    for (TimerEntry &entry : m_timers) {
-        if (entry.Name == name) {
-            const qint32 id = entry.ID;
+    for (qsizetype slot = 0; slot < m_timers.size(); ++slot) {
+        if (m_timers.at(slot).Name == name) {
+            const qint32 id = m_timers.at(slot).ID;
             if (remove)
-                entry = TimerEntry {};
+                forgetTimer(slot);
             return id;
         }
     }
@@ -263,24 +269,33 @@ qint32 ActiveTimer::LookupTimerByName(const QString &name, bool remove)
 
 QString ActiveTimer::LookupTimerByID(qint32 id, bool remove)
 {
-    for (TimerEntry &entry : m_timers) {
-        if (entry.ID == id) {
-            const QString name = entry.Name;
+    for (qsizetype slot = 0; slot < m_timers.size(); ++slot) {
+        if (m_timers.at(slot).ID == id) {
+            const QString name = m_timers.at(slot).Name;
             if (remove)
-                entry = TimerEntry {};
+                forgetTimer(slot);
             return name;
         }
     }
     return QString();
 }
 
+void ActiveTimer::forgetTimer(qsizetype slot)
+{
+    // An ended entry leaves the table, so that looking up the live ones does not grow with every one
+    // ever set.
+    m_timers.removeAt(slot);
+    if (slot < m_timerCount)
+        --m_timerCount;
+}
+
 qint32 ActiveTimer::LookupEventByName(const QString &name, bool remove)
 {
-    for (EventEntry &entry : m_events) {
-        if (entry.Name == name) {
-            const qint32 id = entry.ID;
+    for (qsizetype slot = 0; slot < m_events.size(); ++slot) {
+        if (m_events.at(slot).Name == name) {
+            const qint32 id = m_events.at(slot).ID;
             if (remove)
-                entry = EventEntry {};
+                forgetEvent(slot);
             return id;
         }
     }
@@ -289,15 +304,24 @@ qint32 ActiveTimer::LookupEventByName(const QString &name, bool remove)
 
 QString ActiveTimer::LookupEventByID(qint32 id, bool remove)
 {
-    for (EventEntry &entry : m_events) {
-        if (entry.ID == id) {
-            const QString name = entry.Name;
+    for (qsizetype slot = 0; slot < m_events.size(); ++slot) {
+        if (m_events.at(slot).ID == id) {
+            const QString name = m_events.at(slot).Name;
             if (remove)
-                entry = EventEntry {};
+                forgetEvent(slot);
             return name;
         }
     }
     return QString();
+}
+
+void ActiveTimer::forgetEvent(qsizetype slot)
+{
+    // An ended entry leaves the table, so that looking up the live ones does not grow with every one
+    // ever set.
+    m_events.removeAt(slot);
+    if (slot < m_eventCount)
+        --m_eventCount;
 }
 
 void ActiveTimer::TimerProc(qint32 hWnd, qint32 id)

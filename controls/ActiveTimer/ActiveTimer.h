@@ -86,6 +86,8 @@ private:
     QString LookupTimerByID(qint32 id, bool remove);
     qint32 LookupEventByName(const QString &name, bool remove);
     QString LookupEventByID(qint32 id, bool remove);
+    void forgetTimer(qsizetype slot);
+    void forgetEvent(qsizetype slot);
     void TimerProc(qint32 hWnd, qint32 id);
     void TimerEvent_OnRaiseTimer(qint32 hWnd, qint32 idTimer);
     void TimerEvent_OnRaiseEvent(qint32 hWnd, qint32 idEvent);

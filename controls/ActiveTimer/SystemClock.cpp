@@ -2,5 +2,6 @@
 
 QDateTime SystemClock::now() const
 {
-    return QDateTime::currentDateTime();
+    // In UTC: local time would look the time zone up again on every reading.
+    return QDateTime::currentDateTimeUtc();
 }
