@@ -29,7 +29,7 @@ bool PlatformTimers::setTimer(const void *owner, qint32 hWnd, qint32 id, qint64 
         return true;
     }
     if (!entry.timer) {
-        entry.timer = new QTimer;
+        entry.timer = m_spare.isEmpty() ? new QTimer : m_spare.takeLast();
         QObject::connect(entry.timer, &QTimer::timeout,
             [this, key]() { fire(std::get<0>(key), std::get<1>(key), std::get<2>(key)); });
     }
@@ -125,9 +125,14 @@ void PlatformTimers::setRefuseNewTimers(bool refuse)
 
 void PlatformTimers::stop(Entry &entry)
 {
-    if (entry.timer) {
-        entry.timer->stop();
+    if (!entry.timer)
+        return;
+    entry.timer->stop();
+    QObject::disconnect(entry.timer, &QTimer::timeout, nullptr, nullptr);
+    constexpr qsizetype spareLimit = 16;
+    if (m_spare.size() < spareLimit)
+        m_spare.append(entry.timer);
+    else
         entry.timer->deleteLater();
-        entry.timer = nullptr;
-    }
+    entry.timer = nullptr;
 }

@@ -68,6 +68,12 @@ private:
     void stop(Entry &entry);
 
     std::map<Key, Entry> m_timers;
+    /**
+     * Stopped timers kept for the next ones. An event's timer is mostly stopped from inside its own
+     * timeout, where it cannot be deleted at once, and a deletion put off until the event loop is back
+     * stays queued through every event run of a long handler, each of which has to step over it.
+     */
+    QList<QTimer *> m_spare;
     bool m_manual = false;
     bool m_refuse = false;
 };
