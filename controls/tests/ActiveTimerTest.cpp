@@ -47,6 +47,7 @@ private slots:
     void counter_unknownAndRepeatedEnd();
 
     void realTimers_eventAndTimerArrive();
+    void realTimers_eventsScheduledFromTheirHandlersFireOnceInOrder();
 
 private:
     bool fire(ActiveTimer &timer, qint32 id, qint32 hWnd = Window)
@@ -427,6 +428,38 @@ void ActiveTimerTest::realTimers_eventAndTimerArrive()
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, 5000);
     QVERIFY(timer.EndTimerByID(handle, id));
     QCOMPARE(events.count(), 1);
+}
+
+void ActiveTimerTest::realTimers_eventsScheduledFromTheirHandlersFireOnceInOrder()
+{
+    // As the tree schedules its customers: each event's handler sets the next, while its own timer is
+    // being ended; the timers of ended events are used again for the next ones.
+    PlatformTimers::instance().setManual(false);
+    ActiveTimer timer;
+    QObject window;
+    const qint32 handle = WindowHandles::handleOf(&window);
+    const int chain = 20;
+    QStringList fired;
+    connect(&timer, &ActiveTimer::OnEvent, this, [&](const QString &name) {
+        fired << name;
+        if (fired.size() < chain) {
+            QDateTime now = QDateTime::currentDateTimeUtc();
+            QCOMPARE(timer.AddEvent(handle, QStringLiteral("e%1").arg(fired.size() + 1), now), 0);
+        }
+    });
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    QCOMPARE(timer.AddEvent(handle, QStringLiteral("e1"), now), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(fired.size(), chain, 10000);
+    // A repeating timer set afterwards on a used timer ticks, and no ended event comes back.
+    QSignalSpy ticks(&timer, &ActiveTimer::OnTimer);
+    const qint32 id = timer.StartTimer(handle, QStringLiteral("Layout"), 5);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, 5000);
+    QVERIFY(timer.EndTimerByID(handle, id));
+    QStringList expected;
+    for (int i = 1; i <= chain; ++i)
+        expected << QStringLiteral("e%1").arg(i);
+    QCOMPARE(fired, expected);
+    QCOMPARE(PlatformTimers::instance().timersOf(&timer).size(), 0);
 }
 
 QTEST_MAIN(ActiveTimerTest)
