@@ -228,8 +228,11 @@ void printFill(const char *mode, const TreeFill &fill)
     std::printf("    %-56s %10d\n", "customer events nested at most", fill.maxNesting);
 }
 
-/** A click on a node as the user makes it, until the window has painted the result. */
-double click(frmMain *form, const QString &key)
+/**
+ * A click on a node as the user makes it, until the window has painted the result; handled receives the
+ * time until the click was handled (parts read and added, grid bound), before the window paints.
+ */
+double click(frmMain *form, const QString &key, double *handled = nullptr)
 {
     TreeNode *node = form->tvMain->findNode(key);
     if (!node) {
@@ -239,6 +242,8 @@ double click(frmMain *form, const QString &key)
     QElapsedTimer timer;
     timer.start();
     form->tvMain->setCurrentItem(node);
+    if (handled)
+        *handled = milliseconds(timer);
     QCoreApplication::processEvents();
     return milliseconds(timer);
 }
@@ -311,7 +316,7 @@ public:
     }
 
     /** A first click on a machine of the quick tree: its parts, the selection, its grid rows and a paint. */
-    double click(const QString &table, int id)
+    double click(const QString &table, int id, double *handled)
     {
         QTreeWidgetItem *machine = m_machines.value(table + QString::number(id));
         if (!machine) {
@@ -331,6 +336,7 @@ public:
             for (int c = 0; c < grid.record().count(); ++c)
                 grid.value(c);
         }
+        *handled = milliseconds(timer);
         QCoreApplication::processEvents();
         return milliseconds(timer);
     }
@@ -574,6 +580,7 @@ int main(int argc, char **argv)
     TreeFill full;
     TreeFill fullFirst;
     QList<double> servers;
+    QList<double> serversHandled;
     {
         SaveSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("1"));
         Window window;
@@ -591,8 +598,11 @@ int main(int argc, char **argv)
 
         // First clicks: each machine's parts are read and added now.
         QList<double> workstations;
-        for (int i = 1; i <= 10; ++i)
-            servers << click(form, QStringLiteral("Server:ID=%1").arg(i));
+        for (int i = 1; i <= 10; ++i) {
+            double handled = 0;
+            servers << click(form, QStringLiteral("Server:ID=%1").arg(i), &handled);
+            serversHandled << handled;
+        }
         for (int i = 1; i <= 10; ++i)
             workstations << click(form, QStringLiteral("Arbeitstation:ID=%1").arg(i));
         QList<double> again;
@@ -686,8 +696,12 @@ int main(int argc, char **argv)
             quickFloor << bare.fill(false);
         const int bareQuickNodes = bare.nodes();
         QList<double> clickFloor;
-        for (int i = 1; i <= 10; ++i)
-            clickFloor << bare.click(QStringLiteral("Server"), i);
+        QList<double> clickFloorHandled;
+        for (int i = 1; i <= 10; ++i) {
+            double handled = 0;
+            clickFloor << bare.click(QStringLiteral("Server"), i, &handled);
+            clickFloorHandled << handled;
+        }
         const double quickMs = spread(quickFloor).median;
         std::printf("  %-58s %10.1f %10.1f   x%.2f\n",
             qPrintable(QStringLiteral("quick fill, median (%1 / %2 nodes)").arg(quick.nodes).arg(bareQuickNodes)),
@@ -695,8 +709,11 @@ int main(int argc, char **argv)
         std::printf("  %-58s %10.1f %10.1f   x%.2f\n", "quick fill, the program's first against the floor's median",
             quickFirst.allFilled, quickMs, quickFirst.allFilled / quickMs);
         const double clickMs = spread(clickFloor).median;
-        std::printf("  %-58s %10.2f %10.2f   x%.2f\n", "first click on a server (median)", spread(servers).median,
-            clickMs, spread(servers).median / clickMs);
+        std::printf("  %-58s %10.2f %10.2f   x%.2f\n", "first click on a server, until painted (median)",
+            spread(servers).median, clickMs, spread(servers).median / clickMs);
+        const double handledMs = spread(clickFloorHandled).median;
+        std::printf("  %-58s %10.2f %10.2f   x%.2f\n", "first click on a server, handled before painting",
+            spread(serversHandled).median, handledMs, spread(serversHandled).median / handledMs);
         if (scale == 1) {
             QList<double> fullFloor;
             for (int i = 0; i < fillRuns; ++i)
