@@ -10,7 +10,7 @@ class PELLICON_EXPORT Clock
 public:
     virtual ~Clock();
 
-    /** The current date and time, to the millisecond; in any time spec (the system's clock gives UTC). */
+    /** The current date and time, to the millisecond, in any time zone (the system's clock gives UTC). */
     virtual QDateTime now() const = 0;
 
     /** The clock of the system, shared by everyone who has no other. */
