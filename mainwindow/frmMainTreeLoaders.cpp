@@ -87,9 +87,7 @@ public:
         if (!m_window)
             return;
         m_window->removeEventFilter(this);
-        // The request held back, asked again as the window's paint machinery asks it.
-        if (m_held)
-            QCoreApplication::postEvent(m_window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        release();
     }
     PaintLater(const PaintLater &) = delete;
     PaintLater &operator=(const PaintLater &) = delete;
@@ -97,7 +95,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::UpdateRequest) {
+        if (watched != m_window)
+            return false;
+        // A dialog opened meanwhile (a message of an event that ran) has the window painted as usual.
+        if (event->type() == QEvent::WindowBlocked) {
+            release();
+            return false;
+        }
+        if (event->type() == QEvent::UpdateRequest && !m_released) {
             m_held = true;
             return true;
         }
@@ -105,8 +110,19 @@ protected:
     }
 
 private:
+    /** The request held back, asked again as the window's paint machinery asks it. */
+    void release()
+    {
+        m_released = true;
+        if (m_held && m_window) {
+            m_held = false;
+            QCoreApplication::postEvent(m_window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        }
+    }
+
     QPointer<QWidget> m_window;
     bool m_held = false;
+    bool m_released = false;
 };
 
 /**

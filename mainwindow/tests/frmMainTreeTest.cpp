@@ -483,6 +483,45 @@ private slots:
         QCOMPARE(m_exits, 0);
     }
 
+    void loaders_firstClickPaintsTheWindowOnce_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void loaders_firstClickPaintsTheWindowOnce()
+    {
+        QFETCH(QString, engine);
+        QVERIFY(open(engine));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->LoadTreeView();
+        QVERIFY(waitForQueue());
+        tree()->node("Kunden:ID=5")->setExpanded(true);
+        QTRY_VERIFY(!tree()->paintThrottled());
+        QCoreApplication::processEvents();
+        struct PaintCount : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } count;
+        tree()->viewport()->installEventFilter(&count);
+
+        // Its parts are read while events run; the tree shows them, expanded, in one paint afterwards.
+        tree()->setCurrentItem(tree()->node("Server:ID=7"));
+        QCOMPARE(count.paints, 0);
+        QTRY_COMPARE(count.paints, 1);
+        QCOMPARE(dump(tree()->node("Server:ID=7")), server7Quick());
+        QVERIFY(tree()->node("Server:ID=7")->isExpanded());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(count.paints, 1);
+        QCOMPARE(m_exits, 0);
+    }
+
     void loaders_goneMachineAddsNothing_data()
     {
         TestDatabase::addEngineColumn();
