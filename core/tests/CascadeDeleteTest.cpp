@@ -533,17 +533,16 @@ void CascadeDeleteTest::customerDeletion_leavesTheCacheSizeAsItWas()
     QVERIFY2(DbConnection.isOpen(), qPrintable(databaseError(QStringLiteral("sqlite"))));
     const Inventory inventory(DbConnection);
     QSqlQuery q(DbConnection.sqlDatabase());
-    const auto cacheSize = [&q] {
-        return q.exec(QStringLiteral("PRAGMA cache_size")) && q.next() ? q.value(0).toLongLong() : 0;
-    };
+    const auto cacheSize
+        = [&q] { return q.exec(QStringLiteral("PRAGMA cache_size")) && q.next() ? q.value(0).toLongLong() : 0; };
     QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size=-1234")));
     QCOMPARE(cacheSize(), -1234);
     q.finish();
 
     std::unique_ptr<DeleteBlocker> blocker;
     if (blocked) {
-        blocker = std::make_unique<DeleteBlocker>(DbConnection, QStringLiteral("Routing"), QStringLiteral("RouterID"),
-                                                  inventory.id(QStringLiteral("K1/R7")));
+        blocker = std::make_unique<DeleteBlocker>(
+            DbConnection, QStringLiteral("Routing"), QStringLiteral("RouterID"), inventory.id(QStringLiteral("K1/R7")));
         QVERIFY(blocker->ok());
         QVERIFY_THROWS_EXCEPTION(Db::DbError, DeleteCustomer(inventory.id(QStringLiteral("K1"))));
         QCOMPARE(inventory.rowsInDatabase(), inventory.allRows());
