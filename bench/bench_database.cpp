@@ -2,6 +2,9 @@
 // look-ups of the cascade delete, and deleting the largest customer. Beside each figure stands the same
 // statements sent straight to the engine through QSqlQuery, the floor the database layer adds to.
 //
+// The set-based floor is what a plain Qt SQL user would send: the same statements on the connection as it
+// is. The program widens SQLite's page cache for a customer's deletion; the floor keeps the default cache.
+//
 // Runs on SQLite in a temporary folder, or on PostgreSQL when TABULO_TEST_PG holds a login
 // ("host=... port=... user=... password=..."); the database is created and dropped again.
 
@@ -16,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -364,6 +368,29 @@ DeleteFigures measureDelete(Db::Connection &c, int customer)
     return f;
 }
 
+/** Resident memory and its peak so far, in MB, from the system's view of this process. */
+struct Memory
+{
+    double resident = 0;
+    double peak = 0;
+};
+
+Memory memory()
+{
+    Memory m;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 1 && fields.at(0) == "VmRSS:")
+            m.resident = fields.at(1).toDouble() / 1024.0;
+        else if (fields.size() > 1 && fields.at(0) == "VmHWM:")
+            m.peak = fields.at(1).toDouble() / 1024.0;
+    }
+    return m;
+}
+
 void printDelete(const QString &what, const DeleteFigures &f)
 {
     std::printf("  %-58s %10.2f ms, raw row by row %10.2f ms (%d statements, x%.2f), set-based floor %9.2f ms "
@@ -572,6 +599,13 @@ int main(int argc, char **argv)
         printDelete(QStringLiteral("one customer with %1 machines").arg(machines), f);
         layerTimes << f.layer;
         floorTimes << f.floor;
+        const Memory before = memory();
+        timer.restart();
+        modGeneral::DeleteCustomer(one.facts.largestCustomer);
+        const double committed = milliseconds(timer);
+        const Memory after = memory();
+        std::printf("  %-58s %10.2f ms, resident %.1f MB before, %.1f MB after, peak %.1f MB before, %.1f MB after\n",
+            "  committed", committed, before.resident, after.resident, before.peak, after.peak);
     }
     std::printf("  %-58s program x%.2f, set-based floor x%.2f\n", "8,000 machines against 1,000",
         layerTimes.last() / layerTimes.first(), floorTimes.last() / floorTimes.first());

@@ -316,6 +316,8 @@ private Q_SLOTS:
     void rowRoutine_returnsTheNextMatch();
     void failurePartWay_rollsBackEverything_data();
     void failurePartWay_rollsBackEverything();
+    void customerDeletion_leavesTheCacheSizeAsItWas_data();
+    void customerDeletion_leavesTheCacheSizeAsItWas();
 
 private:
     /** A new database with the empty tables on the engine, kept until the case ends. */
@@ -514,6 +516,42 @@ void CascadeDeleteTest::failurePartWay_rollsBackEverything()
         ? inventory.rowsWithout({ target + QStringLiteral("/DHCP"), target + QStringLiteral("/DHCP2") })
         : inventory.rowsWithout({ target });
     QVERIFY2(after == expected, difference(after, expected).constData());
+}
+
+void CascadeDeleteTest::customerDeletion_leavesTheCacheSizeAsItWas_data()
+{
+    QTest::addColumn<bool>("blocked");
+    QTest::newRow("deletion runs through") << false;
+    QTest::newRow("deletion fails part-way") << true;
+}
+
+// The deletion widens SQLite's page cache for itself; the connection must get its own size back.
+void CascadeDeleteTest::customerDeletion_leavesTheCacheSizeAsItWas()
+{
+    QFETCH(bool, blocked);
+    DbConnection = emptyDatabase(QStringLiteral("sqlite"));
+    QVERIFY2(DbConnection.isOpen(), qPrintable(databaseError(QStringLiteral("sqlite"))));
+    const Inventory inventory(DbConnection);
+    QSqlQuery q(DbConnection.sqlDatabase());
+    const auto cacheSize
+        = [&q] { return q.exec(QStringLiteral("PRAGMA cache_size")) && q.next() ? q.value(0).toLongLong() : 0; };
+    QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size=-1234")));
+    QCOMPARE(cacheSize(), -1234);
+    q.finish();
+
+    std::unique_ptr<DeleteBlocker> blocker;
+    if (blocked) {
+        blocker = std::make_unique<DeleteBlocker>(
+            DbConnection, QStringLiteral("Routing"), QStringLiteral("RouterID"), inventory.id(QStringLiteral("K1/R7")));
+        QVERIFY(blocker->ok());
+        QVERIFY_THROWS_EXCEPTION(Db::DbError, DeleteCustomer(inventory.id(QStringLiteral("K1"))));
+        QCOMPARE(inventory.rowsInDatabase(), inventory.allRows());
+    } else {
+        DeleteCustomer(inventory.id(QStringLiteral("K1")));
+        QCOMPARE(inventory.rowsInDatabase(), inventory.rowsWithout({ QStringLiteral("K1") }));
+    }
+    QVERIFY(!DbConnection.inTransaction());
+    QCOMPARE(cacheSize(), -1234);
 }
 
 QTEST_GUILESS_MAIN(CascadeDeleteTest)
