@@ -228,6 +228,27 @@ void printFill(const char *mode, const TreeFill &fill)
     std::printf("    %-56s %10d\n", "customer events nested at most", fill.maxNesting);
 }
 
+/** The fills of one mode: the first, the median one, and whether every one completed. */
+struct Fills
+{
+    TreeFill first;
+    TreeFill median;
+    bool finished = true;
+};
+
+/** Fills the tree runs times in a mode and prints the first fill, every fill's time and the memory. */
+Fills fillAndPrint(frmMain *form, const QStringList &customerKeys, const char *mode, int runs)
+{
+    const QList<TreeFill> fills = fillTreeRepeatedly(form, customerKeys, runs);
+    Fills result { fills.first(), medianFill(fills) };
+    printFill(mode, result.first);
+    printRuns(fills);
+    printMemory(qPrintable(QStringLiteral("memory after the %1 fills").arg(QString::fromLatin1(mode))));
+    for (const TreeFill &fill : fills)
+        result.finished = result.finished && fill.finished;
+    return result;
+}
+
 /**
  * A click on a node as the user makes it, until the window has painted the result; handled receives the
  * time until the click was handled (parts read and added, grid bound), before the window paints.
@@ -585,16 +606,11 @@ int main(int argc, char **argv)
         SaveSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("1"));
         Window window;
         frmMain *form = window.form;
-        const QList<TreeFill> quickFills = fillTreeRepeatedly(form, customerKeys, fillRuns);
-        quickFirst = quickFills.first();
-        quick = medianFill(quickFills);
-        printFill("quick", quickFirst);
-        printRuns(quickFills);
-        printMemory("memory after the quick fills");
-        for (const TreeFill &fill : quickFills) {
-            if (!fill.finished)
-                exitCode = 1;
-        }
+        const Fills quickFills = fillAndPrint(form, customerKeys, "quick", fillRuns);
+        quickFirst = quickFills.first;
+        quick = quickFills.median;
+        if (!quickFills.finished)
+            exitCode = 1;
 
         // First clicks: each machine's parts are read and added now.
         QList<double> workstations;
@@ -659,16 +675,11 @@ int main(int argc, char **argv)
         SaveSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("0"));
         Window window;
         frmMain *form = window.form;
-        const QList<TreeFill> fullFills = fillTreeRepeatedly(form, customerKeys, fillRuns);
-        fullFirst = fullFills.first();
-        full = medianFill(fullFills);
-        printFill("full", fullFirst);
-        printRuns(fullFills);
-        printMemory("memory after the full fills");
-        for (const TreeFill &fill : fullFills) {
-            if (!fill.finished)
-                exitCode = 1;
-        }
+        const Fills fullFills = fillAndPrint(form, customerKeys, "full", fillRuns);
+        fullFirst = fullFills.first;
+        full = fullFills.median;
+        if (!fullFills.finished)
+            exitCode = 1;
 
         const int lookups = 1000;
         QStringList keys;

@@ -6,6 +6,29 @@
 using Db::Connection;
 using Db::Recordset;
 
+namespace {
+
+/** A second connection to the test database, as another program working on the same data has one. */
+Connection secondProgram(const TestDatabase &db)
+{
+    Connection other;
+    other.open(db.server(), db.databaseName(), db.user(), db.password(), 20);
+    return other;
+}
+
+/** The names of a customer's routers in order, read as the tree reads them. */
+QStringList routerNames(const Connection &c, int customer)
+{
+    Recordset rs;
+    rs.open(QStringLiteral("Select id, Name from Router where KundenID = %1 ORDER BY Name").arg(customer), c);
+    QStringList list;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        list << rs.value(QStringLiteral("Name")).toString();
+    return list;
+}
+
+} // namespace
+
 /** What users type reaches the database and comes back unchanged, through a record set, on every engine. */
 class RecordsetTest : public QObject
 {
@@ -237,18 +260,10 @@ void RecordsetTest::repeatedReads_seeWhatAnotherProgramChanged()
     TestDatabase db(engine);
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     Connection mine = db.connection();
-    Connection other;
-    other.open(db.server(), db.databaseName(), db.user(), db.password(), 20);
+    Connection other = secondProgram(db);
     mine.execute(QStringLiteral("Insert into Router (KundenID, Name) values (1, 'b')"));
     mine.execute(QStringLiteral("Insert into Router (KundenID, Name) values (2, 'x')"));
-    const auto names = [&mine](int customer) {
-        Recordset rs;
-        rs.open(QStringLiteral("Select id, Name from Router where KundenID = %1 ORDER BY Name").arg(customer), mine);
-        QStringList list;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            list << rs.value(QStringLiteral("Name")).toString();
-        return list;
-    };
+    const auto names = [&mine](int customer) { return routerNames(mine, customer); };
     // The tree reads the same kind of statement for one customer after another.
     QCOMPARE(names(1), QStringList { QStringLiteral("b") });
     QCOMPARE(names(2), QStringList { QStringLiteral("x") });
@@ -279,16 +294,8 @@ void RecordsetTest::readSnapshot_oneStateUntilItEndsAndWritesStillCommit()
     TestDatabase db(engine);
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     Connection mine = db.connection();
-    Connection other;
-    other.open(db.server(), db.databaseName(), db.user(), db.password(), 20);
-    const auto names = [](const Connection &c) {
-        Recordset rs;
-        rs.open(QStringLiteral("Select Name from Router where KundenID = 1 ORDER BY Name"), c);
-        QStringList list;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            list << rs.value(QStringLiteral("Name")).toString();
-        return list;
-    };
+    Connection other = secondProgram(db);
+    const auto names = [](const Connection &c) { return routerNames(c, 1); };
     mine.execute(QStringLiteral("Insert into Router (KundenID, Name) values (1, 'a')"));
 
     // Another program writes while the burst of reads runs: on SQLite the burst goes on seeing the state
