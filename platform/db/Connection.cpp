@@ -175,6 +175,9 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
     if (StatementText::hasSecondStatement(text))
         throw DbError(DbError::MultipleStatements,
                       QStringLiteral("Die Anweisung enthält mehr als einen Befehl und wird nicht ausgeführt."), callerSql);
+    // A write is committed on its own, not held in a burst of reads.
+    if (readSnapshot && !StatementText::isQuery(text))
+        endReadSnapshot();
     const auto kept = [&query, &text] { return !query.lastQuery().isEmpty() && query.lastQuery() == text; };
     const auto exec = [&query, &text, &params, &kept] {
         if (kept()) { // prepared by preparedRead()
@@ -660,11 +663,17 @@ void Connection::beginReadSnapshot()
 
 void Connection::endReadSnapshot()
 {
-    if (!d || !d->readSnapshot)
+    if (d)
+        d->endReadSnapshot();
+}
+
+void ConnectionPrivate::endReadSnapshot()
+{
+    if (!readSnapshot)
         return;
-    d->readSnapshot = false;
-    if (d->open && d->db.isOpen()) {
-        QSqlQuery end(d->db);
+    readSnapshot = false;
+    if (open && db.isOpen()) {
+        QSqlQuery end(db);
         end.exec(QStringLiteral("COMMIT"));
     }
 }

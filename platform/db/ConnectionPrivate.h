@@ -54,6 +54,8 @@ public:
     void keepColumns(const QString &text, std::shared_ptr<const ReadColumns> columns);
     /** Forgets translations and prepared reads: the schema or the engine's session changed. */
     void forgetStatements();
+    /** Ends the read transaction of Connection::beginReadSnapshot(), if one is open. */
+    void endReadSnapshot();
     void fillDatabaseCatalog();
     /** Opens the engine connection with the stored login; false (and the engine's text) when it fails. */
     bool connectEngine(QString *errorText);

@@ -318,6 +318,13 @@ void RecordsetTest::readSnapshot_oneStateUntilItEndsAndWritesStillCommit()
     mine.endReadSnapshot();
     QCOMPARE(names(other), (QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
 
+    // A write without a transaction inside a burst is committed at once.
+    mine.beginReadSnapshot();
+    QCOMPARE(names(mine).size(), 3);
+    mine.execute(QStringLiteral("Update Router set Name = 'z' where Name = 'c'"));
+    QCOMPARE(names(other), (QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z") }));
+    mine.endReadSnapshot();
+
     // Inside a transaction a burst changes nothing, and ending it does not end the transaction.
     mine.beginTransaction();
     mine.beginReadSnapshot();
