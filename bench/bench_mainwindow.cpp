@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -533,6 +534,49 @@ void fillSoftware(Db::Connection &c, int workstation, int rows)
 
 } // namespace
 
+/** The argument that makes the program fill only the floor once, in a fresh process (see firstFloorFill). */
+constexpr char firstFloorArgument[] = "--first-floor";
+
+/**
+ * The floor's first fill in a fresh process, as the program's first fill runs in one: its heap, fonts and
+ * pictures are as cold as the program's were. The login comes in TABULO_BENCH_FLOOR_LOGIN, one field a line.
+ */
+int runFirstFloor(const QString &mode)
+{
+    const QStringList login = qEnvironmentVariable("TABULO_BENCH_FLOOR_LOGIN").split(QLatin1Char('\n'));
+    if (login.size() != 4)
+        return 1;
+    Db::Connection c;
+    try {
+        c.open(login.at(0), login.at(1), login.at(2), login.at(3));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    TreeImages::useIconTheme();
+    BareTree bare(c.sqlDatabase());
+    std::printf("%.3f\n", bare.fill(mode == QLatin1String("full")));
+    return 0;
+}
+
+/** Runs the floor's first fill of a mode in a fresh process; 0 when that fails. */
+double firstFloorFill(const TestDatabase &database, const QString &mode)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TABULO_BENCH_FLOOR_LOGIN"),
+        QStringList { database.server(), database.databaseName(), database.user(), database.password() }.join(
+            QLatin1Char('\n')));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(firstFloorArgument), mode });
+    if (!child.waitForFinished(phaseLimitMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "The floor's first %s fill failed: %s\n", qPrintable(mode),
+            child.readAllStandardError().constData());
+        return 0;
+    }
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -545,6 +589,8 @@ int main(int argc, char **argv)
     for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TABULO_BASE_DIR" })
         qputenv(name, (profile.path() + QLatin1Char('/') + QString::fromLatin1(name)).toLocal8Bit());
     QApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], firstFloorArgument) == 0)
+        return runFirstFloor(QString::fromLatin1(argv[2]));
 
     const bool postgres = !qEnvironmentVariable("TABULO_TEST_PG").trimmed().isEmpty();
     const QString engine = postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
@@ -719,6 +765,9 @@ int main(int argc, char **argv)
             quick.allFilled, quickMs, quick.allFilled / quickMs);
         std::printf("  %-58s %10.1f %10.1f   x%.2f\n", "quick fill, the program's first against the floor's median",
             quickFirst.allFilled, quickMs, quickFirst.allFilled / quickMs);
+        if (const double cold = firstFloorFill(database, QStringLiteral("quick")); cold > 0)
+            std::printf("  %-58s %10.1f %10.1f   x%.2f\n", "quick fill, first against first (each in a fresh process)",
+                quickFirst.allFilled, cold, quickFirst.allFilled / cold);
         const double clickMs = spread(clickFloor).median;
         std::printf("  %-58s %10.2f %10.2f   x%.2f\n", "first click on a server, until painted (median)",
             spread(servers).median, clickMs, spread(servers).median / clickMs);
@@ -735,6 +784,9 @@ int main(int argc, char **argv)
                 full.allFilled, fullMs, full.allFilled / fullMs);
             std::printf("  %-58s %10.1f %10.1f   x%.2f\n", "full fill, the program's first against the floor's median",
                 fullFirst.allFilled, fullMs, fullFirst.allFilled / fullMs);
+            if (const double cold = firstFloorFill(database, QStringLiteral("full")); cold > 0)
+                std::printf("  %-58s %10.1f %10.1f   x%.2f\n", "full fill, first against first (each in a fresh process)",
+                    fullFirst.allFilled, cold, fullFirst.allFilled / cold);
         }
     }
     DbCommand = Db::Command();
