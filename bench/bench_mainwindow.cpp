@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QWindow>
 #include <QSqlRecord>
 
 #include <sys/resource.h>
@@ -108,6 +109,21 @@ void printTimes(const QString &what, const QList<double> &times)
         qsizetype(times.size()));
 }
 
+/**
+ * Shows a window and lets it come up on the screen and paint itself once (a window system answers the
+ * request to show a window only after a round trip), so that no figure includes the window's own first
+ * paint. Bounded: a window that never comes up is measured as it is.
+ */
+void showAndPaint(QWidget *window)
+{
+    window->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000 && !(window->windowHandle() && window->windowHandle()->isExposed()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+}
+
 /** The whole main window over the global connection, shown as the user sees it. */
 struct Window
 {
@@ -115,8 +131,7 @@ struct Window
         : form(new frmMain)
     {
         form->resize(1200, 800);
-        form->show();
-        QCoreApplication::processEvents();
+        showAndPaint(form);
     }
     ~Window() { delete form; }
     Window(const Window &) = delete;
@@ -286,8 +301,7 @@ public:
         m_tree.setUniformRowHeights(true);
         m_tree.setIconSize(QSize(16, 16));
         m_tree.resize(400, 760);
-        m_tree.show();
-        QCoreApplication::processEvents();
+        showAndPaint(&m_tree);
     }
 
     /** Rebuilds the tree in quick or full mode; returns the milliseconds until it is painted. */
