@@ -461,19 +461,17 @@ bool frmMain::LoadComponentNodes(const QString &Table, const QString &Id)
         return false;
     // Marked before any event can run, so a second click meanwhile loads nothing.
     LoadingMark mark(m_loadingComponents, machineKey);
-    std::optional<ReadSlices> reads(std::in_place, m_readSlices);
-    Db::Recordset machine;
-    machine.open(QStringLiteral("Select id, Name, Domäne from ") + table + QStringLiteral(" where ID = ") + Id,
-                 DbConnection);
-    if (machine.bof() && machine.eof())
-        return false;
-    machine.moveFirst();
-    const QString m = text(machine, "id");
     {
+        ReadSlices reads(m_readSlices);
+        Db::Recordset machine;
+        machine.open(QStringLiteral("Select id, Name, Domäne from ") + table + QStringLiteral(" where ID = ") + Id,
+                     DbConnection);
+        if (machine.bof() && machine.eof())
+            return false;
+        machine.moveFirst();
         NodeBatch batch(tvMain);
-        AddComponentRows(table, m, false);
+        AddComponentRows(table, text(machine, "id"), false);
     }
-    reads.reset();
     // The parts are in the tree: what the user did meanwhile is handled before the click goes on. The
     // window is painted once, when the click is done, not here and then again.
     {

@@ -35,6 +35,17 @@ QString counterText(const QDateTime &utc)
         .arg(utc.time().second());
 }
 
+/** The first entry of a table that matches, or -1. */
+template <typename Entry, typename Match>
+qsizetype slotOf(const QList<Entry> &table, Match match)
+{
+    for (qsizetype slot = 0; slot < table.size(); ++slot) {
+        if (match(table.at(slot)))
+            return slot;
+    }
+    return -1;
+}
+
 QDateTime fromCounterText(const QString &text)
 {
     QDateTime result = QDateTime::fromString(text, QStringLiteral("d.M.yyyy H:m:s"));
@@ -99,14 +110,9 @@ qint32 ActiveTimer::AddEvent(qint32 hWnd, const QString &EventName, QDateTime &S
     const qint64 delay = now.secsTo(start) * 1000;
     const qint32 created = CreateTimer(hWnd, static_cast<qint32>(id), delay);
 
-    if (m_events.size() <= m_eventCount)
-        m_events.resize(m_eventCount + 1);
-    m_events[m_eventCount] = EventEntry { EventName, start, static_cast<qint32>(id) };
-    if (created == -1) {
-        LookupEventByID(static_cast<qint32>(id), true);
+    if (created == -1)
         return -1;
-    }
-    ++m_eventCount;
+    m_events.append(EventEntry { EventName, start, static_cast<qint32>(id) });
     return 0;
 }
 
@@ -154,14 +160,9 @@ qint32 ActiveTimer::StartTimer(qint32 hWnd, const QString &TimerName, qint32 Int
     const qint64 interval = Interval < 0 ? Int32Max : Interval;
     const qint32 created = CreateTimer(hWnd, m_lastTimerId, interval);
 
-    if (m_timers.size() <= m_timerCount)
-        m_timers.resize(m_timerCount + 1);
-    m_timers[m_timerCount] = TimerEntry { TimerName, Interval, m_lastTimerId };
-    if (created == -1) {
-        LookupTimerByID(m_lastTimerId, true);
+    if (created == -1)
         return -1;
-    }
-    ++m_timerCount;
+    m_timers.append(TimerEntry { TimerName, Interval, m_lastTimerId });
     return m_lastTimerId;
 }
 
@@ -256,72 +257,46 @@ qint64 ActiveTimer::NewTimerID()
 
 qint32 ActiveTimer::LookupTimerByName(const QString &name, bool remove)
 {
-    for (qsizetype slot = 0; slot < m_timers.size(); ++slot) {
-        if (m_timers.at(slot).Name == name) {
-            const qint32 id = m_timers.at(slot).ID;
-            if (remove)
-                forgetTimer(slot);
-            return id;
-        }
-    }
-    return 0;
+    const qsizetype slot = slotOf(m_timers, [&name](const TimerEntry &entry) { return entry.Name == name; });
+    if (slot < 0)
+        return 0;
+    const qint32 id = m_timers.at(slot).ID;
+    if (remove)
+        m_timers.removeAt(slot);
+    return id;
 }
 
 QString ActiveTimer::LookupTimerByID(qint32 id, bool remove)
 {
-    for (qsizetype slot = 0; slot < m_timers.size(); ++slot) {
-        if (m_timers.at(slot).ID == id) {
-            const QString name = m_timers.at(slot).Name;
-            if (remove)
-                forgetTimer(slot);
-            return name;
-        }
-    }
-    return QString();
-}
-
-void ActiveTimer::forgetTimer(qsizetype slot)
-{
-    // An ended entry leaves the table, so that looking up the live ones does not grow with every one
-    // ever set.
-    m_timers.removeAt(slot);
-    if (slot < m_timerCount)
-        --m_timerCount;
+    const qsizetype slot = slotOf(m_timers, [id](const TimerEntry &entry) { return entry.ID == id; });
+    if (slot < 0)
+        return QString();
+    const QString name = m_timers.at(slot).Name;
+    if (remove)
+        m_timers.removeAt(slot);
+    return name;
 }
 
 qint32 ActiveTimer::LookupEventByName(const QString &name, bool remove)
 {
-    for (qsizetype slot = 0; slot < m_events.size(); ++slot) {
-        if (m_events.at(slot).Name == name) {
-            const qint32 id = m_events.at(slot).ID;
-            if (remove)
-                forgetEvent(slot);
-            return id;
-        }
-    }
-    return 0;
+    const qsizetype slot = slotOf(m_events, [&name](const EventEntry &entry) { return entry.Name == name; });
+    if (slot < 0)
+        return 0;
+    const qint32 id = m_events.at(slot).ID;
+    if (remove)
+        m_events.removeAt(slot);
+    return id;
 }
 
 QString ActiveTimer::LookupEventByID(qint32 id, bool remove)
 {
-    for (qsizetype slot = 0; slot < m_events.size(); ++slot) {
-        if (m_events.at(slot).ID == id) {
-            const QString name = m_events.at(slot).Name;
-            if (remove)
-                forgetEvent(slot);
-            return name;
-        }
-    }
-    return QString();
-}
-
-void ActiveTimer::forgetEvent(qsizetype slot)
-{
-    // An ended entry leaves the table, so that looking up the live ones does not grow with every one
-    // ever set.
-    m_events.removeAt(slot);
-    if (slot < m_eventCount)
-        --m_eventCount;
+    const qsizetype slot = slotOf(m_events, [id](const EventEntry &entry) { return entry.ID == id; });
+    if (slot < 0)
+        return QString();
+    const QString name = m_events.at(slot).Name;
+    if (remove)
+        m_events.removeAt(slot);
+    return name;
 }
 
 void ActiveTimer::TimerProc(qint32 hWnd, qint32 id)

@@ -86,17 +86,17 @@ private:
     QString LookupTimerByID(qint32 id, bool remove);
     qint32 LookupEventByName(const QString &name, bool remove);
     QString LookupEventByID(qint32 id, bool remove);
-    void forgetTimer(qsizetype slot);
-    void forgetEvent(qsizetype slot);
     void TimerProc(qint32 hWnd, qint32 id);
     void TimerEvent_OnRaiseTimer(qint32 hWnd, qint32 idTimer);
     void TimerEvent_OnRaiseEvent(qint32 hWnd, qint32 idEvent);
 
+    // The live timers and events; an ended one leaves its table, so that looking up the live ones does not
+    // grow with every one ever set.
+    // The live timers and events: an ended one leaves its table, so looking up the live ones does not grow
+    // with every one ever set.
     QList<TimerEntry> m_timers;
     QList<EventEntry> m_events;
     QList<CounterEntry> m_counters;
-    qint32 m_eventCount = 0;
-    qint32 m_timerCount = 0;
     qint32 m_idCounter = 0;
     qint32 m_counterCount = 0;
     qint32 m_lastTimerId = 0;
