@@ -31,6 +31,10 @@ struct Document
     QList<Line> lines;
     bool bom = false;
     bool windows = false; // some line was not UTF-8: the file was made with the Windows code page
+    bool utf8 = false; // some line held non-ASCII text that is valid UTF-8
+    /** New and changed lines take the Windows code page unless the file already speaks UTF-8 only:
+     *  a new file, like one made on Windows, is written in Windows-1252. */
+    bool writesWindows() const { return windows || !utf8; }
 };
 
 /** What identifies one version of a file on disk. */
@@ -92,12 +96,15 @@ Line parseLine(const QString &raw)
 }
 
 /** A line that is valid UTF-8 is UTF-8; any other line is in the Windows code page (1252). */
-QString decodeLine(const QByteArray &bytes, bool &windows)
+QString decodeLine(const QByteArray &bytes, bool &windows, bool &utf8Text)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
+    if (!utf8.hasError()) {
+        if (text.size() != bytes.size())
+            utf8Text = true;
         return text;
+    }
     windows = true;
     return Legacy::fromCp1252(bytes);
 }
@@ -119,7 +126,7 @@ Document parse(const QByteArray &data)
         if (next < rest.size())
             next += (rest.at(next) == '\r' && next + 1 < rest.size() && rest.at(next + 1) == '\n') ? 2 : 1;
         rest = rest.sliced(next);
-        Line line = parseLine(decodeLine(bytes, doc.windows));
+        Line line = parseLine(decodeLine(bytes, doc.windows, doc.utf8));
         line.bytes = bytes;
         doc.lines.append(line);
     }
@@ -127,8 +134,9 @@ Document parse(const QByteArray &data)
 }
 
 /** Lines read from the file go back byte for byte; new or changed lines are written in the file's
- *  code page: Windows-1252 for a file made with it (unless the line holds a character it lacks),
- *  otherwise UTF-8. Either way the line reads back as written. */
+ *  code page: Windows-1252 for a new file, a plain ASCII one or one made with it (unless the line holds
+ *  a character that code page lacks: that line alone is stored in UTF-8), otherwise UTF-8. Either way
+ *  the line reads back as written. */
 QByteArray encodeLine(const Line &line, bool windows)
 {
     if (!line.bytes.isEmpty() || line.raw.isEmpty())
@@ -141,7 +149,8 @@ QByteArray encodeLine(const Line &line, bool windows)
             // A Windows line that happens to be valid UTF-8 would read back as other characters.
             const QByteArray bytes = Legacy::toCp1252(line.raw);
             bool ignored = false;
-            if (decodeLine(bytes, ignored) == line.raw)
+            bool ignoredUtf8 = false;
+            if (decodeLine(bytes, ignored, ignoredUtf8) == line.raw)
                 return bytes;
         }
     }
@@ -152,7 +161,7 @@ QByteArray serialize(const Document &doc)
 {
     QByteArray bytes = doc.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     for (const Line &line : doc.lines) {
-        bytes += encodeLine(line, doc.windows);
+        bytes += encodeLine(line, doc.writesWindows());
         bytes += "\r\n";
     }
     return bytes;

@@ -12,9 +12,10 @@
  * without regard to case; values are read trimmed and whole, with one pair of enclosing double or single
  * quotes removed; a line without "=" is no key; comments, blank lines and lines the reader does not
  * understand are kept on writing. Lines end with CRLF, LF or CR; files are written with CRLF, atomically,
- * under a lock file. Each line is read as UTF-8 when it is valid UTF-8, otherwise as Windows-1252; a file
- * that held Windows-1252 lines gets its new lines in Windows-1252 too, and unchanged lines are written
- * back byte for byte.
+ * under a lock file. Each line is read as UTF-8 when it is valid UTF-8, otherwise as Windows-1252. New
+ * lines are written in Windows-1252, as the Windows programs write and read these files, unless the file
+ * already holds UTF-8 text and no Windows-1252 line; a line with a character Windows-1252 lacks is
+ * stored in UTF-8. Unchanged lines are written back byte for byte.
  * A file that is written is always read again under the lock first, so no writer loses another's keys.
  */
 class IniFile

@@ -47,6 +47,8 @@ private slots:
     void writeValue_appendsNewKeyAtEndOfItsSection();
     void writeValue_createsFileAndSection();
     void writeValue_writesCrlfAndUtf8_whenFileHadLf();
+    void writeValue_newLinesTakeTheFilesCodePage_data();
+    void writeValue_newLinesTakeTheFilesCodePage();
     void writeValue_keepsOneLine_whenValueHoldsLineBreaks();
     void writeValue_fails_whenFolderMissingOrNameInvalid();
     void writeSection_replacesOrEmptiesSection_data();
@@ -291,6 +293,33 @@ void IniFileTest::writeValue_writesCrlfAndUtf8_whenFileHadLf()
     QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("a"));
     QVERIFY(IniFile::writeValue(path(), "Main", "Table", "Drucker"));
     QCOMPARE(fileBytes(), QByteArray("[Main]\r\nTitle=a\r\nTable=Drucker\r\n\r\n[Other]\r\nx=1\r\n"));
+}
+
+void IniFileTest::writeValue_newLinesTakeTheFilesCodePage_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: no file yet
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("new file: Windows-1252") << QByteArray() << QStringLiteral("Domäne €")
+                                            << QByteArray("[Main]\r\nk=Dom\xE4ne \x80\r\n");
+    QTest::newRow("ASCII file: Windows-1252") << QByteArray("[Main]\nx=1\n") << QStringLiteral("Domäne")
+                                              << QByteArray("[Main]\r\nx=1\r\nk=Dom\xE4ne\r\n");
+    QTest::newRow("UTF-8 file stays UTF-8") << QByteArray("[Main]\r\nx=\xC3\xBC\r\n") << QStringLiteral("Domäne")
+                                            << QByteArray("[Main]\r\nx=\xC3\xBC\r\nk=Dom\xC3\xA4ne\r\n");
+    QTest::newRow("character Windows-1252 lacks: that line in UTF-8")
+        << QByteArray() << QStringLiteral("Ω") << QByteArray("[Main]\r\nk=\xCE\xA9\r\n");
+}
+
+void IniFileTest::writeValue_newLinesTakeTheFilesCodePage()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    if (!before.isEmpty())
+        writeFile(before);
+    QVERIFY(IniFile::writeValue(path(), "Main", "k", value));
+    QCOMPARE(fileBytes(), after);
+    QCOMPARE(IniFile::readValue(path(), "Main", "k", QString()), value);
 }
 
 void IniFileTest::writeValue_keepsOneLine_whenValueHoldsLineBreaks()
