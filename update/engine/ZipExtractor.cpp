@@ -63,7 +63,8 @@ qint64 ZipExtractor::freeBytes(const QString &path)
     return storage.isValid() ? storage.bytesAvailable() : 0;
 }
 
-bool ZipExtractor::extractAll(const QString &archive, const QString &folder, QString *error, const QStringList &copyTargets)
+bool ZipExtractor::extractAll(
+    const QString &archive, const QString &folder, QString *error, const QStringList &copyTargets)
 {
     QStringList createdFiles;
     QStringList createdFolders;

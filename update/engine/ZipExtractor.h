@@ -36,6 +36,6 @@ public:
 
     /** True when every entry was unpacked; else false with the reason in error. The free space is taken
      *  from the file systems of folder and of every folder of copyTargets (where the files go next). */
-    static bool extractAll(const QString &archive, const QString &folder, QString *error,
-        const QStringList &copyTargets = {});
+    static bool extractAll(
+        const QString &archive, const QString &folder, QString *error, const QStringList &copyTargets = {});
 };

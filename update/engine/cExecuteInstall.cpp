@@ -276,7 +276,8 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                 // ".old" copy keeps the original it holds, so the original is never lost.
                 Q_EMIT Action(name + QStringLiteral(" ist bereits aktuell."));
                 completed = true;
-            } else if (const QString oldName = UpdateTarget::entryName(appFolder, name + QStringLiteral(".old"), &error);
+            } else if (const QString oldName
+                       = UpdateTarget::entryName(appFolder, name + QStringLiteral(".old"), &error);
                        oldName.isEmpty()) {
                 ambiguous = true;
             } else {
@@ -338,8 +339,7 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                 fail();
             } else if ((victim.exists() || victim.isSymLink()) && !QFile::remove(target + name)) {
                 Q_EMIT morvaneError(75,
-                    QStringLiteral("Die Datei '") + target + name
-                        + QStringLiteral("' kann nicht gelöscht werden."),
+                    QStringLiteral("Die Datei '") + target + name + QStringLiteral("' kann nicht gelöscht werden."),
                     QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
                         + QStringLiteral(" konnte nicht gelöscht werden"),
                     QString());

@@ -1,6 +1,7 @@
 """A loopback FTP server for the update suite's tests, with the faults a real update server shows:
 folders whose files are listed but not sent (550 on RETR), and a slow line."""
 import argparse
+import logging
 import os
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -17,6 +18,7 @@ parser.add_argument("--no-retrieve", action="append", default=[],
                     help="a folder below the root whose files are listed but never sent")
 parser.add_argument("--send-limit", type=int, default=0, help="bytes per second sent to the client")
 args = parser.parse_args()
+logging.basicConfig(level=logging.WARNING)
 
 authorizer = DummyAuthorizer()
 authorizer.add_user(args.user, args.password, args.root, perm="elradfmw")

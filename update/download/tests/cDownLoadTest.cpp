@@ -381,12 +381,21 @@ void cDownLoadTest::processLumvex_findsNamesWithoutRegardToCase_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("fetched"); // the listed name that arrives; empty when none
     QTest::addColumn<QString>("error"); // parts of the error text, separated by "|"
-    QTest::newRow("folders in other case") << "%F_UPPER/SUB" << "INNER.TXT" << 1 << "inner.txt" << "";
-    QTest::newRow("file in other case") << "%F/Sub" << "Inner.Txt" << 1 << "inner.txt" << "";
-    QTest::newRow("the written name first") << "%F/zwei" << "Doppelt.txt" << 1 << "Doppelt.txt" << "";
-    QTest::newRow("several in other case")
-        << "%F/Zwei" << "doppelt.txt" << 0 << "" << "'Doppelt.txt'|'DOPPELT.TXT'";
-    QTest::newRow("folder not listed") << "%F/Fehlt" << "inner.txt" << 0 << "" << "'Fehlt'";
+    QTest::newRow("folders in other case") << "%F_UPPER/SUB"
+                                           << "INNER.TXT" << 1 << "inner.txt"
+                                           << "";
+    QTest::newRow("file in other case") << "%F/Sub"
+                                        << "Inner.Txt" << 1 << "inner.txt"
+                                        << "";
+    QTest::newRow("the written name first") << "%F/zwei"
+                                            << "Doppelt.txt" << 1 << "Doppelt.txt"
+                                            << "";
+    QTest::newRow("several in other case") << "%F/Zwei"
+                                           << "doppelt.txt" << 0 << ""
+                                           << "'Doppelt.txt'|'DOPPELT.TXT'";
+    QTest::newRow("folder not listed") << "%F/Fehlt"
+                                       << "inner.txt" << 0 << ""
+                                       << "'Fehlt'";
 }
 
 void cDownLoadTest::processLumvex_findsNamesWithoutRegardToCase()
@@ -409,7 +418,7 @@ void cDownLoadTest::processLumvex_findsNamesWithoutRegardToCase()
         // Only a folder missing from the listing means that there is nothing; several names are an error.
         QCOMPARE(downLoad.lastFailure(),
             QTest::currentDataTag() == QLatin1String("folder not listed") ? cDownLoad::Failure::NotFound
-                                                                           : cDownLoad::Failure::Refused);
+                                                                          : cDownLoad::Failure::Refused);
     } else {
         QCOMPARE(downLoad.lastFetchedFile(), path + fetched);
         QCOMPARE(QDir(path).entryList(QDir::Files | QDir::Hidden), QStringList { fetched });
@@ -430,7 +439,8 @@ void cDownLoadTest::processLumvex_listedButRefusedFileIsAnError()
     QCOMPARE(downLoad.ProcessLumvex(QStringLiteral("Geheim 1.0.ini"), path, QStringLiteral("Geheim 1.0")), 0);
     // The server lists the file but will not send it (550): that is no "no such file".
     QCOMPARE(downLoad.lastFailure(), cDownLoad::Failure::Refused);
-    QVERIFY2(downLoad.lastErrorText().startsWith(QStringLiteral("Der Update-Server verweigert die Datei 'Geheim 1.0.ini'")),
+    QVERIFY2(
+        downLoad.lastErrorText().startsWith(QStringLiteral("Der Update-Server verweigert die Datei 'Geheim 1.0.ini'")),
         qPrintable(downLoad.lastErrorText()));
     QVERIFY(QDir(path).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
@@ -450,10 +460,11 @@ void cDownLoadTest::transfers_keepEventsFlowingAndStopAtOnce()
     FtpTestServer server;
     if (silent) {
         QVERIFY(mute.listen(QHostAddress::LocalHost));
-        FtpTestServer::use(UpdateServer { QStringLiteral("127.0.0.1"), mute.serverPort(), QStringLiteral("u"),
-            QStringLiteral("p") });
+        FtpTestServer::use(
+            UpdateServer { QStringLiteral("127.0.0.1"), mute.serverPort(), QStringLiteral("u"), QStringLiteral("p") });
     } else {
-        QVERIFY(FtpTestServer::writeFile(served.path() + QStringLiteral("/P/langsam.bin"), QByteArray(4 * 1024 * 1024, 'l')));
+        QVERIFY(FtpTestServer::writeFile(
+            served.path() + QStringLiteral("/P/langsam.bin"), QByteArray(4 * 1024 * 1024, 'l')));
         QVERIFY(server.start(served.path(), { {}, 64 * 1024 }));
         FtpTestServer::use(server.account());
     }

@@ -454,7 +454,8 @@ void cExecuteInstallTest::run_windowsTreeMatchesNamesWithoutRegardToCase()
     QVERIFY(QDir(served).rename(QStringLiteral("db/1.01.0091.sql"), QStringLiteral("db/1.01.0091.SQL")));
     QVERIFY(QFile::remove(served + u'/' + m_title + QStringLiteral(".ini")));
     const QStringList commands { QStringLiteral("replace:/@TITLE@/dateien/Programm.bin"),
-        QStringLiteral("addfile[%AppPath%]\\daten:/@TITLE@/Dateien/neu.dat"), QStringLiteral("delfile[%AppPath%]:ALT.DAT"),
+        QStringLiteral("addfile[%AppPath%]\\daten:/@TITLE@/Dateien/neu.dat"),
+        QStringLiteral("delfile[%AppPath%]:ALT.DAT"),
         QStringLiteral("addfile[%AppPath%]:/@TITLE@/Archive/Paket.Dat.zip"),
         QStringLiteral("install:/@TITLE@/Setup/setup.sh"), QStringLiteral("sql:/@TITLE@/DB/1.01.0091.sql"),
         QStringLiteral("addfile[%AppPath%]:/@TITLE@/dateien/NEU.DAT") };

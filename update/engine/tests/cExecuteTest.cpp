@@ -378,9 +378,8 @@ void cExecuteTest::dataDownload_findsTheDescriptionInAnyCase()
     const QString title = FtpTestServer::uniqueName(QStringLiteral("Morvane Test"));
     const QByteArray text
         = description(version, { QStringLiteral("Count=1"), QStringLiteral("Command1=message:hallo") });
-    QVERIFY(writeFile(FtpTestServer::sharedRoot() + u'/' + title.toLower() + u'/' + title.toUpper()
-            + QStringLiteral(".INI"),
-        text));
+    QVERIFY(writeFile(
+        FtpTestServer::sharedRoot() + u'/' + title.toLower() + u'/' + title.toUpper() + QStringLiteral(".INI"), text));
     cDownLoad downLoad;
     QVERIFY(downLoad.Connect());
     cExecute engine;
@@ -423,12 +422,15 @@ void cExecuteTest::updateLog_newFileIsWindows1252WithCrlf()
     // The log is a Windows file: a new one is written in Windows-1252 with CRLF.
     QVERIFY(!QFile::exists(UpdateLog::filePath()));
     QVERIFY(UpdateLog::append(QStringLiteral("Prüfprogramm 1.0"), version, QStringLiteral("message:Grüße, 5 €")));
-    QVERIFY(UpdateLog::append(QStringLiteral("Prüfprogramm 1.0"), version, QStringLiteral("delfile[%AppPath%]:alt.dat")));
+    QVERIFY(
+        UpdateLog::append(QStringLiteral("Prüfprogramm 1.0"), version, QStringLiteral("delfile[%AppPath%]:alt.dat")));
     QFile log(UpdateLog::filePath());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll(),
-        QByteArray("[Pr\xfc""fprogramm 1.0]\r\n"
-                   "1.00.0004.1=message:Gr\xfc\xdf""e, 5 \x80\r\n"
+        QByteArray("[Pr\xfc"
+                   "fprogramm 1.0]\r\n"
+                   "1.00.0004.1=message:Gr\xfc\xdf"
+                   "e, 5 \x80\r\n"
                    "CommandCount=2\r\n"
                    "1.00.0004.2=delfile[%AppPath%]:alt.dat\r\n"));
     log.close();
