@@ -176,7 +176,11 @@ bool ZipExtractor::extractAll(
         zip_fclose(file);
         if (overSize) {
             out.cancelWriting();
-            return tooLarge(qMax(written, total + 1));
+            if (written > allowed)
+                return tooLarge(written);
+            return fail(QStringLiteral("Das Archiv '") + QFileInfo(archive).fileName()
+                + QStringLiteral("' ist beschädigt: der Eintrag '") + entry.parts.join(u'/')
+                + QStringLiteral("' ist größer, als das Archiv angibt. Das Archiv wird nicht entpackt."));
         }
         if (!good || got < 0 || !out.commit())
             return fail(QStringLiteral("Der Eintrag '") + entry.parts.join(u'/')

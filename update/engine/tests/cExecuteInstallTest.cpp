@@ -299,6 +299,9 @@ void cExecuteInstallTest::run_failuresAreNeverLogged_data()
     QTest::newRow("zip bomb") << QStringList { QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/bombe.dat.zip"),
         after } << QStringList { after }
                               << 1;
+    QTest::newRow("zip with forged sizes") << QStringList {
+        QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/falsch.dat.zip"), after
+    } << QStringList { after } << 1;
 }
 
 void cExecuteInstallTest::run_failuresAreNeverLogged()
@@ -326,6 +329,9 @@ void cExecuteInstallTest::run_failuresAreNeverLogged()
         QVERIFY(writeZipOfZeros(FtpTestServer::sharedRoot() + u'/' + m_title + QStringLiteral("/archive/bombe.dat.zip"),
             QStringLiteral("bombe.dat"), 256ll * 1024 * 1024));
         reason = QStringLiteral("Das Archiv 'bombe.dat.zip' würde entpackt 256 MB belegen");
+    } else if (QTest::currentDataTag() == QLatin1String("zip with forged sizes")) {
+        // It says 1000 bytes and holds 8 MB: the unpacking stops at the first byte too many.
+        reason = QStringLiteral("Das Archiv 'falsch.dat.zip' ist beschädigt: der Eintrag 'falsch.dat' ist größer");
     }
     const QString base = qEnvironmentVariable("TABULO_BASE_DIR");
     const QMap<QString, QByteArray> before = snapshot(base, downloadPath());
