@@ -5,7 +5,9 @@
 
 #include <LegacyRuntime.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -30,6 +32,14 @@ bool isPlainName(const QString &name)
 
 void anchor() { }
 
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << u'\'' + name + u'\'';
+    return quoted.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 class cDownLoad::Private
@@ -40,16 +50,20 @@ public:
     {
     }
 
-    ~Private()
-    {
-        if (curl)
-            curl_easy_cleanup(curl);
-    }
+    ~Private() { closeConnection(); }
 
     /** The handle with its options reset for a new request on url (the live connection is kept). */
     CURL *prepare(const QByteArray &url);
     CURLcode perform();
     void classify(CURLcode code);
+    /** Lists a remote folder (the names only) into names. */
+    CURLcode list(const QStringList &folder, QStringList *names);
+    /** The entry of names that stands for wanted: the same name, else the one name that differs from it
+     *  only in case. Empty when there is none; false with the failure set when several differ only in case. */
+    bool pick(const QStringList &names, const QString &wanted, const QString &where, QString *match);
+    /** The folder as the server spells it, looked up part by part without regard to case. False with the
+     *  failure set when a part is missing or ambiguous. */
+    bool resolveFolder(QStringList *folder);
     QByteArray urlFor(const QStringList &folder, const QString &file) const;
     void closeConnection();
 
@@ -61,6 +75,7 @@ public:
     cDownLoad *q;
     UpdateServer server;
     CURL *curl = nullptr;
+    CURLM *multi = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool connected = false;
     bool busy = false;
@@ -112,7 +127,41 @@ CURLcode cDownLoad::Private::perform()
 {
     busy = true;
     abort = false;
-    const CURLcode code = curl_easy_perform(curl);
+    CURLcode code = CURLE_OK;
+    if (!multi)
+        multi = curl_multi_init();
+    if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        code = CURLE_OUT_OF_MEMORY;
+    } else {
+        // The transfer runs beside the window's events: the window paints, shows progress, and the user can
+        // stop the transfer (abort, Disconnect) at any time; a silent server never freezes the program.
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        for (;;) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            bool done = false;
+            int left = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+                    code = message->data.result;
+                    done = true;
+                }
+            }
+            if (done)
+                break;
+            if (abort) {
+                code = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+            if (QCoreApplication::instance() && sinceEvents.elapsed() >= 15) {
+                QCoreApplication::processEvents();
+                sinceEvents.restart();
+            }
+        }
+        curl_multi_remove_handle(multi, curl);
+    }
     busy = false;
     classify(code);
     if (closeAfterTransfer) {
@@ -171,11 +220,86 @@ QByteArray cDownLoad::Private::urlFor(const QStringList &folder, const QString &
 void cDownLoad::Private::closeConnection()
 {
     if (curl) {
-        // Cleaning up the handle sends QUIT on the connection it keeps.
         curl_easy_cleanup(curl);
         curl = nullptr;
     }
+    if (multi) {
+        // The connections live in the multi handle; cleaning it up sends QUIT on them.
+        curl_multi_cleanup(multi);
+        multi = nullptr;
+    }
     connected = false;
+}
+
+CURLcode cDownLoad::Private::list(const QStringList &folder, QStringList *names)
+{
+    names->clear();
+    if (!prepare(urlFor(folder, QString())))
+        return CURLE_OUT_OF_MEMORY;
+    listing.clear();
+    curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Private::onListing);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    const CURLcode code = perform();
+    if (code != CURLE_OK)
+        return code;
+    for (QByteArray line : listing.split('\n')) {
+        while (line.endsWith('\r'))
+            line.chop(1);
+        // A name that could reach outside the download folder is never taken.
+        const QString name = QString::fromUtf8(line);
+        if (isPlainName(name))
+            names->append(name);
+    }
+    return code;
+}
+
+bool cDownLoad::Private::pick(const QStringList &names, const QString &wanted, const QString &where, QString *match)
+{
+    match->clear();
+    if (names.contains(wanted)) {
+        *match = wanted;
+        return true;
+    }
+    // The authors of the descriptions work on Windows, where a name does not depend on case.
+    QStringList candidates;
+    for (const QString &name : names) {
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            candidates << name;
+    }
+    if (candidates.size() > 1) {
+        failure = cDownLoad::Failure::Refused;
+        errorText = QStringLiteral("Auf dem Update-Server passen in '") + where
+            + QStringLiteral("' mehrere Einträge, die sich nur in der Groß-/Kleinschreibung unterscheiden, auf '")
+            + wanted + QStringLiteral("': ") + quotedList(candidates) + u'.';
+        return false;
+    }
+    if (!candidates.isEmpty())
+        *match = candidates.constFirst();
+    return true;
+}
+
+bool cDownLoad::Private::resolveFolder(QStringList *folder)
+{
+    QStringList resolved;
+    for (const QString &part : std::as_const(*folder)) {
+        QStringList names;
+        if (list(resolved, &names) != CURLE_OK)
+            return false;
+        QString match;
+        const QString where = u'/' + resolved.join(u'/');
+        if (!pick(names, part, where, &match))
+            return false;
+        if (match.isEmpty()) {
+            failure = cDownLoad::Failure::NotFound;
+            errorText = QStringLiteral("Das Verzeichnis '") + part + QStringLiteral("' liegt nicht in '") + where
+                + QStringLiteral("' auf dem Update-Server.");
+            return false;
+        }
+        resolved << match;
+    }
+    *folder = resolved;
+    return true;
 }
 
 size_t cDownLoad::Private::onReply(char *data, size_t size, size_t count, void *self)
@@ -317,27 +441,34 @@ qint32 cDownLoad::ProcessLumvex(const QString &RemoteFile, QString &LocalPath, c
         d->server = UpdateServer::fromSettings();
 
     Q_EMIT DownloadAction(QStringLiteral("Dateiliste einlesen ..."));
-    CURL *curl = d->prepare(d->urlFor(folder, QString()));
-    if (!curl)
-        return refuse(QStringLiteral("Die FTP-Verbindung konnte nicht angelegt werden."));
-    d->listing.clear();
-    curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Private::onListing);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, d.get());
-    if (d->perform() != CURLE_OK)
+    QStringList names;
+    CURLcode code = d->list(folder, &names);
+    if (code == CURLE_REMOTE_ACCESS_DENIED && !folder.isEmpty()) {
+        // A folder the server does not have under the written name is looked up without regard to case;
+        // only a folder missing from its parent's listing means that there is nothing.
+        if (!d->resolveFolder(&folder))
+            return 0;
+        code = d->list(folder, &names);
+        if (code == CURLE_REMOTE_ACCESS_DENIED) {
+            d->failure = Failure::Refused;
+            d->errorText = QStringLiteral("Der Update-Server verweigert das Verzeichnis '/") + folder.join(u'/')
+                + QStringLiteral("'.");
+        }
+    }
+    if (code != CURLE_OK)
         return 0;
 
-    const QString wanted = RemoteFile.toUpper();
     QString found;
-    for (QByteArray line : d->listing.split('\n')) {
-        while (line.endsWith('\r'))
-            line.chop(1);
-        const QString name = QString::fromUtf8(line);
-        // A name that could reach outside the download folder is never taken.
-        if (isPlainName(name) && Legacy::like(name.toUpper(), wanted)) {
-            found = name;
-            break;
+    if (isPattern(RemoteFile)) {
+        const QString wanted = RemoteFile.toUpper();
+        for (const QString &name : std::as_const(names)) {
+            if (Legacy::like(name.toUpper(), wanted)) {
+                found = name;
+                break;
+            }
         }
+    } else if (!d->pick(names, RemoteFile, u'/' + folder.join(u'/'), &found)) {
+        return 0;
     }
     if (found.isEmpty())
         return 1;
@@ -360,16 +491,26 @@ qint32 cDownLoad::ProcessLumvex(const QString &RemoteFile, QString &LocalPath, c
     QTemporaryFile part(LocalPath + QStringLiteral(".fennot-XXXXXX"));
     if (!part.open())
         return refuse(QStringLiteral("Die Datei '") + finalPath + QStringLiteral("' konnte nicht angelegt werden."));
-    curl = d->prepare(d->urlFor(folder, found));
+    CURL *curl = d->prepare(d->urlFor(folder, found));
+    if (!curl)
+        return refuse(QStringLiteral("Die FTP-Verbindung konnte nicht angelegt werden."));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Private::onFileData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, d.get());
     d->target = &part;
     d->shownProgress = -1;
     d->shownSize = -1;
-    const CURLcode code = d->perform();
+    code = d->perform();
     d->target = nullptr;
-    if (code != CURLE_OK)
+    if (code != CURLE_OK) {
+        // The file stands in the listing: a server that will not send it is an error, never "no such file".
+        if (d->failure == Failure::NotFound) {
+            d->failure = Failure::Refused;
+            d->errorText = QStringLiteral("Der Update-Server verweigert die Datei '") + found + QStringLiteral("' (")
+                + QString::fromUtf8(d->errorBuffer[0] ? d->errorBuffer : curl_easy_strerror(code))
+                + QStringLiteral(").");
+        }
         return 0;
+    }
     if (!part.flush())
         return refuse(QStringLiteral("Die Datei '") + finalPath + QStringLiteral("' konnte nicht gespeichert werden."));
     const qint64 size = part.size();
@@ -380,6 +521,11 @@ qint32 cDownLoad::ProcessLumvex(const QString &RemoteFile, QString &LocalPath, c
     part.setAutoRemove(false);
     d->fetched = finalPath;
     return 1;
+}
+
+bool cDownLoad::isPattern(const QString &name)
+{
+    return name.contains(u'?') || name.contains(u'*') || name.contains(u'#') || name.contains(u'[');
 }
 
 bool cDownLoad::isConnected() const

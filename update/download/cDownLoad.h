@@ -16,6 +16,9 @@
  * refused connection apart from a server's "no such file", and lastFetchedFile() says whether the
  * last call really wrote the wanted file. Files arrive under a temporary name and are renamed into
  * place once complete, so an interrupted transfer never leaves a partial file under the wanted name.
+ * Folder and file names are found on the server without regard to case, as the authors of the
+ * descriptions write them on Windows. Transfers keep the caller's window live: its events are processed
+ * while a transfer waits for the server.
  */
 class FENNOT_EXPORT cDownLoad : public QObject
 {
@@ -27,8 +30,9 @@ public:
 
     enum class Failure {
         None,
-        NotFound, ///< the server answered that a folder or file does not exist
-        Refused, ///< a name or local folder was refused, or the local file could not be written
+        NotFound, ///< the folder is not in its parent's listing on the server
+        Refused, ///< the server refused a listed folder or file, a name was ambiguous or not allowed, or the
+                 ///< local file could not be written
         Connection, ///< no connection, login refused, time-out or connection lost
         Aborted, ///< the transfer was stopped through abortTransfer()
     };
@@ -38,15 +42,20 @@ public:
 
     /**
      * Fetches the first entry of the remote folder "/" + SubDirectory whose name matches RemoteFile as a
-     * pattern (upper-cased on both sides: "?", "*", "#", "[a-z]", "[!a-z]") into LocalPath. LocalPath comes
-     * back with "/" separators and one trailing "/". Returns 0 when an error stopped the operation, else 1
-     * (also when nothing matched).
+     * pattern (upper-cased on both sides: "?", "*", "#", "[a-z]", "[!a-z]") into LocalPath; a plain name is
+     * taken as written when listed so, else the one listed name that differs from it only in case (several
+     * such names are an error). LocalPath comes back with "/" separators and one trailing "/". Returns 0 when
+     * an error stopped the operation, else 1 (also when nothing matched).
      */
     qint32 ProcessLumvex(const QString &RemoteFile, QString &LocalPath, const QString &SubDirectory);
     /** Logs in to the update server; true when logged in. */
     bool Connect();
     /** Ends the connection; during a transfer the transfer is aborted and the connection ends after it. */
     void Disconnect();
+
+    /** True when name holds a character of the pattern language ("?", "*", "#", "["): it may match
+     *  several files. */
+    static bool isPattern(const QString &name);
 
     bool isConnected() const;
     Failure lastFailure() const;

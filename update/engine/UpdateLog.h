@@ -11,6 +11,9 @@
  * The local update log "qvUpdate.ini" in the Windows folder of the folder layer: a section per program
  * title with "CommandCount" and, per applied command, the key version + "." + running number holding
  * the command text. The running number counts across all versions of a program.
+ * The log is a Windows file and is written through the ini layer as Windows wrote it: a new log in
+ * Windows-1252 with CRLF line ends; only a line holding a character that Windows-1252 lacks is stored in
+ * UTF-8 (and a log that already holds UTF-8 text keeps it).
  */
 class MORVANE_EXPORT UpdateLog
 {

@@ -54,13 +54,43 @@ QString UpdateTarget::resolve(const QString &target, const QString &program, QSt
         for (const QString &part : QString(rest).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts)) {
             if (!isPlainName(part) || part.contains(u'[') || part.contains(u']'))
                 return refuse(QStringLiteral("Das Ziel '") + target + QStringLiteral("' ist nicht zulässig."));
-            folder += u'/' + part;
+            QString why;
+            const QString existing = entryName(folder, part, &why);
+            if (existing.isEmpty())
+                return refuse(why);
+            folder += u'/' + existing;
         }
         if (root)
             *root = base;
         return folder + u'/';
     }
     return refuse(QStringLiteral("Das Ziel '") + target + QStringLiteral("' nennt kein bekanntes Verzeichnis."));
+}
+
+QString UpdateTarget::entryName(const QString &folder, const QString &name, QString *error)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink())
+        return name;
+    QStringList matches;
+    const QStringList entries
+        = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            matches << entry;
+    }
+    if (matches.size() > 1) {
+        QStringList quoted;
+        for (const QString &match : std::as_const(matches))
+            quoted << u'\'' + match + u'\'';
+        if (error)
+            *error = QStringLiteral("Im Verzeichnis '") + folder + QStringLiteral("' passen mehrere Einträge auf '")
+                + name + QStringLiteral("', die sich nur in der Groß-/Kleinschreibung unterscheiden: ")
+                + quoted.join(QStringLiteral(", ")) + QStringLiteral(". Unter Windows wäre das ein und derselbe Name; ")
+                + QStringLiteral("es bleibt offen, welcher Eintrag gemeint ist.");
+        return QString();
+    }
+    return matches.isEmpty() ? name : matches.constFirst();
 }
 
 bool UpdateTarget::isPlainName(const QString &name)

@@ -9,7 +9,9 @@
  * installed-programs record), "%System%", "%Windows%" and "%Root%" (folders of the folder layer), with an
  * optional sub-folder after the bracket ("\" and "/" both separate). A target that names no placeholder,
  * whose placeholder has no usable folder, or whose sub-folder steps upwards is refused: nothing an update
- * description says can lead outside the placeholder's folder.
+ * description says can lead outside the placeholder's folder. The authors of the descriptions work on
+ * Windows, where names do not depend on case: sub-folders and files are found among the existing entries
+ * of their folder without regard to case.
  */
 class MORVANE_EXPORT UpdateTarget
 {
@@ -19,6 +21,10 @@ public:
     /** The folder a bracketed target names, ending in "/"; empty with *error set when it is refused.
      *  *root receives the placeholder's folder. */
     static QString resolve(const QString &target, const QString &program, QString *error, QString *root = nullptr);
+    /** The name under which name stands in folder, found without regard to case as Windows finds it: the
+     *  one existing entry that matches, else name itself (a new entry). Empty with *error set when several
+     *  entries match (they differ only in case), naming them. */
+    static QString entryName(const QString &folder, const QString &name, QString *error);
     /** A name that stays in its folder: not empty, no "/" or "\", not "." or "..". */
     static bool isPlainName(const QString &name);
     /** True when no folder below root down to (and including) folder is a symbolic link. */

@@ -80,6 +80,7 @@ QString cExecute::DataDownload(
     Q_UNUSED(RegInfo);
     const QString fileName = Programm + QStringLiteral(".ini");
     d->serverUnreachable = false;
+    d->descriptionFailed = false;
     Q_EMIT Action(fileName + QStringLiteral(" wird heruntergeladen"));
     QString local = withSlash(LocalPath);
     // A description left from an earlier run must never pass for this run's.
@@ -89,8 +90,11 @@ QString cExecute::DataDownload(
             QFile::remove(local + fileName);
     }
     if (d->downLoader) {
+        // Only a description missing from the server's listing means "no update"; a server that lists it
+        // but will not send it is an error.
         if (d->downLoader->ProcessLumvex(fileName, local, Programm) == 0
             && d->downLoader->lastFailure() != cDownLoad::Failure::NotFound) {
+            d->descriptionFailed = true;
             d->serverUnreachable = d->downLoader->lastFailure() == cDownLoad::Failure::Connection
                 || d->downLoader->lastFailure() == cDownLoad::Failure::Aborted;
             Q_EMIT morvaneError(53, d->downLoader->lastErrorText(),
@@ -99,10 +103,17 @@ QString cExecute::DataDownload(
                 QString());
         }
     } else {
+        d->descriptionFailed = true;
         d->serverUnreachable = true;
         Q_EMIT morvaneError(91, QStringLiteral("Es ist keine Verbindung zum Update-Server vorhanden."),
             QStringLiteral("DataDownload: Datei ") + fileName + QStringLiteral(" konnte nicht heruntergeladen werden"),
             QString());
+    }
+    // The server may spell the name otherwise (found without regard to case); it is read under its own name.
+    const QString fetched = d->downLoader ? d->downLoader->lastFetchedFile() : QString();
+    if (!fetched.isEmpty() && QFileInfo(fetched).fileName() != fileName && UpdateTarget::isPlainName(fileName)) {
+        QFile::remove(local + fileName);
+        QFile::rename(fetched, local + fileName);
     }
     Q_EMIT Action(fileName + QStringLiteral(" wird ausgewertet"));
     return fileName;
@@ -181,6 +192,11 @@ bool cExecute::databaseFailed() const
 bool cExecute::serverUnreachable() const
 {
     return d->serverUnreachable;
+}
+
+bool cExecute::descriptionFailed() const
+{
+    return d->descriptionFailed;
 }
 
 QString cExecute::placeholderFolder(const QString &placeholder, const QString &program)

@@ -55,6 +55,9 @@ public:
     bool databaseFailed() const;
     /** True when the last DataDownload could not reach the update server (not: no description there). */
     bool serverUnreachable() const;
+    /** True when the last DataDownload failed: the server could not be reached, or it lists the description
+     *  but refused to send it. A description missing from the listing is no failure. */
+    bool descriptionFailed() const;
     /** The folder of a placeholder target as the history dialog shows it. */
     static QString placeholderFolder(const QString &placeholder, const QString &program);
 

@@ -58,6 +58,21 @@ bool replaceAtomically(const QString &source, const QString &folder, const QStri
     return true;
 }
 
+/** True when both files hold the same bytes. */
+bool sameContent(const QString &first, const QString &second)
+{
+    QFile a(first);
+    QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    while (!a.atEnd()) {
+        const QByteArray chunk = a.read(65536);
+        if (chunk.isEmpty() || chunk != b.read(chunk.size()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &LocalPath)
@@ -135,17 +150,54 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                     break;
                 continue;
             }
-            // The server's spelling of the name is the file that arrived.
-            item.File = QFileInfo(d->downLoader->lastFetchedFile()).fileName();
+            // A name keeps the command's spelling, as on Windows, where the server's spelling of the same name
+            // makes no difference (a new file gets the name as written); a pattern takes the file that arrived.
+            const QString arrived = QFileInfo(d->downLoader->lastFetchedFile()).fileName();
+            if (cDownLoad::isPattern(item.File)) {
+                item.File = arrived;
+            } else if (arrived != item.File) {
+                QFile::remove(LocalPath + item.File);
+                if (!QFile::rename(LocalPath + arrived, LocalPath + item.File)) {
+                    downloadError(75,
+                        QStringLiteral("Die Datei '") + LocalPath + arrived
+                            + QStringLiteral("' kann nicht umbenannt werden."),
+                        item.File);
+                    continue;
+                }
+            }
             if (item.File.endsWith(QLatin1String(".zip"))) {
+                // The unpacked files must fit where they are unpacked and where they are copied to next.
+                QStringList copyTargets;
+                if (verb == QLatin1String("replace"))
+                    copyTargets << UpdateTarget::placeholderFolder(QStringLiteral("%AppPath%"), item.ProgrammName);
+                else if (verb == QLatin1String("addfile"))
+                    copyTargets << target;
+                copyTargets.removeAll(QString());
                 QString zipError;
-                const bool unpacked = ZipExtractor::extractAll(LocalPath + item.File, LocalPath, &zipError);
+                const bool unpacked
+                    = ZipExtractor::extractAll(LocalPath + item.File, LocalPath, &zipError, copyTargets);
                 QFile::remove(LocalPath + item.File);
                 if (!unpacked) {
                     downloadError(75, zipError, item.File);
                     continue;
                 }
                 item.File.remove(QStringLiteral(".zip"));
+                // The archive may hold the file in another case than the command writes it.
+                QString caseError;
+                const QString inArchive = UpdateTarget::isPlainName(item.File)
+                    ? UpdateTarget::entryName(LocalPath, item.File, &caseError)
+                    : item.File;
+                if (inArchive.isEmpty()) {
+                    downloadError(58, caseError, item.File);
+                    continue;
+                }
+                if (inArchive != item.File && !QFile::rename(LocalPath + inArchive, LocalPath + item.File)) {
+                    downloadError(75,
+                        QStringLiteral("Die Datei '") + LocalPath + inArchive
+                            + QStringLiteral("' kann nicht umbenannt werden."),
+                        item.File);
+                    continue;
+                }
                 const QFileInfo unpackedFile(LocalPath + item.File);
                 if (!UpdateTarget::isPlainName(item.File) || !unpackedFile.isFile() || unpackedFile.isSymLink()) {
                     downloadError(53,
@@ -212,36 +264,53 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
             const QString appFolder = UpdateTarget::placeholderFolder(QStringLiteral("%AppPath%"), item.ProgrammName);
             QString error;
             const QString folder = appFolder + u'/';
+            QString name = item.File;
+            bool ambiguous = false;
             if (appFolder.isEmpty() || !QFileInfo(appFolder).isDir()) {
                 error = QStringLiteral("Für ") + item.ProgrammName
                     + QStringLiteral(" ist kein Programmverzeichnis bekannt.");
+            } else if (name = UpdateTarget::entryName(appFolder, item.File, &error); name.isEmpty()) {
+                ambiguous = true;
+            } else if (QFileInfo(folder + name).isFile() && sameContent(downloaded, folder + name)) {
+                // The file is already the new one (a run that was stopped after it replaced the file): the
+                // ".old" copy keeps the original it holds, so the original is never lost.
+                Q_EMIT Action(name + QStringLiteral(" ist bereits aktuell."));
+                completed = true;
+            } else if (const QString oldName
+                       = UpdateTarget::entryName(appFolder, name + QStringLiteral(".old"), &error);
+                       oldName.isEmpty()) {
+                ambiguous = true;
             } else {
                 // The previous version stays beside the new one as ".old"; the file itself is replaced in one step.
-                const QString old = folder + item.File + QStringLiteral(".old");
+                const QString old = folder + oldName;
                 const QFileInfo oldInfo(old);
                 if (oldInfo.exists() || oldInfo.isSymLink())
                     QFile::remove(old);
-                if (QFileInfo(folder + item.File).isFile() && !QFileInfo(folder + item.File).isSymLink())
-                    ::link(QFile::encodeName(folder + item.File).constData(), QFile::encodeName(old).constData());
-                if (replaceAtomically(downloaded, folder, item.File, &error))
+                if (QFileInfo(folder + name).isFile() && !QFileInfo(folder + name).isSymLink())
+                    ::link(QFile::encodeName(folder + name).constData(), QFile::encodeName(old).constData());
+                if (replaceAtomically(downloaded, folder, name, &error))
                     completed = true;
             }
             if (!completed) {
-                Q_EMIT morvaneError(70, error,
+                Q_EMIT morvaneError(ambiguous ? 58 : 70, error,
                     QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
                         + QStringLiteral(" konnte nicht ersetzt werden"),
                     QString());
-                if (!appFolder.isEmpty())
-                    Q_EMIT FileInUse(folder + item.File, downloaded);
                 fail();
-                endRun = true;
+                // A file in use ends the run; a name that is ambiguous only refuses this item.
+                if (!ambiguous) {
+                    if (!appFolder.isEmpty())
+                        Q_EMIT FileInUse(folder + name, downloaded);
+                    endRun = true;
+                }
             }
         } else if (verb == QLatin1String("addfile")) {
             QString error;
+            QString name;
             if (!UpdateTarget::makeFolders(targetRoot, target))
                 error = QStringLiteral("Das Verzeichnis '") + target + QStringLiteral("' kann nicht angelegt werden.");
-            else if (replaceAtomically(downloaded, target, item.File, &error))
-                completed = true;
+            else if (name = UpdateTarget::entryName(target, item.File, &error); !name.isEmpty())
+                completed = replaceAtomically(downloaded, target, name, &error);
             if (!completed) {
                 Q_EMIT morvaneError(75, error,
                     QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
@@ -250,18 +319,27 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                 fail();
             }
         } else if (verb == QLatin1String("delfile")) {
-            const QFileInfo victim(target + item.File);
-            if (!UpdateTarget::isPlainName(item.File) || !UpdateTarget::noLinkBelow(targetRoot, target)) {
+            QString caseError;
+            const QString name = UpdateTarget::isPlainName(item.File)
+                ? UpdateTarget::entryName(target, item.File, &caseError)
+                : item.File;
+            const QFileInfo victim(target + name);
+            if (name.isEmpty()) {
+                Q_EMIT morvaneError(58, caseError,
+                    QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
+                        + QStringLiteral(" konnte nicht gelöscht werden"),
+                    QString());
+                fail();
+            } else if (!UpdateTarget::isPlainName(item.File) || !UpdateTarget::noLinkBelow(targetRoot, target)) {
                 Q_EMIT morvaneError(52,
                     QStringLiteral("Die Datei '") + target + item.File + QStringLiteral("' ist nicht zulässig."),
                     QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
                         + QStringLiteral(" konnte nicht gelöscht werden"),
                     QString());
                 fail();
-            } else if ((victim.exists() || victim.isSymLink()) && !QFile::remove(target + item.File)) {
+            } else if ((victim.exists() || victim.isSymLink()) && !QFile::remove(target + name)) {
                 Q_EMIT morvaneError(75,
-                    QStringLiteral("Die Datei '") + target + item.File
-                        + QStringLiteral("' kann nicht gelöscht werden."),
+                    QStringLiteral("Die Datei '") + target + name + QStringLiteral("' kann nicht gelöscht werden."),
                     QStringLiteral("DownloadAndInstalltd.files: Datei ") + item.File
                         + QStringLiteral(" konnte nicht gelöscht werden"),
                     QString());

@@ -18,4 +18,5 @@ public:
     quint64 nextId = 1;
     bool databaseFailed = false;
     bool serverUnreachable = false;
+    bool descriptionFailed = false;
 };

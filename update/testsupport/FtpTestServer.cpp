@@ -86,17 +86,21 @@ bool FtpTestServer::serveSampleTree(const QString &root, const QString &title)
     return true;
 }
 
-bool FtpTestServer::start(const QString &folder)
+bool FtpTestServer::start(const QString &folder, const Faults &faults)
 {
     kill();
     m_account
         = UpdateServer { QStringLiteral("127.0.0.1"), freePort(), QStringLiteral("tabulo"), QStringLiteral("tabulo") };
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process->start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"), m_account.host, QStringLiteral("-p"),
-            QString::number(m_account.port), QStringLiteral("-d"), folder, QStringLiteral("-u"), m_account.user,
-            QStringLiteral("-P"), m_account.password });
+    QStringList arguments { QStringLiteral(UPDATE_FTP_SERVER_SCRIPT), QStringLiteral("--host"), m_account.host,
+        QStringLiteral("--port"), QString::number(m_account.port), QStringLiteral("--root"), folder,
+        QStringLiteral("--user"), m_account.user, QStringLiteral("--password"), m_account.password };
+    for (const QString &refused : faults.noRetrieve)
+        arguments << QStringLiteral("--no-retrieve") << refused;
+    if (faults.sendLimit > 0)
+        arguments << QStringLiteral("--send-limit") << QString::number(faults.sendLimit);
+    m_process->start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!m_process->waitForStarted(10000))
         return false;
     const QDeadlineTimer deadline(20000);

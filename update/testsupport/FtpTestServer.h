@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -39,8 +40,16 @@ public:
     /** Lays the sample update tree out on a served folder for the program title: the folder "title"
      *  with "title.ini" (the description with @TITLE@ put in) and its files. */
     static bool serveSampleTree(const QString &root, const QString &title);
+    /** Faults a private server can show. */
+    struct Faults
+    {
+        QStringList noRetrieve; ///< folders below the served folder whose files are listed but refused (550)
+        int sendLimit = 0; ///< bytes per second the server sends at most (0: no limit)
+    };
+
     /** Starts a private server serving folder; false when it did not come up. */
-    bool start(const QString &folder);
+    bool start(const QString &folder) { return start(folder, Faults()); }
+    bool start(const QString &folder, const Faults &faults);
     /** Kills the private server at once. */
     void kill();
     UpdateServer account() const { return m_account; }

@@ -16,12 +16,16 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QListWidget>
+#include <QLockFile>
 #include <QNetworkInformation>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
-#include <QTemporaryDir>
+#include <QUuid>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -126,10 +130,18 @@ frmLumvex::frmLumvex(QWidget *parent)
     lblErrorHeading = heading(QString(), fraError);
     lblErrorHeading->setObjectName(QStringLiteral("lblErrorHeading"));
     fraError->layout()->addWidget(lblErrorHeading);
-    lblError = paragraph(QString(), fraError);
+    // However many errors a run collects, they scroll inside the page; the window keeps its size.
+    auto *errorScroll = new QScrollArea(fraError);
+    errorScroll->setObjectName(QStringLiteral("scrError"));
+    errorScroll->setWidgetResizable(true);
+    errorScroll->setFrameShape(QFrame::NoFrame);
+    lblError = paragraph(QString(), errorScroll);
     lblError->setObjectName(QStringLiteral("lblError"));
     lblError->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    fraError->layout()->addWidget(lblError);
+    lblError->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    errorScroll->setWidget(lblError);
+    fraError->layout()->addWidget(errorScroll);
+    static_cast<QVBoxLayout *>(fraError->layout())->setStretchFactor(errorScroll, 1);
 
     for (QWidget *widget : { fraWellcom, fraExecute, fraNoUpdate, fraEnd, fraError })
         m_pages->addWidget(widget);
@@ -166,6 +178,39 @@ frmLumvex::~frmLumvex()
     // The engine lets go of the download engine before it goes.
     if (m_trevask)
         m_trevask->setDownLoader(nullptr);
+    if (!m_runFolder.isEmpty())
+        QDir(m_runFolder).removeRecursively();
+}
+
+QString frmLumvex::makeRunFolder()
+{
+    const QString base = PlatformFolders::baseFolder();
+    if (base.isEmpty())
+        return QString();
+    const QString runs = base + QStringLiteral("/Lumvex");
+    if (!QDir().mkpath(runs))
+        return QString();
+    // A run folder whose lock no living wizard holds is left from a run that was killed.
+    const QStringList folders = QDir(runs).entryList({ QStringLiteral("run-*") }, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : folders) {
+        QLockFile stale(runs + u'/' + name + QStringLiteral(".lock"));
+        // Only a lock whose process is gone counts as left behind, however long a wizard has been running.
+        stale.setStaleLockTime(std::numeric_limits<int>::max());
+        if (stale.tryLock(0)) {
+            QDir(runs + u'/' + name).removeRecursively();
+            stale.unlock();
+        }
+    }
+    // The lock comes before the folder, so that no other wizard ever takes this one for a killed run's.
+    const QString name = QStringLiteral("run-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    m_runLock = std::make_unique<QLockFile>(runs + u'/' + name + QStringLiteral(".lock"));
+    if (!m_runLock->tryLock(0)
+        || !QDir().mkdir(runs + u'/' + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        m_runLock.reset();
+        return QString();
+    }
+    m_runFolder = runs + u'/' + name;
+    return m_runFolder + u'/';
 }
 
 bool frmLumvex::Form_Load()
@@ -215,12 +260,16 @@ bool frmLumvex::Form_Load()
     });
 
     // A private folder for this run's downloads, removed when the wizard ends.
-    const QString base = PlatformFolders::tempFolder();
-    m_runFolder = std::make_unique<QTemporaryDir>(
-        (base.isEmpty() ? QDir::tempPath() : base) + QStringLiteral("/lumvex-XXXXXX"));
-    TempPath = m_runFolder->isValid() ? m_runFolder->path() + u'/' : QString();
+    TempPath = makeRunFolder();
 
-    m_downLoader->Connect();
+    // "S&tart" waits until the login has ended; the window stays live meanwhile and may be closed.
+    m_connecting = true;
+    m_loginConfirmed = false;
+    const bool connected = m_downLoader->Connect();
+    m_connecting = false;
+    if (!isVisible())
+        return false;
+    cmdExecute->setEnabled(connected && m_loginConfirmed);
     return true;
 }
 
@@ -286,6 +335,7 @@ void frmLumvex::RunUpdateCycle()
     m_errors.clear();
     bool runFailed = false;
     bool anyWork = false;
+    bool descriptionsFailed = false;
     auto finish = [this](QWidget *finalPage) {
         if (finalPage)
             showPage(finalPage);
@@ -315,6 +365,8 @@ void frmLumvex::RunUpdateCycle()
                                        "starten Sie Lumvex neu.") });
                 return;
             }
+            // A description the server lists but refuses is an error of the run, never "no update".
+            descriptionsFailed = descriptionsFailed || m_trevask->descriptionFailed();
         }
         for (const QString &downloaded : std::as_const(DownloadedInis)) {
             for (const InstalledPrograms::Entry &program : programs) {
@@ -326,7 +378,11 @@ void frmLumvex::RunUpdateCycle()
 
         if (ToDoCollection.isEmpty()) {
             // After a version step that left nothing to do, the run did update: that is no "no update".
-            if (!anyWork) {
+            if (descriptionsFailed) {
+                m_downLoader->Disconnect();
+                finish(nullptr);
+                showError(QStringLiteral("Die Updates konnten nicht vollständig ermittelt werden"), m_errors);
+            } else if (!anyWork) {
                 finish(fraNoUpdate);
             } else {
                 m_downLoader->Disconnect();
@@ -341,7 +397,7 @@ void frmLumvex::RunUpdateCycle()
             return;
         // Only the commands whose verb completed are logged, also after a failed item.
         m_trevask->AddUpdates();
-        if (result == -1)
+        if (result == -1 || descriptionsFailed)
             runFailed = true;
         const bool versionMoved = InstalledPrograms::versions() != before;
         if (RestartPending && versionMoved && cycle < maxCycles) {
@@ -399,8 +455,9 @@ void frmLumvex::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    // "Nein" is the default: Return pressed during a download must not end the run.
     if (UiPrompts::message(QStringLiteral("Lumvex ist noch aktiv, dennoch beenden?"), UiPrompts::Buttons::YesNo,
-            UiPrompts::Icon::Question, QString::fromLatin1(title))
+            UiPrompts::Icon::Question, QString::fromLatin1(title), UiPrompts::DefaultButton::Second)
         != UiPrompts::Result::Yes) {
         event->ignore();
         return;
@@ -414,8 +471,10 @@ void frmLumvex::closeEvent(QCloseEvent *event)
 
 void frmLumvex::DownLoader_StatusChange(bool Connected, const QString &Message)
 {
-    // During a run the button stays as the run leaves it.
-    if (UpdateIdle && StartPending)
+    // During a run the button stays as the run leaves it; while logging in it waits for the login's end.
+    if (m_connecting)
+        m_loginConfirmed = Connected;
+    else if (UpdateIdle && StartPending)
         cmdExecute->setEnabled(Connected);
     if (Connected)
         lblWelcom3->setText(QStringLiteral("Wählen Sie 'Start' um die Verfügbarkeit der Updates zu ermitteln und deren "

@@ -10,8 +10,8 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QLockFile;
 class QStackedWidget;
-class QTemporaryDir;
 class StatusPicture;
 class cDownLoad;
 class cExecute;
@@ -20,7 +20,9 @@ class cExecute;
  * The update wizard "Quorvel Lumvex 1.0": logs in to the update server, and on "S&tart" brings every
  * program of the installed-programs record up to date through the update engine, starting over after a
  * version step (at most maxCycles times). A failed run, an unreachable server or a refused login is shown
- * as such, never as "Kein Update notwendig" or as success.
+ * as such, never as "Kein Update notwendig" or as success. Transfers keep the window live: it paints, shows
+ * progress and can be closed at any time. Each run downloads into a folder of its own below the base
+ * folder's "Lumvex"; the folder of a run that was killed is removed at the next start.
  */
 class frmLumvex : public QWidget
 {
@@ -36,7 +38,8 @@ public:
     ~frmLumvex() override;
 
     /** Records the wizard, shows the window, checks the connection and logs in. False when the program
-     *  must end at once (the user gave up on a missing internet connection). */
+     *  must end at once (the user gave up on a missing internet connection, or closed the window while
+     *  the wizard logged in). */
     bool Form_Load();
 
     /** The page on view: "fraWellcom", "fraExecute", "fraNoUpdate", "fraEnd" or "fraError". */
@@ -68,6 +71,8 @@ private:
     void showPage(QWidget *page);
     void showError(const QString &heading, const QStringList &lines);
     bool IsOnline() const;
+    /** Makes this run's download folder, after removing the folders of runs that were killed. */
+    QString makeRunFolder();
 
     void DownLoader_StatusChange(bool Connected, const QString &Message);
     void DownLoader_DownloadProgress(qint64 Progress, qint64 Size);
@@ -83,12 +88,15 @@ private:
 
     std::unique_ptr<cDownLoad> m_downLoader;
     std::unique_ptr<cExecute> m_trevask;
-    std::unique_ptr<QTemporaryDir> m_runFolder;
+    std::unique_ptr<QLockFile> m_runLock;
+    QString m_runFolder;
 
     bool UpdateIdle = true;
     bool StartPending = true;
     bool RestartPending = false;
     bool m_abandoned = false;
+    bool m_connecting = false;
+    bool m_loginConfirmed = false;
     QString TempPath;
     QStringList DownloadedInis;
     QList<ToDo> ToDoCollection;

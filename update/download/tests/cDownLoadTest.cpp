@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -59,6 +61,11 @@ private Q_SLOTS:
     void processLumvex_refusesNamesLeavingTheirFolder();
     void processLumvex_serverStoppedMidDownload();
     void processLumvex_abortedTransferLeavesNoFile();
+    void processLumvex_findsNamesWithoutRegardToCase_data();
+    void processLumvex_findsNamesWithoutRegardToCase();
+    void processLumvex_listedButRefusedFileIsAnError();
+    void transfers_keepEventsFlowingAndStopAtOnce_data();
+    void transfers_keepEventsFlowingAndStopAtOnce();
 
 private:
     QString m_folder; // the served folder of this test run, below the server's root
@@ -79,6 +86,8 @@ void cDownLoadTest::initTestCase()
     QVERIFY(FtpTestServer::writeFile(root + QStringLiteral("big.bin"), m_big));
     QVERIFY(FtpTestServer::writeFile(root + QStringLiteral("empty.dat"), QByteArray()));
     QVERIFY(FtpTestServer::writeFile(root + QStringLiteral("Sub/inner.txt"), "inner"));
+    QVERIFY(FtpTestServer::writeFile(root + QStringLiteral("Zwei/Doppelt.txt"), "gemischt"));
+    QVERIFY(FtpTestServer::writeFile(root + QStringLiteral("Zwei/DOPPELT.TXT"), "gross"));
 }
 
 void cDownLoadTest::init()
@@ -363,6 +372,132 @@ void cDownLoadTest::processLumvex_abortedTransferLeavesNoFile()
     QCOMPARE(downLoad.lastFailure(), cDownLoad::Failure::Aborted);
     QVERIFY(!downLoad.isConnected());
     QVERIFY(QDir(path).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void cDownLoadTest::processLumvex_findsNamesWithoutRegardToCase_data()
+{
+    QTest::addColumn<QString>("folder"); // below the test's folder; %F stands for the test's folder itself
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("fetched"); // the listed name that arrives; empty when none
+    QTest::addColumn<QString>("error"); // parts of the error text, separated by "|"
+    QTest::newRow("folders in other case") << "%F_UPPER/SUB"
+                                           << "INNER.TXT" << 1 << "inner.txt"
+                                           << "";
+    QTest::newRow("file in other case") << "%F/Sub"
+                                        << "Inner.Txt" << 1 << "inner.txt"
+                                        << "";
+    QTest::newRow("the written name first") << "%F/zwei"
+                                            << "Doppelt.txt" << 1 << "Doppelt.txt"
+                                            << "";
+    QTest::newRow("several in other case") << "%F/Zwei"
+                                           << "doppelt.txt" << 0 << ""
+                                           << "'Doppelt.txt'|'DOPPELT.TXT'";
+    QTest::newRow("folder not listed") << "%F/Fehlt"
+                                       << "inner.txt" << 0 << ""
+                                       << "'Fehlt'";
+}
+
+void cDownLoadTest::processLumvex_findsNamesWithoutRegardToCase()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, remote);
+    QFETCH(int, result);
+    QFETCH(QString, fetched);
+    QFETCH(QString, error);
+    folder.replace(QStringLiteral("%F_UPPER"), m_folder.toUpper()).replace(QStringLiteral("%F"), m_folder);
+    cDownLoad downLoad;
+    QVERIFY(downLoad.Connect());
+    QTemporaryDir local;
+    QString path = local.path();
+    QCOMPARE(downLoad.ProcessLumvex(remote, path, folder), result);
+    for (const QString &part : error.split(u'|'))
+        QVERIFY2(downLoad.lastErrorText().contains(part), qPrintable(downLoad.lastErrorText()));
+    if (fetched.isEmpty()) {
+        QVERIFY(QDir(path).isEmpty());
+        // Only a folder missing from the listing means that there is nothing; several names are an error.
+        QCOMPARE(downLoad.lastFailure(),
+            QTest::currentDataTag() == QLatin1String("folder not listed") ? cDownLoad::Failure::NotFound
+                                                                          : cDownLoad::Failure::Refused);
+    } else {
+        QCOMPARE(downLoad.lastFetchedFile(), path + fetched);
+        QCOMPARE(QDir(path).entryList(QDir::Files | QDir::Hidden), QStringList { fetched });
+    }
+}
+
+void cDownLoadTest::processLumvex_listedButRefusedFileIsAnError()
+{
+    QTemporaryDir served;
+    QVERIFY(FtpTestServer::writeFile(served.path() + QStringLiteral("/Geheim 1.0/Geheim 1.0.ini"), "[1.00.0004]"));
+    FtpTestServer server;
+    QVERIFY(server.start(served.path(), { { QStringLiteral("Geheim 1.0") }, 0 }));
+    FtpTestServer::use(server.account());
+    cDownLoad downLoad;
+    QVERIFY(downLoad.Connect());
+    QTemporaryDir local;
+    QString path = local.path();
+    QCOMPARE(downLoad.ProcessLumvex(QStringLiteral("Geheim 1.0.ini"), path, QStringLiteral("Geheim 1.0")), 0);
+    // The server lists the file but will not send it (550): that is no "no such file".
+    QCOMPARE(downLoad.lastFailure(), cDownLoad::Failure::Refused);
+    QVERIFY2(
+        downLoad.lastErrorText().startsWith(QStringLiteral("Der Update-Server verweigert die Datei 'Geheim 1.0.ini'")),
+        qPrintable(downLoad.lastErrorText()));
+    QVERIFY(QDir(path).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void cDownLoadTest::transfers_keepEventsFlowingAndStopAtOnce_data()
+{
+    QTest::addColumn<bool>("silent"); // a server that accepts and never answers, or one that sends slowly
+    QTest::newRow("silent server, login") << true;
+    QTest::newRow("slow server, download") << false;
+}
+
+void cDownLoadTest::transfers_keepEventsFlowingAndStopAtOnce()
+{
+    QFETCH(bool, silent);
+    QTcpServer mute;
+    QTemporaryDir served;
+    FtpTestServer server;
+    if (silent) {
+        QVERIFY(mute.listen(QHostAddress::LocalHost));
+        FtpTestServer::use(
+            UpdateServer { QStringLiteral("127.0.0.1"), mute.serverPort(), QStringLiteral("u"), QStringLiteral("p") });
+    } else {
+        QVERIFY(FtpTestServer::writeFile(
+            served.path() + QStringLiteral("/P/langsam.bin"), QByteArray(4 * 1024 * 1024, 'l')));
+        QVERIFY(server.start(served.path(), { {}, 64 * 1024 }));
+        FtpTestServer::use(server.account());
+    }
+    cDownLoad downLoad;
+    // A timer of the caller fires while the server keeps the transfer waiting, and stops it.
+    bool firedWhileBusy = false;
+    QTimer timer;
+    timer.setInterval(0);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (!downLoad.isBusy())
+            return;
+        firedWhileBusy = true;
+        timer.stop();
+        downLoad.Disconnect();
+    });
+    QTemporaryDir local;
+    QString path = local.path();
+    if (silent) {
+        timer.start();
+        QVERIFY(!downLoad.Connect());
+    } else {
+        QVERIFY(downLoad.Connect());
+        connect(&downLoad, &cDownLoad::DownloadAction, this, [&](const QString &action) {
+            if (action.startsWith(QLatin1String("Datei ")))
+                timer.start();
+        });
+        QCOMPARE(downLoad.ProcessLumvex(QStringLiteral("langsam.bin"), path, QStringLiteral("P")), 0);
+        QCOMPARE(downLoad.lastFailure(), cDownLoad::Failure::Aborted);
+        QVERIFY(QDir(path).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    QVERIFY(firedWhileBusy);
+    QVERIFY(!downLoad.isBusy());
+    QVERIFY(!downLoad.isConnected());
 }
 
 QTEST_GUILESS_MAIN(cDownLoadTest)

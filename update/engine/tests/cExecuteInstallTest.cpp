@@ -11,6 +11,8 @@
 #include <db/Recordset.h>
 #include <qvWinSock.h>
 
+#include <ZipExtractor.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -18,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <zip.h>
 
 namespace {
 
@@ -58,6 +62,36 @@ QMap<QString, QByteArray> snapshot(const QString &folder, const QString &downloa
     return files;
 }
 
+/** A zip archive holding entry: size bytes of zeros, as small as deflate makes them (about a thousandth). */
+bool writeZipOfZeros(const QString &archive, const QString &entry, qint64 size)
+{
+    QTemporaryDir scratch;
+    QFile zeros(scratch.path() + QStringLiteral("/zeros"));
+    // A sparse file: nothing is written to disk for the zeros.
+    if (!zeros.open(QIODevice::WriteOnly) || !zeros.resize(size))
+        return false;
+    zeros.close();
+    QDir().mkpath(QFileInfo(archive).path());
+    int code = 0;
+    zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip)
+        return false;
+    zip_source_t *source = zip_source_file(zip, QFile::encodeName(zeros.fileName()).constData(), 0, -1);
+    const zip_int64_t index = source ? zip_file_add(zip, entry.toUtf8().constData(), source, 0) : -1;
+    if (index < 0 || zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) != 0) {
+        zip_discard(zip);
+        return false;
+    }
+    return zip_close(zip) == 0;
+}
+
+QStringList entries(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
 QStringList loggedCommands(const QString &program)
 {
     QStringList commands;
@@ -89,6 +123,10 @@ private Q_SLOTS:
     void run_failedDatabaseUpdatePassesLaterScriptsOver();
     void run_failingScriptRelaysTheMaintenanceError();
     void run_serverStoppedMidDownload();
+    void run_windowsTreeMatchesNamesWithoutRegardToCase();
+    void run_rerunAfterAStopKeepsTheOriginal();
+    void zip_allowedSize_data();
+    void zip_allowedSize();
 
 private:
     /** Lays the sample tree out for m_title with a description of these commands for the installed version. */
@@ -249,6 +287,21 @@ void cExecuteInstallTest::run_failuresAreNeverLogged_data()
     QTest::newRow("empty AppPath") << QStringList { QStringLiteral("addfile[%AppPath%]:/@TITLE@/dateien/neu.dat"),
         QStringLiteral("replace:/@TITLE@/dateien/programm.bin") }
                                    << QStringList() << 0;
+    // Names that Windows takes for one: the item is refused, the run goes on.
+    QTest::newRow("replace, two files differing in case")
+        << QStringList { QStringLiteral("replace:/@TITLE@/dateien/programm.bin"), after } << QStringList { after } << 1;
+    QTest::newRow("delete, two files differing in case")
+        << QStringList { QStringLiteral("delfile[%AppPath%]:ALT.DAT"), after } << QStringList { after } << 1;
+    QTest::newRow("add, two folders differing in case")
+        << QStringList { QStringLiteral("addfile[%AppPath%]\\daten:/@TITLE@/dateien/neu.dat"), after }
+        << QStringList { after } << 1;
+    // 256 MB of zeros in a quarter of a megabyte: refused before anything is unpacked.
+    QTest::newRow("zip bomb") << QStringList { QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/bombe.dat.zip"),
+        after } << QStringList { after }
+                              << 1;
+    QTest::newRow("zip with forged sizes") << QStringList {
+        QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/falsch.dat.zip"), after
+    } << QStringList { after } << 1;
 }
 
 void cExecuteInstallTest::run_failuresAreNeverLogged()
@@ -261,6 +314,25 @@ void cExecuteInstallTest::run_failuresAreNeverLogged()
         QVERIFY(QDir().mkpath(m_appFolder + QStringLiteral("/neu.dat/belegt")));
     if (QTest::currentDataTag() == QLatin1String("empty AppPath"))
         SettingsStore::save(QStringLiteral("Quorvel"), QStringLiteral("Path"), m_title, QString());
+    QString reason;
+    if (QTest::currentDataTag() == QLatin1String("replace, two files differing in case")) {
+        QVERIFY(FtpTestServer::writeFile(m_appFolder + QStringLiteral("/PROGRAMM.BIN"), "die andere"));
+        reason = QStringLiteral("'PROGRAMM.BIN'|'programm.bin'");
+    } else if (QTest::currentDataTag() == QLatin1String("delete, two files differing in case")) {
+        QVERIFY(FtpTestServer::writeFile(m_appFolder + QStringLiteral("/Alt.Dat"), "auch weg?"));
+        reason = QStringLiteral("'Alt.Dat'|'alt.dat'");
+    } else if (QTest::currentDataTag() == QLatin1String("add, two folders differing in case")) {
+        QVERIFY(QDir().mkpath(m_appFolder + QStringLiteral("/Daten")));
+        QVERIFY(QDir().mkpath(m_appFolder + QStringLiteral("/DATEN")));
+        reason = QStringLiteral("'Daten'|'DATEN'");
+    } else if (QTest::currentDataTag() == QLatin1String("zip bomb")) {
+        QVERIFY(writeZipOfZeros(FtpTestServer::sharedRoot() + u'/' + m_title + QStringLiteral("/archive/bombe.dat.zip"),
+            QStringLiteral("bombe.dat"), 256ll * 1024 * 1024));
+        reason = QStringLiteral("Das Archiv 'bombe.dat.zip' würde entpackt 256 MB belegen");
+    } else if (QTest::currentDataTag() == QLatin1String("zip with forged sizes")) {
+        // It says 1000 bytes and holds 8 MB: the unpacking stops at the first byte too many.
+        reason = QStringLiteral("Das Archiv 'falsch.dat.zip' ist beschädigt: der Eintrag 'falsch.dat' ist größer");
+    }
     const QString base = qEnvironmentVariable("TABULO_BASE_DIR");
     const QMap<QString, QByteArray> before = snapshot(base, downloadPath());
     const QMap<QString, QByteArray> parentBefore = snapshot(QFileInfo(base).path(), downloadPath());
@@ -281,6 +353,11 @@ void cExecuteInstallTest::run_failuresAreNeverLogged()
     if (QTest::currentDataTag() != QLatin1String("question answered no"))
         QVERIFY(!errors.isEmpty());
     QCOMPARE(inUse.size(), QTest::currentDataTag() == QLatin1String("replace whose copy fails") ? 1 : 0);
+    for (const QString &part : reason.split(u'|', Qt::SkipEmptyParts))
+        QVERIFY2(errors.at(0).at(1).toString().contains(part), qPrintable(errors.at(0).at(1).toString()));
+    // Of the download folder only the description stays: nothing of a refused item is left there.
+    if (!reason.isEmpty())
+        QCOMPARE(entries(downloadPath()), QStringList { m_title + QStringLiteral(".ini") });
 
     // Old files stay; nothing is written in the base folder or beside it.
     QCOMPARE(snapshot(base, downloadPath()), before);
@@ -362,6 +439,113 @@ void cExecuteInstallTest::run_serverStoppedMidDownload()
     QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/groß.bin")));
     QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/klein.bin")));
     QVERIFY(QDir(local).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void cExecuteInstallTest::run_windowsTreeMatchesNamesWithoutRegardToCase()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    storeLogin(db.server(), db.databaseName(), db.user(), db.password());
+
+    // The tree as an author made it on Windows: folders and files in any case, the description in
+    // Windows-1252 with CRLF; the commands write the names otherwise again.
+    const QString sample = FtpTestServer::sharedRoot() + u'/' + m_title;
+    const QString served = FtpTestServer::sharedRoot() + u'/' + m_title.toUpper();
+    QVERIFY(QDir(sample).rename(sample, served));
+    QVERIFY(QDir(served).rename(QStringLiteral("dateien"), QStringLiteral("DATEIEN")));
+    QVERIFY(QDir(served).rename(QStringLiteral("DATEIEN/programm.bin"), QStringLiteral("DATEIEN/PROGRAMM.BIN")));
+    QVERIFY(QDir(served).rename(QStringLiteral("DATEIEN/neu.dat"), QStringLiteral("DATEIEN/Neu.Dat")));
+    QVERIFY(QDir(served).rename(QStringLiteral("archive/paket.dat.zip"), QStringLiteral("archive/PAKET.DAT.ZIP")));
+    QVERIFY(QDir(served).rename(QStringLiteral("setup/setup.sh"), QStringLiteral("setup/SETUP.SH")));
+    QVERIFY(QDir(served).rename(QStringLiteral("db/1.01.0091.sql"), QStringLiteral("db/1.01.0091.SQL")));
+    QVERIFY(QFile::remove(served + u'/' + m_title + QStringLiteral(".ini")));
+    const QStringList commands { QStringLiteral("replace:/@TITLE@/dateien/Programm.bin"),
+        QStringLiteral("addfile[%AppPath%]\\daten:/@TITLE@/Dateien/neu.dat"),
+        QStringLiteral("delfile[%AppPath%]:ALT.DAT"),
+        QStringLiteral("addfile[%AppPath%]:/@TITLE@/Archive/Paket.Dat.zip"),
+        QStringLiteral("install:/@TITLE@/Setup/setup.sh"), QStringLiteral("sql:/@TITLE@/DB/1.01.0091.sql"),
+        QStringLiteral("addfile[%AppPath%]:/@TITLE@/dateien/NEU.DAT") };
+    QStringList lines { QStringLiteral("; Beschreibung für Windows"), u'[' + version + u']',
+        QStringLiteral("Count=") + QString::number(commands.size()) };
+    for (qsizetype i = 0; i < commands.size(); ++i)
+        lines << QStringLiteral("Command") + QString::number(i + 1) + u'='
+                + QString(commands.at(i)).replace(QStringLiteral("@TITLE@"), m_title);
+    QVERIFY(FtpTestServer::writeFile(served + u'/' + m_title.toUpper() + QStringLiteral(".INI"),
+        lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n"));
+
+    // The program folder holds the files in yet another case.
+    QVERIFY(FtpTestServer::writeFile(m_appFolder + QStringLiteral("/Daten/NEU.DAT"), "alte Daten"));
+    QVERIFY(FtpTestServer::writeFile(m_appFolder + QStringLiteral("/PAKET.DAT"), "altes Paket"));
+
+    cExecute execute;
+    QSignalSpy errors(&execute, &cExecute::morvaneError);
+    QCOMPARE(runOnce(execute), 1);
+    QVERIFY2(errors.isEmpty(), errors.isEmpty() ? "" : qPrintable(errors.at(0).at(1).toString()));
+
+    // Every existing entry was used under its own name; the one new file has the name as written.
+    QCOMPARE(entries(m_appFolder),
+        (QStringList { QStringLiteral("Daten"), QStringLiteral("NEU.DAT"), QStringLiteral("PAKET.DAT"),
+            QStringLiteral("programm.bin"), QStringLiteral("programm.bin.old") }));
+    QCOMPARE(entries(m_appFolder + QStringLiteral("/Daten")), QStringList { QStringLiteral("NEU.DAT") });
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin")), QByteArray("Programm, neue Fassung\n"));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin.old")), QByteArray("alte Fassung"));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/Daten/NEU.DAT")), QByteArray("neue Daten\r\n"));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/PAKET.DAT")), QByteArray("Paketinhalt\n"));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/NEU.DAT")), QByteArray("neue Daten\r\n"));
+    QCOMPARE(readAll(qEnvironmentVariable("TABULO_BASE_DIR") + QStringLiteral("/installiert.txt")),
+        QByteArray("installiert\n"));
+    Db::Recordset rs;
+    rs.open(QStringLiteral("SELECT [Version] FROM [VersionsInfo]"), db.connection());
+    QCOMPARE(rs.value(QStringLiteral("Version")).toString(), QStringLiteral("1.01.0091"));
+    QCOMPARE(loggedCommands(m_title).size(), commands.size());
+}
+
+void cExecuteInstallTest::run_rerunAfterAStopKeepsTheOriginal()
+{
+    serveCommands({ QStringLiteral("replace:/@TITLE@/dateien/programm.bin") });
+    {
+        // The program is stopped after the file was replaced and before the log was written.
+        cExecute stopped;
+        stopped.setDownLoader(m_downLoad.get());
+        QList<ToDo> items;
+        stopped.DataDownload(m_title, QString(), QString(), downloadPath());
+        stopped.ReadProgrammIni(m_title, downloadPath(), version, items);
+        QString local = downloadPath();
+        QCOMPARE(stopped.DownloadAndInstallFiles(items, local), 1);
+    }
+    QVERIFY(loggedCommands(m_title).isEmpty());
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin.old")), QByteArray("alte Fassung"));
+
+    // The rerun finds the file already new: it keeps the original in ".old" and logs the command.
+    cExecute rerun;
+    QSignalSpy actions(&rerun, &cExecute::Action);
+    QCOMPARE(runOnce(rerun), 1);
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin")), QByteArray("Programm, neue Fassung\n"));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin.old")), QByteArray("alte Fassung"));
+    QCOMPARE(actions.last().at(0).toString(), QStringLiteral("programm.bin ist bereits aktuell."));
+    QCOMPARE(loggedCommands(m_title),
+        QStringList { QStringLiteral("replace:/") + m_title + QStringLiteral("/dateien/programm.bin") });
+}
+
+void cExecuteInstallTest::zip_allowedSize_data()
+{
+    const qint64 mega = 1024 * 1024;
+    QTest::addColumn<qint64>("archive");
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<qint64>("allowed");
+    QTest::newRow("small archive, room enough") << 10 * 1024ll << 100 * 1024 * mega << 64 * mega + 2000 * 1024ll;
+    QTest::newRow("1 MB archive") << mega << 100 * 1024 * mega << 264 * mega;
+    QTest::newRow("large archive, at the cap") << 100 * mega << 100 * 1024 * mega << ZipExtractor::maxSize;
+    QTest::newRow("disk nearly full") << mega << 100 * mega << 36 * mega;
+    QTest::newRow("disk full") << mega << 10 * mega << qint64(0);
+}
+
+void cExecuteInstallTest::zip_allowedSize()
+{
+    QFETCH(qint64, archive);
+    QFETCH(qint64, free);
+    QFETCH(qint64, allowed);
+    QCOMPARE(ZipExtractor::allowedSize(archive, free), allowed);
 }
 
 QTEST_MAIN(cExecuteInstallTest)

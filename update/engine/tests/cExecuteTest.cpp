@@ -60,6 +60,9 @@ private Q_SLOTS:
     void updateLog_numbersAcrossVersions();
     void dataDownload_fetchesTheDescription();
     void dataDownload_unreachableServerIsAnError();
+    void dataDownload_findsTheDescriptionInAnyCase();
+    void dataDownload_listedButRefusedIsAnError();
+    void updateLog_newFileIsWindows1252WithCrlf();
 
 private:
     QTemporaryDir m_local;
@@ -364,6 +367,75 @@ void cExecuteTest::dataDownload_unreachableServerIsAnError()
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.at(0).at(2).toString(),
         QStringLiteral("DataDownload: Datei Tabulo 1.0.ini konnte nicht heruntergeladen werden"));
+}
+
+void cExecuteTest::dataDownload_findsTheDescriptionInAnyCase()
+{
+    if (!FtpTestServer::sharedAvailable())
+        QSKIP("the test command starts the FTP server (TABULO_TEST_FTP)");
+    FtpTestServer::use(FtpTestServer::sharedAccount());
+    // Made on Windows: the folder and the file in other case than the program's title.
+    const QString title = FtpTestServer::uniqueName(QStringLiteral("Morvane Test"));
+    const QByteArray text
+        = description(version, { QStringLiteral("Count=1"), QStringLiteral("Command1=message:hallo") });
+    QVERIFY(writeFile(
+        FtpTestServer::sharedRoot() + u'/' + title.toLower() + u'/' + title.toUpper() + QStringLiteral(".INI"), text));
+    cDownLoad downLoad;
+    QVERIFY(downLoad.Connect());
+    cExecute engine;
+    engine.setDownLoader(&downLoad);
+    QSignalSpy errors(&engine, &cExecute::morvaneError);
+    QCOMPARE(engine.DataDownload(title, version, QString(), path()), title + QStringLiteral(".ini"));
+    QCOMPARE(errors.size(), 0);
+    QVERIFY(!engine.descriptionFailed());
+    QList<ToDo> items;
+    engine.ReadProgrammIni(title, path(), version, items);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.at(0).File, QStringLiteral("hallo"));
+    QCOMPARE(QDir(path()).entryList(QDir::Files), QStringList { title + QStringLiteral(".ini") });
+}
+
+void cExecuteTest::dataDownload_listedButRefusedIsAnError()
+{
+    QTemporaryDir served;
+    QVERIFY(writeFile(served.path() + QStringLiteral("/Geheim 1.0/Geheim 1.0.ini"),
+        description(version, { QStringLiteral("Count=1"), QStringLiteral("Command1=message:hallo") })));
+    FtpTestServer server;
+    QVERIFY(server.start(served.path(), { { QStringLiteral("Geheim 1.0") }, 0 }));
+    FtpTestServer::use(server.account());
+    cDownLoad downLoad;
+    QVERIFY(downLoad.Connect());
+    cExecute engine;
+    engine.setDownLoader(&downLoad);
+    QSignalSpy errors(&engine, &cExecute::morvaneError);
+    engine.DataDownload(QStringLiteral("Geheim 1.0"), version, QString(), path());
+    QVERIFY(engine.descriptionFailed());
+    QVERIFY(!engine.serverUnreachable());
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(2).toString(),
+        QStringLiteral("DataDownload: Datei Geheim 1.0.ini konnte nicht heruntergeladen werden"));
+    QVERIFY(errors.at(0).at(1).toString().startsWith(QStringLiteral("Der Update-Server verweigert")));
+}
+
+void cExecuteTest::updateLog_newFileIsWindows1252WithCrlf()
+{
+    // The log is a Windows file: a new one is written in Windows-1252 with CRLF.
+    QVERIFY(!QFile::exists(UpdateLog::filePath()));
+    QVERIFY(UpdateLog::append(QStringLiteral("Prüfprogramm 1.0"), version, QStringLiteral("message:Grüße, 5 €")));
+    QVERIFY(
+        UpdateLog::append(QStringLiteral("Prüfprogramm 1.0"), version, QStringLiteral("delfile[%AppPath%]:alt.dat")));
+    QFile log(UpdateLog::filePath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(),
+        QByteArray("[Pr\xfc"
+                   "fprogramm 1.0]\r\n"
+                   "1.00.0004.1=message:Gr\xfc\xdf"
+                   "e, 5 \x80\r\n"
+                   "CommandCount=2\r\n"
+                   "1.00.0004.2=delfile[%AppPath%]:alt.dat\r\n"));
+    log.close();
+    QCOMPARE(UpdateLog::value(QStringLiteral("Prüfprogramm 1.0"), version + QStringLiteral(".1")),
+        QStringLiteral("message:Grüße, 5 €"));
 }
 
 QTEST_MAIN(cExecuteTest)

@@ -15,8 +15,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -42,6 +48,22 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+/** Counts the paint events of a widget. */
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class frmLumvexTest : public QObject
@@ -61,8 +83,13 @@ private Q_SLOTS:
     void run_updatesRestartsAndEndsOnTheEndPage();
     void run_lostServerIsAnErrorNotNoUpdate();
     void run_failedItemIsNoSuccess();
+    void run_manyErrorsScrollInAWindowOfSensibleSize();
     void close_duringADownloadAbortsCleanly();
     void run_versionStepsStopAtTheCap();
+    void run_listedButRefusedDescriptionIsAnError();
+    void run_slowDownloadKeepsTheWindowLive();
+    void start_silentServerKeepsTheWindowLiveAndClosable();
+    void run_killedRunIsClearedAndTheRerunKeepsTheOriginal();
 
 private:
     void serveCommands(const QStringList &commands);
@@ -247,6 +274,30 @@ void frmLumvexTest::run_failedItemIsNoSuccess()
     window.close();
 }
 
+void frmLumvexTest::run_manyErrorsScrollInAWindowOfSensibleSize()
+{
+    QStringList commands;
+    for (int i = 1; i <= 22; ++i)
+        commands << QStringLiteral("addfile[%AppPath%]:/@TITLE@/dateien/fehlt%1.dat").arg(i);
+    serveCommands(commands);
+    ScriptedPrompts prompts;
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    const QSize before = window.size();
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QCOMPARE(window.currentPage(), QStringLiteral("fraError"));
+    QVERIFY(window.lblError->text().contains(QLatin1String("fehlt22.dat")));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The window stays as it was; the 22 lines scroll.
+    QCOMPARE(window.size(), before);
+    QVERIFY2(window.minimumSizeHint().height() < 500, qPrintable(QString::number(window.minimumSizeHint().height())));
+    auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("scrError"));
+    QVERIFY(scroll);
+    QVERIFY(scroll->isVisible());
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    window.close();
+}
+
 void frmLumvexTest::close_duringADownloadAbortsCleanly()
 {
     QVERIFY(FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + QStringLiteral("/gross.bin"),
@@ -267,6 +318,9 @@ void frmLumvexTest::close_duringADownloadAbortsCleanly()
     QVERIFY(asked);
     QCOMPARE(prompts.prompts().size(), 1);
     QCOMPARE(prompts.prompts().at(0).text, QStringLiteral("Lumvex ist noch aktiv, dennoch beenden?"));
+    // Return pressed by mistake answers "Nein".
+    QCOMPARE(prompts.prompts().at(0).buttons, UiPrompts::Buttons::YesNo);
+    QCOMPARE(prompts.prompts().at(0).defaultButton, UiPrompts::DefaultButton::Second);
     QVERIFY(!window.isVisible());
     QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/gross.bin")));
     QCOMPARE(UpdateLog::commandCount(m_title), 0);
@@ -294,6 +348,150 @@ void frmLumvexTest::run_versionStepsStopAtTheCap()
     QCOMPARE(prompts.prompts().size(), 1);
     QVERIFY(prompts.prompts().at(0).text.startsWith(QStringLiteral("Lumvex hat nach 10 Durchläufen aufgehört.")));
     QCOMPARE(UpdateLog::commandCount(m_title), frmLumvex::maxCycles);
+    window.close();
+}
+
+void frmLumvexTest::run_listedButRefusedDescriptionIsAnError()
+{
+    // The server lists the program's description but refuses to send it (550).
+    QTemporaryDir served;
+    QVERIFY(FtpTestServer::serveSampleTree(served.path(), m_title));
+    FtpTestServer server;
+    QVERIFY(server.start(served.path(), { { m_title }, 0 }));
+    FtpTestServer::use(server.account());
+    ScriptedPrompts prompts;
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QCOMPARE(window.currentPage(), QStringLiteral("fraError"));
+    QCOMPARE(window.lblErrorHeading->text(), QStringLiteral("Die Updates konnten nicht vollständig ermittelt werden"));
+    QVERIFY2(window.lblError->text().contains(QStringLiteral("Der Update-Server verweigert die Datei '") + m_title),
+        qPrintable(window.lblError->text()));
+    QCOMPARE(window.cmdExecute->text(), QStringLiteral("&Beenden"));
+    QCOMPARE(UpdateLog::commandCount(m_title), 0);
+    window.close();
+}
+
+void frmLumvexTest::run_slowDownloadKeepsTheWindowLive()
+{
+    QTemporaryDir served;
+    QVERIFY(FtpTestServer::serveSampleTree(served.path(), m_title));
+    QVERIFY(FtpTestServer::writeFile(
+        served.path() + u'/' + m_title + QStringLiteral("/langsam.bin"), QByteArray(2 * 1024 * 1024, 'l')));
+    QVERIFY(FtpTestServer::writeFile(served.path() + u'/' + m_title + u'/' + m_title + QStringLiteral(".ini"),
+        (u'[' + version + QStringLiteral("]\r\nCount=1\r\nCommand1=addfile[%AppPath%]:/") + m_title
+            + QStringLiteral("/langsam.bin\r\n"))
+            .toUtf8()));
+    FtpTestServer server;
+    QVERIFY(server.start(served.path(), { {}, 64 * 1024 }));
+    FtpTestServer::use(server.account());
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Yes);
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    PaintCounter paints(window.lblWatIDo);
+
+    // While the slow download runs, the window repaints what is asked of it and shows the progress;
+    // then the user closes it.
+    int paintsWhileBusy = -1;
+    bool closedWhileBusy = false;
+    QTimer timer;
+    timer.setInterval(10);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (!window.DownLoader()->isBusy())
+            return;
+        if (paintsWhileBusy < 0) {
+            paintsWhileBusy = paints.count;
+            window.lblWatIDo->update();
+        } else if (paints.count > paintsWhileBusy && window.picStatus->lastPercent() > 0) {
+            timer.stop();
+            closedWhileBusy = true;
+            QTest::mouseClick(window.cmdExit, Qt::LeftButton);
+        }
+    });
+    connect(window.DownLoader(), &cDownLoad::DownloadAction, this, [&](const QString &action) {
+        if (action == QLatin1String("Datei langsam.bin herunterladen ..."))
+            timer.start();
+    });
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QVERIFY(closedWhileBusy);
+    QCOMPARE(prompts.prompts().size(), 1);
+    QCOMPARE(prompts.prompts().at(0).text, QStringLiteral("Lumvex ist noch aktiv, dennoch beenden?"));
+    QVERIFY(!window.isVisible());
+    QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/langsam.bin")));
+    QCOMPARE(UpdateLog::commandCount(m_title), 0);
+}
+
+void frmLumvexTest::start_silentServerKeepsTheWindowLiveAndClosable()
+{
+    // A server that takes the connection and never answers: the login waits, the window does not.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    FtpTestServer::use(
+        UpdateServer { QStringLiteral("127.0.0.1"), silent.serverPort(), QStringLiteral("u"), QStringLiteral("p") });
+    ScriptedPrompts prompts;
+    frmLumvex window;
+    PaintCounter paints(window.lblWelcom3);
+    int paintsWhileBusy = -1;
+    bool closedWhileBusy = false;
+    QTimer timer;
+    timer.setInterval(10);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (!window.DownLoader() || !window.DownLoader()->isBusy())
+            return;
+        if (paintsWhileBusy < 0) {
+            paintsWhileBusy = paints.count;
+            window.lblWelcom3->update();
+        } else if (paints.count > paintsWhileBusy) {
+            timer.stop();
+            closedWhileBusy = true;
+            QCOMPARE(window.lblWelcom3->text(), QStringLiteral("Mit Update-Server verbinden ..."));
+            QVERIFY(!window.cmdExecute->isEnabled());
+            QTest::mouseClick(window.cmdExit, Qt::LeftButton);
+        }
+    });
+    timer.start();
+    QVERIFY(!window.Form_Load());
+    QVERIFY(closedWhileBusy);
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.DownLoader()->isConnected());
+    QCOMPARE(prompts.prompts().size(), 0); // no run was going: closing asks nothing
+}
+
+void frmLumvexTest::run_killedRunIsClearedAndTheRerunKeepsTheOriginal()
+{
+    serveCommands({ QStringLiteral("replace:/@TITLE@/dateien/programm.bin"),
+        QStringLiteral("install:/@TITLE@/setup/abbruch.sh") });
+    const QString runs = qEnvironmentVariable("TABULO_BASE_DIR") + QStringLiteral("/Lumvex");
+    const QStringList before = QDir(runs).entryList({ QStringLiteral("run-*") }, QDir::Dirs);
+
+    // A wizard whose run is killed (SIGKILL) after the file was replaced and before anything was logged.
+    QProcess killed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMVEX_KILL_PARENT"), QStringLiteral("1"));
+    killed.setProcessEnvironment(environment);
+    killed.setProcessChannelMode(QProcess::ForwardedChannels);
+    killed.start(QStringLiteral(LUMVEX_KILLED_RUN), QStringList());
+    QVERIFY(killed.waitForFinished(120000));
+    QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin")), QByteArray("Programm, neue Fassung\n"));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin.old")), QByteArray("alte Fassung"));
+    QCOMPARE(UpdateLog::commandCount(m_title), 0);
+    const QStringList left = QDir(runs).entryList({ QStringLiteral("run-*") }, QDir::Dirs);
+    QCOMPARE(left.size(), before.size() + 1);
+
+    // The next start removes the killed run's folder; the rerun keeps the original in ".old".
+    ScriptedPrompts prompts;
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    const QStringList now = QDir(runs).entryList({ QStringLiteral("run-*") }, QDir::Dirs);
+    QCOMPARE(now.size(), 1);
+    QVERIFY(!left.contains(now.constFirst()));
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QCOMPARE(window.currentPage(), QStringLiteral("fraEnd"));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin")), QByteArray("Programm, neue Fassung\n"));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin.old")), QByteArray("alte Fassung"));
+    QCOMPARE(UpdateLog::commandCount(m_title), 2);
     window.close();
 }
 
