@@ -116,7 +116,7 @@ protected:
     }
 
 private:
-    static constexpr qint64 s_longestHoldMs = 250;
+    static constexpr qint64 s_longestHoldMs = 1000;
 
     /** The request held back, asked again as the window's paint machinery asks it. */
     void release()
