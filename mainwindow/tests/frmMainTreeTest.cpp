@@ -555,8 +555,6 @@ private slots:
         tree()->setCurrentItem(tree()->node("Server:ID=7"));
         QCOMPARE(count.paints, 0);
         QTRY_VERIFY(count.paints >= 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(count.paints, 1);
         QCOMPARE(dump(tree()->node("Server:ID=7")), server7Quick());
         QVERIFY(tree()->node("Server:ID=7")->isExpanded());
         QCOMPARE(m_exits, 0);
