@@ -606,6 +606,21 @@ int main(int argc, char **argv)
         const Memory after = memory();
         std::printf("  %-58s %10.2f ms, resident %.1f MB before, %.1f MB after, peak %.1f MB before, %.1f MB after\n",
             "  committed", committed, before.resident, after.resident, before.peak, after.peak);
+        if (machines != sizes.last())
+            continue;
+        // As the user deletes it: committed, against the set-based statements committed on a twin inventory.
+        double floorCommitted = 0;
+        {
+            Inventory twin(engine, shape);
+            Db::Connection &tc = twin.connection;
+            timer.restart();
+            tc.beginTransaction();
+            SetCascade(tc.sqlDatabase()).customer(twin.facts.largestCustomer);
+            tc.commitTransaction();
+            floorCommitted = milliseconds(timer);
+        }
+        modGeneral::DbConnection = one.connection;
+        printRow(QStringLiteral("one customer with %1 machines, committed").arg(machines), committed, floorCommitted);
     }
     std::printf("  %-58s program x%.2f, set-based floor x%.2f\n", "8,000 machines against 1,000",
         layerTimes.last() / layerTimes.first(), floorTimes.last() / floorTimes.first());

@@ -11,6 +11,8 @@
 
 #include <ActiveTimer.h>
 #include <Globals.h>
+#include <Startup.h>
+#include <qvWinSock.h>
 #include <GridModel.h>
 #include <GridView.h>
 #include <SettingsAccess.h>
@@ -23,7 +25,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QMainWindow>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,6 +39,7 @@
 #include <QSqlRecord>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -284,6 +289,21 @@ double click(frmMain *form, const QString &key, double *handled = nullptr)
     QCoreApplication::processEvents();
     return milliseconds(timer);
 }
+
+/** How long a user looks at the window before the next click; the event loop runs meanwhile, idle. */
+constexpr int humanPauseMs = 300;
+
+/** Lets the program sit idle as between two clicks of a user: its event loop runs and nothing happens. */
+void idlePause()
+{
+    QEventLoop loop;
+    QTimer::singleShot(humanPauseMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+/** Machines clicked at a user's pace, each for the first time; they are not among the back-to-back ones. */
+constexpr int firstPacedServer = 11;
+constexpr int pacedClicks = 20;
 
 /**
  * The floor: a bare QTreeWidget of the same size, filled with the same nodes (texts and pictures) from
@@ -548,6 +568,198 @@ void fillSoftware(Db::Connection &c, int workstation, int rows)
 
 } // namespace
 
+/** The machine's monotonic clock in milliseconds: one clock for this process and the ones it starts. */
+double monotonicMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+/** The arguments that make the program start as the user starts it, or show a bare window (see startUp). */
+constexpr char startUpArgument[] = "--start-up";
+constexpr char bareWindowArgument[] = "--bare-window";
+
+/**
+ * The program's start in a fresh process, as its own main() runs it, up to the main window shown and
+ * painted, on the login stored in the settings. Prints the machine's clock at each step, one a line
+ * ("step milliseconds"), for the starting process to set against the moment it started this one.
+ */
+int runStartUp(int argc, char **argv)
+{
+    std::printf("main %.3f\n", monotonicMs());
+    QApplication app(argc, argv);
+    std::printf("application %.3f\n", monotonicMs());
+    TreeImages::useIconTheme();
+    // A server other than SQLite's is taken as it is stored, as for a hosted one (no look-up of "Tabulo").
+    if (const QString hosted = qEnvironmentVariable("TABULO_BENCH_HOSTED"); !hosted.isEmpty())
+        modGeneral::setHostedServerNames({ hosted });
+    modGeneral::setMainWindowFactory([] {
+        std::printf("database opened and checked %.3f\n", monotonicMs());
+        auto window = std::make_unique<frmMain>();
+        std::printf("window made %.3f\n", monotonicMs());
+        window->Form_Load();
+        std::printf("window loaded %.3f\n", monotonicMs());
+        return window.release();
+    });
+    if (!modGeneral::Main(QCoreApplication::arguments()))
+        return 1;
+    QWidget *window = modGeneral::mainWindow();
+    if (!window)
+        return 1;
+    std::printf("shown %.3f\n", monotonicMs());
+    showAndPaint(window);
+    std::printf("painted %.3f\n", monotonicMs());
+    std::fflush(stdout);
+    // Quits at once: the figures are out, and the window's closing is no part of its start.
+    std::_Exit(0);
+}
+
+/** The floor of the start: a bare Qt main window of the program's size, shown and painted once. */
+int runBareWindow(int argc, char **argv)
+{
+    std::printf("main %.3f\n", monotonicMs());
+    QApplication app(argc, argv);
+    std::printf("application %.3f\n", monotonicMs());
+    QMainWindow window;
+    window.resize(1200, 800);
+    std::printf("shown %.3f\n", monotonicMs());
+    showAndPaint(&window);
+    std::printf("painted %.3f\n", monotonicMs());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+/** One start in a fresh process: each step's milliseconds after the process was asked to start. */
+QList<QPair<QString, double>> timedStart(const char *argument)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    const double started = monotonicMs();
+    child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(argument) });
+    QList<QPair<QString, double>> steps;
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "The start (%s) failed: %s\n", argument, child.readAllStandardError().constData());
+        return steps;
+    }
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const qsizetype space = line.lastIndexOf(' ');
+        if (space > 0)
+            steps.append({ QString::fromUtf8(line.left(space)), line.mid(space + 1).toDouble() - started });
+    }
+    return steps;
+}
+
+/** The milliseconds of a step of a start; 0 when the start did not reach it. */
+double stepMs(const QList<QPair<QString, double>> &steps, const QString &name)
+{
+    for (const auto &[step, ms] : steps) {
+        if (step == name)
+            return ms;
+    }
+    return 0;
+}
+
+/** Starts the program and the bare window alternately, runs times each, and prints the medians. */
+void printStartUps(int runs)
+{
+    QHash<QString, QList<double>> program;
+    QStringList order;
+    QList<double> bare;
+    for (int i = 0; i < runs; ++i) {
+        const auto steps = timedStart(startUpArgument);
+        for (const auto &[step, ms] : steps) {
+            if (!order.contains(step))
+                order << step;
+            program[step] << ms;
+        }
+        bare << stepMs(timedStart(bareWindowArgument), QStringLiteral("painted"));
+    }
+    std::printf("  start-up, each in a fresh process (%d runs each, medians, from the request to start)\n", runs);
+    double before = 0;
+    for (const QString &step : std::as_const(order)) {
+        const double ms = spread(program.value(step)).median;
+        std::printf("    %-56s %10.1f ms (+%.1f)\n", qPrintable(step), ms, ms - before);
+        before = ms;
+    }
+    const double programMs = spread(program.value(QStringLiteral("painted"))).median;
+    const double bareMs = spread(bare).median;
+    std::printf("  %-58s %10.1f %10.1f   x%.2f\n", "start-up until the main window has painted", programMs, bareMs,
+        bareMs > 0 ? programMs / bareMs : 0.0);
+}
+
+/**
+ * Taking a large customer's nodes out of the tree, as after its deletion: 8,000 machines, 600 of them
+ * opened with eight parts each (12,802 nodes with the root and the customer), from the program's tree
+ * against a bare QTreeWidget of the same shape. Both windows are shown, the customer closed.
+ */
+void printCustomerRemoval()
+{
+    constexpr int machines = 8000;
+    constexpr int opened = 600;
+    constexpr int parts = 8;
+    const QHash<QString, QIcon> images = TreeImages::imageList();
+    double program = 0;
+    {
+        TreeView tree;
+        tree.setImageList(images);
+        tree.resize(400, 760);
+        tree.addNode(QString(), TreeRelation::First, QStringLiteral("root"), QStringLiteral("Netzwerke"),
+            QStringLiteral("router"));
+        tree.node(QStringLiteral("root"))->setExpanded(true);
+        tree.beginBatch();
+        tree.addNode(QStringLiteral("root"), TreeRelation::Child, QStringLiteral("Kunden:ID=1"), QStringLiteral("Kunde"),
+            QStringLiteral("user"));
+        for (int m = 1; m <= machines; ++m) {
+            const QString key = QStringLiteral("Server:ID=%1").arg(m);
+            tree.addNode(QStringLiteral("Kunden:ID=1"), TreeRelation::Child, key, key, QStringLiteral("server"));
+            for (int p = 0; m <= opened && p < parts; ++p)
+                tree.addNode(key, TreeRelation::Child, QStringLiteral("Laufwerke:ID=%1").arg(m * parts + p),
+                    QStringLiteral("C:"), QStringLiteral("Festplatte"));
+        }
+        tree.endBatch();
+        showAndPaint(&tree);
+        QElapsedTimer timer;
+        timer.start();
+        tree.removeNode(QStringLiteral("Kunden:ID=1"));
+        QCoreApplication::processEvents();
+        program = milliseconds(timer);
+    }
+    double floor = 0;
+    {
+        QTreeWidget tree;
+        tree.setHeaderHidden(true);
+        tree.resize(400, 760);
+        auto *root = new QTreeWidgetItem(QStringList { QStringLiteral("Netzwerke") });
+        root->setIcon(0, images.value(QStringLiteral("router")));
+        tree.addTopLevelItem(root);
+        root->setExpanded(true);
+        auto *customer = new QTreeWidgetItem(QStringList { QStringLiteral("Kunde") });
+        customer->setIcon(0, images.value(QStringLiteral("user")));
+        QList<QTreeWidgetItem *> children;
+        for (int m = 1; m <= machines; ++m) {
+            auto *machine = new QTreeWidgetItem(QStringList { QStringLiteral("Server:ID=%1").arg(m) });
+            machine->setIcon(0, images.value(QStringLiteral("server")));
+            for (int p = 0; m <= opened && p < parts; ++p) {
+                auto *part = new QTreeWidgetItem(QStringList { QStringLiteral("C:") });
+                part->setIcon(0, images.value(QStringLiteral("Festplatte")));
+                machine->addChild(part);
+            }
+            children << machine;
+        }
+        customer->addChildren(children);
+        root->addChild(customer);
+        showAndPaint(&tree);
+        QElapsedTimer timer;
+        timer.start();
+        delete customer;
+        QCoreApplication::processEvents();
+        floor = milliseconds(timer);
+    }
+    std::printf("  %-58s %10.2f %10.2f   x%.2f\n", "taking a customer's 12,802 nodes out of the tree", program, floor,
+        program / floor);
+}
+
 /** The argument that makes the program fill only the floor once, in a fresh process (see firstFloorFill). */
 constexpr char firstFloorArgument[] = "--first-floor";
 
@@ -595,6 +807,11 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The starts measured run in processes of their own, before anything else of this one.
+    if (argc > 1 && qstrcmp(argv[1], startUpArgument) == 0)
+        return runStartUp(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], bareWindowArgument) == 0)
+        return runBareWindow(argc, argv);
     QTemporaryDir profile;
     if (!profile.isValid()) {
         std::fprintf(stderr, "No temporary folder for the settings\n");
@@ -641,6 +858,33 @@ int main(int argc, char **argv)
         facts.workstations, facts.routers, milliseconds(timer) / 1000.0);
     std::printf("  workstations %d and %d: %d software rows each\n\n", longLists.at(0), longLists.at(1), softwareRows);
 
+    {
+        // The program starts on this inventory as its user starts it: from the login in its settings.
+        QString server = database.server();
+        QString catalog = database.databaseName();
+        if (!postgres) {
+            // SQLite's database "Tabulo" in a folder of its own: the start looks for that one.
+            server = profile.path() + QStringLiteral("/start-up");
+            catalog = QStringLiteral("Tabulo");
+            QSqlQuery copy(c.sqlDatabase());
+            if (!QDir().mkpath(server)
+                || !copy.exec(QStringLiteral("VACUUM INTO '%1/Tabulo.sqlite'").arg(server))) {
+                std::fprintf(stderr, "No copy of the inventory to start on: %s\n", qPrintable(copy.lastError().text()));
+                return 1;
+            }
+        } else {
+            qputenv("TABULO_BENCH_HOSTED", server.toUtf8());
+        }
+        const QString key = QString::fromLatin1(qvWinSock::SettingsKey);
+        const QList<QPair<const char *, QString>> login { { "Server", server }, { "Catalog", catalog },
+            { "User", database.user() }, { "Password", database.password() } };
+        for (const auto &[name, value] : login)
+            SaveSettingValue(QString::fromLatin1(name), qvWinSock::ScrambleSetting(value, key));
+        SaveSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("1"));
+        printStartUps(5);
+        std::printf("\n");
+    }
+
     DbConnection = c;
     DbCommand = Db::Command(DbConnection, QStringLiteral("Select * from Kunden ORDER BY Kunde"));
     QStringList customerKeys;
@@ -662,6 +906,8 @@ int main(int argc, char **argv)
     TreeFill fullFirst;
     QList<double> servers;
     QList<double> serversHandled;
+    QList<double> pacedServers;
+    QList<double> pacedServersHandled;
     {
         SaveSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("1"));
         Window window;
@@ -684,8 +930,16 @@ int main(int argc, char **argv)
         QList<double> again;
         for (int i = 1; i <= 10; ++i)
             again << click(form, QStringLiteral("Server:ID=%1").arg(i));
+        // As a user clicks: after a pause in which the window sat idle.
+        for (int i = firstPacedServer; i < firstPacedServer + pacedClicks; ++i) {
+            idlePause();
+            double handled = 0;
+            pacedServers << click(form, QStringLiteral("Server:ID=%1").arg(i), &handled);
+            pacedServersHandled << handled;
+        }
         std::printf("\n");
         printTimes(QStringLiteral("first click on a server (parts added)"), servers);
+        printTimes(QStringLiteral("first click on a server after %1 ms idle").arg(humanPauseMs), pacedServers);
         printTimes(QStringLiteral("first click on a workstation (parts added)"), workstations);
         printTimes(QStringLiteral("second click on a server"), again);
         printMemory("memory after the machine clicks");
@@ -773,6 +1027,14 @@ int main(int argc, char **argv)
             clickFloor << bare.click(QStringLiteral("Server"), i, &handled);
             clickFloorHandled << handled;
         }
+        QList<double> pacedFloor;
+        QList<double> pacedFloorHandled;
+        for (int i = firstPacedServer; i < firstPacedServer + pacedClicks; ++i) {
+            idlePause();
+            double handled = 0;
+            pacedFloor << bare.click(QStringLiteral("Server"), i, &handled);
+            pacedFloorHandled << handled;
+        }
         const double quickMs = spread(quickFloor).median;
         std::printf("  %-58s %10.1f %10.1f   x%.2f\n",
             qPrintable(QStringLiteral("quick fill, median (%1 / %2 nodes)").arg(quick.nodes).arg(bareQuickNodes)),
@@ -783,11 +1045,19 @@ int main(int argc, char **argv)
             std::printf("  %-58s %10.1f %10.1f   x%.2f\n", "quick fill, first against first (each in a fresh process)",
                 quickFirst.allFilled, cold, quickFirst.allFilled / cold);
         const double clickMs = spread(clickFloor).median;
-        std::printf("  %-58s %10.2f %10.2f   x%.2f\n", "first click on a server, until painted (median)",
+        std::printf("  %-58s %10.2f %10.2f   x%.2f\n", "first click, back to back, until painted (median)",
             spread(servers).median, clickMs, spread(servers).median / clickMs);
         const double handledMs = spread(clickFloorHandled).median;
-        std::printf("  %-58s %10.2f %10.2f   x%.2f\n", "first click on a server, handled before painting",
+        std::printf("  %-58s %10.2f %10.2f   x%.2f\n", "first click, back to back, handled before painting",
             spread(serversHandled).median, handledMs, spread(serversHandled).median / handledMs);
+        const double pacedMs = spread(pacedFloor).median;
+        const double pacedHandledMs = spread(pacedFloorHandled).median;
+        std::printf("  %-58s %10.2f %10.2f   x%.2f\n",
+            qPrintable(QStringLiteral("first click after %1 ms idle, until painted (median)").arg(humanPauseMs)),
+            spread(pacedServers).median, pacedMs, spread(pacedServers).median / pacedMs);
+        std::printf("  %-58s %10.2f %10.2f   x%.2f\n",
+            qPrintable(QStringLiteral("first click after %1 ms idle, handled before painting").arg(humanPauseMs)),
+            spread(pacedServersHandled).median, pacedHandledMs, spread(pacedServersHandled).median / pacedHandledMs);
         if (scale == 1) {
             QList<double> fullFloor;
             for (int i = 0; i < fillRuns; ++i)
@@ -803,6 +1073,7 @@ int main(int argc, char **argv)
                     fullFirst.allFilled, cold, fullFirst.allFilled / cold);
         }
     }
+    printCustomerRemoval();
     DbCommand = Db::Command();
     DbConnection = Db::Connection();
     return exitCode;

@@ -4,14 +4,8 @@
 #include "Lookups.h"
 #include "StatusText.h"
 
+#include <db/LargeChange.h>
 #include <db/Recordset.h>
-
-#include <QFile>
-#include <QSqlQuery>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace modGeneral {
 
@@ -36,67 +30,6 @@ auto transaction(Work work)
         throw;
     }
 }
-
-/** The program's resident memory in bytes, 0 where the system does not tell. */
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
-/**
- * While a customer is deleted, SQLite's page cache holds every page the deletion changes. With the
- * connection's small default cache the changed pages of a large customer no longer fit: they are written
- * to the log and read back within the same transaction, and the deletion grows faster than the customer.
- * The cache only takes memory for pages the deletion touches. Afterwards the connection gets its own size
- * back; when the deletion made the program noticeably larger, the freed pages go back to the system, so
- * one large deletion does not leave the program larger for the rest of its run.
- */
-class DeletionCache
-{
-public:
-    DeletionCache()
-    {
-        if (DbConnection.engine() != Db::Engine::Sqlite)
-            return;
-        m_db = DbConnection.sqlDatabase();
-        QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("PRAGMA cache_size")) || !q.next())
-            return;
-        m_previous = q.value(0).toLongLong();
-        q.finish();
-        m_resident = residentBytes();
-        m_changed = q.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(s_cacheKibibytes));
-    }
-    ~DeletionCache()
-    {
-        if (!m_changed)
-            return;
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("PRAGMA cache_size=%1").arg(m_previous));
-#if defined(__GLIBC__)
-        // Handing memory back walks the whole heap; worth it only after a large deletion.
-        if (residentBytes() - m_resident > s_trimBytes)
-            malloc_trim(0);
-#endif
-    }
-    DeletionCache(const DeletionCache &) = delete;
-    DeletionCache &operator=(const DeletionCache &) = delete;
-
-private:
-    static constexpr int s_cacheKibibytes = 256 * 1024;
-    static constexpr qint64 s_trimBytes = 4 * 1024 * 1024;
-    QSqlDatabase m_db;
-    qint64 m_previous = 0;
-    qint64 m_resident = 0;
-    bool m_changed = false;
-};
 
 // Ends a status text however its routine ends.
 class StatusScope
@@ -292,7 +225,8 @@ void deleteMachinesOf(qint32 customer, const QString &table, const QString &stat
 
 void DeleteCustomer(qint32 CustomerId)
 {
-    const DeletionCache cache;
+    // A customer's deletion touches every page of its rows at once.
+    const Db::LargeChange large(DbConnection);
     transaction([&] {
         StatusScope status(QStringLiteral("Kundendaten löschen"));
         deleteMachinesOf(CustomerId, QStringLiteral("Server"), QStringLiteral("Serverdaten ("),

@@ -132,12 +132,18 @@ frmMain::frmMain(QWidget *parent)
     connect(tmrLayout, &ActiveTimer::OnEvent, this, &frmMain::tmrLayout_OnEvent);
     ConnectGridEvents();
 
-    setStatusSink([this](const QString &caption) {
-        if (BarBand *band = abMain->band(QStringLiteral("bndStatus"))) {
-            if (BarTool *status = band->tool(QStringLiteral("btStatus")))
-                status->setCaption(caption);
-        }
-    });
+    setStatusSink([this](const QString &caption) { ShowStatusCaption(caption); });
+}
+
+void frmMain::ShowStatusCaption(const QString &caption)
+{
+    BarBand *band = abMain->band(QStringLiteral("bndStatus"));
+    BarTool *status = band ? band->tool(QStringLiteral("btStatus")) : nullptr;
+    if (!status)
+        return;
+    // With no other text up, a fill still running says so instead of "Bereit ...".
+    const bool resting = caption == QLatin1String(" Bereit ...");
+    status->setCaption(m_filling && resting ? QStringLiteral(" Datenbank einlesen ...") : caption);
 }
 
 frmMain::~frmMain()

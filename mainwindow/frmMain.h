@@ -153,6 +153,13 @@ private:
     void AddService(bool dhcp);
     bool ScheduleNextCustomer();
     /**
+     * While the customers' subtrees fill one by one, the tree repaints on a time slice and the status
+     * field says that the database is being read, where it would say "Bereit ..."; off when the fill ends.
+     */
+    void SetFilling(bool on);
+    /** Shows a caption of the status text in the bar's status field. */
+    void ShowStatusCaption(const QString &caption);
+    /**
      * Lets pending events run once a time slice of work is over (else returns true at once); false when
      * the tree was rebuilt meanwhile or the node has gone. Held-back nodes go into the tree first.
      */
@@ -177,6 +184,7 @@ private:
     bool m_quickLoad = true;
     quint64 m_settingsStamp = 0;
     QString m_queueHead;
+    bool m_filling = false;
     ControlLayout m_layout;
     bool m_closing = false;
 };

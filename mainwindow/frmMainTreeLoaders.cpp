@@ -72,7 +72,8 @@ private:
 
 /**
  * Holds the window's paint back for the lifetime of the guard: events that run meanwhile are handled,
- * and the window is painted once afterwards, with whatever they and the holder changed.
+ * and the window is painted once afterwards, with whatever they and the holder changed. A holder that
+ * takes longer than a user waits without seeing anything (a slow server) has the window painted as usual.
  */
 class PaintLater : public QObject
 {
@@ -80,6 +81,7 @@ public:
     explicit PaintLater(QWidget *window)
         : m_window(window)
     {
+        m_held.start();
         m_window->installEventFilter(this);
     }
     ~PaintLater() override
@@ -103,25 +105,32 @@ protected:
             return false;
         }
         if (event->type() == QEvent::UpdateRequest && !m_released) {
-            m_held = true;
+            if (m_held.elapsed() > s_longestHoldMs) {
+                release();
+                return false;
+            }
+            m_requestHeld = true;
             return true;
         }
         return false;
     }
 
 private:
+    static constexpr qint64 s_longestHoldMs = 1000;
+
     /** The request held back, asked again as the window's paint machinery asks it. */
     void release()
     {
         m_released = true;
-        if (m_held && m_window) {
-            m_held = false;
+        if (m_requestHeld && m_window) {
+            m_requestHeld = false;
             QCoreApplication::postEvent(m_window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
         }
     }
 
     QPointer<QWidget> m_window;
-    bool m_held = false;
+    QElapsedTimer m_held;
+    bool m_requestHeld = false;
     bool m_released = false;
 };
 
@@ -245,7 +254,7 @@ void frmMain::LoadTreeView()
     m_quickLoadKnown = false;
     // The new tree is about as large as the one it replaces.
     const int previousNodes = tvMain->nodeCount();
-    tvMain->setPaintThrottled(false);
+    SetFilling(false);
     tvMain->clearNodes();
     tvMain->reserveNodes(previousNodes);
     PendingCustomerKeys.clear();
@@ -291,10 +300,19 @@ void frmMain::LoadTreeView()
     }
     // While the customers fill one by one, the tree repaints on a time slice, not once per customer.
     if (!PendingCustomerKeys.isEmpty() && ScheduleNextCustomer())
-        tvMain->setPaintThrottled(true);
+        SetFilling(true);
     BindGridToRecordset(0);
     tvMain_NodeClick(tvMain->node(QStringLiteral("root")));
     SetStatus(QString());
+}
+
+void frmMain::SetFilling(bool on)
+{
+    tvMain->setPaintThrottled(on);
+    if (m_filling == on)
+        return;
+    m_filling = on;
+    ShowStatusCaption(currentStatusCaption());
 }
 
 bool frmMain::ScheduleNextCustomer()
@@ -341,7 +359,7 @@ void frmMain::tmrLayout_OnEvent(const QString &EventName, qint32 EventID)
     if (generation != m_treeGeneration || !m_queueHead.isEmpty())
         return;
     if (PendingCustomerKeys.isEmpty() || !ScheduleNextCustomer())
-        tvMain->setPaintThrottled(false);
+        SetFilling(false);
 }
 
 void frmMain::LoadCustomerItems(const QString &Key)
@@ -461,6 +479,12 @@ bool frmMain::LoadComponentNodes(const QString &Table, const QString &Id)
         return false;
     // Marked before any event can run, so a second click meanwhile loads nothing.
     LoadingMark mark(m_loadingComponents, machineKey);
+    // The click came from the event loop, which has just run what was pending: the first slice of work
+    // starts now. Otherwise, after the user paused, the first row read would run events in the middle of
+    // the click. Events that run while its parts are read (a slow server) are handled, and the window is
+    // painted once, when the click is done, not with a half-built machine and then again.
+    m_eventSlice.start();
+    PaintLater later(this);
     {
         ReadSlices reads(m_readSlices);
         Db::Recordset machine;
@@ -472,12 +496,8 @@ bool frmMain::LoadComponentNodes(const QString &Table, const QString &Id)
         NodeBatch batch(tvMain);
         AddComponentRows(table, text(machine, "id"), false);
     }
-    // The parts are in the tree: what the user did meanwhile is handled before the click goes on. The
-    // window is painted once, when the click is done, not here and then again.
-    {
-        PaintLater later(this);
-        ProcessEventsNow(QString());
-    }
+    // The parts are in the tree: what the user did meanwhile is handled before the click goes on.
+    ProcessEventsNow(QString());
     return true;
 }
 

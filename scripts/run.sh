@@ -7,6 +7,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TABULO_BUILD_DIR:-$here/build-release}"
 
 bash "$here/scripts/setup-debian.sh"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Configured once: afterwards the build itself configures again when a CMakeLists.txt has changed.
+if [ ! -f "$build/build.ninja" ] || [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
 cmake --build "$build" --parallel "$(nproc 2>/dev/null || echo 2)" --target tabulo
 exec "$build/bin/tabulo" "$@"

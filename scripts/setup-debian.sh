@@ -30,6 +30,13 @@ packages=(
     xdg-utils
 )
 
+# One query for the whole list: on a machine that has them all, nothing else runs. It fails for a name
+# the package database does not know, and a known package that is not installed has another status.
+if status=$(dpkg-query -W -f='${Status}\n' "${packages[@]}" 2>/dev/null) \
+    && ! grep -qv '^install ok installed$' <<<"$status"; then
+    exit 0
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -14,6 +14,7 @@
 #include <TreeView.h>
 
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -366,6 +367,36 @@ private slots:
         QCOMPARE(m_exits, 0);
     }
 
+    void rebuild_statusSaysTheDatabaseIsReadUntilTheLastCustomer_data()
+    {
+        TestDatabase::addEngineColumn();
+        QTest::addColumn<bool>("full");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s quick", qPrintable(engine)) << engine << false;
+            QTest::addRow("%s full", qPrintable(engine)) << engine << true;
+        }
+    }
+    void rebuild_statusSaysTheDatabaseIsReadUntilTheLastCustomer()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, full);
+        QVERIFY(open(engine));
+        setQuickLoad(full ? QStringLiteral("0") : QStringLiteral("1"));
+        auto *status = m_window->findChild<QLabel *>(QStringLiteral("btStatus"));
+        QVERIFY(status);
+        m_window->LoadTreeView();
+        QVERIFY(!m_window->PendingCustomerKeys.isEmpty());
+        QCOMPARE(statusDepth(), 0);
+        QCOMPARE(status->text(), QStringLiteral(" Datenbank einlesen ..."));
+        // What the user starts meanwhile shows its own text, and the fill's comes back after it.
+        SetStatus(QStringLiteral("Kundendaten löschen"));
+        QCOMPARE(status->text(), QStringLiteral(" Kundendaten löschen ..."));
+        SetStatus(QString());
+        QCOMPARE(status->text(), QStringLiteral(" Datenbank einlesen ..."));
+        QVERIFY(waitForQueue());
+        QCOMPARE(status->text(), QStringLiteral(" Bereit ..."));
+    }
+
     void rebuild_emptyCustomerTableLeavesTheRootAlone_data()
     {
         TestDatabase::addEngineColumn();
@@ -486,11 +517,16 @@ private slots:
     void loaders_firstClickPaintsTheWindowOnce_data()
     {
         TestDatabase::addEngineColumn();
-        TestDatabase::addEngineRows();
+        QTest::addColumn<bool>("paused");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s back to back", qPrintable(engine)) << engine << false;
+            QTest::addRow("%s after an idle pause", qPrintable(engine)) << engine << true;
+        }
     }
     void loaders_firstClickPaintsTheWindowOnce()
     {
         QFETCH(QString, engine);
+        QFETCH(bool, paused);
         QVERIFY(open(engine));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -509,6 +545,10 @@ private slots:
             }
         } count;
         tree()->viewport()->installEventFilter(&count);
+        // A user looks at the window before clicking; meanwhile it sits idle, longer than a slice of work.
+        if (paused)
+            QTest::qWait(100);
+        count.paints = 0;
 
         // Its parts are read while events run, and nothing is painted then: the tree shows them, expanded,
         // once the click is done.

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 
@@ -206,6 +207,11 @@ void TreeView::setPaintThrottled(bool on, int intervalMs)
         // added below closed nodes change nothing on the screen and cost no paint at all.
         connect(m_paintTimer, &QTimer::timeout, this, [this] {
             if (!m_shownChanged)
+                return;
+            // A window not on the screen yet keeps nothing painted now, and when it comes up its first paint
+            // leaves this tree out (its updates are off): the tree is painted once the window is there.
+            const QWindow *screenWindow = window()->windowHandle();
+            if (isVisible() && !(screenWindow && screenWindow->isExposed()))
                 return;
             m_shownChanged = false;
             setUpdatesEnabled(true);

@@ -17,6 +17,7 @@ echo "$*" >> "$CALLS"
 STUB
 cat > "$tmp/stubs/dpkg-query" <<'STUB'
 #!/bin/sh
+echo "dpkg-query $*" >> "$CALLS"
 echo "install ok installed"
 STUB
 printf '#!/bin/sh\necho "started $*"\n' > "$tmp/build/bin/tabulo"
@@ -29,7 +30,17 @@ builds=$(grep -- "--build" "$tmp/calls") || fail "nothing built"
 targets=$(echo "$builds" | sed -n 's/.*--target \(.*\)$/\1/p')
 [ "$targets" = "tabulo" ] || fail "builds the targets '$targets' instead of the program alone: $builds"
 
-# 2. What the program target needs holds no test, test support or benchmark.
+# 2. On a built tree the packages are checked in one query, and the build folder is not configured
+#    again (the build configures itself when a CMakeLists.txt changed).
+touch "$tmp/build/build.ninja" "$tmp/build/CMakeCache.txt"
+: > "$tmp/calls"
+out=$(CALLS="$tmp/calls" TABULO_BUILD_DIR="$tmp/build" PATH="$tmp/stubs:$PATH" bash "$src/scripts/run.sh")
+[ "$out" = "started " ] || fail "the program was not started on a built tree: $out"
+[ "$(grep -c '^dpkg-query' "$tmp/calls")" -eq 1 ] || fail "more than one package query: $(cat "$tmp/calls")"
+if grep -q -- "-DCMAKE_BUILD_TYPE" "$tmp/calls"; then fail "configured a built tree again: $(cat "$tmp/calls")"; fi
+grep -q -- "--build .* --target tabulo" "$tmp/calls" || fail "the built tree was not brought up to date: $(cat "$tmp/calls")"
+
+# 3. What the program target needs holds no test, test support or benchmark.
 if command -v ninja >/dev/null && [ -f "$build/build.ninja" ]; then
     cmds=$(ninja -C "$build" -t commands bin/tabulo) || fail "no commands for the program target"
     [ -n "$cmds" ] || fail "no commands for the program target"

@@ -49,6 +49,30 @@ private slots:
         QCOMPARE(tree.nodeCount(), 4);
     }
 
+    void throttledPaints_treeIsPaintedOnceItsWindowIsUp()
+    {
+        // A long fill began before the window was shown: the tree comes up painted with it, not only
+        // when the fill ends.
+        TreeView tree;
+        fill(tree);
+        tree.setPaintThrottled(true);
+        struct PaintCount : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } count;
+        tree.viewport()->installEventFilter(&count);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QTRY_VERIFY(count.paints > 0);
+        QVERIFY(tree.paintThrottled());
+        tree.setPaintThrottled(false);
+    }
+
     void add_refusesWithNumber_data()
     {
         QTest::addColumn<QString>("relative");
