@@ -415,6 +415,34 @@ private slots:
         QCOMPARE(focusedIndex(e), 1);
     }
 
+    void recordTypeButton_enterOpensTheMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Enter of the number pad") << int(Qt::Key_Enter);
+    }
+    void recordTypeButton_enterOpensTheMenu()
+    {
+        QFETCH(int, key);
+        Bench b("sqlite");
+        QVERIFY(b.db.isReady());
+        RecordEditor &e = b.openNew("frmZoneninfo");
+        auto *button = e.findChild<QPushButton *>("cmdTyp");
+        auto *menu = e.findChild<QMenu *>("mnuMain");
+        QVERIFY(button && menu);
+        // Enter in the name field goes on to the button, Enter there opens the record types.
+        e.focusField(1);
+        QTest::keyClick(e.txtFields(1), Qt::Key_Return);
+        QCOMPARE(e.focusWidget(), button);
+        QVERIFY(!menu->isVisible());
+        QTest::keyClick(button, Qt::Key(key));
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
+        menu->actions().at(5)->trigger();
+        menu->close();
+        QCOMPARE(e.fieldText(2), QStringLiteral("Host"));
+        QCOMPARE(focusedIndex(e), 3);
+    }
+
     void zoneEnterSaves()
     {
         Bench b("sqlite");
