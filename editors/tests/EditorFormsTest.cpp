@@ -66,7 +66,9 @@ struct Bench
             editor->datPrimaryRS().addNew();
         editor->show();
         editor->activateWindow();
-        QTest::qWaitForWindowActive(editor.get());
+        // An editor that never becomes active shows in the focus checks of the test itself.
+        if (!QTest::qWaitForWindowActive(editor.get()))
+            qWarning("The editor did not become active.");
         return *editor;
     }
     RecordEditor &openNew(const QString &form) { return open(form, QStringLiteral("id=-1"), false); }
@@ -168,9 +170,10 @@ private slots:
                 QCoreApplication::processEvents();
             }
             QList<QLabel *> onPage = e.page(page)->findChildren<QLabel *>();
-            std::stable_sort(onPage.begin(), onPage.end(), [](QLabel *a, QLabel *b) {
-                return a->geometry().top() != b->geometry().top() ? a->geometry().top() < b->geometry().top()
-                                                                   : a->geometry().left() < b->geometry().left();
+            std::stable_sort(onPage.begin(), onPage.end(), [](QLabel *upper, QLabel *lower) {
+                return upper->geometry().top() != lower->geometry().top()
+                    ? upper->geometry().top() < lower->geometry().top()
+                    : upper->geometry().left() < lower->geometry().left();
             });
             for (QLabel *label : onPage)
                 shown << label->text();
