@@ -4,6 +4,7 @@
 #include "Startup.h"
 
 #include <ProgramInfo.h>
+#include <ProgramPicture.h>
 #include <UiPrompts.h>
 #include <db/DbError.h>
 
@@ -14,7 +15,7 @@
 #include <exception>
 
 GuardedApplication::GuardedApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : DesktopApplication(argc, argv, programPicture)
 {
     setApplicationDisplayName(QString::fromUtf8(ProgramInfo::title));
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QApplication>
+#include <DesktopApplication.h>
 
 /**
- * The main program's application object. An error that escapes an event handler (a menu command, a
+ * The main program's application object, a German desktop program with Tabulo's icon. An error that escapes an event handler (a menu command, a
  * timer, a click) is caught where the event was delivered and shown as a critical message with its
  * description; the program goes on with the next event.
  */
-class GuardedApplication : public QApplication
+class GuardedApplication : public DesktopApplication
 {
 public:
     /** Also names the program: every message box carries the program's title. */

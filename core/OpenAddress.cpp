@@ -4,13 +4,18 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
+#include <utility>
 
 namespace modGeneral {
 
 namespace {
 
-constexpr int openerWaitMs = 8000;
+// An opener still running after this long stays with the program it started: that one shows the address.
+constexpr int openerPatienceMs = 8000;
 
 AddressOpener &addressOpener()
 {
@@ -36,43 +41,57 @@ void setAddressOpener(AddressOpener opener)
     addressOpener() = std::move(opener);
 }
 
-bool openWithDesktop(const QString &Address)
+void openWithDesktop(const QString &Address, OpenResult done)
 {
+    if (!done)
+        done = [](bool) {};
     const QString address = Address.trimmed();
-    if (address.isEmpty())
-        return false;
-    if (addressOpener())
-        return addressOpener()(Address);
-    // Qt's own opening reports success as soon as the opener has started; its exit code says
-    // whether a program was found and showed the address.
+    if (address.isEmpty()) {
+        done(false);
+        return;
+    }
+    if (addressOpener()) {
+        done(addressOpener()(Address));
+        return;
+    }
+    // Qt's own opening reports success as soon as the opener has started; its exit code says whether a
+    // program was found and showed the address. The opener runs on its own: the window never waits for
+    // it, and one that stays with its program is left running when the program ends.
     auto *opener = new QProcess;
     opener->setProgram(QStringLiteral("xdg-open"));
     opener->setArguments({addressUrl(address).toString(QUrl::FullyEncoded)});
     opener->setStandardInputFile(QProcess::nullDevice());
     opener->setStandardOutputFile(QProcess::nullDevice());
     opener->setStandardErrorFile(QProcess::nullDevice());
+    // The first of failure, success and patience answers; the answer may show a message, during which
+    // the others can arrive.
+    auto pending = std::make_shared<OpenResult>(std::move(done));
+    const auto answer = [pending](bool opened) {
+        if (const OpenResult once = std::exchange(*pending, OpenResult()))
+            once(opened);
+    };
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, answer](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        opener->deleteLater();
+        answer(false);
+    });
+    QObject::connect(opener, &QProcess::finished, opener, [opener, answer](int exitCode, QProcess::ExitStatus status) {
+        opener->deleteLater();
+        answer(status == QProcess::NormalExit && exitCode == 0);
+    });
+    QTimer::singleShot(openerPatienceMs, opener, [answer] { answer(true); });
     opener->start();
-    if (!opener->waitForStarted(5000)) {
-        delete opener;
-        return false;
-    }
-    if (!opener->waitForFinished(openerWaitMs)) {
-        // Some openers stay with the program they started: that one is showing the address.
-        QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
-        return true;
-    }
-    const bool opened = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
-    delete opener;
-    return opened;
 }
 
 void OpenAddress(QWidget *hWnd, const QString &Address)
 {
     Q_UNUSED(hWnd);
-    const bool opened = openWithDesktop(Address);
-    if (!opened)
-        UiPrompts::message(QStringLiteral("Die Adresse '") + Address + QStringLiteral("' konnte nicht geöffnet werden !"),
-                           UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+    openWithDesktop(Address, [Address](bool opened) {
+        if (!opened)
+            UiPrompts::message(QStringLiteral("Die Adresse '") + Address + QStringLiteral("' konnte nicht geöffnet werden !"),
+                               UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+    });
 }
 
 } // namespace modGeneral

@@ -2,8 +2,9 @@
 
 #include "SettingsAccess.h"
 
-
+#include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 
@@ -32,6 +33,72 @@ int windowStateOf(const QWidget *Frm)
         return stateMaximised;
     return stateNormal;
 }
+
+/**
+ * Twips per pixel of a stored placement. A placement counts the screen's own pixels, so that a window
+ * stored at one scale of the desktop covers the same part of the screen at another (a window filling the
+ * screen at 2x fills it at 1x, not a quarter of it); at scale 1 these are the twips of twipsPerPixel.
+ */
+double placementTwipsPerPixel(const QWidget *Frm, double twipsPerPixel)
+{
+    const QScreen *screen = screenOf(Frm);
+    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
+    return twipsPerPixel * (ratio > 0 ? ratio : 1.0);
+}
+
+/** The frame the window manager draws around the window; none before the window is first shown. */
+QMargins frameOf(const QWidget *Frm)
+{
+    const QRect outer = Frm->frameGeometry();
+    const QRect inner = Frm->geometry();
+    return { inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+             outer.bottom() - inner.bottom() };
+}
+
+/**
+ * Bounds (the frame's corner as position, the inside as size) moved and shrunk so that the window with
+ * its frame lies wholly on the area: caption, borders and the status bar at the bottom stay in reach.
+ */
+QRect fittedBounds(const QRect &bounds, const QMargins &frame, const QRect &area)
+{
+    const QSize size = bounds.size().boundedTo(area.size().shrunkBy(frame)).expandedTo(QSize(1, 1));
+    const QSize outer = size.grownBy(frame);
+    const int x = qBound(area.left(), bounds.x(), area.left() + area.width() - outer.width());
+    const int y = qBound(area.top(), bounds.y(), area.top() + area.height() - outer.height());
+    return { QPoint(x, y), size };
+}
+
+/** Fits a window restored before it was shown onto its screen once the window manager has framed it. */
+class FitWhenFramed : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (!window || (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) || !window->isVisible()
+            || frameOf(window).isNull())
+            return false;
+        // Once: later moves are the user's own.
+        window->removeEventFilter(this);
+        deleteLater();
+        QMetaObject::invokeMethod(window, [window] {
+            const QScreen *screen = window->screen();
+            if (!screen || (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+                return;
+            const QRect bounds(window->pos(), window->size());
+            const QRect fitted = fittedBounds(bounds, frameOf(window), screen->availableGeometry());
+            if (fitted.size() != bounds.size())
+                window->resize(fitted.size());
+            if (fitted.topLeft() != bounds.topLeft())
+                window->move(fitted.topLeft());
+        }, Qt::QueuedConnection);
+        return false;
+    }
+};
 
 QString twipsText(int pixels, double twipsPerPixel)
 {
@@ -93,8 +160,8 @@ void SaveFormPosition(QWidget *Frm)
     SaveSettingValue(name + QStringLiteral("_WindowState"), QString::number(state));
     if (state != stateNormal)
         return;
-    const double tx = twipsPerPixelX(Frm);
-    const double ty = twipsPerPixelY(Frm);
+    const double tx = placementTwipsPerPixel(Frm, twipsPerPixelX(Frm));
+    const double ty = placementTwipsPerPixel(Frm, twipsPerPixelY(Frm));
     // The position is the window's outer corner, the size its inside, so restoring gives the same window.
     SaveSettingValue(name + QStringLiteral("_Top"), twipsText(Frm->y(), ty));
     SaveSettingValue(name + QStringLiteral("_Left"), twipsText(Frm->x(), tx));
@@ -112,8 +179,8 @@ void RestoreFormPosition(QWidget *Frm)
         CenterForm(Frm);
         return;
     }
-    const double tx = twipsPerPixelX(Frm);
-    const double ty = twipsPerPixelY(Frm);
+    const double tx = placementTwipsPerPixel(Frm, twipsPerPixelX(Frm));
+    const double ty = placementTwipsPerPixel(Frm, twipsPerPixelY(Frm));
     QPoint position = Frm->pos();
     QSize size = Frm->size();
     if (const auto top = storedPixels(name + QStringLiteral("_Top"), ty))
@@ -124,23 +191,24 @@ void RestoreFormPosition(QWidget *Frm)
         size.setWidth(*width);
     if (const auto height = storedPixels(name + QStringLiteral("_Height"), ty); height && *height > 0)
         size.setHeight(*height);
-    // A stored size larger than the screen is fitted to it, and a window stored on a screen that is no
-    // longer there would open out of reach: it is centred on the screen instead.
+    // A stored size larger than the screen is fitted to it, frame and all, and a window stored on a screen
+    // that is no longer there would open out of reach: it is centred on the screen instead.
     const QScreen *screen = screenShowing(QRect(position, size));
     const QScreen *target = screen ? screen : screenOf(Frm);
     if (target) {
-        const QRect area = target->availableGeometry();
-        size = size.boundedTo(area.size());
-        if (screen) {
-            position.setX(qBound(area.left(), position.x(), area.left() + area.width() - size.width()));
-            position.setY(qBound(area.top(), position.y(), area.top() + area.height() - size.height()));
-        }
+        const QRect fitted = fittedBounds(QRect(position, size), frameOf(Frm), target->availableGeometry());
+        size = fitted.size();
+        position = fitted.topLeft();
     }
     Frm->resize(size);
     if (screen)
         Frm->move(position);
     else
         CenterForm(Frm);
+    // A window not shown yet has no frame: once the window manager has put one around it, the whole
+    // window is fitted onto the screen again.
+    if (!Frm->isVisible() && Frm->isWindow())
+        Frm->installEventFilter(new FitWhenFramed(Frm));
 
     bool ok = false;
     const int state = stateText.trimmed().toInt(&ok);

@@ -9,12 +9,15 @@ namespace modGeneral {
  * Stores the window state (0 normal, 2 maximised) under name + "_WindowState" and, for a normal
  * window, its bounds in twips under name + "_Top", "_Left", "_Width", "_Height". A minimised
  * window stores nothing; a maximised one only its state, so its last normal bounds stay stored.
+ * The twips count the screen's own pixels, so a placement keeps its part of the screen whatever the
+ * desktop's scale.
  */
 void SaveFormPosition(QWidget *Frm);
 
 /**
  * Restores what SaveFormPosition stored; centres the window when nothing is stored or when the
- * stored bounds lie on no screen.
+ * stored bounds lie on no screen. The window lies wholly on the screen, its frame included: a window
+ * not shown yet is fitted again once the window manager has framed it.
  */
 void RestoreFormPosition(QWidget *Frm);
 

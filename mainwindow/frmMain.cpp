@@ -366,9 +366,12 @@ void openHelp(const QString &file, const QString &page)
     QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
     if (!anchor.isEmpty())
         url.setFragment(anchor);
-    if (!modGeneral::openWithDesktop(url.toString()))
-        UiPrompts::message(QStringLiteral("Die Hilfe konnte nicht geöffnet werden:\n") + QDir::cleanPath(path),
-                           UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+    // The window stays responsive while the desktop looks for a browser; a failure is told when known.
+    modGeneral::openWithDesktop(url.toString(), [shown = QDir::cleanPath(path)](bool opened) {
+        if (!opened)
+            UiPrompts::message(QStringLiteral("Die Hilfe konnte nicht geöffnet werden:\n") + shown,
+                               UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+    });
 }
 
 } // namespace

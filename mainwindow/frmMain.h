@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -174,6 +175,8 @@ private:
                       const QString &SelectedImage);
     /** Reports a refused tree node and ends the program (silently while closing). */
     [[noreturn]] void EndAfterTreeError(const QString &description);
+    /** Notes the record chosen in the grid (none when no row is chosen), kept when rows are listed again. */
+    void RememberGridChoice();
 
     QSet<QString> m_loadingComponents;
     /** Fills under way whose reads share one read snapshot between event runs. */
@@ -187,4 +190,9 @@ private:
     bool m_filling = false;
     ControlLayout m_layout;
     bool m_closing = false;
+    /** The node whose rows the grid lists (empty while it lists none), and the table and id of the record
+     *  chosen in them. */
+    QString m_gridNodeKey;
+    QString m_gridChoiceTable;
+    QVariant m_gridChoiceId;
 };

@@ -75,9 +75,36 @@ void applyStates(Bar *bar, const QList<CommandAvailability::ToolState> &states)
     }
 }
 
-bool gridHasRows()
+/** Whether the grid has a row chosen: its record set stands on a row. */
+bool gridHasCurrentRow()
 {
-    return GridRecordset.isOpen() && GridRecordset.recordCount() > 0;
+    return GridRecordset.isOpen() && !GridRecordset.bof() && !GridRecordset.eof();
+}
+
+/** The id of the grid's current record; invalid when no row is chosen or the rows have no id. */
+QVariant currentRecordId()
+{
+    const int field = GridRecordset.isOpen() ? GridRecordset.fieldIndex(QStringLiteral("id")) : -1;
+    if (field < 0 || !gridHasCurrentRow())
+        return {};
+    return GridRecordset.value(field);
+}
+
+/** The row of GridRecordset holding the record of that table and id; -1 when it lists no such record.
+ *  Rows of unknown table (a set that cannot be written) are matched by id alone. */
+int rowOfRecord(const QString &table, const QVariant &id)
+{
+    const int field = GridRecordset.fieldIndex(QStringLiteral("id"));
+    const QString listed = GridRecordset.baseTable();
+    if (field < 0 || !id.isValid()
+        || (!table.isEmpty() && !listed.isEmpty() && listed.compare(table, Qt::CaseInsensitive) != 0))
+        return -1;
+    const qint64 wanted = id.toLongLong();
+    for (int row = 0; row < GridRecordset.recordCount(); ++row) {
+        if (GridRecordset.value(row, field).toLongLong() == wanted)
+            return row;
+    }
+    return -1;
 }
 
 bool isNumber(const QString &text)
@@ -191,6 +218,13 @@ void frmMain::tvMain_NodeClick(TreeNode *Node)
     if (count > 0) {
         GridRecordset.moveLast();
         GridRecordset.moveFirst();
+        // Listing rows again (after a save, a reload, a delete) keeps the record the user had chosen,
+        // wherever the order puts it now. On the same node a record that has gone leaves no row chosen
+        // (as does a list where none was chosen), so that no command aims at another record.
+        if (const int row = rowOfRecord(m_gridChoiceTable, m_gridChoiceId); row >= 0)
+            GridRecordset.setAbsolutePosition(row + 1);
+        else if (key == m_gridNodeKey)
+            GridRecordset.movePrevious();
     }
 
     static const QStringList alwaysTable { QStringLiteral("software"), QStringLiteral("routing"),
@@ -203,7 +237,7 @@ void frmMain::tvMain_NodeClick(TreeNode *Node)
     gridView->setCardWidth(gridView->widthInTwips() - 500);
 
     TreeNode *root = tvMain->findNode(QStringLiteral("root"));
-    const CommandAvailability::NodeFacts facts { kind, count > 0, root && root->children() > 0 };
+    const CommandAvailability::NodeFacts facts { kind, gridHasCurrentRow(), root && root->children() > 0 };
     applyStates(abMain, CommandAvailability::nodeRules(facts));
     if (BarBand *reports = abMain->band(QStringLiteral("ppReports"))) {
         const bool enabled = CommandAvailability::reportEntriesEnabled(facts);
@@ -211,10 +245,18 @@ void frmMain::tvMain_NodeClick(TreeNode *Node)
             reports->tool(i)->setEnabled(enabled);
     }
 
+    m_gridNodeKey = count > 0 ? key : QString();
+    RememberGridChoice();
     if (viewMode == 0)
         LoadGridLayout(kind);
     HiddeSystemFields();
     Node->setExpanded(true);
+}
+
+void frmMain::RememberGridChoice()
+{
+    m_gridChoiceId = currentRecordId();
+    m_gridChoiceTable = m_gridChoiceId.isValid() ? GridRecordset.baseTable() : QString();
 }
 
 void frmMain::HiddeSystemFields()
@@ -306,24 +348,25 @@ void frmMain::grdMain_Click()
     TreeNode *selected = tvMain->selectedNode();
     if (!selected)
         return;
-    const CommandAvailability::RowFacts facts { CommandAvailability::nodeKind(selected->key()), gridHasRows(),
+    const CommandAvailability::RowFacts facts { CommandAvailability::nodeKind(selected->key()), gridHasCurrentRow(),
         GridRecordset.isOpen() ? GridRecordset.source() : QString() };
     applyStates(abMain, CommandAvailability::rowRules(facts, CommandAvailability::RowTrigger::Click));
 }
 
 void frmMain::grdMain_RowColChange()
 {
+    RememberGridChoice();
     TreeNode *selected = tvMain->selectedNode();
     const CommandAvailability::RowFacts facts { selected ? CommandAvailability::nodeKind(selected->key())
                                                          : QStringLiteral("root"),
-        gridHasRows(), GridRecordset.isOpen() ? GridRecordset.source() : QString() };
+        gridHasCurrentRow(), GridRecordset.isOpen() ? GridRecordset.source() : QString() };
     applyStates(abMain, CommandAvailability::rowRules(facts, CommandAvailability::RowTrigger::CurrentRowChange));
 }
 
 void frmMain::grdMain_DblClick()
 {
     TreeNode *selected = tvMain->selectedNode();
-    if (!selected || !gridHasRows())
+    if (!selected || !gridHasCurrentRow())
         return;
     const QString kind = CommandAvailability::nodeKind(selected->key());
     BarTool *tool = abMain->tool(CommandAvailability::doubleClickTool(kind));

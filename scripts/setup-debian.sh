@@ -15,6 +15,7 @@ packages=(
     libqt6sql6-psql
     libqt6svg6
     qt6-qpa-plugins
+    qt6-translations-l10n
     libgl-dev
     libcurl4-openssl-dev
     libzip-dev

@@ -16,8 +16,10 @@ private Q_SLOTS:
     void cleanup() { setAddressOpener({}); }
     void openAddress_reportsOnlyFailures_data();
     void openAddress_reportsOnlyFailures();
-    void desktopOpener_failureIsShown_data();
-    void desktopOpener_failureIsShown();
+    void desktopOpener_answersByItsExitCode_data();
+    void desktopOpener_answersByItsExitCode();
+    void desktopOpener_missingIsAFailure();
+    void openAddress_returnsAtOnceAndTellsTheFailureWhenItComes();
 };
 
 void OpenAddressTest::openAddress_reportsOnlyFailures_data()
@@ -56,7 +58,50 @@ void OpenAddressTest::openAddress_reportsOnlyFailures()
     }
 }
 
-void OpenAddressTest::desktopOpener_failureIsShown_data()
+namespace {
+
+/** A stand-in for the desktop's opener in a folder put first on PATH while it lives: it notes its
+ *  argument in "asked", then ends with the given code, once the file "go" exists when it is told to wait. */
+class FakeOpener
+{
+public:
+    FakeOpener(int exitCode, bool waitForGo)
+    {
+        const QString script = QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(file("asked"))
+            + (waitForGo ? QStringLiteral("i=0\nwhile [ ! -e '%1' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n")
+                               .arg(file("go"))
+                         : QString())
+            + QStringLiteral("exit %1\n").arg(exitCode);
+        QFile opener(file("xdg-open"));
+        m_ready = opener.open(QIODevice::WriteOnly) && opener.write(script.toUtf8()) > 0;
+        opener.close();
+        m_ready = m_ready && opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + m_path);
+    }
+    ~FakeOpener() { qputenv("PATH", m_path); }
+
+    bool isReady() const { return m_ready && m_bin.isValid(); }
+    QString file(const char *name) const { return m_bin.filePath(QString::fromLatin1(name)); }
+    QString asked() const
+    {
+        QFile log(file("asked"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+    void go() const
+    {
+        if (QFile marker(file("go")); marker.open(QIODevice::WriteOnly))
+            marker.close();
+    }
+
+private:
+    QTemporaryDir m_bin;
+    QByteArray m_path = qgetenv("PATH");
+    bool m_ready = false;
+};
+
+} // namespace
+
+void OpenAddressTest::desktopOpener_answersByItsExitCode_data()
 {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("address");
@@ -67,34 +112,50 @@ void OpenAddressTest::desktopOpener_failureIsShown_data()
     QTest::newRow("file not found") << 2 << "/daten/fehlt/Logo.bmp" << "file:///daten/fehlt/Logo.bmp";
 }
 
-void OpenAddressTest::desktopOpener_failureIsShown()
+void OpenAddressTest::desktopOpener_answersByItsExitCode()
 {
     QFETCH(int, exitCode);
     QFETCH(QString, address);
     QFETCH(QString, passed);
-    // A stand-in for the desktop's opener that notes its argument and ends with the given code.
-    QTemporaryDir bin;
-    QVERIFY(bin.isValid());
-    const QString log = bin.filePath(QStringLiteral("asked"));
-    QFile script(bin.filePath(QStringLiteral("xdg-open")));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(log).arg(exitCode).toUtf8());
-    script.close();
-    QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    FakeOpener opener(exitCode, false);
+    QVERIFY(opener.isReady());
+
+    QList<bool> answers;
+    openWithDesktop(address, [&answers](bool opened) { answers << opened; });
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 5000);
+    QCOMPARE(answers.at(0), exitCode == 0);
+    QCOMPARE(opener.asked(), passed);
+}
+
+void OpenAddressTest::desktopOpener_missingIsAFailure()
+{
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
     const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
-
-    ScriptedPrompts prompts;
-    OpenAddress(nullptr, address);
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    QList<bool> answers;
+    openWithDesktop(QStringLiteral("https://example.org/"), [&answers](bool opened) { answers << opened; });
     qputenv("PATH", path);
+    QTRY_COMPARE_WITH_TIMEOUT(answers, QList<bool>({ false }), 5000);
+}
 
-    QFile asked(log);
-    QVERIFY(asked.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(asked.readAll()), passed);
-    QCOMPARE(prompts.prompts().size(), exitCode == 0 ? 0 : 1);
-    if (exitCode != 0)
-        QCOMPARE(prompts.prompts().at(0).text,
-                 QStringLiteral("Die Adresse '") + address + QStringLiteral("' konnte nicht geöffnet werden !"));
+void OpenAddressTest::openAddress_returnsAtOnceAndTellsTheFailureWhenItComes()
+{
+    // The opener holds on until told to go: a call that waited for it would come back with the message.
+    FakeOpener opener(3, true);
+    QVERIFY(opener.isReady());
+    ScriptedPrompts prompts;
+    const QString address = QStringLiteral("https://example.org/handbuch");
+    OpenAddress(nullptr, address);
+    QVERIFY(prompts.prompts().isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(opener.asked(), address, 5000);
+    QVERIFY(prompts.prompts().isEmpty());
+    opener.go();
+    QTRY_COMPARE_WITH_TIMEOUT(prompts.prompts().size(), 1, 5000);
+    QCOMPARE(prompts.prompts().at(0).text,
+             QStringLiteral("Die Adresse '") + address + QStringLiteral("' konnte nicht geöffnet werden !"));
+    QCOMPARE(prompts.prompts().at(0).icon, UiPrompts::Icon::Exclamation);
 }
 
 QTEST_MAIN(OpenAddressTest)

@@ -138,6 +138,9 @@ void WindowPlacementTest::restore_fromStoredValues_data()
     const QPoint centred(-1, -1);
     QTest::newRow("twips become pixels") << "0" << QStringList { "1500", "3000", "6000", "4500" } << QSize(400, 300)
                                          << QPoint(200, 100);
+    // What a window of 300 by 200 at (40, 30) stores on a desktop at twice the scale: the same part of the screen.
+    QTest::newRow("stored at twice the scale") << "0" << QStringList { "900", "1200", "9000", "6000" } << QSize(600, 400)
+                                               << QPoint(80, 60);
     QTest::newRow("not a number keeps the width")
         << "0" << QStringList { "1500", "3000", "breit", "4500" } << QSize(320, 300) << QPoint(200, 100);
     QTest::newRow("nothing stored is centred")

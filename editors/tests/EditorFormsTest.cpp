@@ -66,7 +66,9 @@ struct Bench
             editor->datPrimaryRS().addNew();
         editor->show();
         editor->activateWindow();
-        QTest::qWaitForWindowActive(editor.get());
+        // An editor that never becomes active shows in the focus checks of the test itself.
+        if (!QTest::qWaitForWindowActive(editor.get()))
+            qWarning("The editor did not become active.");
         return *editor;
     }
     RecordEditor &openNew(const QString &form) { return open(form, QStringLiteral("id=-1"), false); }
@@ -168,9 +170,10 @@ private slots:
                 QCoreApplication::processEvents();
             }
             QList<QLabel *> onPage = e.page(page)->findChildren<QLabel *>();
-            std::stable_sort(onPage.begin(), onPage.end(), [](QLabel *a, QLabel *b) {
-                return a->geometry().top() != b->geometry().top() ? a->geometry().top() < b->geometry().top()
-                                                                   : a->geometry().left() < b->geometry().left();
+            std::stable_sort(onPage.begin(), onPage.end(), [](QLabel *upper, QLabel *lower) {
+                return upper->geometry().top() != lower->geometry().top()
+                    ? upper->geometry().top() < lower->geometry().top()
+                    : upper->geometry().left() < lower->geometry().left();
             });
             for (QLabel *label : onPage)
                 shown << label->text();
@@ -413,6 +416,34 @@ private slots:
         QVERIFY(scalar(b.connection(), "select Name from DNS_Zoneninfo").isNull());
         QCOMPARE(type->text(), QString());
         QCOMPARE(focusedIndex(e), 1);
+    }
+
+    void recordTypeButton_enterOpensTheMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Enter of the number pad") << int(Qt::Key_Enter);
+    }
+    void recordTypeButton_enterOpensTheMenu()
+    {
+        QFETCH(int, key);
+        Bench b("sqlite");
+        QVERIFY(b.db.isReady());
+        RecordEditor &e = b.openNew("frmZoneninfo");
+        auto *button = e.findChild<QPushButton *>("cmdTyp");
+        auto *menu = e.findChild<QMenu *>("mnuMain");
+        QVERIFY(button && menu);
+        // Enter in the name field goes on to the button, Enter there opens the record types.
+        e.focusField(1);
+        QTest::keyClick(e.txtFields(1), Qt::Key_Return);
+        QCOMPARE(e.focusWidget(), button);
+        QVERIFY(!menu->isVisible());
+        QTest::keyClick(button, Qt::Key(key));
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
+        menu->actions().at(5)->trigger();
+        menu->close();
+        QCOMPARE(e.fieldText(2), QStringLiteral("Host"));
+        QCOMPARE(focusedIndex(e), 3);
     }
 
     void zoneEnterSaves()

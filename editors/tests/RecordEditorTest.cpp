@@ -59,7 +59,9 @@ struct Bench
             editor->setFieldText(0, parentId);
         editor->show();
         editor->activateWindow();
-        QTest::qWaitForWindowActive(editor.get());
+        // An editor that never becomes active shows in the focus checks of the test itself.
+        if (!QTest::qWaitForWindowActive(editor.get()))
+            qWarning("The editor did not become active.");
         return *editor;
     }
 
@@ -74,7 +76,9 @@ struct Bench
         editor->setRecordset(&rs);
         editor->show();
         editor->activateWindow();
-        QTest::qWaitForWindowActive(editor.get());
+        // An editor that never becomes active shows in the focus checks of the test itself.
+        if (!QTest::qWaitForWindowActive(editor.get()))
+            qWarning("The editor did not become active.");
         return *editor;
     }
 

@@ -224,7 +224,8 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
             c.NodeKind = kindOf(selected->key());
         }
     }
-    if (!GridRecordset.isOpen() || GridRecordset.recordCount() < 1)
+    // A grid without a chosen row (empty, or its record deleted) names no record of its own.
+    if (GridRecordset.bof() || GridRecordset.eof())
         c.GridId = c.NodeId;
     else
         c.GridId = CommandContext::numericValue(GridRecordset.value(QStringLiteral("ID")).toString());
@@ -285,6 +286,10 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
             id = c.GridId;
         if (selected && selected->parentNode()) {
             TreeNode *parent = selected->parentNode();
+            // Where the parent lists the record (a zone or scope among its siblings), its row is the one
+            // chosen until the record has gone; no sibling takes its place.
+            m_gridChoiceTable.clear();
+            m_gridChoiceId = id;
             tvMain_NodeClick(parent);
             // The grid lists the parent's rows now; the tree follows, since the selected node goes.
             tvMain->setSelectedNode(parent);
@@ -292,6 +297,10 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
         if (!deletedInOneTransaction(*this, [&d, id] { d.routine(QStringLiteral("id"), id); }))
             return finish();
         tvMain->removeNode(QString::fromUtf8(d.nodePrefix) + QString::number(id));
+        // The parent's rows are listed again without the deleted record: none of its rows stays chosen
+        // in its place.
+        if (TreeNode *shown = tvMain->selectedNode())
+            tvMain_NodeClick(shown);
     } else if (isSingleRowDelete(name)) {
         if (!confirmed(singleRowQuestion(name)))
             return finish();

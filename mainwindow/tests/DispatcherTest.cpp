@@ -428,7 +428,10 @@ void DispatcherTest::deleteCustomer_gridListsTheOthersAfterwards()
     QCOMPARE(count(QStringLiteral("Select count(*) from Server")), 0);
     QVERIFY(!m_form->tvMain->findNode(QStringLiteral("Kunden:ID=%1").arg(b)));
     QCOMPARE(GridRecordset.recordCount(), 1);
-    QCOMPARE(GridRecordset.value(QStringLiteral("Kunde")).toString(), QStringLiteral("A"));
+    QCOMPARE(GridRecordset.value(0, GridRecordset.fieldIndex(QStringLiteral("Kunde"))).toString(), QStringLiteral("A"));
+    // No other customer takes the deleted one's place as the chosen row.
+    QCOMPARE(m_form->gridView->currentRow(), -1);
+    QVERIFY(GridRecordset.bof());
 }
 
 void DispatcherTest::failingDelete_keepsNodeAndEveryRow_data()
@@ -530,6 +533,13 @@ void DispatcherTest::zoneDelete_folderTakesGridRowZoneNodeItself()
     QCOMPARE(count(QStringLiteral("Select count(*) from DNS_Zonen where id = %1").arg(first)), 1);
     QCOMPARE(count(QStringLiteral("Select count(*) from DNS_Zoneninfo")), 0);
     QVERIFY(!m_form->tvMain->findNode(QStringLiteral("DNS_Zoneninfo:ZonenID=%1").arg(second)));
+    if (!onFolder) {
+        // The DNS folder lists the zones left, and the deleted zone's sibling is not chosen in its place.
+        QCOMPARE(GridRecordset.recordCount(), 1);
+        QCOMPARE(GridRecordset.value(0, GridRecordset.fieldIndex(QStringLiteral("Name"))).toString(),
+                 QStringLiteral("eins.de"));
+        QCOMPARE(m_form->gridView->currentRow(), -1);
+    }
 }
 
 void DispatcherTest::singleRowDelete_deletesOnlyTheCurrentRow_data()
@@ -582,8 +592,15 @@ void DispatcherTest::singleRowDelete_deletesOnlyTheCurrentRow()
     click(tool);
     QCOMPARE(m_prompts->prompts().first().text, question);
     QCOMPARE(GridRecordset.recordCount(), 1);
-    QCOMPARE(GridRecordset.value(name).toString(), QStringLiteral("eins"));
+    QCOMPARE(GridRecordset.value(0, GridRecordset.fieldIndex(name)).toString(), QStringLiteral("eins"));
     QCOMPARE(count(QStringLiteral("Select count(*) from [") + table + QStringLiteral("]")), 1);
+    // The deleted row leaves none chosen: the next edit or delete cannot aim at "eins" unasked.
+    QCOMPARE(m_form->gridView->currentRow(), -1);
+    QVERIFY(!m_form->abMain->tool(tool)->enabled());
+    m_form->grdMain_Click();
+    QVERIFY(!m_form->abMain->tool(tool)->enabled());
+    m_form->gridView->setCurrentRow(0);
+    QVERIFY(m_form->abMain->tool(tool)->enabled());
 }
 
 void DispatcherTest::doubleClick_runsEditToolOfKind_data()

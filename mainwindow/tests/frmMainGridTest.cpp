@@ -77,6 +77,8 @@ private slots:
     void layout_keyFoundWhateverItsCase();
     void rowRules_followClickAndRowChange_data();
     void rowRules_followClickAndRowChange();
+    void nodeClick_keepsTheChosenRecord_data();
+    void nodeClick_keepsTheChosenRecord();
 
 private:
     TreeNode *addNode(const QString &key, const QString &text = QStringLiteral("x"),
@@ -484,6 +486,69 @@ void frmMainGridTest::rowRules_followClickAndRowChange()
     } else {
         m_form->grdMain_RowColChange();
         QCOMPARE(bar->enabled(), afterRowChange);
+    }
+}
+
+void frmMainGridTest::nodeClick_keepsTheChosenRecord_data()
+{
+    QTest::addColumn<QString>("change"); // made to Berger's row before the customers are listed again
+    QTest::addColumn<QString>("node"); // listed again: the same node or another
+    QTest::addColumn<int>("row"); // the chosen row afterwards, -1 for none
+    QTest::addColumn<QString>("customer");
+
+    QTest::newRow("reload") << "" << "root" << 1 << "Berger";
+    // The list is sorted again: the highlight follows the customer, not the row number.
+    QTest::newRow("renamed to the end") << "update Kunden set Kunde = 'Zander' where Kunde = 'Berger'"
+                                        << "root" << 2 << "Zander";
+    QTest::newRow("renamed to the front") << "update Kunden set Kunde = 'Aachen' where Kunde = 'Berger'"
+                                          << "root" << 0 << "Aachen";
+    QTest::newRow("deleted") << "delete from Kunden where Kunde = 'Berger'"
+                             << "root" << -1 << "";
+    QTest::newRow("own node") << "" << "Kunden:ID=%1" << 0 << "Berger";
+    // Another node's rows start at their first row, as always.
+    QTest::newRow("another node") << "" << "Server:KundenID=%1" << 0 << "";
+}
+
+void frmMainGridTest::nodeClick_keepsTheChosenRecord()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, node);
+    QFETCH(int, row);
+    QFETCH(QString, customer);
+
+    TreeNode *root = m_form->tvMain->findNode(QStringLiteral("root"));
+    select(root);
+    insert(QStringLiteral("Kunden"), QStringLiteral("Kunde"), QStringLiteral("Claasen"));
+    const int berger = insert(QStringLiteral("Kunden"), QStringLiteral("Kunde"), QStringLiteral("Berger"));
+    insert(QStringLiteral("Kunden"), QStringLiteral("Kunde"), QStringLiteral("Anders"));
+    insert(QStringLiteral("Server"), QStringLiteral("KundenID"), berger, QStringLiteral("Name"), QStringLiteral("SRV1"));
+    insert(QStringLiteral("Server"), QStringLiteral("KundenID"), berger, QStringLiteral("Name"), QStringLiteral("SRV2"));
+    // The first customers of an empty list: the first row is chosen, as on any first listing.
+    select(root);
+    QCOMPARE(m_form->gridView->currentRow(), 0);
+    m_form->gridView->setCurrentRow(1);
+    QCOMPARE(GridRecordset.value(QStringLiteral("Kunde")).toString(), QStringLiteral("Berger"));
+
+    if (!change.isEmpty())
+        DbConnection.execute(change);
+    select(node == QLatin1String("root") ? root : addNode(node.arg(berger)));
+
+    QCOMPARE(m_form->gridView->currentRow(), row);
+    BarTool *edit = m_form->abMain->tool(QStringLiteral("btEditCustomer"));
+    if (row < 0) {
+        // Nothing is chosen, so no command can aim at another customer; choosing a row offers them again.
+        QVERIFY(GridRecordset.bof());
+        QVERIFY(!edit->enabled());
+        m_form->grdMain_Click();
+        QVERIFY(!edit->enabled());
+        m_form->gridView->setCurrentRow(0);
+        QVERIFY(edit->enabled());
+        return;
+    }
+    QCOMPARE(GridRecordset.absolutePosition(), row + 1);
+    if (!customer.isEmpty()) {
+        QCOMPARE(GridRecordset.value(QStringLiteral("id")).toInt(), berger);
+        QCOMPARE(m_form->gridView->value(QStringLiteral("Kunde")).toString(), customer);
     }
 }
 

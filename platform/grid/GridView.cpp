@@ -140,13 +140,11 @@ void GridView::setDataSource(GridDataSource *source)
         m_table->setColumnWidth(c, std::max(wanted, 32));
     }
     updateCardGeometry();
-    if (m_model->rowCount() > 0) {
-        int row = source->currentRow();
-        if (row < 0 || row >= m_model->rowCount())
-            row = 0;
+    // The source's current row is the chosen one; a source without one shows no row chosen, so that
+    // nothing the user did not choose looks chosen.
+    if (const int row = source ? source->currentRow() : -1; row >= 0 && row < m_model->rowCount())
         m_selection->setCurrentIndex(m_model->index(row, 0),
                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
 }
 
 GridDataSource *GridView::dataSource() const
@@ -425,8 +423,12 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
                 emit clicked();
             emit mouseUp(mouse->button(), mouse->modifiers(), at.x(), at.y());
         } else if (event->type() == QEvent::MouseButtonDblClick) {
-            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
                 emit doubleClicked();
+                // The double-click was the command's (an editor that saved, a list read again): the view
+                // must not take it as a press on whatever row now lies under the pointer.
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -39,7 +39,8 @@ public:
     explicit GridView(QWidget *parent = nullptr);
     ~GridView() override;
 
-    /** Shows the rows of source (not owned; nullptr empties the grid). Column settings start afresh. */
+    /** Shows the rows of source (not owned; nullptr empties the grid), with the source's current row
+     *  chosen (none when it has none). Column settings start afresh. */
     void setDataSource(GridDataSource *source);
     GridDataSource *dataSource() const;
     /** Shows the rows of a database record set (not owned), as setDataSource does. Needs the database layer. */

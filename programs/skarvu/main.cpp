@@ -1,10 +1,11 @@
 #include <frmLumvex.h>
 
-#include <QApplication>
+#include <DesktopApplication.h>
+#include <ProgramPicture.h>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    DesktopApplication app(argc, argv, updatePicture);
     QApplication::setApplicationName(QStringLiteral("Lumvex"));
     frmLumvex window;
     if (!window.Form_Load())

@@ -41,6 +41,7 @@ private slots:
     void currentRow_followsSelectionAndFeedsSource();
     void cards_oneCaptionAndFieldsDecideSize();
     void mouse_clickDoubleClickAndRightRelease();
+    void doubleClick_rowsListedAgainKeepTheChosenRow();
     void largeTable_readsOnlyWhatIsDrawn_data();
     void largeTable_readsOnlyWhatIsDrawn();
 };
@@ -192,6 +193,15 @@ void GridViewTest::currentRow_followsSelectionAndFeedsSource()
     grid.setDataSource(&none);
     QCOMPARE(grid.currentRow(), -1);
     QVERIFY(!grid.value("id").isValid());
+
+    // Rows without a current one (the chosen record has gone) show none chosen, not the first.
+    MemoryDataSource unchosen = serverRows();
+    unchosen.setCurrentRow(-1);
+    grid.setDataSource(&unchosen);
+    QCOMPARE(grid.currentRow(), -1);
+    QVERIFY(!grid.value("Name").isValid());
+    QVERIFY(grid.tableView()->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(unchosen.currentRow(), -1);
 }
 
 void GridViewTest::cards_oneCaptionAndFieldsDecideSize()
@@ -245,6 +255,35 @@ void GridViewTest::mouse_clickDoubleClickAndRightRelease()
     QCOMPARE(mouseUp.count(), 1);
     QCOMPARE(mouseUp.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
     QCOMPARE(mouseUp.at(0).at(2).toInt(), viewport->mapTo(&grid, at).x());
+}
+
+void GridViewTest::doubleClick_rowsListedAgainKeepTheChosenRow()
+{
+    // The double-click's command saves a renamed record and lists the rows again, sorted anew: "beta"
+    // became "zeta", now the last row, and is the row chosen.
+    MemoryDataSource rows = serverRows();
+    MemoryDataSource sorted({"id", "KundenID", "Name", "Domäne", "Notiz"},
+                            {{1, 3, "alpha", "firma.local", QVariant()},
+                             {3, 3, "gamma", "firma.local", ""},
+                             {2, 3, "zeta", QVariant(), "Keller"}});
+    sorted.setCurrentRow(2);
+    GridView grid;
+    grid.resize(400, 300);
+    grid.setDataSource(&rows);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    connect(&grid, &GridView::doubleClicked, &grid, [&grid, &sorted] { grid.setDataSource(&sorted); });
+    QWidget *viewport = grid.tableView()->viewport();
+    const QPoint at = grid.tableView()->visualRect(grid.model()->index(1, 2)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QCOMPARE(grid.currentRow(), 1);
+
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    // The pointer still lies on the second row, "gamma"; the chosen record is "zeta".
+    QCOMPARE(grid.currentRow(), 2);
+    QCOMPARE(grid.value("Name").toString(), QStringLiteral("zeta"));
+    QCOMPARE(grid.tableView()->selectionModel()->selectedRows(), QModelIndexList({ grid.model()->index(2, 0) }));
+    QCOMPARE(sorted.currentRow(), 2);
 }
 
 void GridViewTest::largeTable_readsOnlyWhatIsDrawn_data()

@@ -1,6 +1,7 @@
 #include "ProgramPicture.h"
 
 #include <QPainter>
+#include <QPolygon>
 
 QPixmap programPicture()
 {
@@ -17,5 +18,18 @@ QPixmap programPicture()
         painter.setBrush(QColor(200, 225, 250));
         painter.drawRect(left + 3, 25, 10, 8);
     }
+    return picture;
+}
+
+QPixmap updatePicture()
+{
+    QPixmap picture = programPicture();
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(20, 90, 20), 1));
+    painter.setBrush(QColor(40, 160, 40));
+    const QPolygon arrow({ QPoint(27, 1), QPoint(37, 1), QPoint(37, 10), QPoint(44, 10), QPoint(32, 21),
+                           QPoint(20, 10), QPoint(27, 10) });
+    painter.drawPolygon(arrow);
     return picture;
 }
