@@ -27,6 +27,7 @@ packages=(
     breeze-icon-theme
     poppler-utils
     unrtf
+    libreoffice-writer-nogui
     xdg-utils
 )
 

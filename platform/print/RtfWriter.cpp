@@ -110,9 +110,10 @@ QByteArray RtfWriter::escape(const QString &text)
     return out;
 }
 
-QByteArray RtfWriter::write(
-    const FlowLog &flow, const QSizeF &paper, int orientation, double marginLeft, double marginRight)
+QByteArray RtfWriter::write(const FlowLog &flow, const QSizeF &paper, int orientation, const QMarginsF &margins)
 {
+    const double marginLeft = margins.left();
+    const double marginRight = margins.right();
     Tables tables;
     tables.font(QStringLiteral("Arial"));
     tables.color(0);
@@ -184,8 +185,10 @@ QByteArray RtfWriter::write(
             closeParagraph();
             body += "\\pard\\plain " + pictureGroup(picture->image) + "\\par\r\n";
         } else if (std::holds_alternative<FlowPageBreak>(item.content)) {
+            // The break is a paragraph of its own that begins a page (a bare \page after a table row
+            // is dropped by some readers); one point high, so the page holds what the print layout put on it.
             closeParagraph();
-            body += "\\page\r\n";
+            body += "\\pard\\plain\\pagebb\\sl-20\\slmult0\\fs2\\par\r\n";
         } else {
             // A rule across the text: an empty paragraph with a bottom border.
             closeParagraph();
@@ -198,6 +201,7 @@ QByteArray RtfWriter::write(
     out += tables.header();
     out += "\\paperw" + QByteArray::number(qRound(pageWidth)) + "\\paperh" + QByteArray::number(qRound(pageHeight))
         + "\\margl" + QByteArray::number(qRound(marginLeft)) + "\\margr" + QByteArray::number(qRound(marginRight))
+        + "\\margt" + QByteArray::number(qRound(margins.top())) + "\\margb" + QByteArray::number(qRound(margins.bottom()))
         + (landscape ? "\\landscape" : "") + "\r\n";
     out += body;
     out += "}\r\n";
