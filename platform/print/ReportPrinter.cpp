@@ -183,6 +183,8 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
     target();
     const TableLayout layout(table, marginLeft, printableWidth());
 
+    // What an export keeps of the table: one part per page the rows stand on, so a page break of the
+    // print layout stays a page break in the exported document.
     FlowTable flowTable;
     for (const PrintTable::Column &column : table.columns()) {
         flowTable.widths.append(column.percent);
@@ -190,18 +192,9 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
     }
     flowTable.hasHeader = table.hasHeader();
     flowTable.font = table.font();
-    flowTable.border = border;
     flowTable.borderColor = borderColor;
-    for (const TableLayout::Row &row : layout.rows()) {
-        QList<FlowTableCell> cells;
-        for (int c = 0; c < row.cells.size(); ++c) {
-            const TableLayout::Cell &cell = row.cells.at(c);
-            cells.append(
-                { table.text(row.index, c + 1), cell.font.bold, cell.font.color, cell.background, cell.picture });
-        }
-        flowTable.rows.append(cells);
-    }
-    log(flowTable);
+    const bool logged = overlay < 0 && !inPageEvent && open && current >= 0;
+    QList<std::pair<int, QList<FlowTableCell>>> flowRows; // page id, cells
 
     const double left = layout.left();
     const double right = left + layout.width();
@@ -222,6 +215,15 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
         if ((needsBreak(row.height) && !(tallerThanPage && lineFits)) || (keep > row.height && needsBreak(keep)))
             breakPage();
         const int pageIndex = overlay >= 0 ? overlay : current;
+        if (logged) {
+            QList<FlowTableCell> cells;
+            for (int c = 0; c < row.cells.size(); ++c) {
+                const TableLayout::Cell &cell = row.cells.at(c);
+                cells.append(
+                    { table.text(row.index, c + 1), cell.font.bold, cell.font.color, cell.background, cell.picture });
+            }
+            flowRows.append({ pages.at(pageIndex).id, cells });
+        }
         if (topPage < 0) {
             topPage = pageIndex;
             top = y;
@@ -276,6 +278,23 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
         }
     }
     x = marginLeft;
+    const bool topLine = border == ReportPrinter::BorderTop || border == ReportPrinter::BorderTopBottom;
+    const bool bottomLine = border == ReportPrinter::BorderBottom || border == ReportPrinter::BorderTopBottom;
+    for (qsizetype first = 0; first < flowRows.size();) {
+        qsizetype end = first;
+        FlowTable part = flowTable;
+        while (end < flowRows.size() && flowRows.at(end).first == flowRows.at(first).first)
+            part.rows.append(flowRows.at(end++).second);
+        part.hasHeader = flowTable.hasHeader && first == 0;
+        const bool opens = topLine && first == 0;
+        const bool closes = bottomLine && end == flowRows.size();
+        part.border = opens && closes ? ReportPrinter::BorderTopBottom
+            : opens                 ? ReportPrinter::BorderTop
+            : closes                ? ReportPrinter::BorderBottom
+                                    : ReportPrinter::BorderNone;
+        flow.append({ flowRows.at(first).first, part });
+        first = end;
+    }
     if (topPage < 0)
         return;
     if (border == ReportPrinter::BorderTop || border == ReportPrinter::BorderTopBottom)
@@ -295,11 +314,17 @@ FlowLog ReportPrinterPrivate::orderedFlow() const
     std::stable_sort(ordered.begin(), ordered.end(),
         [&](const FlowItem &a, const FlowItem &b) { return position.value(a.pageId) < position.value(b.pageId); });
     FlowLog result;
-    result.reserve(ordered.size() + pages.size());
-    for (const FlowItem &item : std::as_const(ordered)) {
-        if (!result.isEmpty() && result.constLast().pageId != item.pageId)
-            result.append({ item.pageId, FlowPageBreak {} });
-        result.append(item);
+    result.reserve(ordered.size() + 2 * pages.size());
+    qsizetype next = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        const int id = pages.at(i).id;
+        if (i > 0)
+            result.append({ id, FlowPageBreak {} });
+        // A page without flow (a title page without a logo) keeps its place as an empty line.
+        if (next >= ordered.size() || ordered.at(next).pageId != id)
+            result.append({ id, FlowText { QStringLiteral("\n"), font } });
+        while (next < ordered.size() && ordered.at(next).pageId == id)
+            result.append(ordered.at(next++));
     }
     return result;
 }
