@@ -353,7 +353,9 @@ bool ReportPrinterPrivate::writeExportFile(const QString &fileName, int format)
 {
     const FlowLog ordered = orderedFlow();
     if (format == ReportPrinter::ExportRtf)
-        return saveWhole(fileName, RtfWriter::write(ordered, paper, orientation, QMarginsF(marginLeft, marginTop, marginRight, marginBottom)), &error);
+        return saveWhole(fileName,
+            RtfWriter::write(ordered, paper, orientation, QMarginsF(marginLeft, marginTop, marginRight, marginBottom)),
+            &error);
 
     // A web page keeps its pictures as files in a folder beside it.
     const QString folderName = HtmlWriter::pictureFolderName(fileName);
