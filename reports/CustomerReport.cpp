@@ -5,10 +5,15 @@
 #include "frmReport.h"
 #include "frmReportOptions.h"
 
+#include <MousePointer.h>
 #include <OpenAddress.h>
+#include <WriteFailure.h>
+#include <StatusText.h>
 #include <ReportSections.h>
 
 #include <prompts/UiPrompts.h>
+
+#include <db/DbError.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -113,14 +118,27 @@ void PrintCustomerReport(const QString &Key, qint32 Id, const QString &ParentTab
         if (!chosen)
             return cancel();
     }
-    if (op.kind == Operation::WholeReport) {
-        report->GenerateReport();
-    } else if (op.kind == Operation::Section) {
-        report->CallPrintProc(op.procName, op.args);
-    } else {
-        // Nothing to print for this node: an empty document all the same.
-        report->vp->startDoc();
-        report->vp->endDoc();
+    try {
+        if (op.kind == Operation::WholeReport) {
+            report->GenerateReport();
+        } else if (op.kind == Operation::Section) {
+            report->CallPrintProc(op.procName, op.args);
+        } else {
+            // Nothing to print for this node: an empty document all the same.
+            report->vp->startDoc();
+            report->vp->endDoc();
+        }
+    } catch (const Db::DbError &error) {
+        if (!error.isConnectionLost())
+            throw;
+        // Without the server the report would lack whole sections: nothing is printed, shown or written.
+        modGeneral::SetStatus(QString());
+        modGeneral::SetMousePointer(0);
+        // The document is still open (the export file is written when it ends): no file is made.
+        report->vp->setExportFile(QString());
+        UiPrompts::message(QStringLiteral("Die Dokumentation wurde nicht erstellt: %1").arg(error.description()),
+                           UiPrompts::Buttons::Ok, UiPrompts::Icon::Critical);
+        return cancel();
     }
 
     if (Mode == Preview) {
@@ -140,7 +158,7 @@ void PrintCustomerReport(const QString &Key, qint32 Id, const QString &ParentTab
         if (written && format != ReportPrinter::ExportRtf)
             written = TidyHtmlExport(file, &error);
         if (!written) {
-            UiPrompts::message(error.isEmpty() ? QStringLiteral("Die Datei '%1' konnte nicht geschrieben werden.").arg(file)
+            UiPrompts::message(error.isEmpty() ? WriteFailure::message(file, QString())
                                                : error,
                                UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
         } else if (UiPrompts::message(QStringLiteral("Möchten Sie die erstellte Datei jetzt ansehen?"), UiPrompts::Buttons::YesNo,

@@ -1,6 +1,7 @@
 #include "ListPrinter.h"
 
 #include "ListStatement.h"
+#include "ReportSupport.h"
 
 #include <MousePointer.h>
 #include <ReportPrinter.h>
@@ -38,18 +39,65 @@ QString cellText(const QVariant &value)
 
 } // namespace
 
-void ListPrinter::generate(const Report &report, const Db::Connection &connection, const Arguments &list)
+QString ListPrinter::missingEntry(const Arguments &list)
 {
-    if (list.Fields.isEmpty() || list.Table.isEmpty() || list.Sort.isEmpty() || list.Layout.isEmpty()
-        || list.CustomerId == 0 || !report.vp)
-        return;
+    const std::pair<const char *, const QString *> required[] = {
+        {"Table", &list.Table}, {"Fields", &list.Fields}, {"Sort", &list.Sort}, {"Layout", &list.Layout}};
+    for (const auto &[key, value] : required) {
+        if (value->trimmed().isEmpty())
+            return QStringLiteral("Die Liste ist unvollständig: der Eintrag \"%1\" fehlt oder ist leer.").arg(QLatin1String(key))
+                + QStringLiteral(" Die Liste wird nicht gedruckt.");
+    }
+    return QString();
+}
+
+QString ListPrinter::layoutMismatch(const Arguments &list)
+{
+    const QString ending = QStringLiteral(" Die Liste wird nicht gedruckt.");
+    // One width for the count column and one for each field, each a share of the line in per cent.
+    const QStringList widths = list.Layout.split(u'|');
+    const qsizetype columns = ListStatement::names(list.Fields).size() + 1;
+    if (widths.size() != columns)
+        return QStringLiteral("Der Eintrag \"Layout\" der Liste passt nicht zu ihren Feldern: er nennt %1, die Liste hat "
+                              "%2 Spalten (\"Total\" und jedes Feld).")
+                   .arg(widths.size() == 1 ? QStringLiteral("1 Spaltenbreite")
+                                           : QStringLiteral("%1 Spaltenbreiten").arg(widths.size()))
+                   .arg(columns)
+            + ending;
+    for (const QString &width : widths) {
+        QString number = width.trimmed();
+        if (number.startsWith(u'>'))
+            number.remove(0, 1);
+        if (number.endsWith(u'%'))
+            number.chop(1);
+        bool ok = false;
+        const double percent = number.trimmed().toDouble(&ok);
+        if (!ok || percent <= 0 || percent > 100)
+            return QStringLiteral("Der Eintrag \"Layout\" der Liste enthält die Spaltenbreite \"%1\"; erwartet wird eine "
+                                  "Breite in Prozent wie \"25%\" oder \">25%\".")
+                       .arg(width)
+                + ending;
+    }
+    return QString();
+}
+
+bool ListPrinter::generate(const Report &report, const Db::Connection &connection, const Arguments &list)
+{
+    if (list.CustomerId == 0 || !report.vp)
+        return false;
     ReportPrinter &vp = *report.vp;
 
-    // A list file is plain text: only names the database knows reach the statement.
-    const QString refused = ListStatement::check(connection, list.Fields, list.Table, list.Sort);
+    // A definition that is incomplete, names what the database does not know or has widths that do not
+    // fit its fields is refused with its reason. A list file is plain text: only names the database
+    // knows reach the statement.
+    QString refused = missingEntry(list);
+    if (refused.isEmpty())
+        refused = ListStatement::check(connection, list.Fields, list.Table, list.Sort);
+    if (refused.isEmpty())
+        refused = layoutMismatch(list);
     if (!refused.isEmpty()) {
         showError(refused);
-        return;
+        return false;
     }
 
     HourglassGuard hourglass;
@@ -61,10 +109,10 @@ void ListPrinter::generate(const Report &report, const Db::Connection &connectio
         rs.open(ListStatement::build(list.Fields, list.Table, list.Sort, list.CustomerId), connection);
         vp.setOrientation(list.Orientation);
         if (!rs.isOpen() || (rs.bof() && rs.eof()))
-            return;
+            return true;
         rs.moveFirst();
         vp.setHeaderText(QStringLiteral("Tabulo||v 1.0"));
-        vp.setFooterText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) + QStringLiteral("||Seite %d"));
+        vp.setFooterText(ReportSupport::today() + QStringLiteral("||Seite %d"));
         vp.startDoc();
 
         if (report.PrintEmptyLines)
@@ -79,10 +127,10 @@ void ListPrinter::generate(const Report &report, const Db::Connection &connectio
         vp.setTableCell(HeadingSetting19, ReportPrinter::All, ReportPrinter::All, 0);
     } catch (const Db::DbError &error) {
         showError(error.description());
-        return;
+        return false;
     } catch (const std::exception &error) {
         showError(QString::fromUtf8(error.what()));
-        return;
+        return false;
     }
 
     QString header = QStringLiteral("Total|") + QString(list.Fields).replace(QStringLiteral(", "), QStringLiteral("|"));
@@ -117,4 +165,5 @@ void ListPrinter::generate(const Report &report, const Db::Connection &connectio
         vp.endTable();
     }
     vp.endDoc();
+    return true;
 }

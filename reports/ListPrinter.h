@@ -43,7 +43,15 @@ public:
         qint32 CustomerId = 0;
     };
 
-    /** Runs the list's query on the connection and lays it out on report.vp; the document stays there
-     *  for the caller to show. Nothing is printed when an argument is missing or no row matches. */
-    static void generate(const Report &report, const Db::Connection &connection, const Arguments &list);
+    /**
+     * Runs the list's query on the connection and lays it out on report.vp; the document stays there
+     * for the caller to show. False when there is nothing to show: no customer, or a definition that
+     * was refused (the user has been told why). A customer without rows gives true and no pages.
+     */
+    static bool generate(const Report &report, const Db::Connection &connection, const Arguments &list);
+    /** The message for a list whose Table, Fields, Sort or Layout is empty; empty when none is. */
+    static QString missingEntry(const Arguments &list);
+    /** The message for a Layout that does not give one width in per cent for "Total" and each field;
+     *  empty when it does. */
+    static QString layoutMismatch(const Arguments &list);
 };

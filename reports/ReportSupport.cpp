@@ -21,14 +21,32 @@ bool openSet(Db::Recordset &set, const QString &sql)
     set.setCursorLocation(Db::CursorLocation::Client);
     QElapsedTimer timer;
     timer.start();
+    QueryStats &stats = queryStats();
     try {
         set.open(sql, modGeneral::DbConnection);
+    } catch (const Db::DbError &error) {
+        if (error.isConnectionLost()) {
+            ++stats.statements;
+            throw;
+        }
     } catch (...) {
     }
-    QueryStats &stats = queryStats();
     ++stats.statements;
     stats.nanoseconds += timer.nsecsElapsed();
     return set.isOpen();
+}
+
+QLocale reportLocale()
+{
+    const QLocale system;
+    if (system.language() == QLocale::German)
+        return system;
+    return QLocale(QLocale::German, QLocale::Germany);
+}
+
+QString today()
+{
+    return reportLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
 }
 
 QString cellText(const QVariant &value)
@@ -37,9 +55,9 @@ QString cellText(const QVariant &value)
         return QString();
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+        return reportLocale().toString(value.toDate(), QLocale::ShortFormat);
     case QMetaType::QDateTime:
-        return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
+        return reportLocale().toString(value.toDateTime(), QLocale::ShortFormat);
     default:
         return value.toString();
     }

@@ -1,5 +1,7 @@
 #include "TidyHtmlExport.h"
 
+#include <WriteFailure.h>
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -48,7 +50,8 @@ bool TidyHtmlExport(const QString &fileName, QString *error)
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(tidyHtmlText(text).toUtf8()) < 0 || !out.commit()) {
         if (error)
-            *error = QStringLiteral("Die Datei '%1' konnte nicht geschrieben werden.").arg(fileName);
+            *error = WriteFailure::message(fileName, out.errorString());
+        out.cancelWriting();
         return false;
     }
     return true;

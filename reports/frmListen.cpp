@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -241,6 +242,12 @@ frmListen::frmListen(QWidget *parent)
     connect(cmdDown, &QPushButton::clicked, this, &frmListen::cmdDown_Click);
     connect(cmdPreview, &QPushButton::clicked, this, &frmListen::cmdPreview_Click);
     connect(lstRpt, &QListWidget::itemClicked, this, &frmListen::lstRpt_Click);
+    // Moving through the lists with the keyboard loads the entry as a click does; a mouse press that
+    // changes the entry loads it on its click.
+    connect(lstRpt, &QListWidget::currentRowChanged, this, [this] {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            lstRpt_Click();
+    });
     connect(cmbTables, &QComboBox::activated, this, &frmListen::cmbTables_Click);
     connect(lstFields, &QListWidget::itemChanged, this, [this] {
         lstFields_ItemCheck();
@@ -393,7 +400,7 @@ void frmListen::cmdDelRpt_Click()
     if (name.isEmpty())
         return;
     if (UiPrompts::message(QStringLiteral("Report '") + name + QStringLiteral("' löschen?"), UiPrompts::Buttons::YesNo,
-            UiPrompts::Icon::Question, wizardTitle)
+            UiPrompts::Icon::Question, wizardTitle, UiPrompts::DefaultButton::Second)
         != UiPrompts::Result::Yes)
         return;
     showListChange(ListDefinition::remove(name));
@@ -601,8 +608,11 @@ void frmListen::cmdPreview_Click()
     if (customer == 0)
         return; // no customer in the tree: nothing to show
     frmReport report(this);
-    report.GenerateList(txtTitle->text(), tickedFields().join(QStringLiteral(", ")), cmbTables->currentText(),
-        cmbSort->currentText(), grdLayout->layout().layoutText(), optPortrait->isChecked() ? 0 : 1, customer);
+    if (!report.GenerateList(txtTitle->text(), tickedFields().join(QStringLiteral(", ")), cmbTables->currentText(),
+        cmbSort->currentText(), grdLayout->layout().layoutText(), optPortrait->isChecked() ? 0 : 1, customer)) {
+        report.ReportCancelled = true;
+        return;
+    }
     if (modalHook())
         modalHook()(report);
     else

@@ -16,6 +16,7 @@
 #include <prompts/UiPrompts.h>
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -88,6 +89,12 @@ frmReport::frmReport(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(preview);
+    // Printing from the preview tells a failure as the print command does; the preview stays open.
+    connect(preview, &ReportPreview::printed, this, [this](bool ok) {
+        if (!ok)
+            UiPrompts::message(vp->errorString(), UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+    });
+    preview->setFocus();
     connect(vp, &ReportPrinter::pageStarted, this, &frmReport::vp_NewPage);
     connect(vp, &ReportPrinter::headerStarting, this, &frmReport::vp_BeforeHeader);
     connect(vp, &ReportPrinter::headerFinished, this, &frmReport::vp_AfterHeader);
@@ -174,9 +181,20 @@ bool frmReport::ExportReport()
 {
     UiPrompts::FileRequest request;
     request.title = QStringLiteral("Netzwerkdokumentation exportieren");
-    request.defaultExtension = QStringLiteral("rtf");
+    // No default suffix for the dialog: it would add "rtf" whatever filter is chosen. The chosen filter
+    // decides the suffix below.
     request.filter = QStringLiteral("Word Dokumente (*.rtf)|*.rtf|Internet Seiten (*.htm)|*.htm;*.html");
-    ignoreErrors([&] { request.directory = modGeneral::GetSettingValue(QStringLiteral("ExportPath"), modGeneral::AppDir); });
+    ignoreErrors([&] {
+        // The stored path is the last exported file: the dialog opens its folder with its name filled in.
+        const QString stored = modGeneral::GetSettingValue(QStringLiteral("ExportPath"), modGeneral::AppDir);
+        const QFileInfo info(stored);
+        if (info.isDir() || stored.endsWith(QLatin1Char('/')) || stored.endsWith(QLatin1Char('\\'))) {
+            request.directory = stored;
+        } else {
+            request.directory = info.absolutePath();
+            request.fileName = info.fileName();
+        }
+    });
     ignoreErrors([&] {
         request.filterIndex = std::max(1, modGeneral::GetSettingValue(QStringLiteral("ExportFilter"), QStringLiteral("1")).toInt());
     });
@@ -187,7 +205,9 @@ bool frmReport::ExportReport()
         QString fileName = answer.fileName;
         // The chosen filter decides the format; a name typed without a suffix gets the filter's own.
         const QString suffix = answer.filterIndex == 1 ? QStringLiteral(".rtf") : QStringLiteral(".htm");
-        if (QFileInfo(fileName).suffix().isEmpty())
+        // "Kunde 1.0" has no suffix of its own either: only the export suffixes count as one.
+        static const QStringList exportSuffixes{QStringLiteral("rtf"), QStringLiteral("htm"), QStringLiteral("html")};
+        if (!exportSuffixes.contains(QFileInfo(fileName).suffix().toLower()))
             fileName += suffix;
         vp->setExportFormat(answer.filterIndex == 1 ? 4 : 1);
         vp->setExportFile(fileName);

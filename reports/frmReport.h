@@ -100,8 +100,9 @@ public:
 
     // Report driver
     void GenerateReport();
-    /** A user-defined list of one table for one customer, as a document of its own. */
-    void GenerateList(const QString &Title, const QString &Fields, const QString &Table, const QString &Sort,
+    /** A user-defined list of one table for one customer, as a document of its own. False when there is
+     *  nothing to show (no customer, or a refused definition the user has been told about). */
+    bool GenerateList(const QString &Title, const QString &Fields, const QString &Table, const QString &Sort,
                       const QString &Layout, qint16 Orientation, qint32 CustomerId);
     void CallPrintProc(const QString &ProcName, const QVariantList &Args);
     void SetBottomInfo();

@@ -25,11 +25,6 @@ namespace {
 
 const QString headerText = QStringLiteral("Tabulo||v 1.0");
 
-QString today()
-{
-    return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-}
-
 qint32 toLong(const QVariant &value)
 {
     return qint32(std::lround(value.toDouble()));
@@ -276,5 +271,6 @@ void frmReport::CallPrintProc(const QString &ProcName, const QVariantList &Args)
     }
     callByName(ProcName, args);
     vp->endDoc();
+    modGeneral::SetStatus(QString());
     modGeneral::SetMousePointer(0);
 }

@@ -28,6 +28,7 @@ packages=(
     breeze-icon-theme
     poppler-utils
     unrtf
+    libreoffice-writer-nogui
     xdg-utils
 )
 

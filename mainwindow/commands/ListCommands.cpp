@@ -59,7 +59,11 @@ void userList(frmMain &main, CommandContext &c)
     const QString Sort = read("Sort");
     const QString Layout = read("Layout");
     const QString Orientation = read("Orientation", QStringLiteral("0"));
-    report.GenerateList(Title, Fields, Table, Sort, Layout, ListDefinition::orientationValue(Orientation), c.NodeId);
+    // A refused or incomplete list has been explained; an empty preview would say nothing more.
+    if (!report.GenerateList(Title, Fields, Table, Sort, Layout, ListDefinition::orientationValue(Orientation), c.NodeId)) {
+        report.ReportCancelled = true;
+        return;
+    }
     showModal(report);
 }
 

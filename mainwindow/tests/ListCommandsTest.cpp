@@ -233,7 +233,13 @@ void ListCommandsTest::listItem_hostileOrMissingFilePrintsNothing_data()
     QTest::newRow("sort on a field not in the table")
         << QByteArray("[Main]\r\nTable=Server\r\nFields=Name\r\nSort=Kunde\r\nLayout=50%|50%\r\n")
         << "Das Sortierfeld 'Kunde' gibt es in der Tabelle 'Server' nicht. Die Liste wird nicht gedruckt.";
-    QTest::newRow("keys missing") << QByteArray("[Main]\r\n") << QString();
+    QTest::newRow("keys missing") << QByteArray("[Main]\r\n")
+                                  << "Die Liste ist unvollständig: der Eintrag \"Table\" fehlt oder ist leer. Die Liste "
+                                     "wird nicht gedruckt.";
+    QTest::newRow("widths that do not fit the fields")
+        << QByteArray("[Main]\r\nTable=Server\r\nFields=Name, CPU\r\nSort=Name\r\nLayout=50%|50%\r\n")
+        << "Der Eintrag \"Layout\" der Liste passt nicht zu ihren Feldern: er nennt 2 Spaltenbreiten, die Liste hat 3 "
+           "Spalten (\"Total\" und jedes Feld). Die Liste wird nicht gedruckt.";
 }
 
 void ListCommandsTest::listItem_hostileOrMissingFilePrintsNothing()
@@ -257,13 +263,10 @@ void ListCommandsTest::listItem_hostileOrMissingFilePrintsNothing()
             pages = report->vp->pageCount();
     };
     m_form->abMain_ToolClick(listEntry(QStringLiteral("Liste")));
-    QCOMPARE(pages, 0);
-    if (message.isEmpty()) {
-        QVERIFY(prompts.prompts().isEmpty());
-    } else {
-        QCOMPARE(prompts.prompts().size(), 1);
-        QCOMPARE(prompts.prompts().first().text, message);
-    }
+    // The user is told why, and no empty preview opens.
+    QCOMPARE(pages, -1);
+    QCOMPARE(prompts.prompts().size(), 1);
+    QCOMPARE(prompts.prompts().first().text, message);
     QCOMPARE(DbConnection.tableSpelling(QStringLiteral("Kunden")), QStringLiteral("Kunden"));
 }
 

@@ -193,6 +193,42 @@ QString identifier(const QList<Token> &tokens, int i, Engine engine, const Catal
     return SqlDialect::quote(name);
 }
 
+// The one table the top-level FROM reads (grouped or not); empty for joins and lists of tables.
+QString orderSourceTable(const QString &sql, const QList<Token> &tokens)
+{
+    const QString single = SqlDialect::singleSourceTable(sql);
+    if (!single.isEmpty())
+        return single;
+    int depth = 0;
+    for (int i = nextSignificant(tokens, -1); i >= 0; i = nextSignificant(tokens, i)) {
+        const Token &t = tokens.at(i);
+        if (t.type == Token::Type::Symbol && t.value == QLatin1String("(")) {
+            ++depth;
+        } else if (t.type == Token::Type::Symbol && t.value == QLatin1String(")")) {
+            --depth;
+        } else if (depth == 0 && isWord(t, "FROM")) {
+            const int table = nextSignificant(tokens, i);
+            if (table < 0 || (tokens.at(table).type != Token::Type::Word && tokens.at(table).type != Token::Type::Quoted))
+                return QString();
+            for (int j = nextSignificant(tokens, table); j >= 0; j = nextSignificant(tokens, j)) {
+                const Token &u = tokens.at(j);
+                if (u.type == Token::Type::Symbol && u.value == QLatin1String("("))
+                    ++depth;
+                else if (u.type == Token::Type::Symbol && u.value == QLatin1String(")"))
+                    --depth;
+                else if (depth == 0
+                         && (isWord(u, "JOIN") || isWord(u, "UNION")
+                             || (u.type == Token::Type::Symbol && u.value == QLatin1String(","))))
+                    return QString();
+                else if (depth == 0 && (isWord(u, "GROUP") || isWord(u, "ORDER")))
+                    break;
+            }
+            return tokens.at(table).value;
+        }
+    }
+    return QString();
+}
+
 // True when the identifier at i is a whole term of an ORDER BY clause naming a text column: such a
 // term is sorted in German order.
 bool isTextOrderTerm(const QString &sql, const QList<Token> &tokens, int i, const Catalog &catalog)
@@ -238,16 +274,55 @@ bool isTextOrderTerm(const QString &sql, const QList<Token> &tokens, int i, cons
             return false;
         }
     }
-    // SELECT DISTINCT may sort only by what it selects, and a collated term is another expression.
-    const int first = nextSignificant(tokens, -1);
-    if (first >= 0 && isWord(tokens.at(first), "SELECT")) {
-        const int second = nextSignificant(tokens, first);
-        if (second >= 0 && isWord(tokens.at(second), "DISTINCT"))
-            return false;
-    }
     if (table.isEmpty())
-        table = SqlDialect::singleSourceTable(sql);
+        table = orderSourceTable(sql, tokens);
     return !table.isEmpty() && catalog.sortsGerman() && catalog.isText(table, tokens.at(i).value);
+}
+
+// True when the statement begins with SELECT DISTINCT.
+bool selectsDistinct(const QList<Token> &tokens)
+{
+    const int first = nextSignificant(tokens, -1);
+    if (first < 0 || !isWord(tokens.at(first), "SELECT"))
+        return false;
+    const int second = nextSignificant(tokens, first);
+    return second >= 0 && isWord(tokens.at(second), "DISTINCT");
+}
+
+// The plain column terms of a SELECT DISTINCT's own select list, by column name (folded): PostgreSQL
+// sorts such a statement only by what it selects, so a column sorted in German order is selected in
+// German order too (the collation keeps every distinct text apart, so the rows stay the same).
+QHash<QString, int> distinctSelectTerms(const QList<Token> &tokens)
+{
+    QHash<QString, int> terms;
+    int i = nextSignificant(tokens, nextSignificant(tokens, -1)); // DISTINCT
+    int depth = 0;
+    for (i = nextSignificant(tokens, i); i >= 0; i = nextSignificant(tokens, i)) {
+        const Token &t = tokens.at(i);
+        if (t.type == Token::Type::Symbol && t.value == QLatin1String("("))
+            ++depth;
+        else if (t.type == Token::Type::Symbol && t.value == QLatin1String(")"))
+            --depth;
+        if (depth > 0 || (t.type != Token::Type::Word && t.type != Token::Type::Quoted))
+            continue;
+        if (t.type == Token::Type::Word && isWord(t, "FROM"))
+            break;
+        if (t.type == Token::Type::Word && isKeyword(t.value))
+            continue;
+        const int next = nextSignificant(tokens, i);
+        const bool endsTerm = next >= 0
+            && ((tokens.at(next).type == Token::Type::Symbol && tokens.at(next).value == QLatin1String(","))
+                || isWord(tokens.at(next), "FROM"));
+        int prev = previousSignificant(tokens, i);
+        if (prev >= 0 && tokens.at(prev).type == Token::Type::Symbol && tokens.at(prev).value == QLatin1String("."))
+            prev = previousSignificant(tokens, previousSignificant(tokens, prev));
+        const bool startsTerm = prev >= 0
+            && ((tokens.at(prev).type == Token::Type::Symbol && tokens.at(prev).value == QLatin1String(","))
+                || isWord(tokens.at(prev), "DISTINCT"));
+        if (endsTerm && startsTerm)
+            terms.insert(Catalog::fold(t.value), i);
+    }
+    return terms;
 }
 
 QString translateGeneral(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
@@ -256,6 +331,25 @@ QString translateGeneral(const QString &sql, const QList<Token> &tokens, Engine 
     QString out;
     out.reserve(sql.size() + 32);
     QString limit;
+    // Text sorted in German order. SELECT DISTINCT on PostgreSQL sorts only by selected expressions:
+    // an ORDER BY term is collated there when the select list names the same column as a term of its
+    // own, which is then collated alike; any other term keeps the server's order.
+    QSet<int> collated;
+    const bool distinctOnServer = engine == Engine::Postgres && selectsDistinct(tokens);
+    const QHash<QString, int> selectTerms = distinctOnServer ? distinctSelectTerms(tokens) : QHash<QString, int>();
+    for (int i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens.at(i);
+        if ((t.type != Token::Type::Word && t.type != Token::Type::Quoted) || (t.type == Token::Type::Word && isKeyword(t.value)))
+            continue;
+        if (!isTextOrderTerm(sql, tokens, i, catalog))
+            continue;
+        if (!distinctOnServer) {
+            collated.insert(i);
+        } else if (const auto term = selectTerms.constFind(Catalog::fold(t.value)); term != selectTerms.constEnd()) {
+            collated.insert(i);
+            collated.insert(*term);
+        }
+    }
     for (int i = 0; i < tokens.size(); ++i) {
         const Token &t = tokens.at(i);
         if (t.type == Token::Type::Word && isKeyword(t.value)) {
@@ -275,7 +369,7 @@ QString translateGeneral(const QString &sql, const QList<Token> &tokens, Engine 
             continue; // N'text': every text is Unicode already
         } else if (t.type == Token::Type::Word || t.type == Token::Type::Quoted) {
             out += identifier(tokens, i, engine, catalog, usesDatabases);
-            if (isTextOrderTerm(sql, tokens, i, catalog))
+            if (collated.contains(i))
                 out += GermanCollation::collateClause(engine);
         } else {
             out += sql.mid(t.begin, t.length);

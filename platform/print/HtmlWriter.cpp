@@ -1,6 +1,9 @@
 #include "HtmlWriter.h"
 
 #include <QBuffer>
+#include <QFileInfo>
+#include <QHash>
+#include <QUrl>
 
 namespace {
 
@@ -50,17 +53,38 @@ QString fontClose(const FontSpec &font)
     return (font.bold ? QStringLiteral("</B>") : QString()) + QStringLiteral("</FONT>");
 }
 
-QString pictureTag(const QImage &image)
+/** The pictures of one page: each different picture becomes one file of the folder. */
+class PictureFiles
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("<IMG SRC=\"data:image/png;base64,%1\" WIDTH=%2 HEIGHT=%3>")
-        .arg(QString::fromLatin1(png.toBase64()))
-        .arg(image.width())
-        .arg(image.height());
-}
+public:
+    PictureFiles(const QString &folder, QList<HtmlWriter::Picture> *pictures)
+        : m_folder(folder)
+        , m_pictures(pictures)
+    {
+    }
+
+    QString tag(const QImage &image)
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        QString name = m_byContent.value(png);
+        if (name.isEmpty()) {
+            name = QStringLiteral("bild%1.png").arg(m_byContent.size() + 1);
+            m_byContent.insert(png, name);
+            if (m_pictures)
+                m_pictures->append({ name, png });
+        }
+        const QString source = QString::fromLatin1(QUrl::toPercentEncoding(m_folder)) + QLatin1Char('/') + name;
+        return QStringLiteral("<IMG SRC=\"%1\" WIDTH=%2 HEIGHT=%3>").arg(source).arg(image.width()).arg(image.height());
+    }
+
+private:
+    QString m_folder;
+    QList<HtmlWriter::Picture> *m_pictures;
+    QHash<QByteArray, QString> m_byContent;
+};
 
 struct Run
 {
@@ -71,6 +95,12 @@ struct Run
 class Writer
 {
 public:
+    explicit Writer(PictureFiles &files)
+        : pictureFiles(files)
+    {
+    }
+
+    PictureFiles &pictureFiles;
     QString html;
     QList<Run> paragraph;
     bool paragraphOpen = false;
@@ -148,7 +178,7 @@ public:
                 font.color = cell.color;
                 QString content;
                 if (!cell.picture.isNull())
-                    content += pictureTag(cell.picture);
+                    content += pictureFiles.tag(cell.picture);
                 if (!cell.text.isEmpty()) {
                     QString text = escaped(cell.text);
                     text.replace(QLatin1String("\r\n"), QLatin1String("<BR>"))
@@ -167,9 +197,15 @@ public:
 
 } // namespace
 
-QByteArray HtmlWriter::write(const FlowLog &flow)
+QString HtmlWriter::pictureFolderName(const QString &pageFile)
 {
-    Writer writer;
+    return QFileInfo(pageFile).completeBaseName() + QStringLiteral("-Dateien");
+}
+
+QByteArray HtmlWriter::write(const FlowLog &flow, const QString &pictureFolder, QList<Picture> *pictures)
+{
+    PictureFiles files(pictureFolder, pictures);
+    Writer writer(files);
     writer.html = QStringLiteral("<HTML>") + kCrLf + QStringLiteral("<HEAD>") + kCrLf
         + QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">") + kCrLf
         + QStringLiteral("<TITLE>Document</TITLE>") + kCrLf + QStringLiteral("</HEAD>") + kCrLf
@@ -181,7 +217,7 @@ QByteArray HtmlWriter::write(const FlowLog &flow)
             writer.table(*table);
         } else if (const auto *picture = std::get_if<FlowPicture>(&item.content)) {
             writer.closePending();
-            writer.html += QStringLiteral("<P>") + pictureTag(picture->image) + QStringLiteral("</P>") + kCrLf;
+            writer.html += QStringLiteral("<P>") + files.tag(picture->image) + QStringLiteral("</P>") + kCrLf;
         } else {
             // Rules and page breaks both show as a rule in a web page.
             writer.closePending();

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -85,7 +86,43 @@ ReportPreview::ReportPreview(ReportPrinter *printer, QWidget *parent)
     connect(pending, &QTimer::timeout, this, &ReportPreview::refresh);
     connect(m_printer, &ReportPrinter::documentChanged, pending, qOverload<>(&QTimer::start));
     m_page = m_printer->pageCount() > 0 ? 1 : 0;
+    // The keys of the preview reach it from everywhere in it but the zoom box, which has its own.
+    setFocusPolicy(Qt::StrongFocus);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     refresh();
+}
+
+void ReportPreview::keyPressEvent(QKeyEvent *event)
+{
+    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        setCurrentPage(m_page + 1);
+        break;
+    case Qt::Key_PageUp:
+        setCurrentPage(m_page - 1);
+        break;
+    case Qt::Key_Home:
+        setCurrentPage(1);
+        break;
+    case Qt::Key_End:
+        setCurrentPage(m_printer->pageCount());
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        if (!control)
+            return QWidget::keyPressEvent(event);
+        m_zoom->stepUp();
+        break;
+    case Qt::Key_Minus:
+        if (!control)
+            return QWidget::keyPressEvent(event);
+        m_zoom->stepDown();
+        break;
+    default:
+        return QWidget::keyPressEvent(event);
+    }
+    event->accept();
 }
 
 ReportPreview::~ReportPreview() = default;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QScrollArea;
 class QSpinBox;
@@ -31,6 +32,10 @@ public:
 signals:
     /** The user printed the document from the preview; ok is false when printing failed. */
     void printed(bool ok);
+
+protected:
+    /** Page Up/Down, Home and End move between pages; Ctrl+Plus and Ctrl+Minus zoom. */
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void refresh();

@@ -9,8 +9,12 @@
 #include "TableLayout.h"
 #include "TextMeasure.h"
 #include "UiPrompts.h"
+#include "WriteFailure.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -24,7 +28,29 @@ const QSizeF kA4(11906, 16838);
 
 QString writeError(const QString &fileName, const QString &reason)
 {
-    return QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(fileName, reason);
+    return WriteFailure::message(fileName, reason);
+}
+
+/** The page layout of a laid-out page: its paper in the orientation it was laid out in, no margins
+ *  (the page draws its own). A page wider than high is landscape whatever the printer's default. */
+QPageLayout pageLayout(const Page &page)
+{
+    const double width = page.width / 20.0;
+    const double height = page.height / 20.0;
+    const bool landscape = width > height;
+    const QPageSize size(QSizeF(std::min(width, height), std::max(width, height)), QPageSize::Point, QString(),
+        QPageSize::FuzzyMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+        QPageLayout::Point);
+}
+
+QString printerFailure(const QString &printerName)
+{
+    if (printerName.isEmpty())
+        return QStringLiteral("Es ist kein Drucker eingerichtet, auf dem gedruckt werden kann.");
+    return QStringLiteral("Der Drucker \"%1\" kann nicht drucken. Prüfen Sie, ob er eingeschaltet und "
+                          "erreichbar ist.")
+        .arg(printerName);
 }
 
 } // namespace
@@ -157,6 +183,8 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
     target();
     const TableLayout layout(table, marginLeft, printableWidth());
 
+    // What an export keeps of the table: one part per page the rows stand on, so a page break of the
+    // print layout stays a page break in the exported document.
     FlowTable flowTable;
     for (const PrintTable::Column &column : table.columns()) {
         flowTable.widths.append(column.percent);
@@ -164,30 +192,38 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
     }
     flowTable.hasHeader = table.hasHeader();
     flowTable.font = table.font();
-    flowTable.border = border;
     flowTable.borderColor = borderColor;
-    for (const TableLayout::Row &row : layout.rows()) {
-        QList<FlowTableCell> cells;
-        for (int c = 0; c < row.cells.size(); ++c) {
-            const TableLayout::Cell &cell = row.cells.at(c);
-            cells.append(
-                { table.text(row.index, c + 1), cell.font.bold, cell.font.color, cell.background, cell.picture });
-        }
-        flowTable.rows.append(cells);
-    }
-    log(flowTable);
+    const bool logged = overlay < 0 && !inPageEvent && open && current >= 0;
+    QList<std::pair<int, QList<FlowTableCell>>> flowRows; // page id, cells
 
     const double left = layout.left();
     const double right = left + layout.width();
     int topPage = -1;
     double top = 0;
-    for (const TableLayout::Row &row : layout.rows()) {
+    const QList<TableLayout::Row> &rows = layout.rows();
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const TableLayout::Row &row = rows.at(r);
         // A row taller than a whole page begins where it is and is split; any other row moves whole.
         const bool tallerThanPage = row.height > bottomLimit() - marginTop;
         const bool lineFits = y + row.lineHeight + 2 * TableLayout::paddingY <= bottomLimit() + 0.01;
-        if (needsBreak(row.height) && !(tallerThanPage && lineFits))
+        // A header row ("Notiz") stays with the first line of the row below it.
+        double keep = row.height;
+        if (row.index == 0 && r + 1 < rows.size() && row.height <= bottomLimit() - marginTop) {
+            const TableLayout::Row &next = rows.at(r + 1);
+            keep += std::min(next.height, next.lineHeight + 2 * TableLayout::paddingY);
+        }
+        if ((needsBreak(row.height) && !(tallerThanPage && lineFits)) || (keep > row.height && needsBreak(keep)))
             breakPage();
         const int pageIndex = overlay >= 0 ? overlay : current;
+        if (logged) {
+            QList<FlowTableCell> cells;
+            for (int c = 0; c < row.cells.size(); ++c) {
+                const TableLayout::Cell &cell = row.cells.at(c);
+                cells.append(
+                    { table.text(row.index, c + 1), cell.font.bold, cell.font.color, cell.background, cell.picture });
+            }
+            flowRows.append({ pages.at(pageIndex).id, cells });
+        }
         if (topPage < 0) {
             topPage = pageIndex;
             top = y;
@@ -242,6 +278,23 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
         }
     }
     x = marginLeft;
+    const bool topLine = border == ReportPrinter::BorderTop || border == ReportPrinter::BorderTopBottom;
+    const bool bottomLine = border == ReportPrinter::BorderBottom || border == ReportPrinter::BorderTopBottom;
+    for (qsizetype first = 0; first < flowRows.size();) {
+        qsizetype end = first;
+        FlowTable part = flowTable;
+        while (end < flowRows.size() && flowRows.at(end).first == flowRows.at(first).first)
+            part.rows.append(flowRows.at(end++).second);
+        part.hasHeader = flowTable.hasHeader && first == 0;
+        const bool opens = topLine && first == 0;
+        const bool closes = bottomLine && end == flowRows.size();
+        part.border = opens && closes ? ReportPrinter::BorderTopBottom
+            : opens                 ? ReportPrinter::BorderTop
+            : closes                ? ReportPrinter::BorderBottom
+                                    : ReportPrinter::BorderNone;
+        flow.append({ flowRows.at(first).first, part });
+        first = end;
+    }
     if (topPage < 0)
         return;
     if (border == ReportPrinter::BorderTop || border == ReportPrinter::BorderTopBottom)
@@ -261,29 +314,81 @@ FlowLog ReportPrinterPrivate::orderedFlow() const
     std::stable_sort(ordered.begin(), ordered.end(),
         [&](const FlowItem &a, const FlowItem &b) { return position.value(a.pageId) < position.value(b.pageId); });
     FlowLog result;
-    result.reserve(ordered.size() + pages.size());
-    for (const FlowItem &item : std::as_const(ordered)) {
-        if (!result.isEmpty() && result.constLast().pageId != item.pageId)
-            result.append({ item.pageId, FlowPageBreak {} });
-        result.append(item);
+    result.reserve(ordered.size() + 2 * pages.size());
+    qsizetype next = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        const int id = pages.at(i).id;
+        if (i > 0)
+            result.append({ id, FlowPageBreak {} });
+        // A page without flow (a title page without a logo) keeps its place as an empty line.
+        if (next >= ordered.size() || ordered.at(next).pageId != id)
+            result.append({ id, FlowText { QStringLiteral("\n"), font } });
+        while (next < ordered.size() && ordered.at(next).pageId == id)
+            result.append(ordered.at(next++));
     }
     return result;
 }
 
-bool ReportPrinterPrivate::writeExportFile(const QString &fileName, int format)
+namespace {
+
+/** Writes data to fileName through a temporary file; false with the German message in error. */
+bool saveWhole(const QString &fileName, const QByteArray &data, QString *error)
 {
-    const FlowLog ordered = orderedFlow();
-    const QByteArray data = format == ReportPrinter::ExportRtf
-        ? RtfWriter::write(ordered, paper, orientation, marginLeft, marginRight)
-        : HtmlWriter::write(ordered);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        error = writeError(fileName, file.errorString());
+        *error = writeError(fileName, file.errorString());
         return false;
     }
     if (file.write(data) != data.size() || !file.commit()) {
-        error = writeError(fileName, file.errorString());
+        *error = writeError(fileName, file.errorString());
         file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReportPrinterPrivate::writeExportFile(const QString &fileName, int format)
+{
+    const FlowLog ordered = orderedFlow();
+    if (format == ReportPrinter::ExportRtf)
+        return saveWhole(fileName,
+            RtfWriter::write(ordered, paper, orientation, QMarginsF(marginLeft, marginTop, marginRight, marginBottom)),
+            &error);
+
+    // A web page keeps its pictures as files in a folder beside it.
+    const QString folderName = HtmlWriter::pictureFolderName(fileName);
+    QList<HtmlWriter::Picture> pictures;
+    const QByteArray page = HtmlWriter::write(ordered, folderName, &pictures);
+    const QFileInfo pageInfo(fileName);
+    if (pageInfo.isDir() || !pageInfo.absoluteDir().exists()) {
+        error = writeError(fileName, QString());
+        return false;
+    }
+    const QString folder = pageInfo.absoluteDir().filePath(folderName);
+    const bool folderMade = !pictures.isEmpty() && !QFileInfo::exists(folder);
+    QStringList written;
+    const auto undo = [&] {
+        for (const QString &picture : std::as_const(written))
+            QFile::remove(picture);
+        if (folderMade)
+            QDir().rmdir(folder);
+    };
+    if (folderMade && !QDir().mkpath(folder)) {
+        error = writeError(folder + QStringLiteral("/") + pictures.constFirst().fileName, QString());
+        return false;
+    }
+    for (const HtmlWriter::Picture &picture : std::as_const(pictures)) {
+        const QString path = folder + QLatin1Char('/') + picture.fileName;
+        if (!saveWhole(path, picture.png, &error)) {
+            undo();
+            return false;
+        }
+        written.append(path);
+    }
+    if (!saveWhole(fileName, page, &error)) {
+        undo();
         return false;
     }
     return true;
@@ -826,28 +931,24 @@ bool ReportPrinter::printDialog()
 bool ReportPrinter::printDocument()
 {
     QPrinter *device = printer();
+    // "Print to file": written like any other file, through a temporary name, so a failed write
+    // leaves nothing behind and is told with its cause.
+    if (device->outputFormat() == QPrinter::PdfFormat && !device->outputFileName().isEmpty())
+        return writePdf(device->outputFileName());
     device->setFullPage(true);
     device->setResolution(resolution());
-    device->setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
     for (int i = 0; i < d->pages.size(); ++i) {
-        const Page &page = d->pages.at(i);
-        const QPageSize size(
-            QSizeF(page.width / 20.0, page.height / 20.0), QPageSize::Point, QString(), QPageSize::ExactMatch);
-        device->setPageSize(size);
-        if (i == 0) {
-            if (!painter.begin(device)) {
-                d->error = QStringLiteral("Der Drucker \"%1\" kann nicht drucken.").arg(device->printerName());
-                return false;
-            }
-        } else if (!device->newPage()) {
-            d->error = QStringLiteral("Der Drucker \"%1\" kann nicht drucken.").arg(device->printerName());
+        // Every page keeps the orientation it was laid out in, whatever the print dialog preset.
+        device->setPageLayout(pageLayout(d->pages.at(i)));
+        if (i == 0 ? !painter.begin(device) : !device->newPage()) {
+            d->error = printerFailure(device->printerName());
             return false;
         }
         renderPage(&painter, i + 1, device->logicalDpiX(), device->logicalDpiY());
     }
     if (painter.isActive() && !painter.end()) {
-        d->error = QStringLiteral("Der Drucker \"%1\" kann nicht drucken.").arg(device->printerName());
+        d->error = printerFailure(device->printerName());
         return false;
     }
     return true;
@@ -864,12 +965,9 @@ bool ReportPrinter::writePdf(const QString &fileName)
         QPdfWriter writer(&file);
         writer.setResolution(resolution());
         writer.setCreator(QStringLiteral("Tabulo"));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter;
         for (int i = 0; i < d->pages.size(); ++i) {
-            const Page &page = d->pages.at(i);
-            writer.setPageSize(QPageSize(
-                QSizeF(page.width / 20.0, page.height / 20.0), QPageSize::Point, QString(), QPageSize::ExactMatch));
+            writer.setPageLayout(pageLayout(d->pages.at(i)));
             if (i == 0 ? !painter.begin(&writer) : !writer.newPage()) {
                 d->error = writeError(fileName, QStringLiteral("PDF-Ausgabe fehlgeschlagen"));
                 file.cancelWriting();

@@ -110,9 +110,14 @@ QByteArray RtfWriter::escape(const QString &text)
     return out;
 }
 
-QByteArray RtfWriter::write(
-    const FlowLog &flow, const QSizeF &paper, int orientation, double marginLeft, double marginRight)
+QByteArray RtfWriter::write(const FlowLog &flow, const QSizeF &paper, int orientation, const QMarginsF &margins)
 {
+    const double marginLeft = margins.left();
+    const double marginRight = margins.right();
+    // Every page of the print ends in a page break, so what a page holds is fixed; a reader whose lines
+    // come out a little higher gets half an inch more at the foot instead of spilling onto a page of
+    // its own.
+    const double footMargin = std::max(360.0, margins.bottom() - 720);
     Tables tables;
     tables.font(QStringLiteral("Arial"));
     tables.color(0);
@@ -133,16 +138,18 @@ QByteArray RtfWriter::write(
             QString normal = text->text;
             normal.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
             const QStringList parts = normal.split(QLatin1Char('\n'));
+            // The paragraph mark takes the text's font, so an empty line is as high as in the print.
+            const QByteArray open = "\\pard\\plain\\sl0" + fontCodes(tables, text->font);
             for (qsizetype i = 0; i < parts.size(); ++i) {
                 if (!paragraphOpen && (!parts.at(i).isEmpty() || i + 1 < parts.size())) {
-                    body += "\\pard\\plain ";
+                    body += open;
                     paragraphOpen = true;
                 }
                 if (!parts.at(i).isEmpty())
                     body += "{" + fontCodes(tables, text->font) + escape(parts.at(i)) + "}";
                 if (i + 1 < parts.size()) {
                     if (!paragraphOpen)
-                        body += "\\pard\\plain ";
+                        body += open;
                     paragraphOpen = true;
                     closeParagraph();
                 }
@@ -154,7 +161,9 @@ QByteArray RtfWriter::write(
                 const QList<FlowTableCell> &row = table->rows.at(r);
                 const bool top = r == 0 && (table->border == 2 || table->border == 3);
                 const bool bottom = r + 1 == table->rows.size() && (table->border == 1 || table->border == 3);
-                body += "\\trowd\\trgaph60\\trleft0\r\n";
+                // Cell spacing as in the print: 60 twips beside the text, 30 above and below it.
+                body += "\\trowd\\trgaph60\\trleft0\\trpaddl60\\trpaddr60\\trpaddt30\\trpaddb30\\trpaddfl3\\trpaddfr3"
+                        "\\trpaddft3\\trpaddfb3\r\n";
                 double right = 0;
                 for (qsizetype c = 0; c < row.size(); ++c) {
                     const FlowTableCell &cell = row.at(c);
@@ -172,7 +181,9 @@ QByteArray RtfWriter::write(
                     FontSpec font = table->font;
                     font.bold = cell.bold;
                     font.color = cell.color;
-                    body += QByteArray("\\pard\\intbl") + (table->rightAligned.value(c) ? "\\qr" : "\\ql") + " {";
+                    // The cell's paragraph mark takes the cell's font too: an empty cell is one line high.
+                    body += QByteArray("\\pard\\plain\\intbl\\sl0") + (table->rightAligned.value(c) ? "\\qr" : "\\ql")
+                        + fontCodes(tables, font) + "{";
                     if (!cell.picture.isNull())
                         body += pictureGroup(cell.picture);
                     body += fontCodes(tables, font) + multiline(cell.text) + "}\\cell\r\n";
@@ -184,12 +195,15 @@ QByteArray RtfWriter::write(
             closeParagraph();
             body += "\\pard\\plain " + pictureGroup(picture->image) + "\\par\r\n";
         } else if (std::holds_alternative<FlowPageBreak>(item.content)) {
+            // The break is a paragraph of its own that begins a page (a bare \page after a table row
+            // is dropped by some readers); one point high, so the page holds what the print layout put on it.
             closeParagraph();
-            body += "\\page\r\n";
+            body += "\\pard\\plain\\pagebb\\sl-20\\slmult0\\fs2\\par\r\n";
         } else {
             // A rule across the text: an empty paragraph with a bottom border.
             closeParagraph();
-            body += "\\pard\\plain\\brdrb\\brdrs\\brdrw10\\brsp20 {\\fs4 }\\par\r\n\\pard\r\n";
+            // One point high, as the print draws the rule under the line above without a line of its own.
+            body += "\\pard\\plain\\sl-20\\slmult0\\fs2\\brdrb\\brdrs\\brdrw10\\brsp0 \\par\r\n\\pard\r\n";
         }
     }
     closeParagraph();
@@ -198,6 +212,7 @@ QByteArray RtfWriter::write(
     out += tables.header();
     out += "\\paperw" + QByteArray::number(qRound(pageWidth)) + "\\paperh" + QByteArray::number(qRound(pageHeight))
         + "\\margl" + QByteArray::number(qRound(marginLeft)) + "\\margr" + QByteArray::number(qRound(marginRight))
+        + "\\margt" + QByteArray::number(qRound(margins.top())) + "\\margb" + QByteArray::number(qRound(footMargin))
         + (landscape ? "\\landscape" : "") + "\r\n";
     out += body;
     out += "}\r\n";

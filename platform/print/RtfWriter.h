@@ -3,6 +3,7 @@
 #include "FlowLog.h"
 
 #include <QByteArray>
+#include <QMarginsF>
 #include <QSizeF>
 
 /**
@@ -13,9 +14,9 @@
 class RtfWriter
 {
 public:
-    /** paper is the portrait paper size in twips; the margins give the width tables take. */
-    static QByteArray write(
-        const FlowLog &flow, const QSizeF &paper, int orientation, double marginLeft, double marginRight);
+    /** paper is the portrait paper size in twips; the margins are the print layout's, so a page of
+     *  the document holds what the printed page holds. */
+    static QByteArray write(const FlowLog &flow, const QSizeF &paper, int orientation, const QMarginsF &margins);
     /** Text escaped for RTF: "\", "{", "}" and every character beyond ASCII. */
     static QByteArray escape(const QString &text);
 };

@@ -13,6 +13,10 @@
 #include <testsupport/TestDatabase.h>
 
 #include <QDialog>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -66,9 +70,13 @@ private slots:
     void wholeReport_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
     void wholeReport();
     void contentsWithManyMachines();
+    void reportReads_sortInGermanOrder_data();
+    void reportReads_sortInGermanOrder();
     void singleItemHeading();
     void modes();
     void cancelProducesNothing();
+    void lostConnectionEndsTheReport_data();
+    void lostConnectionEndsTheReport();
 
 private:
     bool openFixture(const QString &engine);
@@ -231,6 +239,61 @@ void CustomerReportTest::contentsWithManyMachines()
     }
 }
 
+void CustomerReportTest::reportReads_sortInGermanOrder_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("proc");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    const char *const cases[][3] = {
+        {"PrintServer", "Server", "Name"},        {"PrintSoftware", "Software", "Produkt"},
+        {"PrintServices", "Dienste", "Name"},     {"PrintShares", "Freigaben", "Name"},
+        {"PrintLaufwerke", "Laufwerke", "Zuordnung"}, {"PrintNIC", "NIC", "Name"},
+        {"PrintRas", "DFÜ", "Name"},              {"PrintPrinter", "Drucker", "Name"},
+    };
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const auto &c : cases)
+            QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QString::fromUtf8(c[0])))
+                << engine << QString::fromUtf8(c[0]) << QString::fromUtf8(c[1]) << QString::fromUtf8(c[2]);
+    }
+}
+
+void CustomerReportTest::reportReads_sortInGermanOrder()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, proc);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QVERIFY2(openFixture(engine), qPrintable(m_db->errorText()));
+    const QStringList german{"Alpha", "älpha", "beta", "Beta", "oben", "Ödland", "Zeta"};
+    const bool machines = proc == QLatin1String("PrintServer");
+    for (const QString &name : QStringList{"Zeta", "beta", "Ödland", "Alpha", "Beta", "oben", "älpha"}) {
+        if (machines)
+            ReportFixture::insert(modGeneral::DbConnection, table, {"KundenID", "Domäne", field}, {m_fixture.customer, "FIRMA", name});
+        else
+            ReportFixture::insert(modGeneral::DbConnection, table, {"ServerID", field}, {m_fixture.server2, name});
+    }
+    frmReport report;
+    QStringList texts;
+    if (machines) {
+        // The whole report: the machines one after another, in the order of the contents.
+        report.GenerateReport();
+        for (const frmReport::TocEntry &entry : report.tocEntries())
+            texts << entry.Title.section(QLatin1Char('.'), 0, 0);
+    } else {
+        report.vp->startDoc();
+        QVERIFY(report.callByName(proc, {QStringLiteral("ServerID"), m_fixture.server2}));
+        report.vp->endDoc();
+        for (int page = 1; page <= report.vp->pageCount(); ++page)
+            texts << report.vp->pageTexts(page);
+    }
+    QStringList sorted;
+    for (const QString &text : std::as_const(texts))
+        if (german.contains(text))
+            sorted << text;
+    QCOMPARE(sorted, german);
+}
+
 void CustomerReportTest::singleItemHeading()
 {
     QVERIFY2(openFixture(QStringLiteral("sqlite")), qPrintable(m_db->errorText()));
@@ -346,6 +409,106 @@ void CustomerReportTest::modes()
     hooks.showModal = [&](QDialog &dialog) { previewPages = static_cast<frmReport &>(dialog).vp->pageTexts(1).join(QString()).size(); };
     CustomerReport::PrintCustomerReport(QStringLiteral("root"), 0, QString(), CustomerReport::Preview, hooks);
     QCOMPARE(previewPages, 0);
+}
+
+namespace {
+
+/** The print dialog of a user who prints to a PDF file. */
+class PrintToFile : public ScriptedPrompts
+{
+public:
+    explicit PrintToFile(const QString &file) : m_file(file) { answerPrint(true); }
+    bool print(QPrinter *printer, const QString &title) override
+    {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_file);
+        return ScriptedPrompts::print(printer, title);
+    }
+
+private:
+    QString m_file;
+};
+
+/** A second session on the test server, for doing to the report's session what a server can do. */
+QSqlDatabase adminSession(const TestDatabase &db)
+{
+    QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("report-admin"));
+    const QString server = db.server();
+    admin.setHostName(server.section(QLatin1Char(':'), 0, 0));
+    if (server.contains(QLatin1Char(':')))
+        admin.setPort(server.section(QLatin1Char(':'), 1).toInt());
+    admin.setUserName(db.user());
+    admin.setPassword(db.password());
+    admin.setDatabaseName(QStringLiteral("postgres"));
+    admin.open();
+    return admin;
+}
+
+} // namespace
+
+void CustomerReportTest::lostConnectionEndsTheReport_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("print") << int(CustomerReport::Print) << "druck.pdf";
+    QTest::newRow("preview") << int(CustomerReport::Preview) << "";
+    QTest::newRow("export rtf") << int(CustomerReport::Export) << "doku.rtf";
+    QTest::newRow("export htm") << int(CustomerReport::Export) << "doku.htm";
+}
+
+void CustomerReportTest::lostConnectionEndsTheReport()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, file);
+    if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
+        QSKIP("needs the PostgreSQL test server");
+    QVERIFY2(openFixture(QStringLiteral("postgres")), qPrintable(m_db->errorText()));
+    QTemporaryDir dir;
+    const QString path = file.isEmpty() ? QString() : dir.filePath(file);
+    const QString key = QStringLiteral("Kunden:ID=") + QString::number(m_fixture.customer);
+    {
+        QSqlDatabase admin = adminSession(*m_db);
+        QVERIFY2(admin.isOpen(), qPrintable(admin.lastError().text()));
+        Db::Recordset pid;
+        pid.open(QStringLiteral("SELECT pg_backend_pid() AS pid"), modGeneral::DbConnection);
+        const QString backend = pid.value(0).toString();
+        const QString database = m_db->databaseName();
+
+        std::unique_ptr<ScriptedPrompts> printPrompts;
+        if (mode == CustomerReport::Print)
+            printPrompts = std::make_unique<PrintToFile>(path);
+        ScriptedPrompts &prompts = printPrompts ? *printPrompts : m_prompts;
+        if (mode == CustomerReport::Export)
+            prompts.answerSaveFile({true, path, file.endsWith(QLatin1String(".rtf")) ? 1 : 2});
+        prompts.answerMessage(UiPrompts::Result::Ok);
+
+        CustomerReport::Hooks hooks;
+        bool shown = false;
+        hooks.showModal = [&](QDialog &) { shown = true; };
+        hooks.openFile = [&](const QString &) { shown = true; };
+        // The server goes away while the report is read (after the sections are chosen) and does not
+        // come back for this database.
+        hooks.showReportOptions = [&](const QString &) {
+            QSqlQuery q(admin);
+            q.exec(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS false").arg(database));
+            q.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+            return true;
+        };
+        CustomerReport::PrintCustomerReport(key, m_fixture.customer, QString(), mode, hooks);
+        QSqlQuery(admin).exec(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS true").arg(database));
+
+        QVERIFY(!shown);
+        const ScriptedPrompts::Prompt told = prompts.prompts().last();
+        QCOMPARE(told.kind, ScriptedPrompts::Kind::Message);
+        QCOMPARE(told.icon, UiPrompts::Icon::Critical);
+        QVERIFY2(told.text.startsWith(QStringLiteral("Die Dokumentation wurde nicht erstellt: Die Verbindung zum "
+                                                     "Datenbankserver ist unterbrochen")),
+                 qPrintable(told.text));
+        QVERIFY(prompts.unanswered().isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("report-admin"));
 }
 
 void CustomerReportTest::cancelProducesNothing()

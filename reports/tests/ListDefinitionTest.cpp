@@ -58,9 +58,10 @@ void ListDefinitionTest::writeAndRead_keepsKeysInOrder()
     d.Sort = QStringLiteral("Name");
     d.Layout = QStringLiteral("10%|>45%|45%");
     d.write(name);
+    // A new list file is written in the Windows code page, as the lists made on Windows are.
     QCOMPARE(fileBytes(modGeneral::ReportPath + name),
-        QByteArray("[Main]\r\nTitle=\r\nTable=Server\r\nFields=Name, Dom\xC3\xA4ne\r\n"
-                   "FieldsOrder=Name,IP-Adresse,Dom\xC3\xA4ne\r\nOrientation=1\r\nSort=Name\r\n"
+        QByteArray("[Main]\r\nTitle=\r\nTable=Server\r\nFields=Name, Dom\xE4ne\r\n"
+                   "FieldsOrder=Name,IP-Adresse,Dom\xE4ne\r\nOrientation=1\r\nSort=Name\r\n"
                    "Layout=10%|>45%|45%\r\n"));
 
     // A later save rewrites the values in place.

@@ -118,7 +118,10 @@ void ListPrinterTest::list_printsTitleColumnsRowsAndBorders()
     const Page &page = form.vp.pageModel(1);
     QVERIFY(page.width > page.height);
 
-    const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    // The date in German form also where the system's language is another (the tests run in C).
+    const QLocale system;
+    const QString date = (system.language() == QLocale::German ? system : QLocale(QLocale::German, QLocale::Germany))
+                             .toString(QDate::currentDate(), QLocale::ShortFormat);
     QCOMPARE(form.vp.pageTexts(1),
         (QStringList { "Laufwerke ", "Total", "Typ", "Bezeichnung", "2", "Festplatte", "C:", "1", "CD", "D:", "1",
             "E:", "Tabulo", "v 1.0", date, "Seite 1" }));
@@ -167,8 +170,6 @@ void ListPrinterTest::list_withoutTitleOrRowsOrArguments_data()
         QTest::newRow(qPrintable(e + "no title")) << i << "title" << QStringList { "lines 1" } << 1;
         QTest::newRow(qPrintable(e + "no rows")) << i << "customer 2" << QStringList {} << 0;
         QTest::newRow(qPrintable(e + "no customer")) << i << "customer 0" << QStringList {} << 0;
-        QTest::newRow(qPrintable(e + "no layout")) << i << "layout" << QStringList {} << 0;
-        QTest::newRow(qPrintable(e + "no sort")) << i << "sort" << QStringList {} << 0;
     }
 }
 
@@ -185,13 +186,10 @@ void ListPrinterTest::list_withoutTitleOrRowsOrArguments()
         a.CustomerId = 2;
     else if (change == QLatin1String("customer 0"))
         a.CustomerId = 0;
-    else if (change == QLatin1String("layout"))
-        a.Layout.clear();
-    else if (change == QLatin1String("sort"))
-        a.Sort.clear();
     Form form;
     ScriptedPrompts prompts;
-    ListPrinter::generate(form.report, m_db[engine]->connection(), a);
+    // A customer without rows shows its (empty) preview; without a customer there is nothing to show.
+    QCOMPARE(ListPrinter::generate(form.report, m_db[engine]->connection(), a), change != QLatin1String("customer 0"));
     QVERIFY(prompts.prompts().isEmpty());
     QCOMPARE(form.calls, calls);
     QCOMPARE(form.vp.pageCount(), pages);
@@ -204,41 +202,68 @@ void ListPrinterTest::list_withBadNamesPrintsNothingAndSays_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("sort");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("layout");
     const QString end = QStringLiteral(" Die Liste wird nicht gedruckt.");
     for (int i = 0; i < TestDatabase::engines().size(); ++i) {
         const QString e = TestDatabase::engines().at(i) + QLatin1Char(' ');
+        // Incomplete definitions (a missing file reads as all empty) and widths that do not fit the fields.
+        QTest::newRow(qPrintable(e + "no file")) << i << "" << "" << "" << "Die Liste ist unvollständig: der Eintrag "
+                                                                           "\"Table\" fehlt oder ist leer." + end
+                                                << "";
+        QTest::newRow(qPrintable(e + "no sort")) << i << "Typ, Bezeichnung" << "Laufwerke" << ""
+                                                 << "Die Liste ist unvollständig: der Eintrag \"Sort\" fehlt oder ist leer." + end
+                                                 << "10%|>45%|45%";
+        QTest::newRow(qPrintable(e + "no layout")) << i << "Typ, Bezeichnung" << "Laufwerke" << "Typ"
+                                                   << "Die Liste ist unvollständig: der Eintrag \"Layout\" fehlt oder ist leer." + end
+                                                   << "";
+        QTest::newRow(qPrintable(e + "fewer widths")) << i << "Typ, Bezeichnung" << "Laufwerke" << "Typ"
+                                                      << "Der Eintrag \"Layout\" der Liste passt nicht zu ihren Feldern: er nennt 2 "
+                                                         "Spaltenbreiten, die Liste hat 3 Spalten (\"Total\" und jedes Feld)." + end
+                                                      << "10%|90%";
+        QTest::newRow(qPrintable(e + "more widths")) << i << "Typ" << "Laufwerke" << "Typ"
+                                                     << "Der Eintrag \"Layout\" der Liste passt nicht zu ihren Feldern: er nennt 3 "
+                                                        "Spaltenbreiten, die Liste hat 2 Spalten (\"Total\" und jedes Feld)." + end
+                                                     << "10%|>45%|45%";
+        QTest::newRow(qPrintable(e + "junk width")) << i << "Typ, Bezeichnung" << "Laufwerke" << "Typ"
+                                                    << "Der Eintrag \"Layout\" der Liste enthält die Spaltenbreite \"abc\"; "
+                                                       "erwartet wird eine Breite in Prozent wie \"25%\" oder \">25%\"." + end
+                                                    << "10%|abc|45%";
+        QTest::newRow(qPrintable(e + "zero width")) << i << "Typ, Bezeichnung" << "Laufwerke" << "Typ"
+                                                    << "Der Eintrag \"Layout\" der Liste enthält die Spaltenbreite \">0%\"; "
+                                                       "erwartet wird eine Breite in Prozent wie \"25%\" oder \">25%\"." + end
+                                                    << "10%|>0%|90%";
         QTest::newRow(qPrintable(e + "bracket")) << i << "Typ], [Bezeichnung"
                                                  << "Laufwerke"
                                                  << "Typ"
-                                                 << "Das Feld 'Typ]' gibt es in der Tabelle 'Laufwerke' nicht." + end;
+                                                 << "Das Feld 'Typ]' gibt es in der Tabelle 'Laufwerke' nicht." + end << "10%|>45%|45%";
         QTest::newRow(qPrintable(e + "semicolon")) << i << "Typ; DROP TABLE Kunden"
                                                    << "Laufwerke"
                                                    << "Typ"
                                                    << "Das Feld 'Typ; DROP TABLE Kunden' gibt es in der Tabelle "
                                                       "'Laufwerke' nicht."
-                + end;
+                + end << "10%|>45%|45%";
         QTest::newRow(qPrintable(e + "unknown table")) << i << "Typ"
                                                        << "Platten"
                                                        << "Typ"
-                                                       << "Die Tabelle 'Platten' gibt es in der Datenbank nicht." + end;
+                                                       << "Die Tabelle 'Platten' gibt es in der Datenbank nicht." + end << "10%|>45%|45%";
         QTest::newRow(qPrintable(e + "sort not in table")) << i << "Typ"
                                                            << "Laufwerke"
                                                            << "Name"
                                                            << "Das Sortierfeld 'Name' gibt es in der Tabelle "
                                                               "'Laufwerke' nicht."
-                + end;
+                + end << "10%|>45%|45%";
         QTest::newRow(qPrintable(e + "sort not printed"))
             << i << "Typ"
             << "Laufwerke"
             << "Bezeichnung"
-            << "Nach dem Feld 'Bezeichnung' kann nur sortiert werden, wenn es in der Liste gedruckt wird." + end;
+            << "Nach dem Feld 'Bezeichnung' kann nur sortiert werden, wenn es in der Liste gedruckt wird." + end << "10%|>45%|45%";
         QTest::newRow(qPrintable(e + "customers"))
             << i << "Kunde"
             << "Kunden"
             << "Kunde"
             << "Die Tabelle 'Kunden' hat keine Spalte 'ArbeitstationID', über die ihre Zeilen einem Kunden "
                "zugeordnet werden."
-                + end;
+                + end << "10%|>45%|45%";
     }
 }
 
@@ -249,14 +274,16 @@ void ListPrinterTest::list_withBadNamesPrintsNothingAndSays()
     QFETCH(QString, table);
     QFETCH(QString, sort);
     QFETCH(QString, message);
+    QFETCH(QString, layout);
     ListPrinter::Arguments a = drives();
     a.Fields = fields;
     a.Table = table;
     a.Sort = sort;
+    a.Layout = layout;
     Form form;
     ScriptedPrompts prompts;
     prompts.answerMessage(UiPrompts::Result::Ok);
-    ListPrinter::generate(form.report, m_db[engine]->connection(), a);
+    QVERIFY(!ListPrinter::generate(form.report, m_db[engine]->connection(), a));
     QCOMPARE(prompts.prompts().size(), 1);
     QCOMPARE(prompts.prompts().at(0).text, message);
     QCOMPARE(prompts.prompts().at(0).icon, UiPrompts::Icon::Exclamation);

@@ -96,6 +96,8 @@ private slots:
     void build_keepsSortAndLowerCaseInfoQuirk();
     void statement_listsTheCustomersRows_data();
     void statement_listsTheCustomersRows();
+    void statement_sortsInGermanOrder_data();
+    void statement_sortsInGermanOrder();
     void check_refusesNamesTheDatabaseLacks_data();
     void check_refusesNamesTheDatabaseLacks();
 };
@@ -267,6 +269,70 @@ void ListStatementTest::statement_listsTheCustomersRows_data()
             QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QString::fromUtf8(c.table)))
                 << engine << QString::fromUtf8(c.table) << QString::fromUtf8(c.fields) << c.rows;
     }
+}
+
+void ListStatementTest::statement_sortsInGermanOrder_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("parentColumn");
+    QTest::addColumn<int>("parent");
+    struct Case
+    {
+        const char *table;
+        const char *field;
+        const char *parentColumn;
+        int parent;
+    };
+    // One table of every branch of the statement, with rows of the customer's objects.
+    const Case cases[] = {
+        { "Server", "Name", "KundenID", 1 },
+        { "Arbeitstation", "Name", "KundenID", 1 },
+        { "Router", "Name", "KundenID", 1 },
+        { "NIC", "Name", "ServerID", 10 },
+        { "Netzwerk", "IP", "NICID", 50 },
+        { "DHCP_Bereiche", "Subnet", "DHCPID", 70 },
+        { "DHCP_Bereichsoptionen", "Option", "BereichID", 80 },
+        { "DNS_Zonen", "Name", "DNSID", 100 },
+        { "DNS_ZonenInfo", "Name", "ZonenID", 110 },
+        { "DFÜ", "Name", "RouterID", 12 },
+        { "Eigenschaften", "Name", "KundenID", 1 },
+        { "Software", "Produkt", "ArbeitstationID", 11 },
+    };
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const Case &c : cases)
+            QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QString::fromUtf8(c.table)))
+                << engine << QString::fromUtf8(c.table) << QString::fromUtf8(c.field)
+                << QString::fromUtf8(c.parentColumn) << c.parent;
+    }
+}
+
+void ListStatementTest::statement_sortsInGermanOrder()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, parentColumn);
+    QFETCH(int, parent);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Db::Connection connection = db.connection();
+    fill(connection);
+    const QStringList german { "Alpha", "älpha", "beta", "Beta", "oben", "Ödland", "Zeta" };
+    for (const QString &name : QStringList { "Zeta", "beta", "Ödland", "Alpha", "Beta", "oben", "älpha" })
+        connection.execute(QStringLiteral("INSERT INTO [%1] ([%2], [%3]) VALUES (%4, '%5')")
+                               .arg(table, parentColumn, field, QString::number(parent), name));
+    QCOMPARE(ListStatement::check(connection, field, table, field), QString());
+    Db::Recordset rs;
+    rs.open(ListStatement::build(field, table, field, 1), connection);
+    QStringList sorted;
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString value = rs.value(field).toString();
+        if (german.contains(value))
+            sorted << value;
+    }
+    QCOMPARE(sorted, german);
 }
 
 void ListStatementTest::statement_listsTheCustomersRows()

@@ -81,6 +81,7 @@ private slots:
     void newList_refusesDuplicateAndProposesRefusedName();
     void edit_loadsListAndSavesChanges();
     void delete_asksFirst();
+    void arrowKeys_loadTheListLikeAClick();
     void ticks_rebuildSortAndEqualWidths();
     void backAndForward_rebuildsSummary();
 
@@ -197,11 +198,13 @@ void frmListenTest::newList_designedAndFinished_writesExactlyTheKeys()
     QCOMPARE(form.HelpContextID, 606);
     form.cmdNext->click();
     QCOMPARE(form.result(), int(QDialog::Accepted));
+    // In the Windows code page with CR LF, as the lists made on Windows are: "Domäne" is one byte longer
+    // in UTF-8 and names a column there that does not exist.
     QCOMPARE(fileBytes(QStringLiteral("Server Liste")),
-        QByteArray("[Main]\r\nTitle=Alle Server\r\nTable=Server\r\nFields=Name, Dom\xC3\xA4ne, CPU\r\n"
-                   "FieldsOrder=Name,Dom\xC3\xA4ne,Funktion,Betriebsystem,Servicepack,Seriennummer,CPU,"
+        QByteArray("[Main]\r\nTitle=Alle Server\r\nTable=Server\r\nFields=Name, Dom\xE4ne, CPU\r\n"
+                   "FieldsOrder=Name,Dom\xE4ne,Funktion,Betriebsystem,Servicepack,Seriennummer,CPU,"
                    "Arbeitspeicher,Installationsdatum,Service,Notiz\r\n"
-                   "Orientation=1\r\nSort=Dom\xC3\xA4ne\r\nLayout=10%|>40%|30%|30%\r\n"));
+                   "Orientation=1\r\nSort=Dom\xE4ne\r\nLayout=10%|>40%|30%|30%\r\n"));
 }
 
 void frmListenTest::newList_refusesDuplicateAndProposesRefusedName()
@@ -281,11 +284,43 @@ void frmListenTest::delete_asksFirst()
     QCOMPARE(prompts.prompts().at(0).title, QStringLiteral("Listen Assistent"));
     QCOMPARE(prompts.prompts().at(0).buttons, UiPrompts::Buttons::YesNo);
     QCOMPARE(prompts.prompts().at(0).icon, UiPrompts::Icon::Question);
+    // Enter alone keeps the list.
+    QCOMPARE(prompts.prompts().at(0).defaultButton, UiPrompts::DefaultButton::Second);
     QVERIFY(ListDefinition::exists(QStringLiteral("Weg")));
     form.cmdDelRpt->click();
     QVERIFY(!ListDefinition::exists(QStringLiteral("Weg")));
     QCOMPARE(form.lstRpt->count(), 0);
     QVERIFY(!form.cmdDelRpt->isEnabled() && !form.cmdNext->isEnabled());
+}
+
+void frmListenTest::arrowKeys_loadTheListLikeAClick()
+{
+    for (const QString &name : QStringList { QStringLiteral("Erste"), QStringLiteral("Zweite") }) {
+        QCOMPARE(ListDefinition::create(name), QString());
+        ListDefinition d;
+        d.Title = name + QStringLiteral(" Liste");
+        d.Table = QStringLiteral("Laufwerke");
+        d.Fields = QStringLiteral("Typ");
+        d.Sort = QStringLiteral("Typ");
+        d.Layout = QStringLiteral("20%|80%");
+        d.write(name);
+    }
+    frmListen form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The list takes the focus with its first entry current, not yet chosen.
+    form.lstRpt->setFocus();
+    form.lstRpt->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    QVERIFY(form.selectedList().isEmpty());
+    QTest::keyClick(form.lstRpt, Qt::Key_Down);
+    QCOMPARE(form.selectedList(), QStringLiteral("Zweite"));
+    QCOMPARE(form.txtTitle->text(), QStringLiteral("Zweite Liste"));
+    QVERIFY(form.cmdNext->isEnabled() && form.cmdDelRpt->isEnabled());
+    QTest::keyClick(form.lstRpt, Qt::Key_Up);
+    QCOMPARE(form.selectedList(), QStringLiteral("Erste"));
+    QCOMPARE(form.txtTitle->text(), QStringLiteral("Erste Liste"));
+    QTest::keyClick(form.lstRpt, Qt::Key_End);
+    QCOMPARE(form.txtTitle->text(), QStringLiteral("Zweite Liste"));
 }
 
 void frmListenTest::ticks_rebuildSortAndEqualWidths()

@@ -11,11 +11,19 @@
 #include <qvWinSock.h>
 #include <ProgramInfo.h>
 #include <SettingsStore.h>
+#include <StatusText.h>
+#include <ReportPreview.h>
 
 #include <prompts/ScriptedPrompts.h>
 #include <testsupport/TestDatabase.h>
 
+#include <QDate>
+#include <QFileInfo>
 #include <QImage>
+#include <QLocale>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QToolButton>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -71,14 +79,6 @@ QStringList allCells(const QList<Table> &tables)
     return cells;
 }
 
-QString allText(const ReportControl &vp)
-{
-    QStringList lines;
-    for (int page = 1; page <= vp.pageCount(); ++page)
-        lines << vp.pageTexts(page);
-    return lines.join(QLatin1Char('\n'));
-}
-
 int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
 QImage picture(int width, int height)
@@ -106,6 +106,11 @@ private slots:
     void loadStoredSettings();
     void setFontAndEmptyLines();
     void exportDialog();
+    void exportSuffixFollowsFilter_data();
+    void exportSuffixFollowsFilter();
+    void previewPrintFailureIsTold();
+    void footerDate_isGermanUnlessTheLocaleIs_data();
+    void footerDate_isGermanUnlessTheLocaleIs();
     void tidyHtml_data();
     void tidyHtml();
     void tidyHtmlFile();
@@ -288,12 +293,113 @@ void frmReportTest::exportDialog()
         m_prompts.answerSaveFile({true, dir.filePath(QStringLiteral("bericht")), 1});
         QVERIFY(report.ExportReport());
         const auto asked = m_prompts.prompts().last().fileRequest;
-        QCOMPARE(asked.directory, dir.filePath(QStringLiteral("doku.rtf")));
+        QCOMPARE(asked.directory, dir.path());
+        QCOMPARE(asked.fileName, QStringLiteral("doku.rtf"));
         QCOMPARE(asked.filterIndex, 2);
         QCOMPARE(asked.title, QStringLiteral("Netzwerkdokumentation exportieren"));
+        // The dialog adds no suffix of its own: the filter chosen decides it.
+        QVERIFY(asked.defaultExtension.isEmpty());
         QCOMPARE(report.vp->exportFormat(), 4);
         QCOMPARE(report.vp->exportFile(), dir.filePath(QStringLiteral("bericht.rtf")));
     }
+    {
+        // A stored folder (the first export) opens as it is.
+        modGeneral::SaveSettingValue(QStringLiteral("ExportPath"), dir.path());
+        frmReport report;
+        m_prompts.answerSaveFile({false, QString(), 1});
+        QVERIFY(!report.ExportReport());
+        QCOMPARE(m_prompts.prompts().last().fileRequest.directory, dir.path());
+        QVERIFY(m_prompts.prompts().last().fileRequest.fileName.isEmpty());
+        report.ReportCancelled = true;
+    }
+}
+
+void frmReportTest::exportSuffixFollowsFilter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<int>("format");
+    QTest::newRow("bare name, Word") << "doku" << 1 << "doku.rtf" << 4;
+    QTest::newRow("bare name, web page") << "doku" << 2 << "doku.htm" << 1;
+    QTest::newRow("html kept") << "doku.html" << 2 << "doku.html" << 1;
+    QTest::newRow("htm kept") << "seite.htm" << 2 << "seite.htm" << 1;
+    QTest::newRow("rtf kept") << "doku.rtf" << 1 << "doku.rtf" << 4;
+    QTest::newRow("dotted name, web page") << "Kunde 1.0 Netz" << 2 << "Kunde 1.0 Netz.htm" << 1;
+    QTest::newRow("upper-case suffix kept") << "DOKU.RTF" << 1 << "DOKU.RTF" << 4;
+}
+
+void frmReportTest::exportSuffixFollowsFilter()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QString, written);
+    QFETCH(int, format);
+    QTemporaryDir dir;
+    frmReport report;
+    m_prompts.answerSaveFile({true, dir.filePath(typed), filter});
+    QVERIFY(report.ExportReport());
+    QVERIFY(m_prompts.prompts().last().fileRequest.defaultExtension.isEmpty());
+    QCOMPARE(report.vp->exportFile(), dir.filePath(written));
+    QCOMPARE(report.vp->exportFormat(), format);
+}
+
+void frmReportTest::previewPrintFailureIsTold()
+{
+    QTemporaryDir dir;
+    frmReport report;
+    report.vp->startDoc();
+    report.vp->print(QStringLiteral("Eine Seite\r\n"));
+    report.vp->endDoc();
+    const QString bad = dir.filePath(QStringLiteral("fehlt/druck.pdf"));
+    report.vp->printer()->setOutputFormat(QPrinter::PdfFormat);
+    report.vp->printer()->setOutputFileName(bad);
+    m_prompts.answerPrint(true);
+    m_prompts.answerMessage(UiPrompts::Result::Ok);
+    auto *print = report.preview->findChild<QToolButton *>(QStringLiteral("btnPrint"));
+    QTRY_VERIFY(print->isEnabled());
+    print->click();
+    QCOMPARE(m_prompts.prompts().size(), 2);
+    QVERIFY(m_prompts.unanswered().isEmpty());
+    const ScriptedPrompts::Prompt told = m_prompts.prompts().last();
+    QCOMPARE(told.kind, ScriptedPrompts::Kind::Message);
+    QCOMPARE(told.icon, UiPrompts::Icon::Exclamation);
+    QCOMPARE(told.text, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: Der Ordner \"%2\" existiert nicht.")
+                            .arg(bad, dir.filePath(QStringLiteral("fehlt"))));
+    QVERIFY(!QFileInfo::exists(bad));
+    report.ReportCancelled = true;
+}
+
+void frmReportTest::footerDate_isGermanUnlessTheLocaleIs_data()
+{
+    QTest::addColumn<QLocale>("system");
+    QTest::addColumn<QLocale>("shown");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << german;
+    QTest::newRow("C") << QLocale::c() << german;
+    QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << german;
+    QTest::newRow("Swiss German") << QLocale(QLocale::German, QLocale::Switzerland)
+                                  << QLocale(QLocale::German, QLocale::Switzerland);
+    QTest::newRow("Austrian") << QLocale(QLocale::German, QLocale::Austria) << QLocale(QLocale::German, QLocale::Austria);
+}
+
+void frmReportTest::footerDate_isGermanUnlessTheLocaleIs()
+{
+    QFETCH(QLocale, system);
+    QFETCH(QLocale, shown);
+    const QLocale before;
+    QLocale::setDefault(system);
+    const QString expected = shown.toString(QDate::currentDate(), QLocale::ShortFormat);
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d")).match(expected).hasMatch());
+    frmReport::setTreePathLookup([](bool) { return QStringLiteral("Netzwerke\\Kunde"); });
+    frmReport report;
+    report.CallPrintProc(QStringLiteral("PrintBIOS"), {QStringLiteral("ServerID"), 0});
+    QLocale::setDefault(before);
+    frmReport::setTreePathLookup({});
+    QVERIFY2(report.vp->pageTexts(1).contains(expected), qPrintable(report.vp->pageTexts(1).join(u'|')));
+    // The progress of the pages does not outlive the document.
+    QCOMPARE(modGeneral::currentStatusCaption().contains(QStringLiteral("Seite")), false);
+    report.ReportCancelled = true;
 }
 
 void frmReportTest::tidyHtml_data()

@@ -2,6 +2,10 @@
 #include "ReportPrinter.h"
 #include "RtfWriter.h"
 #include "ScriptedPrompts.h"
+#include "WriteFailure.h"
+
+#include <QDir>
+#include <QRegularExpression>
 
 #include <QFile>
 #include <QPrinter>
@@ -84,6 +88,10 @@ private slots:
     void rtf_isReadByARealReaderWithTheSameText();
     void failedWrites_areErrorsAndLeaveNoFile_data();
     void failedWrites_areErrorsAndLeaveNoFile();
+    void html_picturesAreFilesOncePerPicture();
+    void writeFailure_namesTheCause_data();
+    void writeFailure_namesTheCause();
+    void printing_keepsEveryPageInItsOrientation();
     void printing_goesThroughThePrintDialog();
     void preview_navigatesZoomsAndPrints();
 
@@ -127,7 +135,12 @@ void ReportOutputTest::html_holdsTheTokensOfTheRewriteAndFollowsPageMoves()
     QVERIFY(html.contains(QStringLiteral("<P>&nbsp;</P>")));
     QVERIFY(html.contains(QStringLiteral("<TABLE BORDER ")));
     QVERIFY(html.contains(QStringLiteral("<HR>")));
-    QVERIFY(html.contains(QStringLiteral("<IMG SRC=\"data:image/png;base64,")));
+    // The picture is a file beside the page, referenced relatively.
+    QVERIFY(!html.contains(QStringLiteral("data:image")));
+    QVERIFY(html.contains(QStringLiteral("<IMG SRC=\"bericht-Dateien/bild1.png\" WIDTH=48 HEIGHT=24>")));
+    QImage picture(m_dir.filePath(QStringLiteral("bericht-Dateien/bild1.png")));
+    QCOMPARE(picture.size(), QSize(48, 24));
+    QCOMPARE(picture.pixelColor(3, 3), QColor(Qt::blue));
     QVERIFY(html.contains(QStringLiteral("&nbsp;Kundendaten:")));
     QVERIFY(html.contains(QStringLiteral("Zürich Süd")));
     QVERIFY(html.contains(QStringLiteral("ALIGN=RIGHT")));
@@ -225,6 +238,104 @@ void ReportOutputTest::failedWrites_areErrorsAndLeaveNoFile()
     QVERIFY(QDir(dir.filePath(QStringLiteral("ordner"))).isEmpty());
 }
 
+void ReportOutputTest::html_picturesAreFilesOncePerPicture()
+{
+    // Thirty pictures of two kinds in a page whose name needs escaping in an address.
+    ReportPrinter vp;
+    const QString file = m_dir.filePath(QStringLiteral("Kunde 1 Bericht.htm"));
+    vp.setExportFormat(ReportPrinter::ExportHtml);
+    vp.setExportFile(file);
+    vp.startDoc();
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage green(16, 16, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    for (int i = 0; i < 30; ++i) {
+        vp.addTable(QStringLiteral("100%"), QString(), QStringLiteral("Laufwerk %1").arg(i));
+        vp.setTableCell(ReportPrinter::CellPicture, 1, 1, i % 2 ? red : green);
+        vp.endTable();
+    }
+    QVERIFY2(vp.endDoc(), qPrintable(vp.errorString()));
+    const QString html = readAll(file);
+    QCOMPARE(html.count(QStringLiteral("<IMG SRC=\"Kunde%201%20Bericht-Dateien/bild")), 30);
+    const QDir folder(m_dir.filePath(QStringLiteral("Kunde 1 Bericht-Dateien")));
+    QCOMPARE(folder.entryList(QDir::Files, QDir::Name), (QStringList { "bild1.png", "bild2.png" }));
+    QCOMPARE(QImage(folder.filePath(QStringLiteral("bild1.png"))).pixelColor(1, 1), QColor(Qt::green));
+    QCOMPARE(QImage(folder.filePath(QStringLiteral("bild2.png"))).pixelColor(1, 1), QColor(Qt::red));
+}
+
+void ReportOutputTest::writeFailure_namesTheCause_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("bytesFree");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("full disk") << QStringLiteral("voll.pdf") << qint64(0)
+                               << QStringLiteral("Nicht genügend Speicherplatz auf dem Datenträger");
+    QTest::newRow("missing folder") << QStringLiteral("fehlt/x.pdf") << qint64(1) << QString();
+    QTest::newRow("a folder") << QStringLiteral("ordner") << qint64(1 << 30)
+                              << QStringLiteral("Unter diesem Namen gibt es einen Ordner");
+    QTest::newRow("unknown") << QStringLiteral("ok.pdf") << qint64(1 << 30)
+                             << QStringLiteral("Unbekannter Fehler beim Schreiben");
+}
+
+void ReportOutputTest::writeFailure_namesTheCause()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, bytesFree);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ordner")));
+    if (cause.isEmpty())
+        cause = QStringLiteral("Der Ordner \"%1\" existiert nicht").arg(dir.filePath(QStringLiteral("fehlt")));
+    QCOMPARE(WriteFailure::cause(dir.filePath(name), QStringLiteral("Unknown error"), bytesFree), cause);
+    QVERIFY(WriteFailure::message(dir.filePath(name), QStringLiteral("Unknown error"))
+                .startsWith(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: ").arg(dir.filePath(name))));
+}
+
+void ReportOutputTest::printing_keepsEveryPageInItsOrientation()
+{
+    // A portrait page, then landscape pages: the print dialog's own preset (portrait) changes nothing.
+    ReportPrinter vp;
+    vp.setHeaderText(QStringLiteral("Tabulo||v 1.0"));
+    vp.setFooterText(QStringLiteral("13.12.26||Seite %d"));
+    vp.startDoc();
+    vp.print(QStringLiteral("Hochformat\r\n"));
+    vp.setOrientation(ReportPrinter::Landscape);
+    vp.newPage();
+    vp.addTable(QStringLiteral("10%|30%|30%|>30%"), QStringLiteral("Total|Name|Domäne|Rechts außen"),
+        QStringLiteral("1|SRV1|FIRMA|letzte Spalte;"));
+    vp.endTable();
+    vp.newPage();
+    vp.print(QStringLiteral("Quer zwei\r\n"));
+    QVERIFY(vp.endDoc());
+    vp.printer()->setPageOrientation(QPageLayout::Portrait);
+
+    const QString printed = m_dir.filePath(QStringLiteral("quer.pdf"));
+    vp.printer()->setOutputFormat(QPrinter::PdfFormat);
+    vp.printer()->setOutputFileName(printed);
+    QVERIFY2(vp.printDocument(), qPrintable(vp.errorString()));
+    const QString written = m_dir.filePath(QStringLiteral("quer-direkt.pdf"));
+    QVERIFY2(vp.writePdf(written), qPrintable(vp.errorString()));
+    for (const QString &file : { printed, written }) {
+        const QString info = run(QStringLiteral("pdfinfo"), { QStringLiteral("-f"), QStringLiteral("1"),
+            QStringLiteral("-l"), QStringLiteral("3"), file });
+        const QRegularExpression sizes(QStringLiteral("Page\\s+(\\d) size:\\s+([\\d.]+) x ([\\d.]+)"));
+        const QRegularExpression rotations(QStringLiteral("Page\\s+(\\d) rot:\\s+(\\d+)"));
+        QList<bool> wide;
+        auto rot = rotations.globalMatch(info);
+        for (auto it = sizes.globalMatch(info); it.hasNext();) {
+            const auto m = it.next();
+            const bool turned = rot.hasNext() && rot.next().captured(2).toInt() % 180 == 90;
+            wide << ((m.captured(2).toDouble() > m.captured(3).toDouble()) != turned);
+        }
+        QCOMPARE(wide, (QList<bool> { false, true, true }));
+        // Nothing of the wide page is cut off at the right.
+        const QString second = pdfPageText(file, 2);
+        for (const char *text : { "v 1.0", "Seite 2", "letzte Spalte", "Rechts außen" })
+            QVERIFY2(second.contains(QString::fromUtf8(text)), text);
+    }
+}
+
 void ReportOutputTest::printing_goesThroughThePrintDialog()
 {
     ScriptedPrompts prompts;
@@ -298,6 +409,34 @@ void ReportOutputTest::preview_navigatesZoomsAndPrints()
     QCOMPARE(printed.count(), 1);
     QVERIFY(printed.at(0).at(0).toBool());
     QVERIFY(QFileInfo(file).size() > 0);
+
+    // Printing to a file that cannot be written fails with its cause and leaves nothing behind.
+    const QString bad = m_dir.filePath(QStringLiteral("fehlt/vorschau.pdf"));
+    vp.printer()->setOutputFileName(bad);
+    prompts.answerPrint(true);
+    preview.findChild<QToolButton *>(QStringLiteral("btnPrint"))->click();
+    QCOMPARE(printed.count(), 2);
+    QVERIFY(!printed.at(1).at(0).toBool());
+    QVERIFY(vp.errorString().contains(QStringLiteral("existiert nicht")));
+    QVERIFY(!QFileInfo::exists(bad));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("fehlt"))));
+
+    // The keys of the preview: pages and zoom.
+    preview.setCurrentPage(1);
+    QTest::keyClick(&preview, Qt::Key_PageDown);
+    QCOMPARE(preview.currentPage(), 2);
+    QTest::keyClick(&preview, Qt::Key_End);
+    QCOMPARE(preview.currentPage(), 3);
+    QTest::keyClick(&preview, Qt::Key_PageUp);
+    QCOMPARE(preview.currentPage(), 2);
+    QTest::keyClick(&preview, Qt::Key_Home);
+    QCOMPARE(preview.currentPage(), 1);
+    const int zoom = vp.zoom();
+    QTest::keyClick(&preview, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(vp.zoom(), zoom + 10);
+    QTest::keyClick(&preview, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&preview, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(vp.zoom(), zoom - 10);
 }
 
 QTEST_MAIN(ReportOutputTest)

@@ -86,6 +86,8 @@ private slots:
     void textHeight_equalsTheHeightPrinted();
     void tableHeight_equalsTheHeightPrinted();
     void pagination_moveRowsWholeAndSignalEveryPage();
+    void pagination_keepsAHeadingWithItsFirstLine_data();
+    void pagination_keepsAHeadingWithItsFirstLine();
     void pagination_splitsARowTallerThanAPage();
     void runningHeaderAndFooter_numberEveryPage();
     void pageMoves_andDrawingOverFinishedPages();
@@ -520,6 +522,40 @@ void ReportPrinterTest::pagination_moveRowsWholeAndSignalEveryPage()
             QVERIFY(item.pos.y() < vp.pageHeight() - vp.marginBottom());
         }
     }
+}
+
+void ReportPrinterTest::pagination_keepsAHeadingWithItsFirstLine_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one-line note") << 1;
+    QTest::newRow("note of many lines") << 80;
+}
+
+void ReportPrinterTest::pagination_keepsAHeadingWithItsFirstLine()
+{
+    QFETCH(int, lines);
+    ReportPrinter vp;
+    vp.startDoc();
+    QStringList note;
+    for (int i = 1; i <= lines; ++i)
+        note.append(QStringLiteral("Notizzeile %1").arg(i));
+    // Room for the heading row alone at the foot of the page, not for a line below it.
+    const double heading = vp.tableHeight(QStringLiteral("100%"), QStringLiteral("Notiz"), QString());
+    vp.setCurrentY(vp.pageHeight() - vp.marginBottom() - heading - 10);
+    vp.addTable(QStringLiteral("100%"), QStringLiteral("Notiz"), QList<QStringList> { { note.join(u'\n') } });
+    vp.endTable();
+    vp.endDoc();
+    QCOMPARE(pagesOf(vp, QStringLiteral("Notiz")), QList<int> { 2 });
+    QCOMPARE(pagesOf(vp, QStringLiteral("Notizzeile 1")), QList<int> { 2 });
+
+    // With room for its first line the heading stays where it is.
+    ReportPrinter roomy;
+    roomy.startDoc();
+    roomy.setCurrentY(roomy.pageHeight() - roomy.marginBottom() - 3 * heading);
+    roomy.addTable(QStringLiteral("100%"), QStringLiteral("Notiz"), QList<QStringList> { { note.join(u'\n') } });
+    roomy.endTable();
+    roomy.endDoc();
+    QCOMPARE(pagesOf(roomy, QStringLiteral("Notiz")), QList<int> { 1 });
 }
 
 void ReportPrinterTest::pagination_splitsARowTallerThanAPage()
