@@ -79,6 +79,27 @@ QString sqliteFile(const QString &folder, const QString &database)
     return QDir(folder).filePath(database + QStringLiteral(".sqlite"));
 }
 
+// The customers' data, passwords included, is for the user's own account only: the per-user data folder
+// is closed to others, and a database file with its journal and log files is readable by its owner only.
+// Files and folders made by an earlier version with looser modes are tightened.
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    | QFileDevice::ReadUser | QFileDevice::WriteUser;
+constexpr QFileDevice::Permissions othersBits = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+void keepPrivate(const QString &path, QFileDevice::Permissions wanted)
+{
+    const QFileInfo info(path);
+    if (info.exists() && (info.permissions() & othersBits))
+        QFile::setPermissions(path, wanted);
+}
+
+void keepDatabasePrivate(const QString &file)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        keepPrivate(file + QLatin1String(suffix), ownerOnly);
+}
+
 } // namespace
 
 // ConnectionPrivate
@@ -307,6 +328,52 @@ void ConnectionPrivate::reconnect(const QString &callerSql)
     forgetStatements();
 }
 
+void ConnectionPrivate::runStatement(const QString &text, const QVariantList &params, const QString &callerSql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    run(q, text, params, callerSql);
+}
+
+void ConnectionPrivate::rebuildTable(const QString &table, const QString &column, const QString &definition,
+                                     const QString &callerSql)
+{
+    // The table as SQLite keeps it, and its indexes, which go with it when it is dropped.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?")))
+        throw DbError(DbError::StatementFailed, errorText(q.lastError()), callerSql);
+    q.addBindValue(table);
+    if (!q.exec() || !q.next())
+        throw DbError(DbError::UnknownIdentifier,
+                      QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(table), callerSql);
+    const QString createSql = q.value(0).toString();
+    QStringList indexes;
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
+    q.addBindValue(table);
+    if (q.exec()) {
+        while (q.next())
+            indexes.append(q.value(0).toString());
+    }
+    QStringList columns;
+    q.exec(QStringLiteral("PRAGMA table_info(") + SqlDialect::quote(table) + QLatin1Char(')'));
+    while (q.next())
+        columns.append(SqlDialect::quote(q.value(1).toString()));
+    q.finish();
+    const QString rebuilt = table + QStringLiteral("~neu");
+    const QString list = columns.join(QStringLiteral(", "));
+    runStatement(SqlDialect::withColumnDefinition(createSql, rebuilt, column, definition), {}, callerSql);
+    runStatement(QStringLiteral("INSERT INTO ") + SqlDialect::quote(rebuilt) + QStringLiteral(" (") + list
+                     + QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + SqlDialect::quote(table),
+                 {}, callerSql);
+    runStatement(QStringLiteral("DROP TABLE ") + SqlDialect::quote(table), {}, callerSql);
+    runStatement(QStringLiteral("ALTER TABLE ") + SqlDialect::quote(rebuilt) + QStringLiteral(" RENAME TO ")
+                     + SqlDialect::quote(table),
+                 {}, callerSql);
+    for (const QString &index : std::as_const(indexes))
+        runStatement(index, {}, callerSql);
+}
+
 void ConnectionPrivate::fillDatabaseCatalog()
 {
     // SQLite's catalog of databases is the folder: a temporary table of this connection mirrors it.
@@ -388,6 +455,10 @@ void Connection::open(const QString &server, const QString &database, const QStr
             throw DbError(DbError::ConnectionFailed,
                           QStringLiteral("Der Datenbankordner \"%1\" existiert nicht.").arg(server));
         }
+        // Only the per-user folder is the user's alone; a folder named as server may be shared on purpose.
+        const bool ownFolder = server.trimmed().compare(localServer(), Qt::CaseInsensitive) == 0;
+        if (ownFolder)
+            keepPrivate(p->folder, ownerOnly | QFileDevice::ExeOwner | QFileDevice::ExeUser);
         QString file = QStringLiteral(":memory:");
         if (!p->master) {
             file = sqliteFile(p->folder, database);
@@ -396,6 +467,8 @@ void Connection::open(const QString &server, const QString &database, const QStr
                 throw DbError(DbError::ConnectionFailed,
                               QStringLiteral("Die Datenbank \"%1\" existiert nicht.").arg(database));
             }
+            if (ownFolder)
+                keepDatabasePrivate(file);
         }
         SqliteLibrary::configure();
         p->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), p->connectionName);
@@ -491,7 +564,7 @@ int Connection::execute(const QString &sql, const QVariantList &params)
 {
     ensureOpen(sql);
     const SqlDialect::Translation t = d->translation(sql);
-    if (t.kind != SqlDialect::Translation::Kind::Statement) {
+    if (t.kind == SqlDialect::Translation::Kind::CreateDatabase || t.kind == SqlDialect::Translation::Kind::DropDatabase) {
         const bool create = t.kind == SqlDialect::Translation::Kind::CreateDatabase;
         if (!validDatabaseName(t.databaseName))
             throw DbError(DbError::StatementFailed, QStringLiteral("Ungültiger Datenbankname: ") + t.databaseName, sql);
@@ -502,7 +575,7 @@ int Connection::execute(const QString &sql, const QVariantList &params)
                 if (f.exists())
                     throw DbError(DbError::StatementFailed,
                                   QStringLiteral("Die Datenbank \"%1\" existiert bereits.").arg(t.databaseName), sql);
-                if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
                     throw DbError(DbError::StatementFailed, f.errorString(), sql);
             } else {
                 if (!QFile::exists(file))
@@ -529,6 +602,27 @@ int Connection::execute(const QString &sql, const QVariantList &params)
     }
     if (t.usesDatabaseCatalog && d->engine == Engine::Sqlite)
         d->fillDatabaseCatalog();
+    if (t.kind == SqlDialect::Translation::Kind::RebuildTable || !t.more.isEmpty()) {
+        // One statement of the script is several of the engine's: they succeed or fail together. Kept
+        // reads of the table would hold it open while it is replaced.
+        d->forgetStatements();
+        beginTransaction();
+        try {
+            if (t.kind == SqlDialect::Translation::Kind::RebuildTable)
+                d->rebuildTable(t.table, t.column, t.text, sql);
+            else
+                d->runStatement(t.text, params, sql);
+            for (const QString &more : t.more)
+                d->runStatement(more, {}, sql);
+            commitTransaction();
+        } catch (...) {
+            rollbackTransaction();
+            refreshCatalog();
+            throw;
+        }
+        refreshCatalog();
+        return 0;
+    }
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
     const QString text = t.text;
