@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -41,31 +42,77 @@ QString germanCause(const QString &engineText)
     } causes[] = {
         { "database is locked", "Die Datenbank ist von einem anderen Programm gesperrt." },
         { "database table is locked", "Die Datenbank ist von einem anderen Programm gesperrt." },
-        { "readonly database", "Die Datenbank ist schreibgeschützt." },
+        { "readonly database", "Die Datenbank ist schreibgeschützt: Änderungen können nicht gespeichert werden." },
+        { "read-only transaction", "Die Datenbank ist schreibgeschützt: Änderungen können nicht gespeichert werden." },
         { "database or disk is full", "Der Datenträger oder die Datenbank ist voll." },
+        { "No space left on device", "Der Datenträger oder die Datenbank ist voll." },
+        { "could not extend file", "Der Datenträger oder die Datenbank ist voll." },
         { "no such table", "Die Tabelle gibt es in der Datenbank nicht." },
         { "no such column", "Die Spalte gibt es in der Tabelle nicht." },
         { "is not a database", "Die Datei ist keine Datenbank oder sie ist beschädigt." },
         { "database disk image is malformed", "Die Datenbankdatei ist beschädigt." },
         { "unable to open database file", "Die Datenbankdatei kann nicht geöffnet werden." },
         { "disk I/O error", "Beim Lesen oder Schreiben der Datenbankdatei ist ein Fehler aufgetreten." },
+        { "permission denied", "Die Anmeldung hat nicht die nötigen Rechte in der Datenbank." },
+        { "invalid byte sequence", "Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann." },
     };
     for (const auto &cause : causes) {
         if (engineText.contains(QLatin1String(cause.engine), Qt::CaseInsensitive))
             return QString::fromUtf8(cause.german);
     }
+    // PostgreSQL's words for a missing table or column
+    if (engineText.startsWith(QLatin1String("relation ")) && engineText.endsWith(QLatin1String("does not exist")))
+        return QStringLiteral("Die Tabelle gibt es in der Datenbank nicht.");
+    if (engineText.startsWith(QLatin1String("column ")) && engineText.endsWith(QLatin1String("does not exist")))
+        return QStringLiteral("Die Spalte gibt es in der Tabelle nicht.");
     return QString();
 }
 
-QString errorText(const QSqlError &error)
+/**
+ * The engine's words for a failure, as one line: PostgreSQL's driver adds the position in the statement
+ * ("LINE 1: ..." with a caret), the error code in parentheses (empty ones when it has none) and the
+ * severity ("ERROR:  "), none of which tells the user anything.
+ */
+QString engineWords(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
-        text = error.text().trimmed();
+        text = error.driverText().trimmed();
+    static const QRegularExpression code(QStringLiteral("\\s*\\([0-9A-Z]{0,5}\\)$"));
+    text.remove(code);
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("LINE ")) || trimmed == QLatin1String("^"))
+            continue;
+        if (!lines.isEmpty() && line.startsWith(QLatin1Char(' ')) && trimmed.endsWith(QLatin1Char('^')))
+            continue; // the caret under the position
+        lines.append(trimmed);
+    }
+    text = lines.join(QLatin1Char(' '));
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC|FEHLER):\\s*"));
+    text.remove(severity);
+    return text.trimmed();
+}
+
+// The German cause, and the engine's own words as a line below it.
+QString errorText(const QSqlError &error)
+{
+    const QString text = engineWords(error);
     if (text.isEmpty())
         return QStringLiteral("Unbekannter Datenbankfehler");
     const QString german = germanCause(text);
-    return german.isEmpty() ? text : german + QLatin1Char('\n') + text;
+    const QString cause = QStringLiteral("Ursache: ") + text;
+    return german.isEmpty() ? cause : german + QLatin1Char('\n') + cause;
+}
+
+bool holdsNul(const QVariantList &params)
+{
+    for (const QVariant &value : params) {
+        if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
+            return true;
+    }
+    return false;
 }
 
 bool validDatabaseName(const QString &name)
@@ -196,6 +243,12 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
     if (StatementText::hasSecondStatement(text))
         throw DbError(DbError::MultipleStatements,
                       QStringLiteral("Die Anweisung enthält mehr als einen Befehl und wird nicht ausgeführt."), callerSql);
+    // PostgreSQL keeps no NUL character in a text, and its driver would cut the statement there.
+    if (engine == Engine::Postgres && holdsNul(params))
+        throw DbError(DbError::TypeMismatch,
+                      QStringLiteral("Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann "
+                                     "(ein Nullzeichen, wie es aus Binärdateien kommt)."),
+                      callerSql);
     // A write is committed on its own, not held in a burst of reads.
     if (readSnapshot && !StatementText::isQuery(text))
         endReadSnapshot();
@@ -315,6 +368,16 @@ void ConnectionPrivate::reconnect(const QString &callerSql)
     QString failure;
     transactionDepth = 0;
     readSnapshot = false;
+    // The statements prepared in the lost session go with its driver: released on the new session, their
+    // names would be unknown there ("Unable to free statement").
+    const QHash<QString, KeptRead> lostReads = std::exchange(preparedReads, {});
+    translations.clear();
+    const QString lostName = connectionName;
+    connectionName = QStringLiteral("tabulo_db_%1").arg(s_connectionCounter.fetchAndAddRelaxed(1) + 1);
+    QSqlDatabase fresh = QSqlDatabase::cloneDatabase(db, connectionName);
+    db.close();
+    db = fresh;
+    QSqlDatabase::removeDatabase(lostName);
     if (!connectEngine(&failure)) {
         lost = true;
         throw DbError(DbError::ConnectionLost,

@@ -43,6 +43,9 @@ private Q_SLOTS:
     void postgres_staleConnectionIsReopenedByTheNextRead();
     void postgres_serverAwayGivesOneErrorAndTheNextActionReconnects();
     void postgres_lostInsideTransaction_nothingHalfWritten();
+    void postgres_lostSessionReleasesItsStatementsQuietly();
+    void postgres_errorsAreToldInGermanWithTheEnginesCause_data();
+    void postgres_errorsAreToldInGermanWithTheEnginesCause();
     void secondStatement_isNeverRun_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
     void secondStatement_isNeverRun();
     void identifiers_areCheckedAgainstTheCatalog_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
@@ -246,6 +249,78 @@ void ConnectionReliabilityTest::identifiers_areCheckedAgainstTheCatalog()
         }
     }
     QVERIFY_THROWS_EXCEPTION(DbError, connection.checkedColumn(QStringLiteral("Server"), QStringLiteral("ID=1 or 1")));
+}
+
+void ConnectionReliabilityTest::postgres_lostSessionReleasesItsStatementsQuietly()
+{
+    requirePostgres();
+    TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection program;
+    program.open(db.server(), db.databaseName(), db.user(), db.password());
+    program.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Alpha')"));
+    // Reads of one shape are prepared once on the server and kept.
+    for (int id = 1; id <= 3; ++id) {
+        Recordset rs;
+        rs.open(QStringLiteral("Select * from Kunden where id = %1").arg(id), program);
+    }
+    Connection admin = db.connection();
+    cutOtherSessions(admin);
+
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to free statement")));
+    QCOMPARE(customers(program), 1);
+    Recordset again;
+    again.open(QStringLiteral("Select * from Kunden where id = 1"), program);
+    QCOMPARE(again.recordCount(), 1);
+    program.execute(QStringLiteral("ALTER TABLE [Grid] ADD [Neu] nvarchar(20) NULL")); // forgets every kept statement
+    program.close();
+}
+
+void ConnectionReliabilityTest::postgres_errorsAreToldInGermanWithTheEnginesCause_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("german");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing table") << QStringLiteral("Delete from [Gibt es nicht]") << QVariantList()
+                                   << QStringLiteral("Die Tabelle gibt es in der Datenbank nicht.")
+                                   << QStringLiteral("Ursache: relation \"Gibt es nicht\" does not exist");
+    QTest::newRow("missing column") << QStringLiteral("Select Nichts from Kunden") << QVariantList()
+                                    << QStringLiteral("Die Spalte gibt es in der Tabelle nicht.")
+                                    << QStringLiteral("Ursache: column \"Nichts\" does not exist");
+    QTest::newRow("nul character") << QStringLiteral("Insert into Kunden (Kunde) Values (?)")
+                                   << QVariantList { QString(QStringLiteral("Müller") + QChar(0) + QStringLiteral("GmbH")) }
+                                   << QStringLiteral("Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann")
+                                   << QStringLiteral("Nullzeichen");
+}
+
+void ConnectionReliabilityTest::postgres_errorsAreToldInGermanWithTheEnginesCause()
+{
+    QFETCH(QString, statement);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, german);
+    QFETCH(QString, cause);
+    requirePostgres();
+    TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection connection = db.connection();
+    try {
+        if (statement.startsWith(QLatin1String("Select"))) {
+            Recordset rs;
+            rs.open(statement, connection);
+        } else {
+            connection.execute(statement, values);
+        }
+        QFAIL("the statement succeeded");
+    } catch (const DbError &error) {
+        const QString text = error.description();
+        QVERIFY2(text.startsWith(german), qPrintable(text));
+        QVERIFY2(text.contains(cause), qPrintable(text));
+        // nothing of the driver's framing: no error code in parentheses, no position in the statement
+        QVERIFY2(!text.contains(QLatin1String("()")) && !text.contains(QLatin1String("(42")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("LINE ")) && !text.contains(QLatin1String("ERROR:")), qPrintable(text));
+    }
+    QCOMPARE(customers(connection), 0);
 }
 
 QTEST_GUILESS_MAIN(ConnectionReliabilityTest)
