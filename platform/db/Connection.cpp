@@ -703,6 +703,14 @@ int Connection::execute(const QString &sql, const QVariantList &params)
     return affected;
 }
 
+void Connection::lockRows(const QString &query)
+{
+    ensureOpen(query);
+    if (d->engine != Engine::Postgres || d->transactionDepth == 0)
+        return;
+    d->runStatement(d->translation(query).text + QStringLiteral(" FOR UPDATE"), {}, query);
+}
+
 void Connection::renameDatabase(const QString &from, const QString &to)
 {
     const QString statement = QStringLiteral("ALTER DATABASE ") + from + QStringLiteral(" RENAME TO ") + to;
