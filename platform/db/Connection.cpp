@@ -6,6 +6,9 @@
 #include "SqliteLibrary.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QMutex>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +17,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
+
+#include <sys/statvfs.h>
 
 #ifdef TABULO_HAVE_FOLDERS
 #include <PlatformFolders.h>
@@ -95,13 +101,24 @@ QString engineWords(const QSqlError &error)
     return text.trimmed();
 }
 
-// The German cause, and the engine's own words as a line below it.
-QString errorText(const QSqlError &error)
+// True when the file system of a folder has (next to) no room left.
+bool isFull(const QString &folder)
+{
+    struct statvfs info {};
+    return !folder.isEmpty() && ::statvfs(QFile::encodeName(folder).constData(), &info) == 0
+        && quint64(info.f_bavail) * info.f_frsize < 64 * 1024;
+}
+
+// The German cause, and the engine's own words as a line below it. SQLite tells of a full disk at times
+// only as a failed write: the folder of its file (when given) tells whether that was the cause.
+QString errorText(const QSqlError &error, const QString &folder = QString())
 {
     const QString text = engineWords(error);
     if (text.isEmpty())
         return QStringLiteral("Unbekannter Datenbankfehler");
-    const QString german = germanCause(text);
+    QString german = germanCause(text);
+    if (text.contains(QLatin1String("I/O error"), Qt::CaseInsensitive) && isFull(folder))
+        german = QStringLiteral("Der Datenträger ist voll.");
     const QString cause = QStringLiteral("Ursache: ") + text;
     return german.isEmpty() ? cause : german + QLatin1Char('\n') + cause;
 }
@@ -141,10 +158,68 @@ void keepPrivate(const QString &path, QFileDevice::Permissions wanted)
         QFile::setPermissions(path, wanted);
 }
 
+// A file system mounted read-only (root may write any file elsewhere, so its modes do not tell).
+bool isReadOnlyFileSystem(const QString &file)
+{
+    struct statvfs info {};
+    return ::statvfs(QFile::encodeName(file).constData(), &info) == 0 && (info.f_flag & ST_RDONLY);
+}
+
 void keepDatabasePrivate(const QString &file)
 {
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         keepPrivate(file + QLatin1String(suffix), ownerOnly);
+}
+
+} // namespace
+
+// Connections still open when the application object goes: closed then, while the engine drivers still
+// exist. A handle kept in a global variable (the main program's shared connection) outlives the
+// application, and closing it afterwards would reach drivers that are gone.
+namespace {
+
+struct OpenConnections
+{
+    QMutex mutex;
+    QSet<ConnectionPrivate *> open;
+    bool closingAtExit = false;
+};
+
+OpenConnections &openConnections()
+{
+    static auto *connections = new OpenConnections; // never destroyed: globals close after every static
+    return *connections;
+}
+
+void closeAtApplicationExit()
+{
+    OpenConnections &connections = openConnections();
+    QSet<ConnectionPrivate *> open;
+    {
+        QMutexLocker lock(&connections.mutex);
+        open = std::exchange(connections.open, {});
+        connections.closingAtExit = false;
+    }
+    for (ConnectionPrivate *connection : std::as_const(open))
+        connection->close();
+}
+
+void remember(ConnectionPrivate *connection)
+{
+    OpenConnections &connections = openConnections();
+    QMutexLocker lock(&connections.mutex);
+    connections.open.insert(connection);
+    if (!connections.closingAtExit && QCoreApplication::instance()) {
+        qAddPostRoutine(closeAtApplicationExit);
+        connections.closingAtExit = true;
+    }
+}
+
+void forget(ConnectionPrivate *connection)
+{
+    OpenConnections &connections = openConnections();
+    QMutexLocker lock(&connections.mutex);
+    connections.open.remove(connection);
 }
 
 } // namespace
@@ -158,6 +233,7 @@ ConnectionPrivate::~ConnectionPrivate()
 
 void ConnectionPrivate::close()
 {
+    forget(this);
     if (connectionName.isEmpty())
         return;
     forgetStatements();
@@ -178,10 +254,14 @@ const Catalog &ConnectionPrivate::catalog()
     if (!catalogLoaded) {
         try {
             cachedCatalog.load(db, engine);
-        } catch (const DbError &) {
+        } catch (const DbError &error) {
             // Inside a transaction a failed statement makes every further one fail: no probe can tell.
             if (engine != Engine::Postgres || transactionDepth > 0 || answers())
-                throw;
+                throw DbError(error.number(),
+                              (isFull(folder) ? QStringLiteral("Der Datenträger ist voll.")
+                                              : QStringLiteral("Die Tabellen der Datenbank können nicht gelesen werden."))
+                                  + QStringLiteral("\nUrsache: ") + error.description(),
+                              error.statement());
             // Reading the catalog is the first statement of many actions: a stale connection is
             // replaced here as for any other read.
             lost = true;
@@ -297,7 +377,7 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
         error = query.lastError();
     }
     if (!sessionLost(error))
-        throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error), callerSql);
+        throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error, folder), callerSql);
     // The server went away. A read outside a transaction is asked again on a new connection, so a
     // connection that went stale while the program stood idle is replaced unnoticed; everything else
     // ends here, with what ran inside the transaction rolled back by the server.
@@ -352,7 +432,7 @@ bool ConnectionPrivate::connectEngine(QString *failure)
     QSqlQuery setup(db);
     if (engine == Engine::Postgres) {
         setup.exec(QStringLiteral("SET client_min_messages TO warning"));
-    } else if (!master) {
+    } else if (!master && !readOnly) {
         // A write-ahead log keeps every statement safe from crashes without waiting for the disk each
         // time, and lets readers go on while another program writes.
         setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -505,6 +585,7 @@ void Connection::open(const QString &server, const QString &database, const QStr
     p->database = database;
     p->user = user;
     p->master = database.compare(masterDatabase(), Qt::CaseInsensitive) == 0;
+    p->readOnly = false;
     if (p->engine == Engine::None)
         throw DbError(DbError::ConnectionFailed, QStringLiteral("Kein Server angegeben."));
     if (!p->master && !validDatabaseName(database))
@@ -533,10 +614,22 @@ void Connection::open(const QString &server, const QString &database, const QStr
             if (ownFolder)
                 keepDatabasePrivate(file);
         }
+        // A write-protected file, or a folder where its journal cannot be made, is opened for reading:
+        // the user sees the data and is told why nothing can be changed.
+        p->readOnly = !p->master
+            && (!QFileInfo(file).isWritable() || !QFileInfo(p->folder).isWritable() || isReadOnlyFileSystem(file));
         SqliteLibrary::configure();
         p->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), p->connectionName);
-        p->db.setDatabaseName(file);
-        p->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, timeoutSeconds) * 1000));
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, timeoutSeconds) * 1000);
+        if (p->readOnly) {
+            // Immutable: no lock or log file is made beside it, which a write-protected folder would refuse.
+            p->db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)
+                                  + QStringLiteral("?mode=ro&immutable=1"));
+            options += QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
+        } else {
+            p->db.setDatabaseName(file);
+        }
+        p->db.setConnectOptions(options);
     } else {
         p->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), p->connectionName);
         QString host = server.trimmed();
@@ -566,6 +659,7 @@ void Connection::open(const QString &server, const QString &database, const QStr
         throw DbError(DbError::ConnectionFailed, failure);
     }
     p->open = true;
+    remember(p);
 }
 
 void Connection::openMaster(const QString &server, const QString &user, const QString &password, int timeoutSeconds)
@@ -609,6 +703,11 @@ QString Connection::user() const
     return d ? d->user : QString();
 }
 
+bool Connection::isReadOnly() const
+{
+    return d && d->readOnly;
+}
+
 bool Connection::isMaster() const
 {
     return d && d->master;
@@ -639,7 +738,11 @@ int Connection::execute(const QString &sql, const QVariantList &params)
                     throw DbError(DbError::StatementFailed,
                                   QStringLiteral("Die Datenbank \"%1\" existiert bereits.").arg(t.databaseName), sql);
                 if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
-                    throw DbError(DbError::StatementFailed, f.errorString(), sql);
+                    throw DbError(DbError::StatementFailed,
+                                  QStringLiteral("Die Datenbankdatei \"%1\" kann nicht angelegt werden: %2")
+                                      .arg(file, isFull(d->folder) ? QStringLiteral("Der Datenträger ist voll.")
+                                                                   : f.errorString()),
+                                  sql);
             } else {
                 if (!QFile::exists(file))
                     throw DbError(DbError::StatementFailed,

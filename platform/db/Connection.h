@@ -77,6 +77,9 @@ public:
     QString database() const;
     QString user() const;
     bool isMaster() const;
+    /** True when the database could be opened for reading only (SQLite: the file or its folder is
+     *  write-protected); every write then fails with that cause. */
+    bool isReadOnly() const;
 
     /**
      * Runs one statement that returns no rows (or whose rows are not wanted) and returns the number of

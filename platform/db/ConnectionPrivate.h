@@ -81,6 +81,8 @@ public:
     int timeoutSeconds = 5;
     QString folder; // SQLite only
     bool master = false;
+    /** SQLite: the file or its folder is write-protected; the database is open for reading only. */
+    bool readOnly = false;
     bool open = false;
     /** The server went away: the next action connects again before it runs. */
     bool lost = false;
