@@ -439,11 +439,19 @@ void Recordset::holdParents(const QList<int> &fields)
         const QString idColumn = m_connection.columnSpelling(parent, QStringLiteral("id"));
         if (idColumn.isEmpty())
             continue;
-        QSqlQuery query(d->db);
-        const QString sql = QStringLiteral("SELECT 1 FROM ") + SqlDialect::quote(parent) + QStringLiteral(" WHERE ")
-            + SqlDialect::quote(idColumn) + QStringLiteral(" = ? FOR KEY SHARE");
-        d->run(query, sql, { value }, m_source);
-        if (!query.next())
+        const QString row = QStringLiteral("SELECT 1 FROM ") + SqlDialect::quote(parent) + QStringLiteral(" WHERE ")
+            + SqlDialect::quote(idColumn) + QStringLiteral(" = ?");
+        const auto found = [&](const QString &lock) {
+            QSqlQuery query(d->db);
+            d->run(query, row + lock, { value }, m_source);
+            return query.next();
+        };
+        // Held at once unless another user is deleting it right now; a parent that is not there at all
+        // is no one's deletion in progress and is left to the program's own checks, as before.
+        if (found(QStringLiteral(" FOR KEY SHARE SKIP LOCKED")) || !found(QString()))
+            continue;
+        // Being deleted: wait for that user, and refuse when the parent is gone afterwards.
+        if (!found(QStringLiteral(" FOR KEY SHARE")))
             throw DbError(DbError::RowChanged,
                           QStringLiteral("Der Datensatz kann nicht gespeichert werden: Der übergeordnete Datensatz "
                                          "(Tabelle \"%1\") wurde inzwischen von einem anderen Benutzer gelöscht.")
