@@ -51,11 +51,14 @@ class Parents
 public:
     static Parents one(qint32 id) { return Parents(QStringLiteral("= ") + QString::number(id)); }
 
-    /** The rows of table whose key column names one of these parents. */
+    /** The rows of table whose key column names one of these parents, held until the deletion ends. */
     Parents below(const QString &table, const QString &key) const
     {
-        return Parents(QStringLiteral("IN (Select id from [") + table + QStringLiteral("] where [") + key
-                       + QStringLiteral("] ") + m_condition + QLatin1Char(')'));
+        const QString rows = QStringLiteral("Select id from [") + table + QStringLiteral("] where [") + key
+            + QStringLiteral("] ") + m_condition;
+        // Another user adding a row below one of them waits for the deletion or is refused after it.
+        DbConnection.lockRows(rows);
+        return Parents(QStringLiteral("IN (") + rows + QLatin1Char(')'));
     }
 
     /** Deletes the rows of table whose key column names one of these parents. */
@@ -166,6 +169,8 @@ qint32 deleteOne(const QString &table, const QString &field, qint32 value, Child
 {
     return transaction([&] {
         const qint32 x = LookupId(table, field, value);
+        DbConnection.lockRows(QStringLiteral("Select id from [") + table + QStringLiteral("] where id = ")
+                              + QString::number(x));
         children(Parents::one(x));
         DeleteWhere(table, QStringLiteral("id"), x);
         return LookupId(table, field, value);
@@ -229,6 +234,7 @@ void DeleteCustomer(qint32 CustomerId)
     const Db::LargeChange large(DbConnection);
     transaction([&] {
         StatusScope status(QStringLiteral("Kundendaten löschen"));
+        DbConnection.lockRows(QStringLiteral("Select id from Kunden where id = ") + QString::number(CustomerId));
         deleteMachinesOf(CustomerId, QStringLiteral("Server"), QStringLiteral("Serverdaten ("),
                          [](const Parents &servers) { computerChildren(QStringLiteral("ServerID"), servers); });
         deleteMachinesOf(CustomerId, QStringLiteral("Arbeitstation"), QStringLiteral("Arbeitstationsdaten ("),

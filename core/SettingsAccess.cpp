@@ -34,9 +34,29 @@ QString GetSettingValue(const QString &Key, const QString &Default)
     return SettingsStore::get(programTitle(), mainSection, Key, Default);
 }
 
-void SaveSettingValue(const QString &Key, const QString &Value)
+bool SaveSettingValue(const QString &Key, const QString &Value)
 {
-    SettingsStore::save(programTitle(), mainSection, Key, Value);
+    return SettingsStore::save(programTitle(), mainSection, Key, Value);
+}
+
+QString SettingsFileProblem()
+{
+    const QString file = SettingsStore::filePath(programTitle());
+    if (qEnvironmentVariableIsEmpty("HOME") && qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
+        return QStringLiteral("Der Ordner für die Einstellungen ist unbekannt: Die Umgebungsvariable HOME ist nicht "
+                              "gesetzt.");
+    const QFileInfo info(file);
+    if (info.isDir())
+        return QStringLiteral("Die Einstellungsdatei \"%1\" ist keine Datei, sondern ein Ordner.").arg(file);
+    if (info.exists() && !info.isWritable())
+        return QStringLiteral("Die Einstellungsdatei \"%1\" ist schreibgeschützt.").arg(file);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("Der Ordner \"%1\" für die Einstellungen kann nicht angelegt werden.").arg(folder.filePath());
+    if (!folder.isWritable())
+        return QStringLiteral("Der Ordner \"%1\" für die Einstellungen ist schreibgeschützt.").arg(folder.filePath());
+    return QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden (ist der Datenträger voll?).")
+        .arg(file);
 }
 
 QString ReadIniValue(const QString &FileName, const QString &Key, const QString &Default)

@@ -7,8 +7,11 @@ namespace modGeneral {
 
 /** Value of Key in the program's settings section "Main", or Default when missing. */
 QString GetSettingValue(const QString &Key, const QString &Default);
-/** Stores Value under Key in the program's settings section "Main"; failures are ignored. */
-void SaveSettingValue(const QString &Key, const QString &Value);
+/** Stores Value under Key in the program's settings section "Main"; false when it could not be stored
+ *  (callers that may ignore it do). */
+bool SaveSettingValue(const QString &Key, const QString &Value);
+/** Why the program's settings file cannot be written, as a German sentence naming the file. */
+QString SettingsFileProblem();
 /** Value of Key in section "Main" of the file ReportPath + FileName (read whole), or Default. */
 QString ReadIniValue(const QString &FileName, const QString &Key, const QString &Default);
 /** Writes Value under Key in section "Main" of ReportPath + FileName, creating file and section;

@@ -45,9 +45,16 @@ QString programTitle()
 
 void reportUnwritableFolder(const QString &what, const QString &folder)
 {
-    UiPrompts::message(what + QStringLiteral("\n\nDer Ordner \"") + folder
-                           + QStringLiteral("\" kann nicht angelegt oder beschrieben werden."),
-                       UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+    // Without a home folder the program's folders have no place at all: that is the cause to name.
+    const bool noHome = qEnvironmentVariableIsEmpty("HOME");
+    QString cause;
+    if (folder.isEmpty())
+        cause = QStringLiteral("Der Ordner dafür kann nicht bestimmt werden.");
+    else
+        cause = QStringLiteral("Der Ordner \"") + folder + QStringLiteral("\" kann nicht angelegt oder beschrieben werden.");
+    if (noHome)
+        cause += QStringLiteral(" Die Umgebungsvariable HOME ist nicht gesetzt.");
+    UiPrompts::message(what + QStringLiteral("\n\n") + cause, UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
 }
 
 void setSplashInfo(const QString &text)
@@ -382,6 +389,15 @@ bool Main(const QStringList &arguments)
         return false;
     }
 
+    if (DbConnection.isReadOnly()) {
+        if (s_splash)
+            s_splash->hide();
+        UiPrompts::message(QStringLiteral("Die Datenbank ist schreibgeschützt (die Datei oder ihr Ordner). Sie wird nur "
+                                          "zum Lesen geöffnet: Änderungen können nicht gespeichert werden."),
+                           UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+        if (s_splash)
+            s_splash->show();
+    }
     setSplashInfo(QStringLiteral("Verbunden ... Version prüfen ..."));
     if (!checkDatabaseVersion(debug)) {
         closeSplash();

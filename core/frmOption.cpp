@@ -35,6 +35,7 @@ namespace {
 
 using modGeneral::GetSettingValue;
 using modGeneral::SaveSettingValue;
+using modGeneral::SettingsFileProblem;
 
 QString settingsKey()
 {
@@ -56,9 +57,9 @@ std::optional<QString> readScrambled(const QString &key, const QString &defaultV
     return value;
 }
 
-void saveScrambled(const QString &key, const QString &value)
+bool saveScrambled(const QString &key, const QString &value)
 {
-    SaveSettingValue(key, scrambled(value));
+    return SaveSettingValue(key, scrambled(value));
 }
 
 void setCheckValue(QCheckBox *box, const QString &text)
@@ -402,23 +403,29 @@ void frmOption::cmdSave_Click()
             return;
 
         const DatabaseLogin login {txtServer->text(), txtDB->text(), txtUser->text(), txtPassword->text()};
+        // A login that cannot be stored would be lost at once: the user is told why.
         const auto storeLogin = [](const DatabaseLogin &values) {
-            saveScrambled(QStringLiteral("Server"), values.Server);
-            saveScrambled(QStringLiteral("Catalog"), values.Catalog);
-            saveScrambled(QStringLiteral("User"), values.User);
-            saveScrambled(QStringLiteral("Password"), values.Password);
+            const bool stored = saveScrambled(QStringLiteral("Server"), values.Server)
+                && saveScrambled(QStringLiteral("Catalog"), values.Catalog)
+                && saveScrambled(QStringLiteral("User"), values.User)
+                && saveScrambled(QStringLiteral("Password"), values.Password);
+            if (!stored)
+                UiPrompts::message(QStringLiteral("Die Anmeldedaten können nicht gespeichert werden.\n\n")
+                                       + SettingsFileProblem(),
+                                   UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+            return stored;
         };
         if (DbConnection.isOpen()) {
             // The working connection and the stored login give way only to a login that works.
             Db::Connection tested = ConnectDatabase(login);
-            if (!tested.isOpen())
+            if (!tested.isOpen() || !storeLogin(login))
                 return;
-            storeLogin(login);
             Db::Connection previous = DbConnection;
             DbConnection = tested;
             previous.close();
         } else {
-            storeLogin(login);
+            if (!storeLogin(login))
+                return;
             if (!OpenDatabase()) {
                 storeLogin(DatabaseLogin());
                 saveScrambled(QStringLiteral("Logo"), txtLogo->text());

@@ -10,12 +10,14 @@
 #include <db/Connection.h>
 #include <db/DbError.h>
 #include <db/Recordset.h>
+#include <db/SqlDialect.h>
 
 #include <QDir>
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <dlfcn.h>
@@ -77,27 +79,28 @@ QString refusedCount(const QString &text)
 }
 
 // The name a new database is built under before it takes its real name: hidden from the SQLite
-// folder's list of databases, and unique for each build.
+// folder's list of databases, unique for each build, and telling when the build began (a server keeps
+// no age of its databases).
+const QString stagingMark = QStringLiteral("~neu-");
+
 QString stagingName(const QString &database)
 {
-    return QStringLiteral(".") + database + QStringLiteral("~neu-")
-        + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    return QStringLiteral(".") + database + stagingMark + QString::number(QDateTime::currentSecsSinceEpoch())
+        + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(8);
 }
 
-// Builds interrupted long ago (a killed program) leave their hidden SQLite files behind; they are removed.
-void removeStaleBuilds(const QString &server, const QString &database)
+// A build is left behind when it began more than an hour ago: a killed program's.
+constexpr qint64 staleBuildSeconds = 3600;
+
+bool isStaleBuild(const QString &name, const QString &database)
 {
-    const QString folder = Db::Connection::sqliteFolder(server);
-    if (folder.isEmpty())
-        return;
-    const QDateTime limit = QDateTime::currentDateTime().addSecs(-3600);
-    QDir dir(folder);
-    const QFileInfoList files = dir.entryInfoList({ QStringLiteral(".") + database + QStringLiteral("~neu-*") },
-        QDir::Files | QDir::Hidden);
-    for (const QFileInfo &file : files) {
-        if (file.lastModified() < limit)
-            QFile::remove(file.absoluteFilePath());
-    }
+    const QString prefix = QStringLiteral(".") + database + stagingMark;
+    if (!name.startsWith(prefix))
+        return false;
+    bool ok = false;
+    const qint64 began = name.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+    // Builds of earlier versions carry no time; only the server's own clock could tell their age.
+    return !ok || began < QDateTime::currentSecsSinceEpoch() - staleBuildSeconds;
 }
 
 QString statementKey(qint64 n)
@@ -126,8 +129,10 @@ public:
     void closeConnection() noexcept;
     qint32 checkDatabase(const QString &name);
     qint32 createDatabase(const QString &name, const QString &shownName);
-    qint32 createTables(QString &fileName);
+    qint32 createTables(QString &fileName, QStringList *createdTables = nullptr);
     qint32 buildDatabase(const QString &database);
+    void removeStaleBuilds(const QString &database) noexcept;
+    bool isComplete(const QStringList &tables, QString *missing);
     void dropDatabase(const QString &name) noexcept;
 
     void raise(int number, const QString &description, const QString &comment, const QString &sql = QString())
@@ -215,12 +220,56 @@ void cDaskrel::Private::dropDatabase(const QString &name) noexcept
     closeConnection();
 }
 
+// Builds interrupted long ago (a killed program) leave their hidden databases behind; they are removed.
+// The connection is on the server's catalog of databases.
+void cDaskrel::Private::removeStaleBuilds(const QString &database) noexcept
+{
+    const QString folder = Db::Connection::sqliteFolder(server);
+    if (!folder.isEmpty()) {
+        const QDateTime limit = QDateTime::currentDateTime().addSecs(-staleBuildSeconds);
+        const QFileInfoList files = QDir(folder).entryInfoList(
+            { QStringLiteral(".") + database + stagingMark + QLatin1Char('*') }, QDir::Files | QDir::Hidden);
+        for (const QFileInfo &file : files) {
+            if (file.lastModified() < limit)
+                QFile::remove(file.absoluteFilePath());
+        }
+        return;
+    }
+    try {
+        QSqlQuery drop(connection.sqlDatabase());
+        for (const QString &name : connection.databaseNames()) {
+            // Without force: a build someone is still connected to stays.
+            if (isStaleBuild(name, database))
+                drop.exec(QStringLiteral("DROP DATABASE ") + Db::SqlDialect::quote(name));
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+// The database holds every table the script created and the version row the program checks at start.
+bool cDaskrel::Private::isComplete(const QStringList &tables, QString *missing)
+{
+    for (const QString &table : tables + QStringList { QStringLiteral("VersionsInfo") }) {
+        if (connection.tableSpelling(table).isEmpty()) {
+            *missing = QStringLiteral("Die Tabelle \"%1\" fehlt.").arg(table);
+            return false;
+        }
+    }
+    Db::Recordset version;
+    version.open(QStringLiteral("Select Version from VersionsInfo"), connection);
+    if (version.eof() || version.value(QStringLiteral("Version")).isNull()) {
+        *missing = QStringLiteral("Die Tabelle \"VersionsInfo\" enthält keine Version.");
+        return false;
+    }
+    return true;
+}
+
 // A new database exists whole or not at all: it is created under a hidden name, gets its tables in
 // one transaction and takes its real name in one step at the end. A failing statement, a full disk
 // or a killed program leaves no database of the real name behind.
 qint32 cDaskrel::Private::buildDatabase(const QString &database)
 {
-    removeStaleBuilds(server, database);
+    removeStaleBuilds(database);
     const QString staging = stagingName(database);
     qint32 result = createDatabase(staging, database);
     if (result != Success)
@@ -232,7 +281,16 @@ qint32 cDaskrel::Private::buildDatabase(const QString &database)
         QString fileName = tableScriptName;
         try {
             connection.beginTransaction();
-            result = createTables(fileName);
+            QStringList tables;
+            result = createTables(fileName, &tables);
+            QString missing;
+            // A script that ran but stopped short (a lowered "Count") would leave a database that no start
+            // can use: it never takes the real name.
+            if (result == Success && !isComplete(tables, &missing)) {
+                raise(Db::DbError::StatementFailed, missing,
+                    QStringLiteral("CreateTables: Datei ") + fileName + QStringLiteral(" unvollständig"));
+                result = ScriptIncomplete;
+            }
             if (result == Success) {
                 connection.commitTransaction();
                 // The file must hold everything before it is renamed: no write-ahead log beside it.
@@ -273,7 +331,7 @@ qint32 cDaskrel::Private::buildDatabase(const QString &database)
     return Success;
 }
 
-qint32 cDaskrel::Private::createTables(QString &fileName)
+qint32 cDaskrel::Private::createTables(QString &fileName, QStringList *createdTables)
 {
     fileName = QDir(PlatformFolders::systemFolder()).filePath(fileName);
 
@@ -298,6 +356,12 @@ qint32 cDaskrel::Private::createTables(QString &fileName)
         try {
             command.setCommandText(statement);
             command.execute();
+            static const QRegularExpression createTable(
+                QStringLiteral("^\\s*create\\s+table\\s+(?:\\[([^\\]]+)\\]|\"([^\"]+)\"|([^\\s(]+))"),
+                QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch match = createTable.match(statement);
+            if (createdTables && match.hasMatch())
+                createdTables->append(match.captured(1) + match.captured(2) + match.captured(3));
         } catch (const Db::DbError &error) {
             raise(error.number(), error.description(),
                 QStringLiteral("CreateTables: Datei ") + fileName + QStringLiteral(" SqLZeile ") + QString::number(n),

@@ -29,6 +29,7 @@ public:
     static constexpr qint32 UpdateFailed = -6;
     static constexpr qint32 CheckFailed = -7; // the catalog query itself failed
     static constexpr qint32 ScriptInvalid = -8; // the table script's "Count" is no sane number of statements
+    static constexpr qint32 ScriptIncomplete = -9; // the table script ran but left tables or the version out
 
     /** Title under which the component records itself in the installed-programs record. */
     static constexpr const char *title = "Ivrenta 1.0";
@@ -42,7 +43,8 @@ public:
      * system folder; -1 when the server cannot be reached, -3 when the creation failed, -4n when statement n of
      * the table script failed and -5 when the script is missing (in both cases the new database is dropped
      * again); -7 when the existence check itself fails (never taken for "exists"); -8 when the script's
-     * "Count" is no sane number. A new database is built under a hidden name and renamed at the end, so
+     * "Count" is no sane number; -9 when the script ran but its database lacks a table it creates, the table
+     * "VersionsInfo" or its version row (the database is dropped again). A new database is built under a hidden name and renamed at the end, so
      * it exists whole or not at all.
      */
     qint32 DatabaseExist(const QString &Server, const QString &Database, const QString &User, const QString &Password);

@@ -107,6 +107,9 @@ public:
 
     // Grid, layouts, command availability, dispatcher and menus (mainwindow/frmMainGrid.cpp, commands/)
     void tvMain_NodeClick(TreeNode *Node);
+    /** Reads the selected node's rows again when the grid lost them with the server connection (a reload
+     *  that failed); nothing happens while the grid holds its rows. */
+    void RereadGridAfterReconnect();
     void abMain_ToolClick(BarTool *Tool);
     void ShowPopup(QString &Key);
     void LoadUserReports();

@@ -171,6 +171,19 @@ void frmMain::SetGridCardWidth(int Twips)
         gridView->setCardWidth(Twips);
 }
 
+void frmMain::RereadGridAfterReconnect()
+{
+    TreeNode *node = tvMain->selectedNode();
+    if (GridRecordset.isOpen() || !node || !DbConnection.isOpen())
+        return;
+    // The connection connects again by itself on this read; a server still away leaves the grid empty.
+    try {
+        tvMain_NodeClick(node);
+    } catch (const std::exception &error) {
+        ShowError(error);
+    }
+}
+
 void frmMain::tvMain_NodeClick(TreeNode *Node)
 {
     if (!Node)

@@ -7,6 +7,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -318,6 +319,7 @@ private Q_SLOTS:
     void failurePartWay_rollsBackEverything();
     void customerDeletion_leavesTheCacheSizeAsItWas_data();
     void customerDeletion_leavesTheCacheSizeAsItWas();
+    void postgres_addWhileDelete_leavesNoOrphan();
 
 private:
     /** A new database with the empty tables on the engine, kept until the case ends. */
@@ -552,6 +554,104 @@ void CascadeDeleteTest::customerDeletion_leavesTheCacheSizeAsItWas()
     }
     QVERIFY(!DbConnection.inTransaction());
     QCOMPARE(cacheSize(), -1234);
+}
+
+namespace {
+
+/** True once another session of the database waits for a row lock. */
+bool someoneWaits(const Db::Connection &watch)
+{
+    QSqlQuery q(watch.sqlDatabase());
+    return q.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                 "AND wait_event_type = 'Lock'"))
+        && q.next() && q.value(0).toInt() > 0;
+}
+
+int servicesOf(const Db::Connection &connection, int server)
+{
+    Db::Recordset rs;
+    rs.open(QStringLiteral("Select id from Dienste where ServerID = %1").arg(server), connection);
+    return rs.recordCount();
+}
+
+/** Adds a service below a server as its editor does. */
+void addService(const Db::Connection &connection, int server)
+{
+    Db::Recordset rs;
+    rs.open(QStringLiteral("Select * from Dienste where id=-1"), connection);
+    rs.addNew();
+    rs.setValue(QStringLiteral("ServerID"), server);
+    rs.setValue(QStringLiteral("Name"), QStringLiteral("Spooler"));
+    rs.updateBatch();
+}
+
+} // namespace
+
+void CascadeDeleteTest::postgres_addWhileDelete_leavesNoOrphan()
+{
+    if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
+        QSKIP("needs the PostgreSQL test server");
+    DbConnection = emptyDatabase(QStringLiteral("postgres"));
+    QVERIFY2(DbConnection.isOpen(), qPrintable(databaseError(QStringLiteral("postgres"))));
+    const Db::Connection program = DbConnection;
+    const auto open = [this] {
+        Db::Connection c;
+        c.open(m_db->server(), m_db->databaseName(), m_db->user(), m_db->password());
+        return c;
+    };
+    Db::Connection setup = program;
+    setup.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('K')"));
+    setup.execute(QStringLiteral("Insert into Server (KundenID, Name) Values (1, 'S1')"));
+    setup.execute(QStringLiteral("Insert into Server (KundenID, Name) Values (1, 'S2')"));
+    Db::Connection watch = open();
+
+    // The delete comes first: the save waits for it and is refused, instead of adding below a deleted server.
+    Db::Connection deleting = open();
+    deleting.beginTransaction();
+    deleting.lockRows(QStringLiteral("Select id from Server where id = 1"));
+    deleting.execute(QStringLiteral("Delete from Dienste where ServerID = 1"));
+    QString refused;
+    std::unique_ptr<QThread> saver(QThread::create([&] {
+        try {
+            Db::Connection own = open();
+            addService(own, 1);
+            own.close();
+        } catch (const Db::DbError &error) {
+            refused = error.description();
+        }
+    }));
+    saver->start();
+    QVERIFY(QTest::qWaitFor([&] { return someoneWaits(watch); }, 30000));
+    deleting.execute(QStringLiteral("Delete from Server where id = 1"));
+    deleting.commitTransaction();
+    QVERIFY(saver->wait(30000));
+    QVERIFY2(refused.contains(QStringLiteral("übergeordnete Datensatz")), qPrintable(refused));
+    QCOMPARE(servicesOf(program, 1), 0);
+
+    // The save comes first: the delete waits for it and takes the new row with the server.
+    Db::Connection saving = open();
+    saving.beginTransaction();
+    addService(saving, 2);
+    QString failed;
+    std::unique_ptr<QThread> deleter(QThread::create([&] {
+        try {
+            DbConnection = open();
+            DeleteServer(QStringLiteral("id"), 2);
+        } catch (const std::exception &error) {
+            failed = QString::fromUtf8(error.what());
+        }
+        DbConnection.close();
+        DbConnection = program;
+    }));
+    deleter->start();
+    QVERIFY(QTest::qWaitFor([&] { return someoneWaits(watch); }, 30000));
+    saving.commitTransaction();
+    QVERIFY(deleter->wait(30000));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QCOMPARE(servicesOf(program, 2), 0);
+    Db::Recordset servers;
+    servers.open(QStringLiteral("Select id from Server"), program);
+    QCOMPARE(servers.recordCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(CascadeDeleteTest)

@@ -7,6 +7,8 @@
 #include <db/DbError.h>
 #include <db/Recordset.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -178,6 +180,105 @@ private Q_SLOTS:
         QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file),
             cDaskrel::UpdateFailed);
         QCOMPARE(readFile(file), before);
+        QFile::remove(file);
+    }
+
+    void shortScript_isRefusedBeforeTheRename_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void shortScript_isRefusedBeforeTheRename()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        // The script runs without a failing statement, but its "Count" stops before the version table.
+        QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
+        QFile::setPermissions(tableScriptPath(), QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(IniFile::writeValue(tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count"), QStringLiteral("30")));
+
+        cDaskrel daskrel;
+        QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), cDaskrel::ScriptIncomplete);
+        QCOMPARE(spy.size(), 1);
+        QVERIFY2(spy.at(0).at(1).toString().contains(QStringLiteral("VersionsInfo")), qPrintable(spy.at(0).at(1).toString()));
+        QVERIFY2(spy.at(0).at(2).toString().startsWith(QStringLiteral("CreateTables: Datei ")), qPrintable(spy.at(0).at(2).toString()));
+        QCOMPARE(databasesLike(db), QStringList());
+
+        // Repaired, the script makes the database on the next start.
+        QVERIFY(IniFile::writeValue(tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count"), QStringLiteral("96")));
+        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
+        QCOMPARE(databasesLike(db).size(), 1);
+    }
+
+    void staleBuilds_areRemoved_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void staleBuilds_areRemoved()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const QString prefix = QStringLiteral(".") + db.databaseName() + QStringLiteral("~neu-");
+        const QString old = prefix + QString::number(now - 7200) + QStringLiteral("-aaaa1111");
+        const QString fresh = prefix + QString::number(now - 60) + QStringLiteral("-bbbb2222");
+        const QString undated = prefix + QStringLiteral("0123456789ab"); // an earlier version's name
+        Db::Connection connection = master(db);
+        for (const QString &name : { old, fresh, undated })
+            connection.execute(QStringLiteral("Create Database [") + name + QLatin1Char(']'));
+        connection.close();
+        if (engine == QLatin1String("sqlite")) {
+            // SQLite's folder tells the age of each file.
+            const QString folder = Db::Connection::sqliteFolder(db.server());
+            for (const QString &name : { old, undated }) {
+                QFile file(QDir(folder).filePath(name + QStringLiteral(".sqlite")));
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+            }
+        }
+
+        cDaskrel daskrel;
+        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
+        QStringList left = databasesLike(db);
+        left.sort();
+        const QString suffix = engine == QLatin1String("sqlite") ? QStringLiteral(".sqlite") : QString();
+        // A build begun a minute ago may be another program's, still at work.
+        QCOMPARE(left, QStringList({ fresh + suffix, db.databaseName() + suffix }));
+        dropBuildsLeftBehind(db);
+    }
+
+    void databaseFiles_arePrivateToTheAccount()
+    {
+        // The per-user data folder holds customers' passwords.
+        const QString folder = PlatformFolders::userDataFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString name = QStringLiteral("Modus%1").arg(QCoreApplication::applicationPid());
+        const QString file = QDir(folder).filePath(name + QStringLiteral(".sqlite"));
+        QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                  | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        const auto isPrivate = [](const QString &path) {
+            const QFileInfo info(path);
+            return info.exists() && !(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                                            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+        };
+
+        cDaskrel daskrel;
+        QCOMPARE(daskrel.DatabaseExist(Db::Connection::localServer(), name, QString(), QString()), 1);
+        QVERIFY(isPrivate(folder));
+        QVERIFY(isPrivate(file));
+        Db::Connection connection;
+        connection.open(Db::Connection::localServer(), name, QString(), QString());
+        connection.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Müller')"));
+        QVERIFY(isPrivate(file + QStringLiteral("-wal")));
+        QVERIFY(isPrivate(file + QStringLiteral("-shm")));
+        connection.close();
+
+        // Made by an earlier version with the usual modes: tightened when the program opens them.
+        const auto loose = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(file, loose));
+        QVERIFY(QFile::setPermissions(folder, loose | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        connection.open(Db::Connection::localServer(), name, QString(), QString());
+        QVERIFY(isPrivate(folder));
+        QVERIFY(isPrivate(file));
+        connection.close();
         QFile::remove(file);
     }
 

@@ -281,13 +281,14 @@ void cDaskrelTest::databaseExist_scriptWithoutCount_writesCountBack()
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
+    // A database without tables would fail every start: it is not kept.
+    QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), cDaskrel::ScriptIncomplete);
 
-    QCOMPARE(spy.count(), 0);
+    QCOMPARE(spy.count(), 1);
     QVERIFY(IniFile::hasKey(tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count")));
     QCOMPARE(IniFile::readValue(tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count"), QStringLiteral("-")),
         QString());
-    QVERIFY(open(db).tableNames().isEmpty());
+    QVERIFY(!databaseExists(db, db.databaseName()));
 }
 
 void cDaskrelTest::databaseExist_unreadableCatalog_isNeverTakenForExisting()
@@ -478,7 +479,9 @@ void cDaskrelTest::credentials_withSeparatorsAndCatalogNames_work()
         QVERIFY(QDir().mkpath(server));
     }
     writeFile(tableScriptPath(),
-        script({ QStringLiteral("Count=1"), QStringLiteral("SQL1=Create Table Eins (Name varchar(20))") }));
+        script({ QStringLiteral("Count=3"), QStringLiteral("SQL1=Create Table Eins (Name varchar(20))"),
+            QStringLiteral("SQL2=Create Table VersionsInfo (Version nvarchar(50))"),
+            QStringLiteral("SQL3=Insert into VersionsInfo (Version) Values ('1.01.0090')") }));
     const QString file = QDir(m_folder->path()).filePath(QStringLiteral("update.sql"));
     writeFile(file, script({ QStringLiteral("Count=1"), QStringLiteral("SQL1=Insert into Eins (Name) Values ('a')") }));
 

@@ -205,6 +205,7 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
 {
     if (!Tool)
         return;
+    RereadGridAfterReconnect();
     Db::Recordset editor;
     editor.setCursorLocation(Db::CursorLocation::Client);
     editor.setCursorType(Db::CursorType::Keyset);

@@ -14,12 +14,14 @@
 #include <frmAbout.h>
 #include <frmOption.h>
 #include <frmReportOptions.h>
+#include <db/DbError.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +79,7 @@ private slots:
     void deleteCustomer_gridListsTheOthersAfterwards();
     void failingDelete_keepsNodeAndEveryRow_data();
     void failingDelete_keepsNodeAndEveryRow();
+    void grid_lostAndRestoredConnection_isReadAgain();
     void refreshOnAnotherDatabase_bindsTheGridToTheNewRoot();
     void zoneDelete_folderTakesGridRowZoneNodeItself_data();
     void zoneDelete_folderTakesGridRowZoneNodeItself();
@@ -874,6 +877,39 @@ void DispatcherTest::showReportOptions_kindFilterSkipAndCancel()
     QCOMPARE(shownWith, listed);
     const bool cancelled = !m_recorded.isEmpty() && m_recorded.last().hook == QLatin1String("cancelled");
     QCOMPARE(cancelled, !result);
+}
+
+void DispatcherTest::grid_lostAndRestoredConnection_isReadAgain()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("a server that goes away and comes back");
+    const int a = insert(QStringLiteral("Kunden"), { { "Kunde", "A" } });
+    const int b = insert(QStringLiteral("Kunden"), { { "Kunde", "B" } });
+    addNode(QStringLiteral("Kunden:ID=%1").arg(a));
+    addNode(QStringLiteral("Kunden:ID=%1").arg(b));
+    select(m_form->tvMain->findNode(QStringLiteral("root")));
+
+    // The server goes away while the grid is read again: the grid loses its rows.
+    Db::Connection admin;
+    admin.openMaster(m_db->server(), m_db->user(), m_db->password());
+    QSqlQuery raw(admin.sqlDatabase());
+    const QString database = QLatin1Char('"') + m_db->databaseName() + QLatin1Char('"');
+    QVERIFY(raw.exec(QStringLiteral("ALTER DATABASE ") + database + QStringLiteral(" ALLOW_CONNECTIONS false")));
+    QVERIFY(raw.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '")
+                     + m_db->databaseName() + QLatin1Char('\'')));
+    QVERIFY_THROWS_EXCEPTION(Db::DbError, select(m_form->tvMain->findNode(QStringLiteral("root"))));
+    QVERIFY(!GridRecordset.isOpen());
+
+    // Back again: the next command works on the rows read anew.
+    QVERIFY(raw.exec(QStringLiteral("ALTER DATABASE ") + database + QStringLiteral(" ALLOW_CONNECTIONS true")));
+    m_prompts->answerMessage(UiPrompts::Result::Yes);
+    click(QStringLiteral("btDeleteCustomer"));
+    QCOMPARE(m_prompts->prompts().size(), 1);
+    QCOMPARE(
+        m_prompts->prompts().first().text, QStringLiteral("Kunde 'A' mit sämtlichen Daten aus der Datenbank löschen?"));
+    QCOMPARE(count(QStringLiteral("Select count(*) from Kunden")), 1);
+    QCOMPARE(GridRecordset.recordCount(), 1);
 }
 
 QTEST_MAIN(DispatcherTest)

@@ -6,13 +6,20 @@
 #include "SqliteLibrary.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QMutex>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
+
+#include <sys/statvfs.h>
 
 #ifdef TABULO_HAVE_FOLDERS
 #include <PlatformFolders.h>
@@ -41,31 +48,88 @@ QString germanCause(const QString &engineText)
     } causes[] = {
         { "database is locked", "Die Datenbank ist von einem anderen Programm gesperrt." },
         { "database table is locked", "Die Datenbank ist von einem anderen Programm gesperrt." },
-        { "readonly database", "Die Datenbank ist schreibgeschützt." },
+        { "readonly database", "Die Datenbank ist schreibgeschützt: Änderungen können nicht gespeichert werden." },
+        { "read-only transaction", "Die Datenbank ist schreibgeschützt: Änderungen können nicht gespeichert werden." },
         { "database or disk is full", "Der Datenträger oder die Datenbank ist voll." },
+        { "No space left on device", "Der Datenträger oder die Datenbank ist voll." },
+        { "could not extend file", "Der Datenträger oder die Datenbank ist voll." },
         { "no such table", "Die Tabelle gibt es in der Datenbank nicht." },
         { "no such column", "Die Spalte gibt es in der Tabelle nicht." },
         { "is not a database", "Die Datei ist keine Datenbank oder sie ist beschädigt." },
         { "database disk image is malformed", "Die Datenbankdatei ist beschädigt." },
         { "unable to open database file", "Die Datenbankdatei kann nicht geöffnet werden." },
         { "disk I/O error", "Beim Lesen oder Schreiben der Datenbankdatei ist ein Fehler aufgetreten." },
+        { "permission denied", "Die Anmeldung hat nicht die nötigen Rechte in der Datenbank." },
+        { "invalid byte sequence", "Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann." },
     };
     for (const auto &cause : causes) {
         if (engineText.contains(QLatin1String(cause.engine), Qt::CaseInsensitive))
             return QString::fromUtf8(cause.german);
     }
+    // PostgreSQL's words for a missing table or column
+    if (engineText.startsWith(QLatin1String("relation ")) && engineText.endsWith(QLatin1String("does not exist")))
+        return QStringLiteral("Die Tabelle gibt es in der Datenbank nicht.");
+    if (engineText.startsWith(QLatin1String("column ")) && engineText.endsWith(QLatin1String("does not exist")))
+        return QStringLiteral("Die Spalte gibt es in der Tabelle nicht.");
     return QString();
 }
 
-QString errorText(const QSqlError &error)
+/**
+ * The engine's words for a failure, as one line: PostgreSQL's driver adds the position in the statement
+ * ("LINE 1: ..." with a caret), the error code in parentheses (empty ones when it has none) and the
+ * severity ("ERROR:  "), none of which tells the user anything.
+ */
+QString engineWords(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
-        text = error.text().trimmed();
+        text = error.driverText().trimmed();
+    static const QRegularExpression code(QStringLiteral("\\s*\\([0-9A-Z]{0,5}\\)$"));
+    text.remove(code);
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("LINE ")) || trimmed == QLatin1String("^"))
+            continue;
+        if (!lines.isEmpty() && line.startsWith(QLatin1Char(' ')) && trimmed.endsWith(QLatin1Char('^')))
+            continue; // the caret under the position
+        lines.append(trimmed);
+    }
+    text = lines.join(QLatin1Char(' '));
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC|FEHLER):\\s*"));
+    text.remove(severity);
+    return text.trimmed();
+}
+
+// True when the file system of a folder has (next to) no room left.
+bool isFull(const QString &folder)
+{
+    struct statvfs info {};
+    return !folder.isEmpty() && ::statvfs(QFile::encodeName(folder).constData(), &info) == 0
+        && quint64(info.f_bavail) * info.f_frsize < 64 * 1024;
+}
+
+// The German cause, and the engine's own words as a line below it. SQLite tells of a full disk at times
+// only as a failed write: the folder of its file (when given) tells whether that was the cause.
+QString errorText(const QSqlError &error, const QString &folder = QString())
+{
+    const QString text = engineWords(error);
     if (text.isEmpty())
         return QStringLiteral("Unbekannter Datenbankfehler");
-    const QString german = germanCause(text);
-    return german.isEmpty() ? text : german + QLatin1Char('\n') + text;
+    QString german = germanCause(text);
+    if (text.contains(QLatin1String("I/O error"), Qt::CaseInsensitive) && isFull(folder))
+        german = QStringLiteral("Der Datenträger ist voll.");
+    const QString cause = QStringLiteral("Ursache: ") + text;
+    return german.isEmpty() ? cause : german + QLatin1Char('\n') + cause;
+}
+
+bool holdsNul(const QVariantList &params)
+{
+    for (const QVariant &value : params) {
+        if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
+            return true;
+    }
+    return false;
 }
 
 bool validDatabaseName(const QString &name)
@@ -79,6 +143,85 @@ QString sqliteFile(const QString &folder, const QString &database)
     return QDir(folder).filePath(database + QStringLiteral(".sqlite"));
 }
 
+// The customers' data, passwords included, is for the user's own account only: the per-user data folder
+// is closed to others, and a database file with its journal and log files is readable by its owner only.
+// Files and folders made by an earlier version with looser modes are tightened.
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    | QFileDevice::ReadUser | QFileDevice::WriteUser;
+constexpr QFileDevice::Permissions othersBits = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+void keepPrivate(const QString &path, QFileDevice::Permissions wanted)
+{
+    const QFileInfo info(path);
+    if (info.exists() && (info.permissions() & othersBits))
+        QFile::setPermissions(path, wanted);
+}
+
+// A file system mounted read-only (root may write any file elsewhere, so its modes do not tell).
+bool isReadOnlyFileSystem(const QString &file)
+{
+    struct statvfs info {};
+    return ::statvfs(QFile::encodeName(file).constData(), &info) == 0 && (info.f_flag & ST_RDONLY);
+}
+
+void keepDatabasePrivate(const QString &file)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        keepPrivate(file + QLatin1String(suffix), ownerOnly);
+}
+
+} // namespace
+
+// Connections still open when the application object goes: closed then, while the engine drivers still
+// exist. A handle kept in a global variable (the main program's shared connection) outlives the
+// application, and closing it afterwards would reach drivers that are gone.
+namespace {
+
+struct OpenConnections
+{
+    QMutex mutex;
+    QSet<ConnectionPrivate *> open;
+    bool closingAtExit = false;
+};
+
+OpenConnections &openConnections()
+{
+    static auto *connections = new OpenConnections; // never destroyed: globals close after every static
+    return *connections;
+}
+
+void closeAtApplicationExit()
+{
+    OpenConnections &connections = openConnections();
+    QSet<ConnectionPrivate *> open;
+    {
+        QMutexLocker lock(&connections.mutex);
+        open = std::exchange(connections.open, {});
+        connections.closingAtExit = false;
+    }
+    for (ConnectionPrivate *connection : std::as_const(open))
+        connection->close();
+}
+
+void remember(ConnectionPrivate *connection)
+{
+    OpenConnections &connections = openConnections();
+    QMutexLocker lock(&connections.mutex);
+    connections.open.insert(connection);
+    if (!connections.closingAtExit && QCoreApplication::instance()) {
+        qAddPostRoutine(closeAtApplicationExit);
+        connections.closingAtExit = true;
+    }
+}
+
+void forget(ConnectionPrivate *connection)
+{
+    OpenConnections &connections = openConnections();
+    QMutexLocker lock(&connections.mutex);
+    connections.open.remove(connection);
+}
+
 } // namespace
 
 // ConnectionPrivate
@@ -90,6 +233,7 @@ ConnectionPrivate::~ConnectionPrivate()
 
 void ConnectionPrivate::close()
 {
+    forget(this);
     if (connectionName.isEmpty())
         return;
     forgetStatements();
@@ -110,10 +254,14 @@ const Catalog &ConnectionPrivate::catalog()
     if (!catalogLoaded) {
         try {
             cachedCatalog.load(db, engine);
-        } catch (const DbError &) {
+        } catch (const DbError &error) {
             // Inside a transaction a failed statement makes every further one fail: no probe can tell.
             if (engine != Engine::Postgres || transactionDepth > 0 || answers())
-                throw;
+                throw DbError(error.number(),
+                              (isFull(folder) ? QStringLiteral("Der Datenträger ist voll.")
+                                              : QStringLiteral("Die Tabellen der Datenbank können nicht gelesen werden."))
+                                  + QStringLiteral("\nUrsache: ") + error.description(),
+                              error.statement());
             // Reading the catalog is the first statement of many actions: a stale connection is
             // replaced here as for any other read.
             lost = true;
@@ -175,6 +323,12 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
     if (StatementText::hasSecondStatement(text))
         throw DbError(DbError::MultipleStatements,
                       QStringLiteral("Die Anweisung enthält mehr als einen Befehl und wird nicht ausgeführt."), callerSql);
+    // PostgreSQL keeps no NUL character in a text, and its driver would cut the statement there.
+    if (engine == Engine::Postgres && holdsNul(params))
+        throw DbError(DbError::TypeMismatch,
+                      QStringLiteral("Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann "
+                                     "(ein Nullzeichen, wie es aus Binärdateien kommt)."),
+                      callerSql);
     // A write is committed on its own, not held in a burst of reads.
     if (readSnapshot && !StatementText::isQuery(text))
         endReadSnapshot();
@@ -223,7 +377,7 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
         error = query.lastError();
     }
     if (!sessionLost(error))
-        throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error), callerSql);
+        throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error, folder), callerSql);
     // The server went away. A read outside a transaction is asked again on a new connection, so a
     // connection that went stale while the program stood idle is replaced unnoticed; everything else
     // ends here, with what ran inside the transaction rolled back by the server.
@@ -278,7 +432,7 @@ bool ConnectionPrivate::connectEngine(QString *failure)
     QSqlQuery setup(db);
     if (engine == Engine::Postgres) {
         setup.exec(QStringLiteral("SET client_min_messages TO warning"));
-    } else if (!master) {
+    } else if (!master && !readOnly) {
         // A write-ahead log keeps every statement safe from crashes without waiting for the disk each
         // time, and lets readers go on while another program writes.
         setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -294,6 +448,16 @@ void ConnectionPrivate::reconnect(const QString &callerSql)
     QString failure;
     transactionDepth = 0;
     readSnapshot = false;
+    // The statements prepared in the lost session go with its driver: released on the new session, their
+    // names would be unknown there ("Unable to free statement").
+    const QHash<QString, KeptRead> lostReads = std::exchange(preparedReads, {});
+    translations.clear();
+    const QString lostName = connectionName;
+    connectionName = QStringLiteral("tabulo_db_%1").arg(s_connectionCounter.fetchAndAddRelaxed(1) + 1);
+    QSqlDatabase fresh = QSqlDatabase::cloneDatabase(db, connectionName);
+    db.close();
+    db = fresh;
+    QSqlDatabase::removeDatabase(lostName);
     if (!connectEngine(&failure)) {
         lost = true;
         throw DbError(DbError::ConnectionLost,
@@ -305,6 +469,52 @@ void ConnectionPrivate::reconnect(const QString &callerSql)
     lost = false;
     catalogLoaded = false;
     forgetStatements();
+}
+
+void ConnectionPrivate::runStatement(const QString &text, const QVariantList &params, const QString &callerSql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    run(q, text, params, callerSql);
+}
+
+void ConnectionPrivate::rebuildTable(const QString &table, const QString &column, const QString &definition,
+                                     const QString &callerSql)
+{
+    // The table as SQLite keeps it, and its indexes, which go with it when it is dropped.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?")))
+        throw DbError(DbError::StatementFailed, errorText(q.lastError()), callerSql);
+    q.addBindValue(table);
+    if (!q.exec() || !q.next())
+        throw DbError(DbError::UnknownIdentifier,
+                      QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(table), callerSql);
+    const QString createSql = q.value(0).toString();
+    QStringList indexes;
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
+    q.addBindValue(table);
+    if (q.exec()) {
+        while (q.next())
+            indexes.append(q.value(0).toString());
+    }
+    QStringList columns;
+    q.exec(QStringLiteral("PRAGMA table_info(") + SqlDialect::quote(table) + QLatin1Char(')'));
+    while (q.next())
+        columns.append(SqlDialect::quote(q.value(1).toString()));
+    q.finish();
+    const QString rebuilt = table + QStringLiteral("~neu");
+    const QString list = columns.join(QStringLiteral(", "));
+    runStatement(SqlDialect::withColumnDefinition(createSql, rebuilt, column, definition), {}, callerSql);
+    runStatement(QStringLiteral("INSERT INTO ") + SqlDialect::quote(rebuilt) + QStringLiteral(" (") + list
+                     + QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + SqlDialect::quote(table),
+                 {}, callerSql);
+    runStatement(QStringLiteral("DROP TABLE ") + SqlDialect::quote(table), {}, callerSql);
+    runStatement(QStringLiteral("ALTER TABLE ") + SqlDialect::quote(rebuilt) + QStringLiteral(" RENAME TO ")
+                     + SqlDialect::quote(table),
+                 {}, callerSql);
+    for (const QString &index : std::as_const(indexes))
+        runStatement(index, {}, callerSql);
 }
 
 void ConnectionPrivate::fillDatabaseCatalog()
@@ -375,6 +585,7 @@ void Connection::open(const QString &server, const QString &database, const QStr
     p->database = database;
     p->user = user;
     p->master = database.compare(masterDatabase(), Qt::CaseInsensitive) == 0;
+    p->readOnly = false;
     if (p->engine == Engine::None)
         throw DbError(DbError::ConnectionFailed, QStringLiteral("Kein Server angegeben."));
     if (!p->master && !validDatabaseName(database))
@@ -388,6 +599,10 @@ void Connection::open(const QString &server, const QString &database, const QStr
             throw DbError(DbError::ConnectionFailed,
                           QStringLiteral("Der Datenbankordner \"%1\" existiert nicht.").arg(server));
         }
+        // Only the per-user folder is the user's alone; a folder named as server may be shared on purpose.
+        const bool ownFolder = server.trimmed().compare(localServer(), Qt::CaseInsensitive) == 0;
+        if (ownFolder)
+            keepPrivate(p->folder, ownerOnly | QFileDevice::ExeOwner | QFileDevice::ExeUser);
         QString file = QStringLiteral(":memory:");
         if (!p->master) {
             file = sqliteFile(p->folder, database);
@@ -396,11 +611,25 @@ void Connection::open(const QString &server, const QString &database, const QStr
                 throw DbError(DbError::ConnectionFailed,
                               QStringLiteral("Die Datenbank \"%1\" existiert nicht.").arg(database));
             }
+            if (ownFolder)
+                keepDatabasePrivate(file);
         }
+        // A write-protected file, or a folder where its journal cannot be made, is opened for reading:
+        // the user sees the data and is told why nothing can be changed.
+        p->readOnly = !p->master
+            && (!QFileInfo(file).isWritable() || !QFileInfo(p->folder).isWritable() || isReadOnlyFileSystem(file));
         SqliteLibrary::configure();
         p->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), p->connectionName);
-        p->db.setDatabaseName(file);
-        p->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, timeoutSeconds) * 1000));
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, timeoutSeconds) * 1000);
+        if (p->readOnly) {
+            // Immutable: no lock or log file is made beside it, which a write-protected folder would refuse.
+            p->db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)
+                                  + QStringLiteral("?mode=ro&immutable=1"));
+            options += QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
+        } else {
+            p->db.setDatabaseName(file);
+        }
+        p->db.setConnectOptions(options);
     } else {
         p->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), p->connectionName);
         QString host = server.trimmed();
@@ -430,6 +659,7 @@ void Connection::open(const QString &server, const QString &database, const QStr
         throw DbError(DbError::ConnectionFailed, failure);
     }
     p->open = true;
+    remember(p);
 }
 
 void Connection::openMaster(const QString &server, const QString &user, const QString &password, int timeoutSeconds)
@@ -473,6 +703,11 @@ QString Connection::user() const
     return d ? d->user : QString();
 }
 
+bool Connection::isReadOnly() const
+{
+    return d && d->readOnly;
+}
+
 bool Connection::isMaster() const
 {
     return d && d->master;
@@ -491,7 +726,7 @@ int Connection::execute(const QString &sql, const QVariantList &params)
 {
     ensureOpen(sql);
     const SqlDialect::Translation t = d->translation(sql);
-    if (t.kind != SqlDialect::Translation::Kind::Statement) {
+    if (t.kind == SqlDialect::Translation::Kind::CreateDatabase || t.kind == SqlDialect::Translation::Kind::DropDatabase) {
         const bool create = t.kind == SqlDialect::Translation::Kind::CreateDatabase;
         if (!validDatabaseName(t.databaseName))
             throw DbError(DbError::StatementFailed, QStringLiteral("Ungültiger Datenbankname: ") + t.databaseName, sql);
@@ -502,8 +737,12 @@ int Connection::execute(const QString &sql, const QVariantList &params)
                 if (f.exists())
                     throw DbError(DbError::StatementFailed,
                                   QStringLiteral("Die Datenbank \"%1\" existiert bereits.").arg(t.databaseName), sql);
-                if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                    throw DbError(DbError::StatementFailed, f.errorString(), sql);
+                if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+                    throw DbError(DbError::StatementFailed,
+                                  QStringLiteral("Die Datenbankdatei \"%1\" kann nicht angelegt werden: %2")
+                                      .arg(file, isFull(d->folder) ? QStringLiteral("Der Datenträger ist voll.")
+                                                                   : f.errorString()),
+                                  sql);
             } else {
                 if (!QFile::exists(file))
                     throw DbError(DbError::StatementFailed,
@@ -529,6 +768,27 @@ int Connection::execute(const QString &sql, const QVariantList &params)
     }
     if (t.usesDatabaseCatalog && d->engine == Engine::Sqlite)
         d->fillDatabaseCatalog();
+    if (t.kind == SqlDialect::Translation::Kind::RebuildTable || !t.more.isEmpty()) {
+        // One statement of the script is several of the engine's: they succeed or fail together. Kept
+        // reads of the table would hold it open while it is replaced.
+        d->forgetStatements();
+        beginTransaction();
+        try {
+            if (t.kind == SqlDialect::Translation::Kind::RebuildTable)
+                d->rebuildTable(t.table, t.column, t.text, sql);
+            else
+                d->runStatement(t.text, params, sql);
+            for (const QString &more : t.more)
+                d->runStatement(more, {}, sql);
+            commitTransaction();
+        } catch (...) {
+            rollbackTransaction();
+            refreshCatalog();
+            throw;
+        }
+        refreshCatalog();
+        return 0;
+    }
     QSqlQuery q(d->db);
     q.setForwardOnly(true);
     const QString text = t.text;
@@ -544,6 +804,14 @@ int Connection::execute(const QString &sql, const QVariantList &params)
     if (schema)
         refreshCatalog();
     return affected;
+}
+
+void Connection::lockRows(const QString &query)
+{
+    ensureOpen(query);
+    if (d->engine != Engine::Postgres || d->transactionDepth == 0)
+        return;
+    d->runStatement(d->translation(query).text + QStringLiteral(" FOR UPDATE"), {}, query);
 }
 
 void Connection::renameDatabase(const QString &from, const QString &to)

@@ -77,6 +77,9 @@ public:
     QString database() const;
     QString user() const;
     bool isMaster() const;
+    /** True when the database could be opened for reading only (SQLite: the file or its folder is
+     *  write-protected); every write then fails with that cause. */
+    bool isReadOnly() const;
 
     /**
      * Runs one statement that returns no rows (or whose rows are not wanted) and returns the number of
@@ -95,6 +98,14 @@ public:
 
     /** The statement as it is sent to this connection's engine. */
     QString translate(const QString &sql) const;
+
+    /**
+     * Inside a transaction: holds the rows a query reads until the transaction ends, so that no other
+     * program adds a row below them meanwhile; a save that adds one waits for the end, and finds them gone
+     * after a delete (see Recordset). PostgreSQL locks them for update; SQLite's one writer holds the whole
+     * database already, so nothing is done there. Throws DbError.
+     */
+    void lockRows(const QString &query);
 
     /** Transactions. Calls nest: only the outermost begin/commit reach the engine; a rollback at any
      *  depth rolls the whole transaction back and ends it. */

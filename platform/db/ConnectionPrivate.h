@@ -57,6 +57,11 @@ public:
     /** Ends the read transaction of Connection::beginReadSnapshot(), if one is open. */
     void endReadSnapshot();
     void fillDatabaseCatalog();
+    /** run() on a query of its own. */
+    void runStatement(const QString &text, const QVariantList &params, const QString &callerSql);
+    /** SQLite: builds the table anew with one column's definition replaced (or one column added, when
+     *  column is empty), keeping its rows and indexes. Runs inside the caller's transaction. */
+    void rebuildTable(const QString &table, const QString &column, const QString &definition, const QString &callerSql);
     /** Opens the engine connection with the stored login; false (and the engine's text) when it fails. */
     bool connectEngine(QString *errorText);
     /** True when a failed statement's error tells that the server's session is gone. */
@@ -76,6 +81,8 @@ public:
     int timeoutSeconds = 5;
     QString folder; // SQLite only
     bool master = false;
+    /** SQLite: the file or its folder is write-protected; the database is open for reading only. */
+    bool readOnly = false;
     bool open = false;
     /** The server went away: the next action connects again before it runs. */
     bool lost = false;

@@ -407,9 +407,90 @@ void Recordset::flushPending()
     m_changed.clear();
 }
 
+namespace {
+
+// The tables a parent key column points to: a child row names its parent by the parent table's id.
+QString parentTable(const QString &keyColumn)
+{
+    static const QHash<QString, QString> parents = [] {
+        QHash<QString, QString> h;
+        const char *pairs[][2] = { { "KundenID", "Kunden" }, { "ServerID", "Server" },
+            { "ArbeitstationID", "Arbeitstation" }, { "RouterID", "Router" }, { "DruckerID", "Drucker" },
+            { "NICID", "NIC" }, { "DHCPID", "DHCP" }, { "BereichID", "DHCP_Bereiche" }, { "DNSID", "DNS" },
+            { "ZonenID", "DNS_Zonen" }, { "LaufwerksID", "Laufwerke" }, { "DiensteID", "Dienste" },
+            { "NetzlaufwerkID", "Netzwerk-Laufwerke" } };
+        for (const auto &pair : pairs)
+            h.insert(QString::fromUtf8(pair[0]).toCaseFolded(), QString::fromUtf8(pair[1]));
+        return h;
+    }();
+    return parents.value(keyColumn.toCaseFolded());
+}
+
+} // namespace
+
+void Recordset::holdParents(const QList<int> &fields)
+{
+    ConnectionPrivate *d = m_connection.d.get();
+    for (const int i : fields) {
+        const QVariant value = m_rows.at(m_row).at(i);
+        const QString parent = m_connection.tableSpelling(parentTable(m_fields.at(i)));
+        if (parent.isEmpty() || value.isNull() || !value.isValid() || value.toString().trimmed().isEmpty())
+            continue;
+        const QString idColumn = m_connection.columnSpelling(parent, QStringLiteral("id"));
+        if (idColumn.isEmpty())
+            continue;
+        const QString row = QStringLiteral("SELECT 1 FROM ") + SqlDialect::quote(parent) + QStringLiteral(" WHERE ")
+            + SqlDialect::quote(idColumn) + QStringLiteral(" = ?");
+        const auto found = [&](const QString &lock) {
+            QSqlQuery query(d->db);
+            d->run(query, row + lock, { value }, m_source);
+            return query.next();
+        };
+        // Held at once unless another user is deleting it right now; a parent that is not there at all
+        // is no one's deletion in progress and is left to the program's own checks, as before.
+        if (found(QStringLiteral(" FOR KEY SHARE SKIP LOCKED")) || !found(QString()))
+            continue;
+        // Being deleted: wait for that user, and refuse when the parent is gone afterwards.
+        if (!found(QStringLiteral(" FOR KEY SHARE")))
+            throw DbError(DbError::RowChanged,
+                          QStringLiteral("Der Datensatz kann nicht gespeichert werden: Der übergeordnete Datensatz "
+                                         "(Tabelle \"%1\") wurde inzwischen von einem anderen Benutzer gelöscht.")
+                              .arg(parent),
+                          m_source);
+    }
+}
+
 void Recordset::insertRow()
 {
     m_connection.ensureOpen(m_source);
+    ConnectionPrivate *d = m_connection.d.get();
+    // A row is added only below a parent that exists: on PostgreSQL the parent is held until the row is
+    // written, so a delete of the parent by another user either waits for the new row (and deletes it
+    // too) or has gone first (and the save is refused). SQLite's one writer does this by itself.
+    if (d->engine == Engine::Postgres) {
+        QList<int> parentKeys;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_changed.at(i) && !parentTable(m_fields.at(i)).isEmpty())
+                parentKeys.append(i);
+        }
+        if (!parentKeys.isEmpty()) {
+            m_connection.beginTransaction();
+            try {
+                holdParents(parentKeys);
+                writeNewRow();
+                m_connection.commitTransaction();
+            } catch (...) {
+                m_connection.rollbackTransaction();
+                throw;
+            }
+            return;
+        }
+    }
+    writeNewRow();
+}
+
+void Recordset::writeNewRow()
+{
     ConnectionPrivate *d = m_connection.d.get();
     QStringList columns;
     QStringList marks;
@@ -476,6 +557,24 @@ void Recordset::updateRow()
     if (assignments.isEmpty())
         return;
     const QString idColumn = m_connection.columnSpelling(m_baseTable, m_fields.at(m_idColumn));
+    // A row moved to another parent: that parent is held as for a new row.
+    QList<int> parentKeys;
+    if (d->engine == Engine::Postgres) {
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_changed.at(i) && !parentTable(m_fields.at(i)).isEmpty())
+                parentKeys.append(i);
+        }
+    }
+    const bool holding = !parentKeys.isEmpty();
+    if (holding) {
+        m_connection.beginTransaction();
+        try {
+            holdParents(parentKeys);
+        } catch (...) {
+            m_connection.rollbackTransaction();
+            throw;
+        }
+    }
     QString sql = QStringLiteral("UPDATE ") + SqlDialect::quote(m_baseTable) + QStringLiteral(" SET ")
         + assignments.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + SqlDialect::quote(idColumn)
         + QStringLiteral("=?");
@@ -483,12 +582,21 @@ void Recordset::updateRow()
         sql += QStringLiteral(" AND ") + condition;
     values.append(id);
     values += originals;
-    QSqlQuery query(d->db);
-    d->run(query, sql, values, sql);
-    if (query.numRowsAffected() == 0)
-        throw DbError(DbError::RowChanged,
-                      QStringLiteral("Der Datensatz wurde seit dem Lesen geändert oder gelöscht und kann nicht gespeichert werden."),
-                      m_source);
+    try {
+        QSqlQuery query(d->db);
+        d->run(query, sql, values, sql);
+        if (query.numRowsAffected() == 0)
+            throw DbError(DbError::RowChanged,
+                          QStringLiteral("Der Datensatz wurde seit dem Lesen geändert oder gelöscht und kann nicht "
+                                         "gespeichert werden."),
+                          m_source);
+    } catch (...) {
+        if (holding)
+            m_connection.rollbackTransaction();
+        throw;
+    }
+    if (holding)
+        m_connection.commitTransaction();
 }
 
 } // namespace Db

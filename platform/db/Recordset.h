@@ -121,6 +121,10 @@ private:
     void readRows(QSqlQuery &query);
     void flushPending();
     void insertRow();
+    void writeNewRow();
+    /** PostgreSQL, inside a transaction: holds the parent rows the given parent key fields name; throws
+     *  DbError (RowChanged) when one is gone. */
+    void holdParents(const QList<int> &fields);
     void updateRow();
     QVariant storedValue(int column, const QVariant &value) const;
 

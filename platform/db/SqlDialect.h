@@ -19,10 +19,16 @@ class SqlDialect
 public:
     struct Translation
     {
-        enum class Kind { Statement, CreateDatabase, DropDatabase };
+        enum class Kind { Statement, CreateDatabase, DropDatabase, RebuildTable };
         Kind kind = Kind::Statement;
-        /** The engine's statement (Kind::Statement). */
+        /** The engine's statement (Kind::Statement); for Kind::RebuildTable the new column definition. */
         QString text;
+        /** Further engine statements of the same one, run after text (SQLite adds one column per statement). */
+        QStringList more;
+        /** Kind::RebuildTable (SQLite cannot change a column in place): the table in its real spelling, and
+         *  the column whose definition text replaces its own (empty: text is added as a new column). */
+        QString table;
+        QString column;
         /** The database named by Create/DROP Database. */
         QString databaseName;
         /** True for CREATE, DROP and ALTER: the catalog must be read again afterwards. */
@@ -37,6 +43,12 @@ public:
     static Translation translate(const QString &sql, Engine engine, const Catalog &catalog);
     /** The table after the first FROM of a SELECT (as written), when it is the only one; else empty. */
     static QString singleSourceTable(const QString &sql);
+    /**
+     * The CREATE TABLE statement createSql (as SQLite keeps it) for the table newName, with the definition of
+     * column replaced by definition, or with definition added when column is empty or not found.
+     */
+    static QString withColumnDefinition(const QString &createSql, const QString &newName, const QString &column,
+                                        const QString &definition);
     /** An identifier quoted for either engine. */
     static QString quote(const QString &name);
 

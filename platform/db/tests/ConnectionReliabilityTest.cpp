@@ -3,7 +3,11 @@
 #include <db/DbError.h>
 #include <db/Recordset.h>
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
@@ -43,6 +47,11 @@ private Q_SLOTS:
     void postgres_staleConnectionIsReopenedByTheNextRead();
     void postgres_serverAwayGivesOneErrorAndTheNextActionReconnects();
     void postgres_lostInsideTransaction_nothingHalfWritten();
+    void postgres_lostSessionReleasesItsStatementsQuietly();
+    void sqlite_writeProtectedDisk_opensForReading();
+    void sqlite_fullDisk_isToldAsSuch();
+    void postgres_errorsAreToldInGermanWithTheEnginesCause_data();
+    void postgres_errorsAreToldInGermanWithTheEnginesCause();
     void secondStatement_isNeverRun_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
     void secondStatement_isNeverRun();
     void identifiers_areCheckedAgainstTheCatalog_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
@@ -246,6 +255,185 @@ void ConnectionReliabilityTest::identifiers_areCheckedAgainstTheCatalog()
         }
     }
     QVERIFY_THROWS_EXCEPTION(DbError, connection.checkedColumn(QStringLiteral("Server"), QStringLiteral("ID=1 or 1")));
+}
+
+void ConnectionReliabilityTest::postgres_lostSessionReleasesItsStatementsQuietly()
+{
+    requirePostgres();
+    TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection program;
+    program.open(db.server(), db.databaseName(), db.user(), db.password());
+    program.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Alpha')"));
+    // Reads of one shape are prepared once on the server and kept.
+    for (int id = 1; id <= 3; ++id) {
+        Recordset rs;
+        rs.open(QStringLiteral("Select * from Kunden where id = %1").arg(id), program);
+    }
+    Connection admin = db.connection();
+    cutOtherSessions(admin);
+
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to free statement")));
+    QCOMPARE(customers(program), 1);
+    Recordset again;
+    again.open(QStringLiteral("Select * from Kunden where id = 1"), program);
+    QCOMPARE(again.recordCount(), 1);
+    program.execute(QStringLiteral("ALTER TABLE [Grid] ADD [Neu] nvarchar(20) NULL")); // forgets every kept statement
+    program.close();
+}
+
+void ConnectionReliabilityTest::postgres_errorsAreToldInGermanWithTheEnginesCause_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("german");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing table") << QStringLiteral("Delete from [Gibt es nicht]") << QVariantList()
+                                   << QStringLiteral("Die Tabelle gibt es in der Datenbank nicht.")
+                                   << QStringLiteral("Ursache: relation \"Gibt es nicht\" does not exist");
+    QTest::newRow("missing column") << QStringLiteral("Select Nichts from Kunden") << QVariantList()
+                                    << QStringLiteral("Die Spalte gibt es in der Tabelle nicht.")
+                                    << QStringLiteral("Ursache: column \"Nichts\" does not exist");
+    QTest::newRow("nul character") << QStringLiteral("Insert into Kunden (Kunde) Values (?)")
+                                   << QVariantList { QString(QStringLiteral("Müller") + QChar(0) + QStringLiteral("GmbH")) }
+                                   << QStringLiteral("Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann")
+                                   << QStringLiteral("Nullzeichen");
+}
+
+void ConnectionReliabilityTest::postgres_errorsAreToldInGermanWithTheEnginesCause()
+{
+    QFETCH(QString, statement);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, german);
+    QFETCH(QString, cause);
+    requirePostgres();
+    TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection connection = db.connection();
+    try {
+        if (statement.startsWith(QLatin1String("Select"))) {
+            Recordset rs;
+            rs.open(statement, connection);
+        } else {
+            connection.execute(statement, values);
+        }
+        QFAIL("the statement succeeded");
+    } catch (const DbError &error) {
+        const QString text = error.description();
+        QVERIFY2(text.startsWith(german), qPrintable(text));
+        QVERIFY2(text.contains(cause), qPrintable(text));
+        // nothing of the driver's framing: no error code in parentheses, no position in the statement
+        QVERIFY2(!text.contains(QLatin1String("()")) && !text.contains(QLatin1String("(42")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("LINE ")) && !text.contains(QLatin1String("ERROR:")), qPrintable(text));
+    }
+    QCOMPARE(customers(connection), 0);
+}
+
+namespace {
+
+/** A small file system of its own, mounted while the object lives (needs the rights to mount). */
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString &size)
+    {
+        m_mounted = m_dir.isValid()
+            && QProcess::execute(QStringLiteral("mount"), { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                           QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_dir.path() })
+                == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), m_dir.path() });
+    }
+    bool isMounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+    bool makeReadOnly() const
+    {
+        return QProcess::execute(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,ro"), m_dir.path() }) == 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+/** A database "Tabulo" with one customer in folder, made and closed. */
+void makeDatabase(const QString &folder)
+{
+    Connection master;
+    master.openMaster(folder, QString(), QString());
+    master.execute(QStringLiteral("Create Database [Tabulo]"));
+    master.close();
+    Connection c;
+    c.open(folder, QStringLiteral("Tabulo"), QString(), QString());
+    c.execute(QStringLiteral("CREATE TABLE [Kunden] ([id] int IDENTITY (1, 1) NOT NULL PRIMARY KEY, [Kunde] nvarchar(max) NULL)"));
+    c.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Alpha')"));
+    c.close();
+}
+
+} // namespace
+
+void ConnectionReliabilityTest::sqlite_writeProtectedDisk_opensForReading()
+{
+    SmallDisk disk(QStringLiteral("4m"));
+    if (!disk.isMounted())
+        QSKIP("needs the rights to mount a small file system");
+    makeDatabase(disk.path());
+    QVERIFY(disk.makeReadOnly());
+
+    Connection connection;
+    connection.open(disk.path(), QStringLiteral("Tabulo"), QString(), QString());
+    QVERIFY(connection.isReadOnly());
+    QCOMPARE(customers(connection), 1);
+    try {
+        connection.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Beta')"));
+        QFAIL("a write to a write-protected database succeeded");
+    } catch (const DbError &error) {
+        QVERIFY2(error.description().startsWith(QStringLiteral("Die Datenbank ist schreibgeschützt")),
+                 qPrintable(error.description()));
+    }
+    connection.close();
+}
+
+void ConnectionReliabilityTest::sqlite_fullDisk_isToldAsSuch()
+{
+    SmallDisk disk(QStringLiteral("1m"));
+    if (!disk.isMounted())
+        QSKIP("needs the rights to mount a small file system");
+    makeDatabase(disk.path());
+    Connection connection;
+    connection.open(disk.path(), QStringLiteral("Tabulo"), QString(), QString());
+    // The rest of the disk is taken by another file.
+    QFile filler(QDir(disk.path()).filePath(QStringLiteral("Füllung")));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    try {
+        for (int i = 0; i < 200; ++i)
+            connection.execute(QStringLiteral("Insert into Kunden (Kunde) Values (?)"), { QString(2000, QLatin1Char('K')) });
+        QFAIL("writes to a full disk succeeded");
+    } catch (const DbError &error) {
+        QVERIFY2(error.description().contains(QStringLiteral("voll")), qPrintable(error.description()));
+        QVERIFY2(error.description().contains(QStringLiteral("Ursache: ")), qPrintable(error.description()));
+    }
+    connection.close();
+
+    // A database cannot even be made there.
+    Connection master;
+    master.openMaster(disk.path(), QString(), QString());
+    try {
+        master.execute(QStringLiteral("Create Database [Zweite]"));
+        Connection second;
+        second.open(disk.path(), QStringLiteral("Zweite"), QString(), QString());
+        second.execute(QStringLiteral("CREATE TABLE [Kunden] ([id] int IDENTITY (1, 1) NOT NULL PRIMARY KEY, [Kunde] nvarchar(max) NULL)"));
+        QFAIL("a database was made on a full disk");
+    } catch (const DbError &error) {
+        QVERIFY2(error.description().contains(QStringLiteral("voll")), qPrintable(error.description()));
+    }
 }
 
 QTEST_GUILESS_MAIN(ConnectionReliabilityTest)

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void databaseCatalog_createQueryDrop();
     void tableScript_translatedPerEngine_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
     void tableScript_translatedPerEngine();
+    void updateScriptStatements_translatedPerEngine_data();
+    void updateScriptStatements_translatedPerEngine();
 };
 
 void DbDialectTest::gridQuery_everyNodeKindLowerCased_data()
@@ -370,6 +372,104 @@ void DbDialectTest::tableScript_translatedPerEngine()
     Recordset rs;
     rs.open(QStringLiteral("Select * from [Extra Tabelle]"), c);
     QCOMPARE(rs.value(QStringLiteral("ID")).toInt(), 1);
+}
+
+void DbDialectTest::updateScriptStatements_translatedPerEngine_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected");
+    const QStringList grid = {"id", "Selection", "Layout"};
+    const QStringList dienste = {"id", "ServerID", "ArbeitstationID", "Name", "Notiz", "Service", "Status"};
+    struct Case
+    {
+        const char *name;
+        QStringList statements;
+        QString table;
+        QStringList columns;
+        QString check;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"add nvarchar(max)",
+         {"ALTER TABLE [Grid] ADD [NeuC] nvarchar(max) NULL", "INSERT INTO Grid (Selection, neuc) VALUES ('x', 'Wert')"},
+         "Grid", grid + QStringList{"NeuC"}, "Select NeuC AS Ergebnis from Grid where Selection = 'x'", "Wert"},
+        {"add nvarchar(255), table in other case",
+         {"ALTER TABLE [grid] ADD [NeuC] nvarchar(255) NULL", "INSERT INTO Grid (Selection, NeuC) VALUES ('x', 'Wert')"},
+         "Grid", grid + QStringList{"NeuC"}, "Select NeuC AS Ergebnis from Grid where Selection = 'x'", "Wert"},
+        {"add column ntext",
+         {"ALTER TABLE Grid ADD COLUMN [NeuC] ntext", "INSERT INTO Grid (Selection, NeuC) VALUES ('x', 'Wert')"},
+         "Grid", grid + QStringList{"NeuC"}, "Select NeuC AS Ergebnis from Grid where Selection = 'x'", "Wert"},
+        {"add two columns",
+         {"ALTER TABLE [Grid] ADD [NeuA] int NULL, [NeuB] ntext NULL", "INSERT INTO Grid (Selection, NeuA) VALUES ('x', 5)"},
+         "Grid", grid + QStringList{"NeuA", "NeuB"}, "Select NeuA + 1 AS Ergebnis from Grid where Selection = 'x'", "6"},
+        {"add with default, owner named",
+         {"INSERT INTO Grid (Selection) VALUES ('x')",
+          "ALTER TABLE [dbo].[Grid] ADD [NeuC] nvarchar(50) NOT NULL CONSTRAINT [DF_Grid_NeuC] DEFAULT N'leer'"},
+         "Grid", grid + QStringList{"NeuC"}, "Select NeuC AS Ergebnis from Grid where Selection = 'x'", "leer"},
+        {"add identity to a table with rows",
+         {"INSERT INTO sysupdate (Programm) VALUES ('a')", "INSERT INTO sysupdate (Programm) VALUES ('b')",
+          "ALTER TABLE [sysupdate] ADD [id] int IDENTITY (1, 1) NOT NULL PRIMARY KEY",
+          "INSERT INTO sysupdate (Programm) VALUES ('c')"},
+         "sysupdate", {"Programm", "Version", "Command", "id"},
+         "Select Count(Distinct id) AS Ergebnis from sysupdate where id > 0", "3"},
+        {"alter column type and null",
+         {"INSERT INTO Dienste (Name, Status) VALUES ('x', -1)",
+          "ALTER TABLE [Dienste] ALTER COLUMN [status] nvarchar(20) NULL",
+          "INSERT INTO Dienste (Name, Status) VALUES ('y', 'aktiv')"},
+         "Dienste", dienste, "Select Count(*) AS Ergebnis from Dienste where Status = '-1' or Status = 'aktiv'", "2"},
+        {"alter column not null",
+         {"INSERT INTO Grid (Selection) VALUES ('x')", "ALTER TABLE [Grid] ALTER COLUMN [Selection] nvarchar(100) NOT NULL"},
+         "Grid", grid, "Select Selection AS Ergebnis from Grid", "x"},
+        {"drop column", {"INSERT INTO Grid (Selection) VALUES ('x')", "ALTER TABLE [Grid] DROP COLUMN [layout]"},
+         "Grid", {"id", "Selection"}, "Select Selection AS Ergebnis from Grid", "x"},
+        {"drop two columns", {"ALTER TABLE [Router] DROP COLUMN [Notiz], [Installationsdatum]"},
+         "Router", {"id", "KundenID", "Name"}, "Select Count(*) AS Ergebnis from Router", "0"},
+        {"create and drop index",
+         {"CREATE NONCLUSTERED INDEX [IX_Kunden_Kunde] ON [kunden] ([Kunde] ASC)", "DROP INDEX [Kunden].[IX_Kunden_Kunde]",
+          "CREATE UNIQUE CLUSTERED INDEX [IX_Kunden_Kunde] ON [Kunden] ([Kunde])", "DROP INDEX [IX_Kunden_Kunde] ON [Kunden]",
+          "INSERT INTO Kunden (Kunde) VALUES ('a')"},
+         "Router", {"id", "KundenID", "Name", "Installationsdatum", "Notiz"}, "Select Kunde AS Ergebnis from Kunden", "a"},
+        {"create table with defaults",
+         {"CREATE TABLE [Lizenzen] ([id] int IDENTITY (1, 1) NOT NULL PRIMARY KEY, [ServerID] int NULL, "
+          "[Schlüssel] nvarchar(255) NULL, [Anzahl] int NOT NULL DEFAULT (1), [Erfasst] datetime NULL DEFAULT getdate())",
+          "INSERT INTO Lizenzen (ServerID) VALUES (7)"},
+         "lizenzen", {"id", "ServerID", "Schlüssel", "Anzahl", "Erfasst"},
+         "Select Anzahl AS Ergebnis from Lizenzen where Erfasst is not null", "1"},
+    };
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const Case &c : cases)
+            QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QString::fromUtf8(c.name)))
+                << engine << c.statements << c.table << c.columns << c.check << c.expected;
+    }
+}
+
+void DbDialectTest::updateScriptStatements_translatedPerEngine()
+{
+    QFETCH(QString, engine);
+    QFETCH(QStringList, statements);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    for (const QString &statement : std::as_const(statements)) {
+        try {
+            c.execute(statement);
+        } catch (const DbError &error) {
+            QFAIL(qPrintable(statement + QStringLiteral(" -> ") + c.translate(statement) + QStringLiteral(": ")
+                             + error.description()));
+        }
+    }
+    QCOMPARE(c.columnNames(table), columns);
+    Recordset rs;
+    rs.open(check, c);
+    QCOMPARE(rs.value(QStringLiteral("Ergebnis")).toString(), expected);
 }
 
 QTEST_GUILESS_MAIN(DbDialectTest)

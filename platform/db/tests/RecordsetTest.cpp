@@ -195,25 +195,30 @@ void RecordsetTest::newRows_getFreshIdsAndNullParentKeys()
         rs.updateBatch();
         return rs.value(QStringLiteral("ID")).toInt();
     };
-    const int first = addPrinter(7);
-    const int second = addPrinter(7);
+    // the printers' server: a row is added only below a parent that exists
+    c.execute(QStringLiteral("Insert into Server (Name) Values ('S')"));
+    Recordset servers;
+    servers.open(QStringLiteral("Select id from Server"), c);
+    const int server = servers.value(QStringLiteral("id")).toInt();
+    const int first = addPrinter(server);
+    const int second = addPrinter(server);
     QVERIFY(first > 0);
     QCOMPARE(second, first + 1);
     c.execute(QStringLiteral("Delete from [Drucker] where [id] = ") + QString::number(second));
     // a deleted id is never handed out again: editors and the tree keep ids in their keys
-    const int third = addPrinter(7);
+    const int third = addPrinter(server);
     QVERIFY2(third > second, qPrintable(QString::number(third)));
     // an empty text in a key column is Null, and a key not assigned stays Null
     const int fourth = addPrinter(QString(QLatin1String("")));
 
     Recordset back;
     back.open(QStringLiteral("Select * from Drucker where id=") + QString::number(third), c);
-    QCOMPARE(back.value(QStringLiteral("ServerID")).toInt(), 7);
+    QCOMPARE(back.value(QStringLiteral("ServerID")).toInt(), server);
     QVERIFY(back.value(QStringLiteral("ArbeitstationID")).isNull());
     back.open(QStringLiteral("Select * from Drucker where id=") + QString::number(fourth), c);
     QVERIFY(back.value(QStringLiteral("ServerID")).isNull());
     Recordset byParent;
-    byParent.open(QStringLiteral("Select * from [drucker] where [serverid] = 7"), c);
+    byParent.open(QStringLiteral("Select * from [drucker] where [serverid] = ") + QString::number(server), c);
     QCOMPARE(byParent.recordCount(), 2);
 }
 
