@@ -698,25 +698,8 @@ QString translateCreateTable(const QString &sql, const QList<Token> &tokens, Eng
     QString out = QStringLiteral("CREATE TABLE ") + SqlDialect::quote(known.isEmpty() ? tokens.at(nameToken).value : known)
         + QStringLiteral(" (");
     QStringList definitions;
-    QList<Token> current;
-    int depth = 0;
-    int i = open + 1;
-    for (; i < tokens.size(); ++i) {
-        const Token &t = tokens.at(i);
-        if (t.type == Token::Type::Symbol && t.value == QLatin1String("(")) {
-            ++depth;
-        } else if (t.type == Token::Type::Symbol && t.value == QLatin1String(")")) {
-            if (depth == 0)
-                break;
-            --depth;
-        } else if (depth == 0 && t.type == Token::Type::Symbol && t.value == QLatin1String(",")) {
-            definitions.append(columnDefinition(sql, current, engine, catalog));
-            current.clear();
-            continue;
-        }
-        current.append(t);
-    }
-    definitions.append(columnDefinition(sql, current, engine, catalog));
+    for (const QList<Token> &definition : splitAtCommas(tokens, open + 1))
+        definitions.append(columnDefinition(sql, definition, engine, catalog));
     definitions.removeAll(QString());
     return out + definitions.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
