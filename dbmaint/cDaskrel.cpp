@@ -356,8 +356,10 @@ qint32 cDaskrel::Private::createTables(QString &fileName, QStringList *createdTa
         try {
             command.setCommandText(statement);
             command.execute();
+            // The table's name, after its owner where the script names one: [dbo].[Kunden]
             static const QRegularExpression createTable(
-                QStringLiteral("^\\s*create\\s+table\\s+(?:\\[([^\\]]+)\\]|\"([^\"]+)\"|([^\\s(]+))"),
+                QStringLiteral("^\\s*create\\s+table\\s+(?:(?:\\[[^\\]]+\\]|\"[^\"]+\"|[^\\s(.\\[\"]+)\\s*\\.\\s*)?"
+                               "(?:\\[([^\\]]+)\\]|\"([^\"]+)\"|([^\\s(]+))"),
                 QRegularExpression::CaseInsensitiveOption);
             const QRegularExpressionMatch match = createTable.match(statement);
             if (createdTables && match.hasMatch())

@@ -89,6 +89,12 @@ private Q_SLOTS:
     void updateDatabase_noStatements_deletesFile_data();
     void updateDatabase_noStatements_deletesFile();
     void updateDatabase_missingFile_touchesNoServer();
+    void updateDatabase_managementStudioScripts_carriedOver_data();
+    void updateDatabase_managementStudioScripts_carriedOver();
+    void updateDatabase_formWithoutCounterpart_refusedNamingIt_data();
+    void updateDatabase_formWithoutCounterpart_refusedNamingIt();
+    void databaseExist_tableScriptNamingOwner_isComplete_data() { addEngines(); }
+    void databaseExist_tableScriptNamingOwner_isComplete();
 
     void unreachableServer_reportsOnce_data();
     void unreachableServer_reportsOnce();
@@ -496,6 +502,203 @@ void cDaskrelTest::credentials_withSeparatorsAndCatalogNames_work()
     Db::Recordset rows;
     rows.open(QStringLiteral("Select Name from Eins"), connection);
     QCOMPARE(rows.recordCount(), 1);
+}
+
+void cDaskrelTest::updateDatabase_managementStudioScripts_carriedOver_data()
+{
+    TestDatabase::addEngineColumn();
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("check"); // one column "Ergebnis", rows in order
+    QTest::addColumn<QStringList>("expected");
+    const QString storage = QStringLiteral(" WITH (PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, "
+                                           "DROP_EXISTING = OFF, ONLINE = OFF, ALLOW_ROW_LOCKS = ON, "
+                                           "ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]");
+    const QString customers = QStringLiteral("SELECT Kunde AS Ergebnis FROM Kunden ORDER BY id");
+    struct Case
+    {
+        const char *name;
+        QStringList statements;
+        QString check;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"bracketed types",
+         {QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD [Kürzel] [nvarchar](50) NULL, [Anzahl] [int] NULL, "
+                         "[Erfasst] [datetime] NULL, [Betrag] [decimal](18, 2) NULL, [Schlüssel] [uniqueidentifier] NULL, "
+                         "[Memo] [nvarchar](max) NULL, [Bild] [varbinary](max) NULL"),
+          QStringLiteral("UPDATE [dbo].[Kunden] SET [Kürzel] = N'AB', [Anzahl] = 5, [Erfasst] = '2024-01-02 03:04:05', "
+                         "[Betrag] = 12.25, [Schlüssel] = N'6F9619FF-8B86-D011-B42D-00C04FC964FF', [Memo] = N'lang' "
+                         "WHERE [id] = 1"),
+          QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde], [Anzahl], [Betrag]) VALUES (N'D', 7, 0.5)")},
+         QStringLiteral("SELECT Kunde || ':' || Kürzel || ':' || CAST(Anzahl + 1 AS int) || ':' || CAST(Betrag * 100 AS int) "
+                        "|| ':' || Memo AS Ergebnis FROM Kunden WHERE Erfasst IS NOT NULL AND Schlüssel IS NOT NULL "
+                        "UNION ALL SELECT Kunde || ':' || CAST(Anzahl AS int) || ':' || CAST(Betrag * 100 AS int) FROM Kunden "
+                        "WHERE Kürzel IS NULL AND Anzahl IS NOT NULL"),
+         {"A:AB:6:1225:lang", "D:7:50"}},
+        {"table with owner, keys, collation and defaults",
+         {QStringLiteral("CREATE TABLE [dbo].[Lizenzen]([id] [int] IDENTITY(1,1) NOT NULL, [ServerID] [int] NULL, "
+                         "[Name] [nvarchar](50) COLLATE Latin1_General_CI_AS NOT NULL, "
+                         "[Anzahl] [int] NOT NULL CONSTRAINT [DF_Lizenzen_Anzahl] DEFAULT ((1)), "
+                         "[Erfasst] [datetime] NULL CONSTRAINT [DF_Lizenzen_Erfasst] DEFAULT (getdate()), "
+                         "CONSTRAINT [PK_Lizenzen] PRIMARY KEY CLUSTERED ([id] ASC)")
+              + storage + QStringLiteral(") ON [PRIMARY]"),
+          QStringLiteral("INSERT INTO [dbo].[Lizenzen] ([ServerID], [Name]) VALUES (7, N'Office')"),
+          QStringLiteral("INSERT INTO [dbo].[Lizenzen] ([ServerID], [Name], [Anzahl]) VALUES (7, N'Visio', 3)"),
+          QStringLiteral("DELETE FROM [dbo].[Lizenzen] WHERE [Name] = N'Visio'"),
+          QStringLiteral("ALTER TABLE [dbo].[Lizenzen] ALTER COLUMN [Name] [nvarchar](100) COLLATE Latin1_General_CI_AS "
+                         "NOT NULL"),
+          QStringLiteral("INSERT INTO [dbo].[Lizenzen] ([ServerID], [Name]) VALUES (8, N'Project')")},
+         QStringLiteral("SELECT id || ':' || Name || ':' || Anzahl AS Ergebnis FROM Lizenzen WHERE Erfasst IS NOT NULL "
+                        "ORDER BY id"),
+         {"1:Office:1", "3:Project:1"}},
+        {"default constraint added and dropped",
+         {QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD [Status] [nvarchar](20) COLLATE Latin1_General_CI_AS NULL"),
+          QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD CONSTRAINT [DF_Kunden_Status] DEFAULT (N'leer') FOR [Status]"),
+          QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'D')"),
+          QStringLiteral("ALTER TABLE [dbo].[Kunden] DROP CONSTRAINT [DF_Kunden_Status]"),
+          QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'E')")},
+         QStringLiteral("SELECT id || ':' || Kunde || ':' || COALESCE(Status, '-') AS Ergebnis FROM Kunden ORDER BY id"),
+         {"1:A:-", "2:B:-", "4:D:leer", "5:E:-"}},
+        {"column with the server's clock as default",
+         {QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD [Angelegt] [datetime] NULL DEFAULT getdate()"),
+          QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'D')")},
+         QStringLiteral("SELECT id || ':' || Kunde AS Ergebnis FROM Kunden WHERE Angelegt IS NOT NULL ORDER BY id"),
+         {"1:A", "2:B", "4:D"}},
+        {"one index name on two tables",
+         {QStringLiteral("CREATE NONCLUSTERED INDEX [IX_Name] ON [dbo].[Server] ([Name] ASC)") + storage,
+          QStringLiteral("CREATE UNIQUE NONCLUSTERED INDEX [IX_Name] ON [dbo].[Kunden] ([Kunde] ASC)") + storage,
+          QStringLiteral("DROP INDEX [dbo].[Server].[IX_Name]"),
+          QStringLiteral("CREATE NONCLUSTERED INDEX [IX_Name] ON [dbo].[Server] ([Name] ASC, [Domäne] DESC)") + storage,
+          QStringLiteral("DROP INDEX [IX_Name] ON [dbo].[Kunden] WITH ( ONLINE = OFF )"),
+          QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'A')")},
+         customers, {"A", "B", "A"}},
+    };
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const Case &c : cases)
+            QTest::addRow("%s: %s", qPrintable(engine), c.name) << engine << c.statements << c.check << c.expected;
+    }
+}
+
+void cDaskrelTest::updateDatabase_managementStudioScripts_carriedOver()
+{
+    QFETCH(QString, engine);
+    QFETCH(QStringList, statements);
+    QFETCH(QString, check);
+    QFETCH(QStringList, expected);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Db::Connection connection = db.connection();
+    // customers 1 and 2 stay, 3 was deleted: its id is never handed out again
+    for (const char *name : { "A", "B", "C" })
+        connection.execute(QStringLiteral("Insert into Kunden (Kunde) Values (?)"), { QString::fromLatin1(name) });
+    connection.execute(QStringLiteral("Delete from Kunden where Kunde = 'C'"));
+    connection.close();
+
+    QStringList lines { QStringLiteral("Count=%1").arg(statements.size()) };
+    for (qsizetype n = 0; n < statements.size(); ++n)
+        lines.append(QStringLiteral("SQL%1=%2").arg(n + 1).arg(statements.at(n)));
+    const QString file = QDir(m_folder->path()).filePath(QStringLiteral("1.01.0091.sql"));
+    writeFile(file, script(lines));
+
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    const qint32 result = daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file);
+    const QList<Event> raised = events(spy);
+    QVERIFY2(raised.isEmpty(), qPrintable(raised.isEmpty() ? QString() : raised.at(0).comment + QStringLiteral(": ")
+                                                 + raised.at(0).description + QStringLiteral("\n") + raised.at(0).sql));
+    QCOMPARE(result, 1);
+    QVERIFY(!QFile::exists(file));
+
+    connection = open(db);
+    Db::Recordset rows;
+    rows.open(check, connection);
+    QStringList found;
+    for (; !rows.eof(); rows.moveNext())
+        found.append(rows.value(QStringLiteral("Ergebnis")).toString());
+    QCOMPARE(found, expected);
+    rows.open(QStringLiteral("Select id, Kunde from Kunden where id < 3 order by id"), connection);
+    QCOMPARE(rows.recordCount(), 2);
+    QCOMPARE(rows.value(1, 1).toString(), QStringLiteral("B"));
+    connection.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Neu')"));
+    rows.open(QStringLiteral("Select Max(id) AS Letzte, Count(*) AS Anzahl from Kunden"), connection);
+    QVERIFY(rows.value(QStringLiteral("Letzte")).toInt() > 3);
+    QCOMPARE(rows.value(QStringLiteral("Letzte")).toInt(), 3 + rows.value(QStringLiteral("Anzahl")).toInt() - 2);
+}
+
+void cDaskrelTest::updateDatabase_formWithoutCounterpart_refusedNamingIt_data()
+{
+    TestDatabase::addEngineColumn();
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("sqliteOnly"); // PostgreSQL carries it over
+    const QList<std::tuple<const char *, QString, QString, bool>> cases = {
+        { "batch setting", QStringLiteral("SET ANSI_NULLS ON"), QStringLiteral("SET ANSI_NULLS"), false },
+        { "procedure", QStringLiteral("EXEC sp_rename 'Kunden.Notiz', 'Bemerkung', 'COLUMN'"),
+            QStringLiteral("EXEC sp_rename"), false },
+        { "index dropping duplicates",
+            QStringLiteral("CREATE UNIQUE INDEX [IX_K] ON [dbo].[Kunden] ([Kunde]) WITH (IGNORE_DUP_KEY = ON)"),
+            QStringLiteral("IGNORE_DUP_KEY = ON"), false },
+        { "foreign key added",
+            QStringLiteral("ALTER TABLE [dbo].[Server] WITH CHECK ADD CONSTRAINT [FK_Server_Kunden] FOREIGN KEY([KundenID]) "
+                           "REFERENCES [dbo].[Kunden] ([id])"),
+            QStringLiteral("ADD CONSTRAINT … FOREIGN KEY"), true },
+    };
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const auto &[name, statement, form, sqliteOnly] : cases)
+            QTest::addRow("%s: %s", qPrintable(engine), name) << engine << statement << form << sqliteOnly;
+    }
+}
+
+void cDaskrelTest::updateDatabase_formWithoutCounterpart_refusedNamingIt()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, statement);
+    QFETCH(QString, form);
+    QFETCH(bool, sqliteOnly);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    const QString file = QDir(m_folder->path()).filePath(QStringLiteral("1.01.0091.sql"));
+    writeFile(file, script({ QStringLiteral("Count=1"), QStringLiteral("SQL1=") + statement }));
+
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    const qint32 result = daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file);
+    const QList<Event> raised = events(spy);
+    if (sqliteOnly && engine == QLatin1String("postgres")) {
+        // the server knows the form: a key added to rows that fit it
+        QCOMPARE(result, 1);
+        QVERIFY(raised.isEmpty());
+        return;
+    }
+    QCOMPARE(result, -6);
+    QCOMPARE(raised.size(), 1);
+    QCOMPARE(raised.at(0).description,
+        QStringLiteral("Die Anweisung verwendet \"%1\" von SQL Server; das kann diese Datenbank nicht ausführen.").arg(form));
+    QCOMPARE(raised.at(0).sql, statement);
+    QVERIFY(QFile::exists(file));
+}
+
+void cDaskrelTest::databaseExist_tableScriptNamingOwner_isComplete()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    writeFile(tableScriptPath(),
+        script({ QStringLiteral("Count=4"),
+            QStringLiteral("SQL1=CREATE TABLE [dbo].[Kunden]([id] [int] IDENTITY(1,1) NOT NULL, [Kunde] [nvarchar](max) NULL, "
+                           "CONSTRAINT [PK_Kunden] PRIMARY KEY CLUSTERED ([id] ASC)) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]"),
+            QStringLiteral("SQL2=CREATE TABLE dbo.Merker (Name varchar(20))"),
+            QStringLiteral("SQL3=CREATE TABLE [dbo].[VersionsInfo]([Version] [nvarchar](50) NULL) ON [PRIMARY]"),
+            QStringLiteral("SQL4=INSERT INTO [dbo].[VersionsInfo] ([Version]) VALUES (N'1.01.0090')") }));
+
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
+
+    QCOMPARE(spy.count(), 0);
+    const QStringList tables = open(db).tableNames();
+    for (const char *table : { "Kunden", "Merker", "VersionsInfo" })
+        QVERIFY2(tables.contains(QString::fromLatin1(table)), qPrintable(tables.join(QLatin1Char(','))));
 }
 
 QTEST_GUILESS_MAIN(cDaskrelTest)

@@ -500,8 +500,19 @@ void ConnectionPrivate::rebuildTable(const QString &table, const QString &column
     }
     QStringList columns;
     q.exec(QStringLiteral("PRAGMA table_info(") + SqlDialect::quote(table) + QLatin1Char(')'));
-    while (q.next())
+    QString oldType;
+    while (q.next()) {
         columns.append(SqlDialect::quote(q.value(1).toString()));
+        if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
+            oldType = q.value(2).toString().toUpper();
+    }
+    // The AUTOINCREMENT counter goes with the table: a deleted record's id must never come again.
+    QVariant sequence;
+    if (q.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"))) {
+        q.addBindValue(table);
+        if (q.exec() && q.next())
+            sequence = q.value(0);
+    }
     q.finish();
     const QString rebuilt = table + QStringLiteral("~neu");
     const QString list = columns.join(QStringLiteral(", "));
@@ -509,12 +520,53 @@ void ConnectionPrivate::rebuildTable(const QString &table, const QString &column
     runStatement(QStringLiteral("INSERT INTO ") + SqlDialect::quote(rebuilt) + QStringLiteral(" (") + list
                      + QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + SqlDialect::quote(table),
                  {}, callerSql);
+    if (!column.isEmpty())
+        checkConvertedColumn(rebuilt, column, oldType, callerSql);
     runStatement(QStringLiteral("DROP TABLE ") + SqlDialect::quote(table), {}, callerSql);
     runStatement(QStringLiteral("ALTER TABLE ") + SqlDialect::quote(rebuilt) + QStringLiteral(" RENAME TO ")
                      + SqlDialect::quote(table),
                  {}, callerSql);
     for (const QString &index : std::as_const(indexes))
         runStatement(index, {}, callerSql);
+    if (sequence.isValid()) {
+        runStatement(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table}, callerSql);
+        runStatement(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, sequence}, callerSql);
+    }
+}
+
+void ConnectionPrivate::checkConvertedColumn(const QString &table, const QString &column, const QString &oldType,
+                                             const QString &callerSql)
+{
+    // SQLite keeps a value its column's type cannot take as it is; PostgreSQL (and SQL Server) refuse
+    // the change: so does this one.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QString type;
+    q.exec(QStringLiteral("PRAGMA table_info(") + SqlDialect::quote(table) + QLatin1Char(')'));
+    while (q.next()) {
+        if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
+            type = q.value(2).toString().toUpper();
+    }
+    QString allowed;
+    if (type == oldType)
+        return;
+    if (type.contains(QLatin1String("INT")))
+        allowed = QStringLiteral("'integer'");
+    else if (type.contains(QLatin1String("NUM")) || type.contains(QLatin1String("REAL"))
+             || type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("DOUB")))
+        allowed = QStringLiteral("'integer', 'real'");
+    if (allowed.isEmpty())
+        return;
+    const QString name = SqlDialect::quote(column);
+    if (q.exec(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM ") + SqlDialect::quote(table)
+               + QStringLiteral(" WHERE typeof(") + name + QStringLiteral(") NOT IN ('null', ") + allowed
+               + QStringLiteral(") LIMIT 1"))
+        && q.next())
+        throw DbError(DbError::TypeMismatch,
+                      QStringLiteral("Die Spalte \"%1\" kann nicht in den Typ \"%2\" umgewandelt werden: Der Wert \"%3\" ist "
+                                     "keine Zahl dieses Typs.")
+                          .arg(column, type.toLower(), q.value(0).toString().left(100)),
+                      callerSql);
 }
 
 void ConnectionPrivate::fillDatabaseCatalog()

@@ -1,6 +1,7 @@
 #include "SqlDialect.h"
 
 #include "Catalog.h"
+#include "DbError.h"
 #include "GermanCollation.h"
 
 #include <QList>
@@ -141,6 +142,16 @@ bool isWord(const Token &t, const char *word)
     return t.type == Token::Type::Word && t.value.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
+bool isSymbol(const Token &t, char symbol)
+{
+    return t.type == Token::Type::Symbol && t.value.size() == 1 && t.value.at(0) == QLatin1Char(symbol);
+}
+
+bool isName(const Token &t)
+{
+    return t.type == Token::Type::Word || t.type == Token::Type::Quoted;
+}
+
 QList<Token> significant(const QList<Token> &tokens)
 {
     QList<Token> out;
@@ -158,13 +169,26 @@ QString databaseCatalog(Engine engine)
     return QStringLiteral("sysdatabases");
 }
 
+// True for the owner of a name written [dbo].[name], which SQL Server scripts always give.
+bool isOwner(const QList<Token> &tokens, int i, const Catalog &catalog)
+{
+    const Token &t = tokens.at(i);
+    if ((t.type != Token::Type::Word && t.type != Token::Type::Quoted)
+        || t.value.compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0 || !catalog.table(t.value).isEmpty())
+        return false;
+    const int next = nextSignificant(tokens, i);
+    return next >= 0 && tokens.at(next).type == Token::Type::Symbol && tokens.at(next).value == QLatin1String(".");
+}
+
 // One identifier as the engine must see it.
 QString identifier(const QList<Token> &tokens, int i, Engine engine, const Catalog &catalog, bool *usesDatabases)
 {
     const Token &t = tokens.at(i);
     const QString &name = t.value;
     const int prev = previousSignificant(tokens, i);
-    const bool qualified = prev >= 0 && tokens.at(prev).type == Token::Type::Symbol && tokens.at(prev).value == QLatin1String(".");
+    const int owner = prev >= 0 ? previousSignificant(tokens, prev) : -1;
+    const bool qualified = prev >= 0 && tokens.at(prev).type == Token::Type::Symbol && tokens.at(prev).value == QLatin1String(".")
+        && !(owner >= 0 && isOwner(tokens, owner, catalog));
     if (!qualified && name.compare(QLatin1String("sysdatabases"), Qt::CaseInsensitive) == 0
         && catalog.table(name).isEmpty()) {
         *usesDatabases = true;
@@ -326,6 +350,69 @@ QHash<QString, int> distinctSelectTerms(const QList<Token> &tokens)
     return terms;
 }
 
+/**
+ * PostgreSQL sorts Null after every value, SQL Server (and SQLite) before: each ORDER BY term that can
+ * be Null gets NULLS FIRST (NULLS LAST when descending). Gives, per token, the words to add after it.
+ */
+QHash<int, QString> nullOrder(const QString &sql, const QList<Token> &tokens, const Catalog &catalog)
+{
+    QHash<int, QString> after;
+    for (int i = 0; i < tokens.size(); ++i) {
+        if (!isWord(tokens.at(i), "ORDER"))
+            continue;
+        const int by = nextSignificant(tokens, i);
+        if (by < 0 || !isWord(tokens.at(by), "BY"))
+            continue;
+        QList<int> term; // significant tokens of the current term
+        const auto finish = [&] {
+            if (term.isEmpty())
+                return;
+            QList<int> body = term;
+            const bool descending = isWord(tokens.at(body.last()), "DESC");
+            if (descending || isWord(tokens.at(body.last()), "ASC"))
+                body.removeLast();
+            bool named = false;
+            for (int j : std::as_const(term))
+                named = named || isWord(tokens.at(j), "NULLS");
+            // a column that holds no Null keeps its plain order (and its index)
+            bool notNull = false;
+            if (body.size() == 1 && (tokens.at(body.first()).type == Token::Type::Word
+                                     || tokens.at(body.first()).type == Token::Type::Quoted)) {
+                const QString table = orderSourceTable(sql, tokens);
+                notNull = !table.isEmpty() && catalog.isNotNull(table, tokens.at(body.first()).value);
+            } else if (body.size() == 3 && isName(tokens.at(body.first())) && isSymbol(tokens.at(body.at(1)), '.')) {
+                notNull = catalog.isNotNull(tokens.at(body.first()).value, tokens.at(body.last()).value);
+            }
+            if (!named && !notNull)
+                after.insert(term.last(), descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+            term.clear();
+        };
+        int depth = 0;
+        int j = nextSignificant(tokens, by);
+        for (; j >= 0; j = nextSignificant(tokens, j)) {
+            const Token &t = tokens.at(j);
+            if (isSymbol(t, '(')) {
+                ++depth;
+            } else if (isSymbol(t, ')')) {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0
+                       && (isSymbol(t, ';') || isWord(t, "LIMIT") || isWord(t, "OFFSET") || isWord(t, "FETCH")
+                           || isWord(t, "FOR") || isWord(t, "UNION") || isWord(t, "EXCEPT") || isWord(t, "INTERSECT"))) {
+                break;
+            } else if (depth == 0 && isSymbol(t, ',')) {
+                finish();
+                continue;
+            }
+            term.append(j);
+        }
+        finish();
+        i = by;
+    }
+    return after;
+}
+
 QString translateGeneral(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
                          bool *usesDatabases)
 {
@@ -338,6 +425,7 @@ QString translateGeneral(const QString &sql, const QList<Token> &tokens, Engine 
     QSet<int> collated;
     const bool distinctOnServer = engine == Engine::Postgres && selectsDistinct(tokens);
     const QHash<QString, int> selectTerms = distinctOnServer ? distinctSelectTerms(tokens) : QHash<QString, int>();
+    const QHash<int, QString> nulls = engine == Engine::Postgres ? nullOrder(sql, tokens, catalog) : QHash<int, QString>();
     for (int i = 0; i < tokens.size(); ++i) {
         const Token &t = tokens.at(i);
         if ((t.type != Token::Type::Word && t.type != Token::Type::Quoted) || (t.type == Token::Type::Word && isKeyword(t.value)))
@@ -368,6 +456,10 @@ QString translateGeneral(const QString &sql, const QList<Token> &tokens, Engine 
         } else if (t.type == Token::Type::Word && t.value.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0
                    && i + 1 < tokens.size() && tokens.at(i + 1).type == Token::Type::String) {
             continue; // N'text': every text is Unicode already
+        } else if (t.type == Token::Type::Space && t.length == 0) {
+            out += QLatin1Char(' ');
+        } else if (isOwner(tokens, i, catalog)) {
+            i = nextSignificant(tokens, i); // [dbo].[Table]: both engines name the table alone
         } else if (t.type == Token::Type::Word || t.type == Token::Type::Quoted) {
             out += identifier(tokens, i, engine, catalog, usesDatabases);
             if (collated.contains(i))
@@ -375,6 +467,8 @@ QString translateGeneral(const QString &sql, const QList<Token> &tokens, Engine 
         } else {
             out += sql.mid(t.begin, t.length);
         }
+        if (const auto n = nulls.constFind(i); n != nulls.constEnd())
+            out += *n;
     }
     if (!limit.isEmpty()) {
         while (!out.isEmpty() && (out.back().isSpace() || out.back() == QLatin1Char(';')))
@@ -384,20 +478,43 @@ QString translateGeneral(const QString &sql, const QList<Token> &tokens, Engine 
     return out;
 }
 
-// The engine's type for a type of the dialect.
-QString engineType(const QString &dialectType, Engine engine)
+// The type names of the dialect (SQL Server's); Management Studio writes them bracketed: [nvarchar](50).
+bool isTypeName(const QString &word)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> s;
+        for (const char *w : {"INT", "INTEGER", "SMALLINT", "TINYINT", "BIGINT", "BIT", "DECIMAL", "NUMERIC", "MONEY",
+                              "SMALLMONEY", "FLOAT", "REAL", "DATETIME", "DATETIME2", "SMALLDATETIME", "DATE", "TIME",
+                              "CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "UNIQUEIDENTIFIER", "VARBINARY",
+                              "BINARY", "IMAGE", "XML", "SYSNAME"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return names.contains(word.toUpper());
+}
+
+// The engine's type for a type of the dialect; size is its "(18, 2)" where the engine keeps it.
+QString engineType(const QString &dialectType, Engine engine, const QString &size = QString())
 {
     const QString type = dialectType.toUpper();
+    const bool server = engine == Engine::Postgres;
     if (type == QLatin1String("INT") || type == QLatin1String("INTEGER") || type == QLatin1String("SMALLINT")
         || type == QLatin1String("TINYINT") || type == QLatin1String("BIT"))
         return QStringLiteral("integer");
     if (type == QLatin1String("BIGINT"))
         return QStringLiteral("bigint");
-    if (type == QLatin1String("DATETIME"))
-        return engine == Engine::Postgres ? QStringLiteral("timestamp") : QStringLiteral("text");
+    if (type == QLatin1String("DATETIME") || type == QLatin1String("DATETIME2") || type == QLatin1String("SMALLDATETIME")
+        || type == QLatin1String("DATE"))
+        return server ? QStringLiteral("timestamp") : QStringLiteral("text");
     if (type == QLatin1String("FLOAT") || type == QLatin1String("REAL"))
-        return engine == Engine::Postgres ? QStringLiteral("double precision") : QStringLiteral("real");
-    return QStringLiteral("text"); // every character type: unlimited text on both engines
+        return server ? QStringLiteral("double precision") : QStringLiteral("real");
+    if (type == QLatin1String("DECIMAL") || type == QLatin1String("NUMERIC"))
+        return server ? QStringLiteral("numeric") + size : QStringLiteral("numeric");
+    if (type == QLatin1String("MONEY") || type == QLatin1String("SMALLMONEY"))
+        return server ? QStringLiteral("numeric(19, 4)") : QStringLiteral("numeric");
+    if (type == QLatin1String("VARBINARY") || type == QLatin1String("BINARY") || type == QLatin1String("IMAGE"))
+        return server ? QStringLiteral("bytea") : QStringLiteral("blob");
+    return QStringLiteral("text"); // every character type and uniqueidentifier: unlimited text on both engines
 }
 
 // The tokens of list from the significant token `from` on (spaces kept), for translateGeneral().
@@ -407,80 +524,6 @@ QList<Token> tokensFrom(const QList<Token> &list, const Token &from)
     for (const Token &t : list) {
         if (t.begin >= from.begin)
             out.append(t);
-    }
-    return out;
-}
-
-// The constraints after a column's type (NULL, NOT NULL, DEFAULT ..., CONSTRAINT name ...) for the engine.
-QString columnConstraints(const QString &sql, const QList<Token> &tail, Engine engine, const Catalog &catalog)
-{
-    bool unused = false;
-    QString out = translateGeneral(sql, tail, engine, catalog, &unused).trimmed();
-    // The server's clock as a default value.
-    static const QRegularExpression now(QStringLiteral("\\bgetdate\\s*\\(\\s*\\)"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    out.replace(now, QStringLiteral("CURRENT_TIMESTAMP"));
-    return out;
-}
-
-// A column's type as written (sig from `at`): its engine type, and `at` moved past it and its length.
-QString columnType(const QList<Token> &sig, int *at, Engine engine)
-{
-    int i = *at;
-    if (i >= sig.size() || sig.at(i).type != Token::Type::Word || isWord(sig.at(i), "NULL") || isWord(sig.at(i), "NOT")
-        || isWord(sig.at(i), "DEFAULT") || isWord(sig.at(i), "CONSTRAINT"))
-        return QString();
-    const QString type = engineType(sig.at(i).value, engine);
-    ++i;
-    // a length such as (50) or (max)
-    if (i < sig.size() && sig.at(i).value == QLatin1String("(")) {
-        while (i < sig.size() && sig.at(i).value != QLatin1String(")"))
-            ++i;
-        ++i;
-    }
-    *at = i;
-    return type;
-}
-
-bool isIdentity(const QList<Token> &sig)
-{
-    for (const Token &t : sig) {
-        if (isWord(t, "IDENTITY"))
-            return true;
-    }
-    return false;
-}
-
-QString identityColumn(const QString &name, Engine engine)
-{
-    if (engine == Engine::Sqlite)
-        return SqlDialect::quote(name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
-    return SqlDialect::quote(name) + QStringLiteral(" integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
-}
-
-// One column definition of a table or update script: name, type, then constraints.
-QString columnDefinition(const QString &sql, const QList<Token> &def, Engine engine, const Catalog &catalog)
-{
-    const QList<Token> sig = significant(def);
-    if (sig.isEmpty())
-        return QString();
-    const Token &first = sig.first();
-    if (isWord(first, "CONSTRAINT") || isWord(first, "PRIMARY") || isWord(first, "FOREIGN")
-        || isWord(first, "UNIQUE") || isWord(first, "CHECK")) {
-        bool unused = false;
-        return translateGeneral(sql, def, engine, catalog, &unused).trimmed();
-    }
-    if (isIdentity(sig))
-        return identityColumn(first.value, engine);
-    QString out = SqlDialect::quote(first.value);
-    int i = 1;
-    const QString type = columnType(sig, &i, engine);
-    if (!type.isEmpty())
-        out += QLatin1Char(' ') + type;
-    if (i < sig.size()) {
-        const QString constraints = columnConstraints(sql, tokensFrom(def, sig.at(i)), engine, catalog);
-        if (!constraints.isEmpty())
-            out += QLatin1Char(' ') + constraints;
     }
     return out;
 }
@@ -523,10 +566,310 @@ int positionOf(const QList<Token> &tokens, const Token &t)
     return int(tokens.size());
 }
 
+// Stands between two tokens that were apart: a blank (see translateGeneral()).
+const Token blank{Token::Type::Space, 0, 0, {}};
+
+// The position of the ")" that closes the "(" at open (tokens with spaces); tokens.size() when none.
+int closingParenthesis(const QList<Token> &tokens, int open)
+{
+    int depth = 0;
+    for (int i = open; i < tokens.size(); ++i) {
+        if (isSymbol(tokens.at(i), '('))
+            ++depth;
+        else if (isSymbol(tokens.at(i), ')') && --depth == 0)
+            return i;
+    }
+    return int(tokens.size());
+}
+
+// A value a default can name as it is: a text, a number or Null. SQLite adds a column only with such
+// a default, and never with one in parentheses.
+bool isConstant(const QList<Token> &sig)
+{
+    if (sig.size() == 1)
+        return sig.at(0).type == Token::Type::String || sig.at(0).type == Token::Type::Number || isWord(sig.at(0), "NULL");
+    if (sig.size() == 2)
+        return (isWord(sig.at(0), "N") && sig.at(1).type == Token::Type::String)
+            || ((isSymbol(sig.at(0), '-') || isSymbol(sig.at(0), '+')) && sig.at(1).type == Token::Type::Number);
+    return false;
+}
+
+/**
+ * A column's or table's definition without what only SQL Server knows: how it is stored (CLUSTERED,
+ * WITH (PAD_INDEX = OFF ...), ON [PRIMARY], TEXTIMAGE_ON), its collation (the database sorts text
+ * its own way), and the parentheses Management Studio writes around a default's value: DEFAULT
+ * ((0)), DEFAULT (N'leer'). With withoutOrder, ASC and DESC go too (a key's columns). The name of a
+ * default's constraint goes to defaultName.
+ */
+QList<Token> withoutServerClauses(const QList<Token> &tokens, bool withoutOrder, QString *defaultName = nullptr)
+{
+    QList<Token> out;
+    for (int i = 0; i < int(tokens.size()); ++i) {
+        const Token &t = tokens.at(i);
+        if (isWord(t, "CLUSTERED") || isWord(t, "NONCLUSTERED") || (withoutOrder && (isWord(t, "ASC") || isWord(t, "DESC"))))
+            continue;
+        const int next = nextSignificant(tokens, i);
+        if (isWord(t, "COLLATE") || isWord(t, "TEXTIMAGE_ON") || isWord(t, "FILESTREAM_ON")
+            || (isWord(t, "ON") && next >= 0 && isName(tokens.at(next)) && !isWord(tokens.at(next), "DELETE")
+                && !isWord(tokens.at(next), "UPDATE"))) {
+            if (next >= 0)
+                i = next;
+            continue;
+        }
+        if (isWord(t, "WITH") && next >= 0 && isSymbol(tokens.at(next), '(')) {
+            i = closingParenthesis(tokens, next);
+            continue;
+        }
+        if (isWord(t, "CONSTRAINT") && defaultName && next >= 0) {
+            const int after = nextSignificant(tokens, next);
+            if (after >= 0 && isWord(tokens.at(after), "DEFAULT"))
+                *defaultName = tokens.at(next).value;
+        }
+        out.append(t);
+        if (isWord(t, "DEFAULT") && next >= 0 && isSymbol(tokens.at(next), '(')) {
+            // DEFAULT ((0)): the value without its parentheses, where it is one
+            int open = next;
+            int close = closingParenthesis(tokens, open);
+            const int outerClose = close;
+            while (close < tokens.size()) {
+                const QList<Token> inner = significant(tokens.mid(open + 1, close - open - 1));
+                if (isConstant(inner)) {
+                    out.append(blank);
+                    out += inner;
+                    i = outerClose;
+                    break;
+                }
+                if (inner.size() < 2 || !isSymbol(inner.first(), '('))
+                    break;
+                const int innerOpen = positionOf(tokens, inner.first());
+                const int innerClose = closingParenthesis(tokens, innerOpen);
+                if (innerClose != positionOf(tokens, inner.last()))
+                    break;
+                open = innerOpen;
+                close = innerClose;
+            }
+        }
+    }
+    return out;
+}
+
+// The constraints after a column's type (NULL, NOT NULL, DEFAULT ..., CONSTRAINT name ...) for the engine.
+QString columnConstraints(const QString &sql, const QList<Token> &tail, Engine engine, const Catalog &catalog,
+                          QString *defaultName)
+{
+    bool unused = false;
+    QString out = translateGeneral(sql, withoutServerClauses(tail, false, defaultName), engine, catalog, &unused).trimmed();
+    // The server's clock as a default value.
+    static const QRegularExpression now(QStringLiteral("\\bgetdate\\s*\\(\\s*\\)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    out.replace(now, QStringLiteral("CURRENT_TIMESTAMP"));
+    return out;
+}
+
+// A column's type as written (sig from `at`): its engine type, and `at` moved past it and its length.
+QString columnType(const QList<Token> &sig, int *at, Engine engine)
+{
+    int i = *at;
+    if (i >= sig.size())
+        return QString();
+    const Token &t = sig.at(i);
+    if (t.type == Token::Type::Quoted ? !isTypeName(t.value)
+                                      : (t.type != Token::Type::Word || isWord(t, "NULL") || isWord(t, "NOT")
+                                         || isWord(t, "DEFAULT") || isWord(t, "CONSTRAINT") || isWord(t, "COLLATE")
+                                         || isWord(t, "IDENTITY")))
+        return QString();
+    ++i;
+    // a length such as (50) or (max), or a precision such as (18, 2)
+    QStringList size;
+    if (i < sig.size() && isSymbol(sig.at(i), '(')) {
+        for (++i; i < sig.size() && !isSymbol(sig.at(i), ')'); ++i) {
+            if (sig.at(i).type == Token::Type::Number)
+                size.append(sig.at(i).value);
+        }
+        ++i;
+    }
+    *at = i;
+    return engineType(t.value, engine, size.isEmpty() ? QString() : QLatin1Char('(') + size.join(QStringLiteral(", ")) + QLatin1Char(')'));
+}
+
+bool isIdentity(const QList<Token> &sig)
+{
+    for (const Token &t : sig) {
+        if (isWord(t, "IDENTITY"))
+            return true;
+    }
+    return false;
+}
+
+QString identityColumn(const QString &name, Engine engine)
+{
+    if (engine == Engine::Sqlite)
+        return SqlDialect::quote(name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    return SqlDialect::quote(name) + QStringLiteral(" integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+}
+
+bool isTableConstraint(const Token &first)
+{
+    return isWord(first, "CONSTRAINT") || isWord(first, "PRIMARY") || isWord(first, "FOREIGN") || isWord(first, "UNIQUE")
+        || isWord(first, "CHECK");
+}
+
+// One column definition of a table or update script: name, type, then constraints. The name of the
+// column's default constraint goes to defaultName.
+QString columnDefinition(const QString &sql, const QList<Token> &def, Engine engine, const Catalog &catalog,
+                         QString *defaultName = nullptr)
+{
+    const QList<Token> sig = significant(def);
+    if (sig.isEmpty())
+        return QString();
+    const Token &first = sig.first();
+    if (isTableConstraint(first)) {
+        bool unused = false;
+        return translateGeneral(sql, withoutServerClauses(def, true), engine, catalog, &unused).trimmed();
+    }
+    if (isIdentity(sig))
+        return identityColumn(first.value, engine);
+    QString out = SqlDialect::quote(first.value);
+    int i = 1;
+    const QString type = columnType(sig, &i, engine);
+    if (!type.isEmpty())
+        out += QLatin1Char(' ') + type;
+    if (i < sig.size()) {
+        const QString constraints = columnConstraints(sql, tokensFrom(def, sig.at(i)), engine, catalog, defaultName);
+        if (!constraints.isEmpty())
+            out += QLatin1Char(' ') + constraints;
+    }
+    return out;
+}
+
+// The definitions of a CREATE TABLE statement, tokens of createSql.
+QList<QList<Token>> tableDefinitions(const QList<Token> &tokens)
+{
+    int open = 0;
+    while (open < tokens.size() && !isSymbol(tokens.at(open), '('))
+        ++open;
+    return splitAtCommas(tokens, open + 1);
+}
+
+// The text of tokens as createSql holds them, blanks between them kept.
+QString textOf(const QString &createSql, const QList<Token> &tokens)
+{
+    QString out;
+    for (const Token &t : tokens)
+        out += t.length == 0 && t.type == Token::Type::Space ? QStringLiteral(" ") : createSql.mid(t.begin, t.length);
+    return out.trimmed();
+}
+
+// A column's definition (SQLite keeps its tables as CREATE TABLE text) without its default, named
+// or not; the default's constraint name, when it has one, goes to name.
+QString withoutDefault(const QString &createSql, const QList<Token> &def, QString *name = nullptr)
+{
+    QList<Token> kept;
+    for (int i = 0; i < int(def.size()); ++i) {
+        const Token &t = def.at(i);
+        int at = i;
+        if (isWord(t, "CONSTRAINT")) {
+            const int constraintName = nextSignificant(def, i);
+            const int next = constraintName < 0 ? -1 : nextSignificant(def, constraintName);
+            if (next < 0 || !isWord(def.at(next), "DEFAULT")) {
+                kept.append(t);
+                continue;
+            }
+            if (name)
+                *name = def.at(constraintName).value;
+            at = next;
+        } else if (!isWord(t, "DEFAULT")) {
+            kept.append(t);
+            continue;
+        }
+        // DEFAULT and its value: a parenthesised expression, a signed number or one token
+        int value = nextSignificant(def, at);
+        if (value >= 0 && isSymbol(def.at(value), '(')) {
+            value = closingParenthesis(def, value);
+        } else if (value >= 0 && (isSymbol(def.at(value), '-') || isSymbol(def.at(value), '+'))) {
+            value = nextSignificant(def, value);
+        }
+        i = value < 0 ? int(def.size()) : value;
+    }
+    return textOf(createSql, kept);
+}
+
+// SQLite: the definition of column in the table's CREATE TABLE text, as tokens of that text.
+QList<Token> storedDefinition(const QString &createSql, const QString &column)
+{
+    for (const QList<Token> &def : tableDefinitions(tokenize(createSql))) {
+        const QList<Token> sig = significant(def);
+        if (!sig.isEmpty() && isName(sig.first()) && !isTableConstraint(sig.first())
+            && Catalog::fold(sig.first().value) == Catalog::fold(column))
+            return def;
+    }
+    return {};
+}
+
+// The column of table whose default the constraint name gives (its name kept by the engine: SQLite in
+// the table's text, PostgreSQL as the column's comment); empty when none.
+QString defaultConstraintColumn(const Catalog &catalog, Engine engine, const QString &table, const QString &name)
+{
+    for (const QString &column : catalog.columns(table)) {
+        if (engine == Engine::Postgres) {
+            if (Catalog::fold(catalog.columnComment(table, column)) == Catalog::fold(name))
+                return column;
+            continue;
+        }
+        const QString createSql = catalog.tableSql(table);
+        QString found;
+        withoutDefault(createSql, storedDefinition(createSql, column), &found);
+        if (!found.isEmpty() && Catalog::fold(found) == Catalog::fold(name))
+            return column;
+    }
+    return QString();
+}
+
+// PostgreSQL keeps no name for a default: the column's comment holds it, so DROP CONSTRAINT finds it.
+QString rememberDefaultName(const QString &table, const QString &column, const QString &name)
+{
+    QString text = name;
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("COMMENT ON COLUMN ") + SqlDialect::quote(table) + QLatin1Char('.') + SqlDialect::quote(column)
+        + QStringLiteral(" IS ") + (name.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + text + QLatin1Char('\''));
+}
+
+// A form of SQL Server that neither engine can carry out: refused with the form's name.
+[[noreturn]] void refuse(const QString &form, const QString &sql)
+{
+    throw DbError(DbError::StatementFailed,
+                  QStringLiteral("Die Anweisung verwendet \"%1\" von SQL Server; das kann diese Datenbank nicht "
+                                 "ausführen.")
+                      .arg(form),
+                  sql);
+}
+
+// The name an index is written with, from the engine's name: an index whose name another table's
+// index had already is kept as "table.name".
+QString writtenIndexName(const Catalog::Index &index)
+{
+    const QString prefix = index.table + QLatin1Char('.');
+    return index.name.startsWith(prefix) ? index.name.mid(prefix.size()) : index.name;
+}
+
+// The engine's name of the index written name on table (either engine names an index once per database,
+// SQL Server once per table); empty when the table has no such index.
+QString engineIndexName(const Catalog &catalog, const QString &table, const QString &name)
+{
+    if (const Catalog::Index *own = catalog.index(table + QLatin1Char('.') + name);
+        own && Catalog::fold(own->table) == Catalog::fold(table))
+        return own->name;
+    if (const Catalog::Index *plain = catalog.index(name); plain && Catalog::fold(plain->table) == Catalog::fold(table))
+        return plain->name;
+    return QString();
+}
+
 /**
  * ALTER TABLE of an update script: ADD (with or without COLUMN, several columns at once), ALTER COLUMN
- * and DROP COLUMN with the column types of the table script. SQLite adds and drops one column per
- * statement and cannot change a column or add an identity column in place: the table is rebuilt.
+ * and DROP COLUMN with the column types of the table script, a default added and dropped as a named
+ * constraint, other constraints on PostgreSQL. SQLite adds and drops one column per statement and
+ * cannot change a column or add an identity column or one with a computed default in place: the
+ * table is rebuilt.
  */
 void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
                          SqlDialect::Translation *result)
@@ -534,18 +877,21 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
     const QList<Token> sig = significant(tokens);
     bool unused = false;
     int k = 2;
-    if (k >= sig.size() || (sig.at(k).type != Token::Type::Word && sig.at(k).type != Token::Type::Quoted)) {
+    if (k >= sig.size() || !isName(sig.at(k))) {
         result->text = translateGeneral(sql, tokens, engine, catalog, &unused);
         return;
     }
     // [dbo].[Table]: the owner is left out
-    if (k + 2 < sig.size() && sig.at(k + 1).value == QLatin1String(".") && sig.at(k + 1).type == Token::Type::Symbol)
+    if (k + 2 < sig.size() && isSymbol(sig.at(k + 1), '.'))
         k += 2;
     const QString written = sig.at(k).value;
     const QString known = catalog.table(written);
     const QString table = known.isEmpty() ? written : known;
     const QString head = QStringLiteral("ALTER TABLE ") + SqlDialect::quote(table);
     ++k;
+    // WITH CHECK / WITH NOCHECK before ADD CONSTRAINT: existing rows are checked on both engines
+    if (k + 1 < sig.size() && isWord(sig.at(k), "WITH") && (isWord(sig.at(k + 1), "CHECK") || isWord(sig.at(k + 1), "NOCHECK")))
+        k += 2;
     const auto general = [&] { result->text = translateGeneral(sql, tokens, engine, catalog, &unused); };
     if (k >= sig.size()) {
         general();
@@ -555,35 +901,116 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         const QString spelling = catalog.column(table, name);
         return spelling.isEmpty() ? name : spelling;
     };
+    const auto rebuild = [&](const QString &column, const QString &definition) {
+        result->kind = SqlDialect::Translation::Kind::RebuildTable;
+        result->table = table;
+        result->column = column;
+        result->text = definition;
+    };
+
+    if (isWord(sig.at(k), "ADD") && k + 1 < sig.size() && isWord(sig.at(k + 1), "CONSTRAINT")) {
+        const QString name = k + 2 < sig.size() ? sig.at(k + 2).value : QString();
+        if (k + 3 < sig.size() && isWord(sig.at(k + 3), "DEFAULT")) {
+            // ADD CONSTRAINT [DF_x] DEFAULT (value) FOR [column]
+            int forAt = k + 4;
+            int depth = 0;
+            for (; forAt < sig.size(); ++forAt) {
+                if (isSymbol(sig.at(forAt), '('))
+                    ++depth;
+                else if (isSymbol(sig.at(forAt), ')'))
+                    --depth;
+                else if (depth == 0 && isWord(sig.at(forAt), "FOR"))
+                    break;
+            }
+            if (forAt + 1 >= sig.size())
+                refuse(QStringLiteral("ADD CONSTRAINT … DEFAULT ohne FOR"), sql);
+            const QString column = columnName(sig.at(forAt + 1).value);
+            QList<Token> value;
+            for (int p = positionOf(tokens, sig.at(k + 3)); p < positionOf(tokens, sig.at(forAt)); ++p)
+                value.append(tokens.at(p));
+            const QString clause = columnConstraints(sql, value, engine, catalog, nullptr); // "DEFAULT value"
+            if (engine == Engine::Postgres) {
+                result->text = head + QStringLiteral(" ALTER COLUMN ") + SqlDialect::quote(column) + QStringLiteral(" SET ")
+                    + clause;
+                result->more.append(rememberDefaultName(table, column, name));
+                return;
+            }
+            const QString createSql = catalog.tableSql(table);
+            const QList<Token> def = storedDefinition(createSql, column);
+            if (def.isEmpty())
+                throw DbError(DbError::UnknownIdentifier,
+                              QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(column, table), sql);
+            rebuild(column, withoutDefault(createSql, def) + QStringLiteral(" CONSTRAINT ") + SqlDialect::quote(name)
+                                + QLatin1Char(' ') + clause);
+            return;
+        }
+        // keys and checks
+        if (engine == Engine::Sqlite) {
+            const QString kind = k + 4 < sig.size() ? sig.at(k + 3).value.toUpper() + QLatin1Char(' ') + sig.at(k + 4).value.toUpper()
+                                                    : QString();
+            refuse(QStringLiteral("ADD CONSTRAINT … ") + kind.trimmed(), sql);
+        }
+        result->text = head + QStringLiteral(" ADD ")
+            + translateGeneral(sql, withoutServerClauses(tokens.mid(positionOf(tokens, sig.at(k + 1))), true), engine,
+                               catalog, &unused)
+                  .trimmed();
+        return;
+    }
+
+    if (isWord(sig.at(k), "DROP") && k + 2 < sig.size() && isWord(sig.at(k + 1), "CONSTRAINT")) {
+        const QString name = sig.at(k + 2).value;
+        const QString column = defaultConstraintColumn(catalog, engine, table, name);
+        if (!column.isEmpty()) {
+            if (engine == Engine::Postgres) {
+                result->text = head + QStringLiteral(" ALTER COLUMN ") + SqlDialect::quote(column)
+                    + QStringLiteral(" DROP DEFAULT");
+                result->more.append(rememberDefaultName(table, column, QString()));
+            } else {
+                const QString createSql = catalog.tableSql(table);
+                rebuild(column, withoutDefault(createSql, storedDefinition(createSql, column)));
+            }
+            return;
+        }
+        if (engine == Engine::Sqlite)
+            refuse(QStringLiteral("DROP CONSTRAINT"), sql);
+        result->text = head + QStringLiteral(" DROP CONSTRAINT ") + SqlDialect::quote(name);
+        return;
+    }
 
     if (isWord(sig.at(k), "ADD")) {
         ++k;
         if (k < sig.size() && isWord(sig.at(k), "COLUMN"))
             ++k;
-        if (k >= sig.size() || isWord(sig.at(k), "CONSTRAINT") || isWord(sig.at(k), "PRIMARY")
-            || isWord(sig.at(k), "UNIQUE") || isWord(sig.at(k), "FOREIGN") || isWord(sig.at(k), "CHECK")) {
-            general();
+        if (k >= sig.size() || isTableConstraint(sig.at(k))) {
+            if (engine == Engine::Sqlite)
+                refuse(QStringLiteral("ADD ") + (k < sig.size() ? sig.at(k).value.toUpper() : QString()), sql);
+            result->text = head + QStringLiteral(" ADD ")
+                + translateGeneral(sql, withoutServerClauses(tokens.mid(positionOf(tokens, sig.at(k))), true), engine,
+                                   catalog, &unused)
+                      .trimmed();
             return;
         }
         QStringList added;
-        QString rebuilt;
+        bool inPlace = true; // SQLite: no identity and no computed default
         for (const QList<Token> &def : splitAtCommas(tokens, positionOf(tokens, sig.at(k)))) {
-            const QString definition = columnDefinition(sql, def, engine, catalog);
+            QString defaultName;
+            const QString definition = columnDefinition(sql, def, engine, catalog, &defaultName);
             if (definition.isEmpty())
                 continue;
-            if (engine == Engine::Sqlite && isIdentity(significant(def)) && rebuilt.isEmpty())
-                rebuilt = definition;
-            else
-                added.append(definition);
+            added.append(definition);
+            if (isIdentity(significant(def)))
+                inPlace = false;
+            static const QRegularExpression computed(QStringLiteral("\\bDEFAULT\\s*(\\(|CURRENT_)"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+            if (computed.match(definition).hasMatch())
+                inPlace = false;
+            if (engine == Engine::Postgres && !defaultName.isEmpty())
+                result->more.append(rememberDefaultName(table, significant(def).first().value, defaultName));
         }
-        if (!rebuilt.isEmpty()) {
-            result->kind = SqlDialect::Translation::Kind::RebuildTable;
-            result->table = table;
-            result->text = rebuilt;
-            for (const QString &definition : std::as_const(added))
-                result->more.append(head + QStringLiteral(" ADD COLUMN ") + definition);
-        } else if (engine == Engine::Postgres) {
+        if (engine == Engine::Postgres) {
             result->text = head + QStringLiteral(" ADD COLUMN ") + added.join(QStringLiteral(", ADD COLUMN "));
+        } else if (!inPlace) {
+            rebuild(QString(), added.join(QStringLiteral(", ")));
         } else {
             for (const QString &definition : std::as_const(added)) {
                 const QString statement = head + QStringLiteral(" ADD COLUMN ") + definition;
@@ -616,11 +1043,8 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             }
         }
         if (engine == Engine::Sqlite) {
-            result->kind = SqlDialect::Translation::Kind::RebuildTable;
-            result->table = table;
-            result->column = column;
-            result->text = SqlDialect::quote(column) + QLatin1Char(' ') + type
-                + (notNull ? QStringLiteral(" NOT NULL") : nullable ? QStringLiteral(" NULL") : QString());
+            rebuild(column, SqlDialect::quote(column) + QLatin1Char(' ') + type
+                                + (notNull ? QStringLiteral(" NOT NULL") : nullable ? QStringLiteral(" NULL") : QString()));
             return;
         }
         const QString target = QStringLiteral(" ALTER COLUMN ") + SqlDialect::quote(column);
@@ -637,8 +1061,23 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         QStringList dropped;
         for (const QList<Token> &part : splitAtCommas(tokens, positionOf(tokens, sig.at(k + 1)) + 1)) {
             const QList<Token> name = significant(part);
-            if (!name.isEmpty())
-                dropped.append(QStringLiteral(" DROP COLUMN ") + SqlDialect::quote(columnName(name.first().value)));
+            if (name.isEmpty())
+                continue;
+            const QString column = columnName(name.first().value);
+            // As SQL Server: a column an index depends on is not dropped (PostgreSQL would drop the index).
+            for (const Catalog::Index &index : catalog.indexes()) {
+                if (Catalog::fold(index.table) != Catalog::fold(table))
+                    continue;
+                for (const QString &indexed : index.columns) {
+                    if (Catalog::fold(indexed) == Catalog::fold(column))
+                        throw DbError(DbError::StatementFailed,
+                                      QStringLiteral("Die Spalte \"%1\" kann nicht gelöscht werden: Der Index \"%2\" ist "
+                                                     "von der Spalte \"%1\" abhängig.")
+                                          .arg(column, writtenIndexName(index)),
+                                      sql);
+                }
+            }
+            dropped.append(QStringLiteral(" DROP COLUMN ") + SqlDialect::quote(column));
         }
         if (engine == Engine::Postgres) {
             result->text = head + dropped.join(QLatin1Char(','));
@@ -655,31 +1094,104 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
     general();
 }
 
-// CREATE [UNIQUE] [CLUSTERED | NONCLUSTERED] INDEX name ON table (columns): neither engine knows how
-// an index is stored.
+// CREATE [UNIQUE] [CLUSTERED | NONCLUSTERED] INDEX name ON [owner.]table (columns) [INCLUDE (...)]
+// [WHERE ...] [WITH (...)] [ON filegroup]: neither engine knows how an index is stored, and both name
+// an index once per database where SQL Server names it once per table.
 QString translateCreateIndex(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog)
 {
-    QList<Token> kept;
-    for (const Token &t : tokens) {
-        if (!isWord(t, "CLUSTERED") && !isWord(t, "NONCLUSTERED"))
-            kept.append(t);
-    }
+    const QList<Token> sig = significant(tokens);
     bool unused = false;
-    return translateGeneral(sql, kept, engine, catalog, &unused);
+    bool unique = false;
+    int k = 1;
+    for (; k < sig.size() && !isWord(sig.at(k), "INDEX"); ++k)
+        unique = unique || isWord(sig.at(k), "UNIQUE");
+    if (k + 3 >= sig.size() || !isName(sig.at(k + 1)) || !isWord(sig.at(k + 2), "ON"))
+        return translateGeneral(sql, withoutServerClauses(tokens, false), engine, catalog, &unused);
+    const QString name = sig.at(k + 1).value;
+    k += 3;
+    if (k + 2 < sig.size() && isSymbol(sig.at(k + 1), '.'))
+        k += 2; // the owner
+    const QString known = catalog.table(sig.at(k).value);
+    const QString table = known.isEmpty() ? sig.at(k).value : known;
+    ++k;
+    if (k >= sig.size() || !isSymbol(sig.at(k), '('))
+        return translateGeneral(sql, withoutServerClauses(tokens, false), engine, catalog, &unused);
+    const Catalog::Index *taken = catalog.index(name);
+    const QString engineName = taken && Catalog::fold(taken->table) != Catalog::fold(table)
+        ? table + QLatin1Char('.') + name
+        : name;
+    const int open = positionOf(tokens, sig.at(k));
+    const int close = closingParenthesis(tokens, open);
+    QString out = QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ")
+        + SqlDialect::quote(engineName) + QStringLiteral(" ON ") + SqlDialect::quote(table) + QLatin1Char(' ')
+        + translateGeneral(sql, tokens.mid(open, close - open + 1), engine, catalog, &unused);
+    QList<Token> rest;
+    for (int i = close + 1; i < tokens.size(); ++i) {
+        const Token &t = tokens.at(i);
+        const int next = nextSignificant(tokens, i);
+        if (isWord(t, "INCLUDE") && next >= 0 && isSymbol(tokens.at(next), '(')) {
+            i = closingParenthesis(tokens, next); // extra columns kept in the index: the engines read the table
+            continue;
+        }
+        if (isWord(t, "WITH") && next >= 0 && isSymbol(tokens.at(next), '(')) {
+            const int end = closingParenthesis(tokens, next);
+            const QList<Token> options = significant(tokens.mid(next, end - next));
+            for (int o = 0; o + 2 < options.size(); ++o) {
+                if ((isWord(options.at(o), "IGNORE_DUP_KEY") || isWord(options.at(o), "DROP_EXISTING"))
+                    && isSymbol(options.at(o + 1), '=') && isWord(options.at(o + 2), "ON"))
+                    refuse(options.at(o).value.toUpper() + QStringLiteral(" = ON"), sql);
+            }
+            i = end;
+            continue;
+        }
+        if (isWord(t, "ON") && next >= 0) {
+            i = next; // the filegroup
+            continue;
+        }
+        rest.append(t);
+    }
+    const QString filter = translateGeneral(sql, rest, engine, catalog, &unused).trimmed();
+    if (!filter.isEmpty() && !filter.startsWith(QLatin1Char(';')))
+        out += QLatin1Char(' ') + filter;
+    return out;
 }
 
-// DROP INDEX table.name or DROP INDEX name ON table: both engines name an index on its own.
-QString translateDropIndex(const QList<Token> &sig)
+// DROP INDEX [owner.]table.name or DROP INDEX name ON [owner.]table: the engine's name of that table's index.
+QString translateDropIndex(const QString &sql, const QList<Token> &sig, const Catalog &catalog)
 {
-    QString name = sig.size() > 2 ? sig.at(2).value : QString();
-    if (sig.size() > 4 && sig.at(3).type == Token::Type::Symbol && sig.at(3).value == QLatin1String("."))
-        name = sig.at(4).value;
-    return QStringLiteral("DROP INDEX ") + SqlDialect::quote(name);
+    // the names up to ON or the end: owner, table, index
+    QStringList path;
+    int i = 2;
+    for (; i < sig.size(); ++i) {
+        if (isName(sig.at(i)) && !isWord(sig.at(i), "ON") && !isWord(sig.at(i), "WITH"))
+            path.append(sig.at(i).value);
+        else if (!isSymbol(sig.at(i), '.'))
+            break;
+    }
+    if (path.isEmpty())
+        return QStringLiteral("DROP INDEX");
+    const QString name = path.last();
+    QString table = path.size() > 1 ? path.at(path.size() - 2) : QString();
+    if (i + 1 < sig.size() && isWord(sig.at(i), "ON")) {
+        int t = i + 1;
+        if (t + 2 < sig.size() && isSymbol(sig.at(t + 1), '.'))
+            t += 2;
+        table = sig.at(t).value;
+    }
+    if (table.isEmpty())
+        return QStringLiteral("DROP INDEX ") + SqlDialect::quote(name);
+    const QString known = catalog.table(table);
+    const QString engineName = engineIndexName(catalog, known.isEmpty() ? table : known, name);
+    if (engineName.isEmpty())
+        throw DbError(DbError::StatementFailed,
+                      QStringLiteral("Den Index \"%1\" der Tabelle \"%2\" gibt es nicht.").arg(name, table), sql);
+    return QStringLiteral("DROP INDEX ") + SqlDialect::quote(engineName);
 }
 
-QString translateCreateTable(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog)
+void translateCreateTable(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
+                          SqlDialect::Translation *result)
 {
-    // CREATE TABLE name ( definitions )
+    // CREATE TABLE [owner.]name ( definitions ) [ON filegroup] [TEXTIMAGE_ON filegroup]
     int open = -1;
     int nameToken = -1;
     for (int i = 0; i < tokens.size(); ++i) {
@@ -692,16 +1204,47 @@ QString translateCreateTable(const QString &sql, const QList<Token> &tokens, Eng
     }
     if (open < 0 || nameToken < 0) {
         bool unused = false;
-        return translateGeneral(sql, tokens, engine, catalog, &unused);
+        result->text = translateGeneral(sql, tokens, engine, catalog, &unused);
+        return;
     }
     const QString known = catalog.table(tokens.at(nameToken).value);
-    QString out = QStringLiteral("CREATE TABLE ") + SqlDialect::quote(known.isEmpty() ? tokens.at(nameToken).value : known)
-        + QStringLiteral(" (");
+    const QString table = known.isEmpty() ? tokens.at(nameToken).value : known;
+    const QList<QList<Token>> parts = splitAtCommas(tokens, open + 1);
+    // The identity column is the engines' primary key: a key constraint of its own on it goes.
+    QString identity;
+    for (const QList<Token> &definition : parts) {
+        const QList<Token> sig = significant(definition);
+        if (!sig.isEmpty() && !isTableConstraint(sig.first()) && isIdentity(sig))
+            identity = sig.first().value;
+    }
     QStringList definitions;
-    for (const QList<Token> &definition : splitAtCommas(tokens, open + 1))
-        definitions.append(columnDefinition(sql, definition, engine, catalog));
+    for (const QList<Token> &definition : parts) {
+        const QList<Token> sig = significant(definition);
+        if (sig.isEmpty())
+            continue;
+        if (!identity.isEmpty() && isTableConstraint(sig.first())) {
+            int key = 0;
+            while (key + 1 < sig.size() && !(isWord(sig.at(key), "PRIMARY") && isWord(sig.at(key + 1), "KEY")))
+                ++key;
+            if (key + 1 < sig.size()) {
+                QStringList keyColumns;
+                for (int c = key + 2; c < sig.size() && !isSymbol(sig.at(c), ')'); ++c) {
+                    if (isName(sig.at(c)) && !isWord(sig.at(c), "ASC") && !isWord(sig.at(c), "DESC")
+                        && !isWord(sig.at(c), "CLUSTERED") && !isWord(sig.at(c), "NONCLUSTERED"))
+                        keyColumns.append(Catalog::fold(sig.at(c).value));
+                }
+                if (keyColumns == QStringList{Catalog::fold(identity)})
+                    continue;
+            }
+        }
+        QString defaultName;
+        definitions.append(columnDefinition(sql, definition, engine, catalog, &defaultName));
+        if (engine == Engine::Postgres && !defaultName.isEmpty())
+            result->more.append(rememberDefaultName(table, sig.first().value, defaultName));
+    }
     definitions.removeAll(QString());
-    return out + definitions.join(QStringLiteral(", ")) + QLatin1Char(')');
+    result->text = QStringLiteral("CREATE TABLE ") + SqlDialect::quote(table) + QStringLiteral(" (")
+        + definitions.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 // Stands for one literal in a statement's shape; a private-use character that no statement holds.
@@ -957,8 +1500,19 @@ SqlDialect::Translation SqlDialect::translate(const QString &sql, Engine engine,
     }
     if (!sig.isEmpty() && (isWord(sig.at(0), "CREATE") || isWord(sig.at(0), "DROP") || isWord(sig.at(0), "ALTER")))
         result.changesSchema = true;
+    // Statements of SQL Server's own language (batch settings, procedures, control flow) have no
+    // counterpart on either engine.
+    if (!sig.isEmpty()) {
+        for (const char *word : {"SET", "GO", "EXEC", "EXECUTE", "USE", "PRINT", "DECLARE", "IF", "WHILE", "RAISERROR"}) {
+            if (isWord(sig.at(0), word))
+                refuse(sig.size() > 1 && sig.at(1).type != Token::Type::String
+                           ? sig.at(0).value.toUpper() + QLatin1Char(' ') + sig.at(1).value
+                           : sig.at(0).value.toUpper(),
+                       sql);
+        }
+    }
     if (sig.size() >= 2 && isWord(sig.at(0), "CREATE") && isWord(sig.at(1), "TABLE")) {
-        result.text = translateCreateTable(sql, tokens, engine, catalog);
+        translateCreateTable(sql, tokens, engine, catalog, &result);
         return result;
     }
     if (sig.size() >= 3 && isWord(sig.at(0), "ALTER") && isWord(sig.at(1), "TABLE")) {
@@ -974,7 +1528,7 @@ SqlDialect::Translation SqlDialect::translate(const QString &sql, Engine engine,
         }
     }
     if (sig.size() >= 3 && isWord(sig.at(0), "DROP") && isWord(sig.at(1), "INDEX")) {
-        result.text = translateDropIndex(sig);
+        result.text = translateDropIndex(sql, sig, catalog);
         return result;
     }
     result.text = translateGeneral(sql, tokens, engine, catalog, &result.usesDatabaseCatalog);

@@ -3,6 +3,7 @@
 #include <db/Recordset.h>
 #include <db/SqlDialect.h>
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using Db::Connection;
@@ -46,7 +47,50 @@ private Q_SLOTS:
     void tableScript_translatedPerEngine();
     void updateScriptStatements_translatedPerEngine_data();
     void updateScriptStatements_translatedPerEngine();
+    void indexes_createdAndDroppedPerTable_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void indexes_createdAndDroppedPerTable();
+    void tableRebuild_keepsIdCounter_data();
+    void tableRebuild_keepsIdCounter();
+    void alterColumnToNumber_overOtherText_refused_data();
+    void alterColumnToNumber_overOtherText_refused();
+    void dropColumn_indexed_refusedNamingIndex_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void dropColumn_indexed_refusedNamingIndex();
+    void nullAndEmpty_sortFirst_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void nullAndEmpty_sortFirst();
 };
+
+namespace {
+
+// The indexes of a table as the engine keeps them.
+QStringList engineIndexes(const Connection &c, const QString &table)
+{
+    QSqlQuery q(c.sqlDatabase());
+    if (c.engine() == Db::Engine::Sqlite)
+        q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL "
+                                 "ORDER BY name"));
+    else
+        q.prepare(QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = ? AND schemaname = current_schema() "
+                                 "AND indexname NOT LIKE '%pkey' ORDER BY indexname"));
+    q.addBindValue(table);
+    q.exec();
+    QStringList names;
+    while (q.next())
+        names.append(q.value(0).toString());
+    return names;
+}
+
+// The values of the first column of a query, Null shown as "<null>".
+QStringList column(Connection &c, const QString &query)
+{
+    Recordset rs;
+    rs.open(query, c);
+    QStringList values;
+    for (; !rs.eof(); rs.moveNext())
+        values.append(rs.value(0).isNull() ? QStringLiteral("<null>") : rs.value(0).toString());
+    return values;
+}
+
+} // namespace
 
 void DbDialectTest::gridQuery_everyNodeKindLowerCased_data()
 {
@@ -428,11 +472,6 @@ void DbDialectTest::updateScriptStatements_translatedPerEngine_data()
          "Grid", {"id", "Selection"}, "Select Selection AS Ergebnis from Grid", "x"},
         {"drop two columns", {"ALTER TABLE [Router] DROP COLUMN [Notiz], [Installationsdatum]"},
          "Router", {"id", "KundenID", "Name"}, "Select Count(*) AS Ergebnis from Router", "0"},
-        {"create and drop index",
-         {"CREATE NONCLUSTERED INDEX [IX_Kunden_Kunde] ON [kunden] ([Kunde] ASC)", "DROP INDEX [Kunden].[IX_Kunden_Kunde]",
-          "CREATE UNIQUE CLUSTERED INDEX [IX_Kunden_Kunde] ON [Kunden] ([Kunde])", "DROP INDEX [IX_Kunden_Kunde] ON [Kunden]",
-          "INSERT INTO Kunden (Kunde) VALUES ('a')"},
-         "Router", {"id", "KundenID", "Name", "Installationsdatum", "Notiz"}, "Select Kunde AS Ergebnis from Kunden", "a"},
         {"create table with defaults",
          {"CREATE TABLE [Lizenzen] ([id] int IDENTITY (1, 1) NOT NULL PRIMARY KEY, [ServerID] int NULL, "
           "[Schlüssel] nvarchar(255) NULL, [Anzahl] int NOT NULL DEFAULT (1), [Erfasst] datetime NULL DEFAULT getdate())",
@@ -470,6 +509,187 @@ void DbDialectTest::updateScriptStatements_translatedPerEngine()
     Recordset rs;
     rs.open(check, c);
     QCOMPARE(rs.value(QStringLiteral("Ergebnis")).toString(), expected);
+}
+
+void DbDialectTest::indexes_createdAndDroppedPerTable()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    const QStringList kunden = engineIndexes(c, QStringLiteral("Kunden"));
+    const QStringList server = engineIndexes(c, QStringLiteral("Server"));
+    const QStringList router = engineIndexes(c, QStringLiteral("Router"));
+    const QString options = QStringLiteral(" WITH (PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, "
+                                           "DROP_EXISTING = OFF, ONLINE = OFF, ALLOW_ROW_LOCKS = ON, "
+                                           "ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]");
+    c.execute(QStringLiteral("CREATE NONCLUSTERED INDEX [IX_Kunden_Kunde] ON [dbo].[Kunden] ([Kunde] ASC)") + options);
+    // SQL Server names an index once per table: one name on two tables
+    c.execute(QStringLiteral("CREATE UNIQUE NONCLUSTERED INDEX [IX_Name] ON [dbo].[Server] ([Name] ASC)") + options);
+    c.execute(QStringLiteral("CREATE INDEX [IX_Name] ON [Router] ([Name])"));
+    QCOMPARE(engineIndexes(c, QStringLiteral("Kunden")).size(), kunden.size() + 1);
+    QCOMPARE(engineIndexes(c, QStringLiteral("Server")).size(), server.size() + 1);
+    QCOMPARE(engineIndexes(c, QStringLiteral("Router")).size(), router.size() + 1);
+    c.execute(QStringLiteral("insert into Server (Name) values ('S1')"));
+    QVERIFY_THROWS_EXCEPTION(DbError, c.execute(QStringLiteral("insert into Server (Name) values ('S1')")));
+    c.execute(QStringLiteral("insert into Router (Name) values ('R1')"));
+    c.execute(QStringLiteral("insert into Router (Name) values ('R1')"));
+
+    // each table's own index goes, by every form of DROP INDEX
+    c.execute(QStringLiteral("DROP INDEX [dbo].[Server].[IX_Name]"));
+    QCOMPARE(engineIndexes(c, QStringLiteral("Server")), server);
+    QCOMPARE(engineIndexes(c, QStringLiteral("Router")).size(), router.size() + 1);
+    c.execute(QStringLiteral("insert into Server (Name) values ('S1')"));
+    c.execute(QStringLiteral("DROP INDEX [IX_Name] ON [dbo].[Router] WITH ( ONLINE = OFF )"));
+    QCOMPARE(engineIndexes(c, QStringLiteral("Router")), router);
+    c.execute(QStringLiteral("DROP INDEX [Kunden].[IX_Kunden_Kunde]"));
+    QCOMPARE(engineIndexes(c, QStringLiteral("Kunden")), kunden);
+
+    try {
+        c.execute(QStringLiteral("DROP INDEX [Kunden].[IX_Fehlt]"));
+        QFAIL("a missing index was dropped");
+    } catch (const DbError &error) {
+        QCOMPARE(error.description(), QStringLiteral("Den Index \"IX_Fehlt\" der Tabelle \"Kunden\" gibt es nicht."));
+    }
+}
+
+void DbDialectTest::tableRebuild_keepsIdCounter_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("statement");
+    addEngineRowsWith({
+        {"alter column", QStringLiteral("ALTER TABLE [dbo].[Kunden] ALTER COLUMN [Kunde] [nvarchar](100) NOT NULL")},
+        {"add with computed default", QStringLiteral("ALTER TABLE [Kunden] ADD [Angelegt] datetime NULL DEFAULT getdate()")},
+        {"add default constraint",
+         QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD CONSTRAINT [DF_Kunden_Notiz] DEFAULT (N'keine') FOR [Notiz]")},
+    });
+}
+
+void DbDialectTest::tableRebuild_keepsIdCounter()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, statement);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    for (const char *name : {"A", "B", "C"})
+        c.execute(QStringLiteral("insert into Kunden (Kunde) values (?)"), {QString::fromLatin1(name)});
+    c.execute(QStringLiteral("delete from Kunden where Kunde = 'C'"));
+
+    c.execute(statement);
+    c.execute(QStringLiteral("insert into Kunden (Kunde) values ('D')"));
+
+    // the deleted record's id is never handed out again, and the others keep theirs
+    QCOMPARE(column(c, QStringLiteral("Select id from Kunden order by id")), QStringList({"1", "2", "4"}));
+    QCOMPARE(column(c, QStringLiteral("Select Kunde from Kunden order by id")), QStringList({"A", "B", "D"}));
+}
+
+void DbDialectTest::alterColumnToNumber_overOtherText_refused_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<bool>("refused");
+    for (const QString &engine : TestDatabase::engines()) {
+        const auto row = [&](const char *name, const char *type, const QStringList &values, bool refused) {
+            QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QString::fromLatin1(name)))
+                << engine << QString::fromLatin1(type) << values << refused;
+        };
+        row("int over a word", "int", {"12", "abc"}, true);
+        row("int over a fraction", "[int]", {"12", "3.5"}, true);
+        row("int over an empty text", "int", {"12", ""}, true);
+        row("decimal over a comma", "decimal(18, 2)", {"1.5", "3,5"}, true);
+        row("int over numbers", "[int]", {"12", "-3"}, false);
+        row("decimal over numbers", "[decimal](18, 2)", {"1.5", "7"}, false);
+    }
+}
+
+void DbDialectTest::alterColumnToNumber_overOtherText_refused()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, type);
+    QFETCH(QStringList, values);
+    QFETCH(bool, refused);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    for (const QString &value : values)
+        c.execute(QStringLiteral("insert into Dienste (Name, Notiz) values ('x', ?)"), {value});
+    c.execute(QStringLiteral("insert into Dienste (Name) values ('ohne')"));
+    const QString alter = QStringLiteral("ALTER TABLE [dbo].[Dienste] ALTER COLUMN [Notiz] ") + type + QStringLiteral(" NULL");
+    if (!refused) {
+        c.execute(alter);
+        Recordset rs;
+        rs.open(QStringLiteral("Select Sum(Notiz) AS Summe, Count(*) AS Anzahl from Dienste"), c);
+        double sum = 0;
+        for (const QString &value : values)
+            sum += value.toDouble();
+        QCOMPARE(rs.value(QStringLiteral("Summe")).toDouble(), sum);
+        QCOMPARE(rs.value(QStringLiteral("Anzahl")).toInt(), values.size() + 1);
+        return;
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, c.execute(alter));
+    // the table is as it was: a text column with every value
+    QVERIFY(!c.isIntegerColumn(QStringLiteral("Dienste"), QStringLiteral("Notiz")));
+    QCOMPARE(column(c, QStringLiteral("Select Notiz from Dienste order by id")), values + QStringList{"<null>"});
+}
+
+void DbDialectTest::dropColumn_indexed_refusedNamingIndex()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    c.execute(QStringLiteral("CREATE INDEX [IX_Name] ON [Router] ([Name])"));
+    c.execute(QStringLiteral("CREATE INDEX [IX_Name] ON [dbo].[Server] ([Name], [Notiz])")); // the name once more
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("ALTER TABLE [dbo].[Server] DROP COLUMN [KundenID]"), QStringLiteral("IX_Server_KundenID")},
+        {QStringLiteral("ALTER TABLE Server DROP COLUMN [Funktion], [notiz]"), QStringLiteral("IX_Name")},
+        {QStringLiteral("ALTER TABLE [Router] DROP COLUMN [Name]"), QStringLiteral("IX_Name")},
+    };
+    for (const auto &[statement, index] : cases) {
+        try {
+            c.execute(statement);
+            QFAIL(qPrintable(statement + QStringLiteral(" dropped an indexed column")));
+        } catch (const DbError &error) {
+            QVERIFY2(error.description().contains(QStringLiteral("Der Index \"") + index + QLatin1Char('"')),
+                     qPrintable(error.description()));
+        }
+    }
+    QCOMPARE(c.columnNames(QStringLiteral("Server")).size(), 13);
+    QCOMPARE(c.columnNames(QStringLiteral("Router")).size(), 5);
+    // once its index is gone, the column goes
+    c.execute(QStringLiteral("DROP INDEX [IX_Name] ON [Router]"));
+    c.execute(QStringLiteral("ALTER TABLE [Router] DROP COLUMN [Name]"));
+    QVERIFY(!c.columnNames(QStringLiteral("Router")).contains(QStringLiteral("Name")));
+}
+
+void DbDialectTest::nullAndEmpty_sortFirst()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    c.execute(QStringLiteral("insert into Kunden (Kunde) values ('b')"));
+    c.execute(QStringLiteral("insert into Kunden (Kunde) values (NULL)"));
+    c.execute(QStringLiteral("insert into Kunden (Kunde) values ('Äpfel')"));
+    c.execute(QStringLiteral("insert into Kunden (Kunde) values ('')"));
+    c.execute(QStringLiteral("insert into Server (KundenID, Name, Notiz) values (1, 'S', 'x')"));
+    c.execute(QStringLiteral("insert into Server (KundenID, Name) values (2, 'S')"));
+    c.execute(QStringLiteral("insert into Server (KundenID, Name, Notiz) values (NULL, '', '')"));
+    const QStringList ascending = {"<null>", "", "Äpfel", "b"};
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QCOMPARE(column(c, QStringLiteral("Select Kunde from Kunden ORDER BY Kunde")), ascending);
+    QCOMPARE(column(c, QStringLiteral("Select [Kunde] from [Kunden] ORDER BY [Kunde] ASC, id")), ascending);
+    QCOMPARE(column(c, QStringLiteral("Select Kunde from Kunden ORDER BY Kunde DESC")), descending);
+    QCOMPARE(column(c, QStringLiteral("Select TOP 2 Kunden.Kunde from Kunden ORDER BY Kunden.Kunde")), ascending.mid(0, 2));
+    // a list's grouped query and a number column
+    QCOMPARE(column(c, QStringLiteral("SELECT DISTINCT [Notiz], COUNT(id) AS Total FROM [Server] GROUP BY [Notiz] "
+                                      "ORDER BY [Notiz]")),
+             QStringList({"<null>", "", "x"}));
+    QCOMPARE(column(c, QStringLiteral("Select KundenID from Server ORDER BY KundenID, Name")), QStringList({"<null>", "1", "2"}));
+    QCOMPARE(column(c, QStringLiteral("Select KundenID from Server ORDER BY 1 DESC")), QStringList({"2", "1", "<null>"}));
 }
 
 QTEST_GUILESS_MAIN(DbDialectTest)
