@@ -554,6 +554,7 @@ void cDaskrelTest::updateDatabase_managementStudioScripts_carriedOver_data()
         {"default constraint added and dropped",
          {QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD [Status] [nvarchar](20) COLLATE Latin1_General_CI_AS NULL"),
           QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD CONSTRAINT [DF_Kunden_Status] DEFAULT (N'leer') FOR [Status]"),
+          QStringLiteral("ALTER TABLE [dbo].[Kunden] ALTER COLUMN [Status] [nvarchar](50) NULL"), // keeps its default
           QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'D')"),
           QStringLiteral("ALTER TABLE [dbo].[Kunden] DROP CONSTRAINT [DF_Kunden_Status]"),
           QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'E')")},
@@ -630,7 +631,7 @@ void cDaskrelTest::updateDatabase_formWithoutCounterpart_refusedNamingIt_data()
     TestDatabase::addEngineColumn();
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("form");
-    QTest::addColumn<bool>("sqliteOnly"); // PostgreSQL carries it over
+    QTest::addColumn<bool>("sqliteOnly"); // PostgreSQL carries it over, with the statement after it
     const QList<std::tuple<const char *, QString, QString, bool>> cases = {
         { "batch setting", QStringLiteral("SET ANSI_NULLS ON"), QStringLiteral("SET ANSI_NULLS"), false },
         { "procedure", QStringLiteral("EXEC sp_rename 'Kunden.Notiz', 'Bemerkung', 'COLUMN'"),
@@ -642,6 +643,8 @@ void cDaskrelTest::updateDatabase_formWithoutCounterpart_refusedNamingIt_data()
             QStringLiteral("ALTER TABLE [dbo].[Server] WITH CHECK ADD CONSTRAINT [FK_Server_Kunden] FOREIGN KEY([KundenID]) "
                            "REFERENCES [dbo].[Kunden] ([id])"),
             QStringLiteral("ADD CONSTRAINT … FOREIGN KEY"), true },
+        { "foreign key unchecked", QStringLiteral("ALTER TABLE [dbo].[Server] NOCHECK CONSTRAINT [FK_Server_Kunden]"),
+            QStringLiteral("NOCHECK CONSTRAINT"), false },
     };
     for (const QString &engine : TestDatabase::engines()) {
         for (const auto &[name, statement, form, sqliteOnly] : cases)
@@ -658,7 +661,11 @@ void cDaskrelTest::updateDatabase_formWithoutCounterpart_refusedNamingIt()
     TestDatabase db(engine);
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     const QString file = QDir(m_folder->path()).filePath(QStringLiteral("1.01.0091.sql"));
-    writeFile(file, script({ QStringLiteral("Count=1"), QStringLiteral("SQL1=") + statement }));
+    // Management Studio checks a key it added in a statement of its own
+    writeFile(file,
+        script({ QStringLiteral("Count=2"), QStringLiteral("SQL1=") + statement,
+            QStringLiteral("SQL2=") + (sqliteOnly ? QStringLiteral("ALTER TABLE [dbo].[Server] CHECK CONSTRAINT [FK_Server_Kunden]")
+                                                  : QStringLiteral("Select 1")) }));
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);

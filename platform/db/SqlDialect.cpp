@@ -761,8 +761,10 @@ QString textOf(const QString &createSql, const QList<Token> &tokens)
 }
 
 // A column's definition (SQLite keeps its tables as CREATE TABLE text) without its default, named
-// or not; the default's constraint name, when it has one, goes to name.
-QString withoutDefault(const QString &createSql, const QList<Token> &def, QString *name = nullptr)
+// or not; the default's constraint name, when it has one, goes to name, and the default's own text
+// (with its constraint name) to clause.
+QString withoutDefault(const QString &createSql, const QList<Token> &def, QString *name = nullptr,
+                       QString *clause = nullptr)
 {
     QList<Token> kept;
     for (int i = 0; i < int(def.size()); ++i) {
@@ -789,6 +791,9 @@ QString withoutDefault(const QString &createSql, const QList<Token> &def, QStrin
         } else if (value >= 0 && (isSymbol(def.at(value), '-') || isSymbol(def.at(value), '+'))) {
             value = nextSignificant(def, value);
         }
+        const int end = value < 0 || value >= def.size() ? int(def.size()) - 1 : value;
+        if (clause)
+            *clause = createSql.mid(t.begin, def.at(end).begin + def.at(end).length - t.begin);
         i = value < 0 ? int(def.size()) : value;
     }
     return textOf(createSql, kept);
@@ -957,6 +962,16 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         return;
     }
 
+    // CHECK CONSTRAINT [FK_x], which Management Studio writes after a key added WITH CHECK: the server
+    // checks the rows again; NOCHECK (a key no longer checked) has no counterpart.
+    if ((isWord(sig.at(k), "CHECK") || isWord(sig.at(k), "NOCHECK")) && k + 2 < sig.size()
+        && isWord(sig.at(k + 1), "CONSTRAINT")) {
+        if (engine == Engine::Sqlite || isWord(sig.at(k), "NOCHECK") || isWord(sig.at(k + 2), "ALL"))
+            refuse(sig.at(k).value.toUpper() + QStringLiteral(" CONSTRAINT"), sql);
+        result->text = head + QStringLiteral(" VALIDATE CONSTRAINT ") + SqlDialect::quote(sig.at(k + 2).value);
+        return;
+    }
+
     if (isWord(sig.at(k), "DROP") && k + 2 < sig.size() && isWord(sig.at(k + 1), "CONSTRAINT")) {
         const QString name = sig.at(k + 2).value;
         const QString column = defaultConstraintColumn(catalog, engine, table, name);
@@ -1043,8 +1058,24 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             }
         }
         if (engine == Engine::Sqlite) {
+            // As on SQL Server, the column keeps its default, and an identity column stays one.
+            const QString createSql = catalog.tableSql(table);
+            const QList<Token> stored = storedDefinition(createSql, column);
+            if (isWord(significant(stored).value(1), "INTEGER") && textOf(createSql, stored).contains(
+                    QStringLiteral("AUTOINCREMENT"), Qt::CaseInsensitive)) {
+                if (type != QLatin1String("integer") && type != QLatin1String("bigint"))
+                    throw DbError(DbError::StatementFailed,
+                                  QStringLiteral("Die Spalte \"%1\" ist eine IDENTITY-Spalte und bleibt eine ganze Zahl.")
+                                      .arg(column),
+                                  sql);
+                rebuild(column, textOf(createSql, stored));
+                return;
+            }
+            QString clause;
+            withoutDefault(createSql, stored, nullptr, &clause);
             rebuild(column, SqlDialect::quote(column) + QLatin1Char(' ') + type
-                                + (notNull ? QStringLiteral(" NOT NULL") : nullable ? QStringLiteral(" NULL") : QString()));
+                                + (notNull ? QStringLiteral(" NOT NULL") : nullable ? QStringLiteral(" NULL") : QString())
+                                + (clause.isEmpty() ? QString() : QLatin1Char(' ') + clause));
             return;
         }
         const QString target = QStringLiteral(" ALTER COLUMN ") + SqlDialect::quote(column);

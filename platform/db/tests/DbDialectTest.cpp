@@ -559,6 +559,7 @@ void DbDialectTest::tableRebuild_keepsIdCounter_data()
     QTest::addColumn<QString>("statement");
     addEngineRowsWith({
         {"alter column", QStringLiteral("ALTER TABLE [dbo].[Kunden] ALTER COLUMN [Kunde] [nvarchar](100) NOT NULL")},
+        {"alter identity column", QStringLiteral("ALTER TABLE [dbo].[Kunden] ALTER COLUMN [id] [int] NOT NULL")},
         {"add with computed default", QStringLiteral("ALTER TABLE [Kunden] ADD [Angelegt] datetime NULL DEFAULT getdate()")},
         {"add default constraint",
          QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD CONSTRAINT [DF_Kunden_Notiz] DEFAULT (N'keine') FOR [Notiz]")},
