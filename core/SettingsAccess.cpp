@@ -42,7 +42,7 @@ bool SaveSettingValue(const QString &Key, const QString &Value)
 QString SettingsFileProblem()
 {
     const QString file = SettingsStore::filePath(programTitle());
-    if (qEnvironmentVariableIsEmpty("HOME") && qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
+    if (file.isEmpty())
         return QStringLiteral("Der Ordner für die Einstellungen ist unbekannt: Die Umgebungsvariable HOME ist nicht "
                               "gesetzt.");
     const QFileInfo info(file);

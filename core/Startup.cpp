@@ -46,14 +46,16 @@ QString programTitle()
 void reportUnwritableFolder(const QString &what, const QString &folder)
 {
     // Without a home folder the program's folders have no place at all: that is the cause to name.
-    const bool noHome = qEnvironmentVariableIsEmpty("HOME");
     QString cause;
     if (folder.isEmpty())
         cause = QStringLiteral("Der Ordner dafür kann nicht bestimmt werden.");
     else
-        cause = QStringLiteral("Der Ordner \"") + folder + QStringLiteral("\" kann nicht angelegt oder beschrieben werden.");
-    if (noHome)
+        cause = QStringLiteral("Der Ordner \"") + QDir::cleanPath(folder)
+            + QStringLiteral("\" kann nicht angelegt oder beschrieben werden.");
+    if (qEnvironmentVariableIsEmpty("HOME"))
         cause += QStringLiteral(" Die Umgebungsvariable HOME ist nicht gesetzt.");
+    else if (!PlatformFolders::hasHomeFolder())
+        cause += QStringLiteral(" Die Umgebungsvariable HOME nennt keinen eigenen Ordner, sondern \"/\".");
     UiPrompts::message(what + QStringLiteral("\n\n") + cause, UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
 }
 

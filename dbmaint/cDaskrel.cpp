@@ -19,8 +19,16 @@
 #include <QSqlQuery>
 #include <QRegularExpression>
 #include <QUuid>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QSqlError>
+#include <QThread>
+#include <QtEndian>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <exception>
@@ -89,19 +97,125 @@ QString stagingName(const QString &database)
         + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(8);
 }
 
-// A build is left behind when it began more than an hour ago: a killed program's.
-constexpr qint64 staleBuildSeconds = 3600;
-
-bool isStaleBuild(const QString &name, const QString &database)
+// The hidden name of a build of the database, of this version or an earlier one.
+bool isBuildName(const QString &name, const QString &database)
 {
-    const QString prefix = QStringLiteral(".") + database + stagingMark;
-    if (!name.startsWith(prefix))
-        return false;
-    bool ok = false;
-    const qint64 began = name.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
-    // Builds of earlier versions carry no time; only the server's own clock could tell their age.
-    return !ok || began < QDateTime::currentSecsSinceEpoch() - staleBuildSeconds;
+    return name.startsWith(QStringLiteral(".") + database + stagingMark);
 }
+
+/**
+ * Held by every build of a database while it runs, from the creation under the hidden name to the
+ * rename; removing the hidden builds left behind needs it alone. So a build that another program runs
+ * right now is never touched, and every other hidden build is a killed program's.
+ * SQLite: a lock on a lock file beside the databases (locks of the open file, so that two objects of
+ * one program exclude each other as two programs do). PostgreSQL: an advisory lock of the server's
+ * catalog database, held by a session of its own, since a build moves its own between databases.
+ */
+class BuildLock
+{
+public:
+    BuildLock() = default;
+    ~BuildLock() { release(); }
+    BuildLock(const BuildLock &) = delete;
+    BuildLock &operator=(const BuildLock &) = delete;
+
+    /** Waits (bounded) for a removal of hidden builds to end, then holds the lock shared with other builds. */
+    void holdForBuild(const QString &server, const QString &database, const QString &user, const QString &password)
+    {
+        const QString folder = Db::Connection::sqliteFolder(server);
+        if (!folder.isEmpty()) {
+            m_file = openFile(folder, server, database, false);
+            if (m_file >= 0) {
+                QDeadlineTimer deadline(waitMilliseconds);
+                while (!lockFile(F_RDLCK) && errno != EBADF && !deadline.hasExpired())
+                    QThread::msleep(20);
+            }
+            return;
+        }
+        try {
+            m_session.openMaster(server, user, password, connectionTimeoutSeconds);
+            QSqlQuery lock(m_session.sqlDatabase());
+            lock.exec(QStringLiteral("SET lock_timeout = %1").arg(waitMilliseconds));
+            lock.prepare(QStringLiteral("SELECT pg_advisory_lock_shared(?)"));
+            lock.addBindValue(key(database));
+            lock.exec();
+        } catch (const std::exception &) {
+            // Without the lock the build goes on as ever; only a removal at the same moment could disturb it.
+        }
+    }
+
+    /** Takes the lock alone when no build holds it; false when one does, or when it cannot be told. */
+    bool tryAlone(const QString &server, const QString &database, const Db::Connection &master)
+    {
+        const QString folder = Db::Connection::sqliteFolder(server);
+        if (!folder.isEmpty()) {
+            m_file = openFile(folder, server, database, true);
+            return m_file >= 0 && lockFile(F_WRLCK);
+        }
+        QSqlQuery lock(master.sqlDatabase());
+        lock.prepare(QStringLiteral("SELECT pg_try_advisory_lock(?)"));
+        lock.addBindValue(key(database));
+        if (!lock.exec() || !lock.next() || !lock.value(0).toBool())
+            return false;
+        m_master = master;
+        m_key = key(database);
+        return true;
+    }
+
+    void release() noexcept
+    {
+        if (m_file >= 0) {
+            ::close(m_file); // ends the lock of this open file
+            m_file = -1;
+        }
+        try {
+            if (m_master.isOpen()) {
+                QSqlQuery unlock(m_master.sqlDatabase());
+                unlock.prepare(QStringLiteral("SELECT pg_advisory_unlock(?)"));
+                unlock.addBindValue(m_key);
+                unlock.exec();
+            }
+            m_master = Db::Connection();
+            m_session.close();
+        } catch (const std::exception &) {
+        }
+    }
+
+private:
+    static constexpr int waitMilliseconds = 30000;
+
+    static qint64 key(const QString &database)
+    {
+        const QByteArray hash
+            = QCryptographicHash::hash(QByteArray(QStringLiteral("Tabulo-Aufbau:").toUtf8() + database.toUtf8()), QCryptographicHash::Sha1);
+        return qFromBigEndian<qint64>(hash.constData());
+    }
+
+    static int openFile(const QString &folder, const QString &server, const QString &database, bool forWriting)
+    {
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".") + database + QStringLiteral("~neu.lock")));
+        // Beside the databases, with their rules: the user's own in the per-user folder, the folder's elsewhere.
+        const bool own = server.trimmed().compare(Db::Connection::localServer(), Qt::CaseInsensitive) == 0;
+        int file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, own ? 0600 : 0666);
+        // A colleague's lock file may be read-only for this account: good enough to build beside others.
+        if (file < 0 && !forWriting)
+            file = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        return file;
+    }
+
+    bool lockFile(short type)
+    {
+        struct flock lock {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET; // the whole file
+        return ::fcntl(m_file, F_OFD_SETLK, &lock) == 0;
+    }
+
+    int m_file = -1;
+    Db::Connection m_session;
+    Db::Connection m_master;
+    qint64 m_key = 0;
+};
 
 QString statementKey(qint64 n)
 {
@@ -113,6 +227,26 @@ qint32 tableStatementResult(qint64 n)
 {
     const qint64 code = qint64(Legacy::val(QString(QStringLiteral("-4") + QString::number(n))));
     return qint32(qMax<qint64>(code, std::numeric_limits<qint32>::min()));
+}
+
+// Writes an SQLite database's log into the file and leaves it in its one file; throws DbError when it
+// cannot (a full disk).
+void fileOnly(const Db::Connection &connection)
+{
+    QSqlQuery journal(connection.sqlDatabase());
+    if (journal.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && journal.next()
+        && journal.value(0).toString().compare(QStringLiteral("delete"), Qt::CaseInsensitive) == 0)
+        return;
+    const QString cause = journal.lastError().databaseText().trimmed();
+    const QString folder = Db::Connection::sqliteFolder(connection.server());
+    struct statvfs disk {};
+    const bool full = ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0
+        && quint64(disk.f_bavail) * disk.f_frsize < 1024 * 1024;
+    throw Db::DbError(Db::DbError::StatementFailed,
+        (full ? QStringLiteral("Der Datenträger ist voll: ") : QString())
+            + QStringLiteral("Die neuen Tabellen konnten nicht in die Datenbankdatei geschrieben werden.")
+            + (cause.isEmpty() ? QString() : QStringLiteral("\nUrsache: ") + cause),
+        QStringLiteral("PRAGMA journal_mode=DELETE"));
 }
 
 } // namespace
@@ -220,28 +354,39 @@ void cDaskrel::Private::dropDatabase(const QString &name) noexcept
     closeConnection();
 }
 
-// Builds interrupted long ago (a killed program) leave their hidden databases behind; they are removed.
-// The connection is on the server's catalog of databases.
+// Builds interrupted by a killed program leave their hidden databases behind; they are removed at every
+// start, unless a build runs right now. The connection is on the server's catalog of databases.
 void cDaskrel::Private::removeStaleBuilds(const QString &database) noexcept
 {
-    const QString folder = Db::Connection::sqliteFolder(server);
-    if (!folder.isEmpty()) {
-        const QDateTime limit = QDateTime::currentDateTime().addSecs(-staleBuildSeconds);
-        const QFileInfoList files = QDir(folder).entryInfoList(
-            { QStringLiteral(".") + database + stagingMark + QLatin1Char('*') }, QDir::Files | QDir::Hidden);
-        for (const QFileInfo &file : files) {
-            if (file.lastModified() < limit)
-                QFile::remove(file.absoluteFilePath());
-        }
-        return;
-    }
     try {
-        QSqlQuery drop(connection.sqlDatabase());
-        for (const QString &name : connection.databaseNames()) {
-            // Without force: a build someone is still connected to stays.
-            if (isStaleBuild(name, database))
-                drop.exec(QStringLiteral("DROP DATABASE ") + Db::SqlDialect::quote(name));
+        const QString folder = Db::Connection::sqliteFolder(server);
+        QStringList builds;
+        if (!folder.isEmpty()) {
+            const QStringList files = QDir(folder).entryList({ QStringLiteral(".") + database + stagingMark + QLatin1Char('*') },
+                QDir::Files | QDir::Hidden | QDir::System);
+            for (const QString &file : files)
+                builds.append(QDir(folder).filePath(file));
+        } else {
+            for (const QString &name : connection.databaseNames()) {
+                if (isBuildName(name, database))
+                    builds.append(name);
+            }
         }
+        if (builds.isEmpty())
+            return;
+        BuildLock alone;
+        if (!alone.tryAlone(server, database, connection))
+            return;
+        if (!folder.isEmpty()) {
+            // The database files and their journal and log files.
+            for (const QString &file : std::as_const(builds))
+                QFile::remove(file);
+            return;
+        }
+        QSqlQuery drop(connection.sqlDatabase());
+        // Without force: a build someone is still connected to stays.
+        for (const QString &name : std::as_const(builds))
+            drop.exec(QStringLiteral("DROP DATABASE ") + Db::SqlDialect::quote(name));
     } catch (const std::exception &) {
     }
 }
@@ -269,7 +414,8 @@ bool cDaskrel::Private::isComplete(const QStringList &tables, QString *missing)
 // or a killed program leaves no database of the real name behind.
 qint32 cDaskrel::Private::buildDatabase(const QString &database)
 {
-    removeStaleBuilds(database);
+    BuildLock building;
+    building.holdForBuild(server, database, user, password);
     const QString staging = stagingName(database);
     qint32 result = createDatabase(staging, database);
     if (result != Success)
@@ -295,16 +441,17 @@ qint32 cDaskrel::Private::buildDatabase(const QString &database)
                 connection.commitTransaction();
                 // The file must hold everything before it is renamed: no write-ahead log beside it.
                 if (connection.engine() == Db::Engine::Sqlite)
-                    QSqlQuery(connection.sqlDatabase()).exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+                    fileOnly(connection);
             }
             else
                 connection.rollbackTransaction();
         } catch (const Db::DbError &error) {
-            // Only beginning or committing the transaction can fail here: the statements report their own.
+            // Beginning or committing the transaction, or writing the log into the file (a full disk): no
+            // statement of the script failed, the database as a whole could not be made.
             raise(error.number(), error.description(),
-                QStringLiteral("CreateTables: Datei ") + fileName + QStringLiteral(" konnte nicht ausgeführt werden"),
+                QStringLiteral("CreateDatabase: Datenbank ") + database + QStringLiteral(" konnte nicht erstellt werden"),
                 error.statement());
-            result = tableStatementResult(0);
+            result = CreateDatabaseFailed;
         }
     }
     if (result != Success) {
@@ -400,6 +547,8 @@ qint32 cDaskrel::DatabaseExist(
         result = d->openConnection();
         if (result != Success)
             return result;
+        // Whether the database is there or not: a build that a killed program left behind goes now.
+        d->removeStaleBuilds(Database);
 
         try {
             result = d->checkDatabase(Database);

@@ -45,7 +45,9 @@ public:
      * again); -7 when the existence check itself fails (never taken for "exists"); -8 when the script's
      * "Count" is no sane number; -9 when the script ran but its database lacks a table it creates, the table
      * "VersionsInfo" or its version row (the database is dropped again). A new database is built under a hidden name and renamed at the end, so
-     * it exists whole or not at all.
+     * it exists whole or not at all; the hidden builds a killed program left behind are removed at every call, the one
+     * another program runs at that moment excepted. A build that fails as a whole (committing it, or writing it into its
+     * file on a full disk) gives -3.
      */
     qint32 DatabaseExist(const QString &Server, const QString &Database, const QString &User, const QString &Password);
 

@@ -10,11 +10,14 @@
 #include <TestDatabase.h>
 #include <cDaskrel.h>
 #include <db/DbError.h>
+#include <db/Recordset.h>
 
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace modGeneral;
 using namespace ProgramFixture;
@@ -58,6 +61,9 @@ private Q_SLOTS:
     void debugSwitch_data();
     void debugSwitch();
     void unwritableFolders_areReported();
+    void withoutHome_nothingIsWrittenBelowRoot();
+    void protectedLocalDatabase_staysProtectedAndOpensForReading_data();
+    void protectedLocalDatabase_staysProtectedAndOpensForReading();
     void reportFolder_data();
     void reportFolder();
 
@@ -480,6 +486,105 @@ void StartupTest::unwritableFolders_areReported()
         qPrintable(texts.join(QStringLiteral(" | "))));
     QVERIFY2(texts.filter(QStringLiteral("Die Daten des Programms")).size() == 1, qPrintable(texts.join(QStringLiteral(" | "))));
     QVERIFY(texts.first().contains(blocker + QStringLiteral("/config")));
+}
+
+void StartupTest::withoutHome_nothingIsWrittenBelowRoot()
+{
+    // Without HOME the platform takes "/" for the home folder; root could write "/.config" and "/.local".
+    const char *names[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TABULO_BASE_DIR" };
+    QByteArray saved[4];
+    for (int i = 0; i < 4; ++i) {
+        saved[i] = qgetenv(names[i]);
+        qunsetenv(names[i]);
+    }
+    const bool configBefore = QFileInfo::exists(QStringLiteral("/.config/tabulo"));
+    const bool dataBefore = QFileInfo::exists(QStringLiteral("/.local/share/tabulo"));
+    ScriptedPrompts prompts;
+    setOptionsDialogRunner([] {});
+    setMainWindowFactory([] { return new FakeMainWindow; });
+
+    const bool started = Main(commandLine());
+    const QString settingsFolder = SettingsStore::folder();
+    const QString baseFolder = PlatformFolders::baseFolder();
+
+    for (int i = 0; i < 4; ++i) {
+        if (!saved[i].isNull())
+            qputenv(names[i], saved[i]);
+    }
+    QVERIFY(!started);
+    QCOMPARE(settingsFolder, QString());
+    QCOMPARE(baseFolder, QString());
+    QCOMPARE(QFileInfo::exists(QStringLiteral("/.config/tabulo")), configBefore);
+    QCOMPARE(QFileInfo::exists(QStringLiteral("/.local/share/tabulo")), dataBefore);
+    QStringList texts;
+    for (const ScriptedPrompts::Prompt &prompt : prompts.prompts())
+        texts << prompt.text;
+    QCOMPARE(texts.filter(QStringLiteral("Die Umgebungsvariable HOME ist nicht gesetzt.")).size(), 2);
+    QVERIFY2(texts.filter(QStringLiteral("Die Einstellungen können nicht gespeichert werden.")).size() == 1,
+        qPrintable(texts.join(QStringLiteral(" | "))));
+    QVERIFY2(texts.filter(QStringLiteral("//")).isEmpty(), qPrintable(texts.join(QStringLiteral(" | "))));
+}
+
+void StartupTest::protectedLocalDatabase_staysProtectedAndOpensForReading_data()
+{
+    QTest::addColumn<bool>("protectFolder");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("tightened");
+    QTest::newRow("file 0444") << false << 0444 << 0400;
+    QTest::newRow("file 0440") << false << 0440 << 0400;
+    QTest::newRow("folder 0555") << true << 0555 << 0500;
+}
+
+void StartupTest::protectedLocalDatabase_staysProtectedAndOpensForReading()
+{
+    QFETCH(bool, protectFolder);
+    QFETCH(int, mode);
+    QFETCH(int, tightened);
+    storeLogin(QStringLiteral("(lokal)"), QStringLiteral("Tabulo"), QStringLiteral("anna"), QString());
+    {
+        ScriptedPrompts first;
+        setMainWindowFactory([] { return new FakeMainWindow; });
+        QVERIFY(Main(commandLine()));
+        DbConnection.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Müller')"));
+        // The program ends; its database stays.
+        delete mainWindow();
+        GridRecordset.close();
+        DbCommand = Db::Command();
+        DbConnection.close();
+        DbConnection = Db::Connection();
+    }
+    // The user takes away the right to write, for every account.
+    const QString file = localDatabaseFile(QStringLiteral("Tabulo"));
+    const QString protectedPath = protectFolder ? PlatformFolders::userDataFolder() : file;
+    QVERIFY(::chmod(QFile::encodeName(protectedPath).constData(), mode_t(mode)) == 0);
+
+    ScriptedPrompts prompts;
+    setMainWindowFactory([] { return new FakeMainWindow; });
+    const bool started = Main(commandLine());
+    struct stat info {};
+    ::stat(QFile::encodeName(protectedPath).constData(), &info);
+    const bool readOnly = DbConnection.isReadOnly();
+    bool refused = false;
+    try {
+        DbConnection.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Meier')"));
+    } catch (const Db::DbError &) {
+        refused = true;
+    }
+    Db::Recordset customers;
+    customers.open(QStringLiteral("Select * from Kunden"), DbConnection);
+    const int rows = customers.recordCount();
+    customers.close();
+    ::chmod(QFile::encodeName(protectedPath).constData(), protectFolder ? 0700 : 0600);
+    reset();
+
+    QVERIFY(started);
+    QCOMPARE(int(info.st_mode & 07777), tightened);
+    QVERIFY(readOnly);
+    QVERIFY(refused);
+    QCOMPARE(rows, 1);
+    QCOMPARE(prompts.prompts().size(), 1);
+    QVERIFY2(prompts.prompts().at(0).text.startsWith(QStringLiteral("Die Datenbank ist schreibgeschützt (die Datei oder ihr Ordner).")),
+        qPrintable(prompts.prompts().at(0).text));
 }
 
 void StartupTest::reportFolder_data()

@@ -15,7 +15,14 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,7 +60,8 @@ QStringList databasesLike(const TestDatabase &db)
         const QString folder = Db::Connection::sqliteFolder(db.server());
         const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         for (const QString &file : files) {
-            if (file.contains(db.databaseName()))
+            // The lock file that builds hold is no database.
+            if (file.contains(db.databaseName()) && !file.endsWith(QStringLiteral("~neu.lock")))
                 found.append(file);
         }
         return found;
@@ -76,6 +84,43 @@ void dropBuildsLeftBehind(const TestDatabase &db)
     QSqlQuery q(connection.sqlDatabase());
     for (const QString &name : databasesLike(db))
         q.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+}
+
+/** The sessions that hold a build's lock (PostgreSQL), or none: a killed program's go when the server notices. */
+QList<qint64> buildSessions(const TestDatabase &db)
+{
+    QList<qint64> found;
+    if (db.engine() != QLatin1String("postgres"))
+        return found;
+    Db::Connection connection = master(db);
+    QSqlQuery q(connection.sqlDatabase());
+    q.exec(QStringLiteral("SELECT pid FROM pg_locks WHERE locktype = 'advisory'"));
+    while (q.next())
+        found.append(q.value(0).toLongLong());
+    q.prepare(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE strpos(datname, ?) > 0"));
+    q.addBindValue(db.databaseName());
+    q.exec();
+    while (q.next())
+        found.append(q.value(0).toLongLong());
+    return found;
+}
+
+void waitUntilGone(const TestDatabase &db, const QList<qint64> &sessions)
+{
+    if (sessions.isEmpty())
+        return;
+    Db::Connection connection = master(db);
+    QDeadlineTimer deadline(30000);
+    for (;;) {
+        QSqlQuery q(connection.sqlDatabase());
+        q.exec(QStringLiteral("SELECT pid FROM pg_stat_activity"));
+        bool left = false;
+        while (q.next())
+            left = left || sessions.contains(q.value(0).toLongLong());
+        if (!left || deadline.hasExpired())
+            return;
+        QThread::msleep(20);
+    }
 }
 
 } // namespace
@@ -115,25 +160,58 @@ private Q_SLOTS:
         QCOMPARE(databasesLike(db).size(), 1);
     }
 
-    void diskFull_leavesNothing()
+    void diskFull_isToldPlainlyAndLeavesNothing_data()
     {
-        // The program may write no file larger than 64 KiB: the disk is full long before the tables are made.
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<QString>("fileLimit");
+        // A disk that fills while the tables are committed, and one that fills while they are written into
+        // the file; and a program that may write no file larger than 64 KiB.
+        QTest::newRow("full while committing") << QStringLiteral("200k") << QString();
+        QTest::newRow("full while writing the file") << QStringLiteral("600k") << QString();
+        QTest::newRow("file size limit") << QString() << QStringLiteral("65536");
+    }
+    void diskFull_isToldPlainlyAndLeavesNothing()
+    {
+        QFETCH(QString, disk);
+        QFETCH(QString, fileLimit);
         TestDatabase db(QStringLiteral("sqlite"), TestDatabase::Setup::NoDatabase);
         QVERIFY2(db.isReady(), qPrintable(db.errorText()));
         QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
-
+        QString folder = db.server();
+        QTemporaryDir mountPoint;
+        if (!disk.isEmpty()) {
+            if (QProcess::execute(QStringLiteral("mount"), { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                    QStringLiteral("size=") + disk, QStringLiteral("tmpfs"), mountPoint.path() }) != 0)
+                QSKIP("needs the rights to mount a small file system");
+            folder = mountPoint.path();
+        }
         QProcess helper;
-        helper.start(QStringLiteral(TABULO_CREATE_HELPER),
-            { db.server(), db.databaseName(), db.user(), db.password(), QStringLiteral("65536") });
+        QStringList arguments { folder, db.databaseName(), db.user(), db.password() };
+        if (!fileLimit.isEmpty())
+            arguments << fileLimit;
+        helper.start(QStringLiteral(TABULO_CREATE_HELPER), arguments);
         QVERIFY(helper.waitForFinished(120000));
         const QString output = QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
         const QString events = QString::fromUtf8(helper.readAllStandardError());
+        QStringList left = QDir(folder).entryList({ QStringLiteral("*.sqlite*") }, QDir::Files | QDir::Hidden);
+        if (!disk.isEmpty())
+            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), mountPoint.path() });
 
-        QVERIFY2(output.startsWith(QStringLiteral("-4")), qPrintable(output + QLatin1Char(' ') + events));
-        QVERIFY2(events.contains(QStringLiteral("Der Datenträger oder die Datenbank ist voll."))
-                     || events.contains(QStringLiteral("Beim Lesen oder Schreiben der Datenbankdatei")),
-            qPrintable(events));
-        QCOMPARE(databasesLike(db), QStringList());
+        // Never "-40": there is no statement 0. What failed is the creation as a whole, or one statement.
+        QVERIFY2(output == QStringLiteral("-3") || (output.startsWith(QStringLiteral("-4")) && output != QStringLiteral("-40")),
+            qPrintable(output + QLatin1Char(' ') + events));
+        if (!disk.isEmpty()) {
+            QCOMPARE(output, QStringLiteral("-3"));
+            QVERIFY2(events.startsWith(QStringLiteral("CreateDatabase: Datenbank ") + db.databaseName()
+                         + QStringLiteral(" konnte nicht erstellt werden")),
+                qPrintable(events));
+            QVERIFY2(events.contains(QStringLiteral("voll")), qPrintable(events));
+        } else {
+            QVERIFY2(events.contains(QStringLiteral("Der Datenträger oder die Datenbank ist voll."))
+                         || events.contains(QStringLiteral("Beim Lesen oder Schreiben der Datenbankdatei")),
+                qPrintable(events));
+        }
+        QCOMPARE(left, QStringList());
     }
 
     void absurdCount_isRefusedBeforeAnyStatement_data()
@@ -208,40 +286,130 @@ private Q_SLOTS:
         QCOMPARE(databasesLike(db).size(), 1);
     }
 
-    void staleBuilds_areRemoved_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
-    void staleBuilds_areRemoved()
+    void staleBuilds_areRemovedAtEveryStart_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void staleBuilds_areRemovedAtEveryStart()
     {
         QFETCH(QString, engine);
         TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
         QVERIFY2(db.isReady(), qPrintable(db.errorText()));
         QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
+        cDaskrel daskrel;
+        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
+
+        // Killed programs left builds behind: one long ago, one a minute ago, one of an earlier version.
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         const QString prefix = QStringLiteral(".") + db.databaseName() + QStringLiteral("~neu-");
-        const QString old = prefix + QString::number(now - 7200) + QStringLiteral("-aaaa1111");
-        const QString fresh = prefix + QString::number(now - 60) + QStringLiteral("-bbbb2222");
-        const QString undated = prefix + QStringLiteral("0123456789ab"); // an earlier version's name
+        const QStringList builds { prefix + QString::number(now - 7200) + QStringLiteral("-aaaa1111"),
+            prefix + QString::number(now - 60) + QStringLiteral("-bbbb2222"), prefix + QStringLiteral("0123456789ab") };
         Db::Connection connection = master(db);
-        for (const QString &name : { old, fresh, undated })
+        for (const QString &name : builds)
             connection.execute(QStringLiteral("Create Database [") + name + QLatin1Char(']'));
         connection.close();
         if (engine == QLatin1String("sqlite")) {
-            // SQLite's folder tells the age of each file.
-            const QString folder = Db::Connection::sqliteFolder(db.server());
-            for (const QString &name : { old, undated }) {
-                QFile file(QDir(folder).filePath(name + QStringLiteral(".sqlite")));
-                QVERIFY(file.open(QIODevice::ReadWrite));
-                QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
-            }
+            QFile journal(QDir(db.server()).filePath(builds.at(1) + QStringLiteral(".sqlite-journal")));
+            QVERIFY(journal.open(QIODevice::WriteOnly));
         }
 
-        cDaskrel daskrel;
+        // The database exists: the start removes them all the same, since no build runs now.
         QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
-        QStringList left = databasesLike(db);
-        left.sort();
         const QString suffix = engine == QLatin1String("sqlite") ? QStringLiteral(".sqlite") : QString();
-        // A build begun a minute ago may be another program's, still at work.
-        QCOMPARE(left, QStringList({ fresh + suffix, db.databaseName() + suffix }));
-        dropBuildsLeftBehind(db);
+        QCOMPARE(databasesLike(db), QStringList { db.databaseName() + suffix });
+    }
+
+    void runningBuild_isLeftAloneAndAKilledOneGoes_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void runningBuild_isLeftAloneAndAKilledOneGoes()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        // The other program builds from a long script of its own; this one's fails at once.
+        QTemporaryDir otherBase;
+        QVERIFY(QDir().mkpath(otherBase.filePath(QStringLiteral("system"))));
+        QFile longScript(otherBase.filePath(QStringLiteral("system/tables.sql")));
+        QVERIFY(longScript.open(QIODevice::WriteOnly));
+        QStringList lines { QStringLiteral("[SQL]"), QStringLiteral("Count=3000"), QStringLiteral("SQL1=Create Table VersionsInfo (Version varchar(20))") };
+        for (int n = 2; n < 3000; ++n)
+            lines << QStringLiteral("SQL%1=Insert into VersionsInfo (Version) Values ('%1')").arg(n);
+        lines << QStringLiteral("SQL3000=Insert into VersionsInfo (Version) Values ('1.01.0090')");
+        longScript.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+        longScript.close();
+        writeScript({ QStringLiteral("Count=1"), QStringLiteral("SQL1=Kein SQL") });
+
+        const auto startOther = [&](QProcess &other) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TABULO_BASE_DIR"), otherBase.path());
+            other.setProcessEnvironment(environment);
+            other.start(QStringLiteral(TABULO_CREATE_HELPER), { db.server(), db.databaseName(), db.user(), db.password() });
+            QVERIFY(other.waitForStarted(30000));
+            QDeadlineTimer deadline(60000);
+            while (databasesLike(db).isEmpty() && !deadline.hasExpired() && other.state() == QProcess::Running)
+                other.waitForFinished(10);
+            QVERIFY(!databasesLike(db).isEmpty());
+            QVERIFY(::kill(pid_t(other.processId()), SIGSTOP) == 0);
+        };
+
+        // Another program is building the database right now (held still while this one starts).
+        QProcess other;
+        startOther(other);
+        const QStringList running = databasesLike(db);
+        cDaskrel daskrel;
+        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), -41);
+        for (const QString &name : running)
+            QVERIFY2(databasesLike(db).contains(name), qPrintable(name));
+        QVERIFY(::kill(pid_t(other.processId()), SIGCONT) == 0);
+        QVERIFY(other.waitForFinished(120000));
+        QCOMPARE(QString::fromUtf8(other.readAllStandardOutput()).trimmed(), QStringLiteral("1"));
+        Db::Connection connection = master(db);
+        QVERIFY(connection.databaseNames().contains(db.databaseName()));
+        connection.execute(QStringLiteral("DROP Database [") + db.databaseName() + QLatin1Char(']'));
+        connection.close();
+
+        // Killed half-way: its build goes at the next start, which makes the database.
+        QProcess killed;
+        startOther(killed);
+        const QList<qint64> sessions = buildSessions(db);
+        killed.kill();
+        QVERIFY(killed.waitForFinished(30000));
+        waitUntilGone(db, sessions);
+        QVERIFY(!databasesLike(db).isEmpty());
+        QVERIFY(QFile::remove(tableScriptPath()));
+        QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
+        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
+        const QString suffix = engine == QLatin1String("sqlite") ? QStringLiteral(".sqlite") : QString();
+        QCOMPARE(databasesLike(db), QStringList { db.databaseName() + suffix });
+    }
+
+    void databaseInAFolder_followsTheFoldersRules()
+    {
+        // A team's folder: its group, handed on to new files (setgid), and a umask that lets the group write.
+        TestDatabase db(QStringLiteral("sqlite"), TestDatabase::Setup::NoDatabase);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
+        const QByteArray folder = QFile::encodeName(db.server());
+        const gid_t team = 100;
+        if (::chown(folder.constData(), uid_t(-1), team) != 0)
+            QSKIP("needs the rights to give the folder another group");
+        QVERIFY(::chmod(folder.constData(), 02775) == 0);
+        const mode_t umask = ::umask(002);
+        cDaskrel daskrel;
+        const qint32 result = daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password());
+        Db::Connection connection;
+        connection.open(db.server(), db.databaseName(), db.user(), db.password());
+        connection.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Müller')"));
+        ::umask(umask);
+        QCOMPARE(result, 1);
+
+        const QString file = QDir(db.server()).filePath(db.databaseName() + QStringLiteral(".sqlite"));
+        for (const QString &path : QStringList { file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm") }) {
+            struct stat info {};
+            QVERIFY2(::stat(QFile::encodeName(path).constData(), &info) == 0, qPrintable(path));
+            QCOMPARE(info.st_mode & 07777, mode_t(0664));
+            QCOMPARE(info.st_gid, team);
+        }
+        connection.close();
+        struct stat info {};
+        QVERIFY(::stat(folder.constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(02775));
     }
 
     void databaseFiles_arePrivateToTheAccount()

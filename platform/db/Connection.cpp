@@ -19,7 +19,9 @@
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #ifdef TABULO_HAVE_FOLDERS
 #include <PlatformFolders.h>
@@ -145,17 +147,31 @@ QString sqliteFile(const QString &folder, const QString &database)
 
 // The customers' data, passwords included, is for the user's own account only: the per-user data folder
 // is closed to others, and a database file with its journal and log files is readable by its owner only.
-// Files and folders made by an earlier version with looser modes are tightened.
+// A database made in a folder named as server follows that folder's rules (umask, group), so that the
+// team the folder is shared with can open it.
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
     | QFileDevice::ReadUser | QFileDevice::WriteUser;
-constexpr QFileDevice::Permissions othersBits = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
-void keepPrivate(const QString &path, QFileDevice::Permissions wanted)
+bool isOwnFolder(const QString &server)
 {
-    const QFileInfo info(path);
-    if (info.exists() && (info.permissions() & othersBits))
-        QFile::setPermissions(path, wanted);
+    return server.trimmed().compare(Connection::localServer(), Qt::CaseInsensitive) == 0;
+}
+
+// Files and folders made by an earlier version with looser modes are tightened: group and others lose
+// their rights, the owner's stay as they are. A user who took away his own right to write has protected
+// the database on purpose, and it then opens for reading only.
+void keepPrivate(const QString &path)
+{
+    struct stat info {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)))
+        ::chmod(native.constData(), info.st_mode & 07700);
+}
+
+void keepDatabasePrivate(const QString &file)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        keepPrivate(file + QLatin1String(suffix));
 }
 
 // A file system mounted read-only (root may write any file elsewhere, so its modes do not tell).
@@ -165,10 +181,41 @@ bool isReadOnlyFileSystem(const QString &file)
     return ::statvfs(QFile::encodeName(file).constData(), &info) == 0 && (info.f_flag & ST_RDONLY);
 }
 
-void keepDatabasePrivate(const QString &file)
+// A file or folder nobody may write to is protected, also against root, who could write it anyway.
+bool isWriteProtected(const QString &path)
 {
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        keepPrivate(file + QLatin1String(suffix), ownerOnly);
+    struct stat info {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &info) != 0)
+        return false;
+    return !(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(native.constData(), W_OK) != 0
+        || isReadOnlyFileSystem(path);
+}
+
+enum class ReadOnlyOpen { Shared, Immutable };
+
+// Shared: a reader beside the programs that write the file, with their log. Immutable: the file alone,
+// with no lock or log file made beside it, which a write-protected folder would refuse.
+void setReadOnlyFile(QSqlDatabase &db, const QString &file, ReadOnlyOpen how, int timeoutSeconds)
+{
+    db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)
+                       + (how == ReadOnlyOpen::Shared ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1")));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")
+                             .arg(qMax(1, timeoutSeconds) * 1000));
+}
+
+// SQLite opens a file lazily: whether it can be read shows at the first read.
+bool readsSchema(const QSqlDatabase &db)
+{
+    QSqlQuery probe(db);
+    return probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && probe.next();
+}
+
+// The size of a file, 0 when it is missing.
+qint64 fileSize(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() ? info.size() : 0;
 }
 
 } // namespace
@@ -644,6 +691,8 @@ void Connection::open(const QString &server, const QString &database, const QStr
         throw DbError(DbError::ConnectionFailed, QStringLiteral("Ungültiger Datenbankname: ") + database);
 
     p->connectionName = QStringLiteral("tabulo_db_%1").arg(s_connectionCounter.fetchAndAddRelaxed(1) + 1);
+    bool readLog = false;
+    bool sharedRead = false;
     if (p->engine == Engine::Sqlite) {
         p->folder = sqliteFolder(server);
         if (p->folder.isEmpty() || !QFileInfo(p->folder).isDir()) {
@@ -652,9 +701,9 @@ void Connection::open(const QString &server, const QString &database, const QStr
                           QStringLiteral("Der Datenbankordner \"%1\" existiert nicht.").arg(server));
         }
         // Only the per-user folder is the user's alone; a folder named as server may be shared on purpose.
-        const bool ownFolder = server.trimmed().compare(localServer(), Qt::CaseInsensitive) == 0;
+        const bool ownFolder = isOwnFolder(server);
         if (ownFolder)
-            keepPrivate(p->folder, ownerOnly | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+            keepPrivate(p->folder);
         QString file = QStringLiteral(":memory:");
         if (!p->master) {
             file = sqliteFile(p->folder, database);
@@ -668,20 +717,21 @@ void Connection::open(const QString &server, const QString &database, const QStr
         }
         // A write-protected file, or a folder where its journal cannot be made, is opened for reading:
         // the user sees the data and is told why nothing can be changed.
-        p->readOnly = !p->master
-            && (!QFileInfo(file).isWritable() || !QFileInfo(p->folder).isWritable() || isReadOnlyFileSystem(file));
+        p->readOnly = !p->master && (isWriteProtected(file) || isWriteProtected(p->folder));
         SqliteLibrary::configure();
         p->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), p->connectionName);
-        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, timeoutSeconds) * 1000);
         if (p->readOnly) {
-            // Immutable: no lock or log file is made beside it, which a write-protected folder would refuse.
-            p->db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)
-                                  + QStringLiteral("?mode=ro&immutable=1"));
-            options += QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
+            readLog = fileSize(file + QStringLiteral("-wal")) > 0;
+            // Rows committed by another program, or by one killed before they reached the file itself,
+            // stand in the log beside it: read together with the programs that write it, through its log
+            // and index files. Without a log to read, no file of ours is made beside a protected database:
+            // an index file of this account could keep its owner from writing it later.
+            sharedRead = readLog || QFileInfo::exists(file + QStringLiteral("-shm"));
+            setReadOnlyFile(p->db, file, sharedRead ? ReadOnlyOpen::Shared : ReadOnlyOpen::Immutable, timeoutSeconds);
         } else {
             p->db.setDatabaseName(file);
+            p->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, timeoutSeconds) * 1000));
         }
-        p->db.setConnectOptions(options);
     } else {
         p->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), p->connectionName);
         QString host = server.trimmed();
@@ -706,7 +756,28 @@ void Connection::open(const QString &server, const QString &database, const QStr
     p->timeoutSeconds = timeoutSeconds;
     p->lost = false;
     QString failure;
-    if (!p->connectEngine(&failure)) {
+    bool connected = p->connectEngine(&failure);
+    if (p->readOnly && sharedRead && !(connected && readsSchema(p->db))) {
+        const QString file = sqliteFile(p->folder, database);
+        if (readLog) {
+            // Without the log the program would show fewer rows than there are, without a word.
+            p->close();
+            throw DbError(DbError::ConnectionFailed,
+                          QStringLiteral("Die Datenbank ist schreibgeschützt, und ihre Protokolldatei \"%1\" enthält "
+                                         "gespeicherte Änderungen, die noch nicht in die Datenbankdatei übernommen "
+                                         "sind. Ohne Schreibrecht im Ordner \"%2\" können sie nicht gelesen werden: "
+                                         "Die Datenbank wird nicht geöffnet, weil sonst Datensätze fehlen würden.\n"
+                                         "Öffnen Sie die Datenbank einmal mit Schreibrecht, damit die Änderungen "
+                                         "übernommen werden.")
+                              .arg(QDir::toNativeSeparators(file + QStringLiteral("-wal")),
+                                   QDir::toNativeSeparators(p->folder)));
+        }
+        // No log: the file alone holds every committed row.
+        p->db.close();
+        setReadOnlyFile(p->db, file, ReadOnlyOpen::Immutable, timeoutSeconds);
+        connected = p->connectEngine(&failure);
+    }
+    if (!connected) {
         p->close();
         throw DbError(DbError::ConnectionFailed, failure);
     }
@@ -789,7 +860,10 @@ int Connection::execute(const QString &sql, const QVariantList &params)
                 if (f.exists())
                     throw DbError(DbError::StatementFailed,
                                   QStringLiteral("Die Datenbank \"%1\" existiert bereits.").arg(t.databaseName), sql);
-                if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+                // The per-user folder's databases are the user's alone; elsewhere the folder's rules hold.
+                const bool opened = isOwnFolder(d->server) ? f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)
+                                                           : f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+                if (!opened)
                     throw DbError(DbError::StatementFailed,
                                   QStringLiteral("Die Datenbankdatei \"%1\" kann nicht angelegt werden: %2")
                                       .arg(file, isFull(d->folder) ? QStringLiteral("Der Datenträger ist voll.")

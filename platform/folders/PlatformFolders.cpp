@@ -61,6 +61,10 @@ QString PlatformFolders::baseFolder()
     t_lastError.clear();
     QString base = qEnvironmentVariable("TABULO_BASE_DIR");
     if (base.isEmpty()) {
+        if (qEnvironmentVariableIsEmpty("XDG_DATA_HOME") && !hasHomeFolder()) {
+            t_lastError = QStringLiteral("Die Umgebungsvariable HOME ist nicht gesetzt");
+            return QString();
+        }
         const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         if (data.isEmpty()) {
             t_lastError = QStringLiteral("Kein Datenordner");
@@ -127,6 +131,13 @@ QString PlatformFolders::tempFolder()
     if (holder.path.isEmpty())
         t_lastError = holder.error;
     return holder.path;
+}
+
+bool PlatformFolders::hasHomeFolder()
+{
+    // Without HOME the platform takes "/" for the home folder: "/.local/share" and "/.config" belong to
+    // no user, and only root could even write there.
+    return clean(QDir::homePath()) != QLatin1String("/");
 }
 
 QString PlatformFolders::lastError()

@@ -27,6 +27,9 @@ public:
     static QString lastError();
     /** A stored Windows-style path with "\" separators as a local path ("\" becomes "/"). */
     static QString fromWindowsPath(const QString &path);
+    /** False when the account has no home folder of its own (HOME unset or "/"): no per-user folder is
+     *  made below it then, for root neither. */
+    static bool hasHomeFolder();
     /** True when a path would resolve to "/" or to the home folder itself. */
     static bool isRefusedPath(const QString &path);
 };

@@ -21,7 +21,7 @@ QString encodeValue(const QString &value)
 bool prepareFile(const QString &path)
 {
     const QString dir = SettingsStore::folder();
-    if (!QDir().mkpath(dir))
+    if (dir.isEmpty() || path.isEmpty() || !QDir().mkpath(dir))
         return false;
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!QFile::exists(path)) {
@@ -45,18 +45,25 @@ quint64 SettingsStore::changeCount()
 
 QString SettingsStore::folder()
 {
+    // Without HOME the platform takes "/" for the home folder: the settings would go to "/.config", which
+    // belongs to no user (and only root could write). There is no settings folder then.
+    if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") && QDir::cleanPath(QDir::homePath()) == QLatin1String("/"))
+        return QString();
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1String("/tabulo");
 }
 
 QString SettingsStore::filePath(const QString &app)
 {
     // Application names, like all names of the store, do not depend on case.
+    const QString settings = folder();
+    if (settings.isEmpty())
+        return QString();
     QString name = app.trimmed().toCaseFolded();
     name.replace(u'/', u'_');
     name.replace(u'\\', u'_');
     if (name.isEmpty() || name.startsWith(u'.'))
         name.prepend(u'_');
-    return folder() + u'/' + name + QLatin1String(".ini");
+    return settings + u'/' + name + QLatin1String(".ini");
 }
 
 QString SettingsStore::get(const QString &app, const QString &section, const QString &key,

@@ -27,9 +27,9 @@ public:
     static QList<Entry> listSection(const QString &app, const QString &section);
     /** Removes a key; true also when it was missing. */
     static bool remove(const QString &app, const QString &section, const QString &key);
-    /** The folder holding the settings files. */
+    /** The folder holding the settings files; empty when the account has no home folder (HOME unset). */
     static QString folder();
-    /** The settings file of an application. */
+    /** The settings file of an application; empty when there is no settings folder. */
     static QString filePath(const QString &app);
     /** Counts the saves and removals of this program, so a reader can keep a value until one happens. */
     static quint64 changeCount();

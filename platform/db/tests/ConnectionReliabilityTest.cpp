@@ -14,6 +14,8 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 using Db::Connection;
 using Db::DbError;
 using Db::Recordset;
@@ -50,6 +52,10 @@ private Q_SLOTS:
     void postgres_lostSessionReleasesItsStatementsQuietly();
     void sqlite_writeProtectedDisk_opensForReading();
     void sqlite_fullDisk_isToldAsSuch();
+    void sqlite_readOnly_showsRowsStillInTheLog_data();
+    void sqlite_readOnly_showsRowsStillInTheLog();
+    void sqlite_readOnly_seesAnotherProgramsWrites();
+    void sqlite_readOnlyDisk_withUnreadableLog_isRefused();
     void postgres_errorsAreToldInGermanWithTheEnginesCause_data();
     void postgres_errorsAreToldInGermanWithTheEnginesCause();
     void secondStatement_isNeverRun_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
@@ -434,6 +440,132 @@ void ConnectionReliabilityTest::sqlite_fullDisk_isToldAsSuch()
     } catch (const DbError &error) {
         QVERIFY2(error.description().contains(QStringLiteral("voll")), qPrintable(error.description()));
     }
+}
+
+namespace {
+
+/** Copies a database with its log and (when wanted) index file, as they lie while a writer has it open:
+ *  the state a writer killed before its checkpoint leaves. */
+bool copyOpenDatabase(const QString &from, const QString &to, bool withIndex)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const char *suffix : { ".sqlite", ".sqlite-wal", ".sqlite-shm" }) {
+        if (!withIndex && QByteArray(suffix) == ".sqlite-shm")
+            continue;
+        const QString name = QStringLiteral("Tabulo") + QLatin1String(suffix);
+        if (!QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name)))
+            return false;
+    }
+    return true;
+}
+
+/** A database "Tabulo" in folder with Alpha in the file and Beta and Gamma only in the log, copied to
+ *  copy while its writer is still at work. */
+bool makeKilledWriterCopy(const QString &folder, const QString &copy, bool withIndex)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    makeDatabase(folder);
+    Connection writer;
+    writer.open(folder, QStringLiteral("Tabulo"), QString(), QString());
+    writer.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Beta')"));
+    writer.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Gamma')"));
+    const bool copied = QFileInfo(QDir(folder).filePath(QStringLiteral("Tabulo.sqlite-wal"))).size() > 0
+        && copyOpenDatabase(folder, copy, withIndex);
+    writer.close();
+    return copied;
+}
+
+void setMode(const QString &path, mode_t mode)
+{
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
+}
+
+} // namespace
+
+void ConnectionReliabilityTest::sqlite_readOnly_showsRowsStillInTheLog_data()
+{
+    QTest::addColumn<bool>("protectFolder");
+    QTest::addColumn<bool>("withIndex");
+    QTest::newRow("file protected") << false << true;
+    QTest::newRow("file protected, no index file") << false << false;
+    QTest::newRow("folder protected") << true << true;
+    QTest::newRow("folder protected, no index file") << true << false;
+}
+
+void ConnectionReliabilityTest::sqlite_readOnly_showsRowsStillInTheLog()
+{
+    QFETCH(bool, protectFolder);
+    QFETCH(bool, withIndex);
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("kopie"));
+    QVERIFY(makeKilledWriterCopy(dir.filePath(QStringLiteral("schreiber")), copy, withIndex));
+    const QString file = QDir(copy).filePath(QStringLiteral("Tabulo.sqlite"));
+    setMode(file, 0444);
+    if (protectFolder)
+        setMode(copy, 0555);
+
+    Connection reader;
+    reader.open(copy, QStringLiteral("Tabulo"), QString(), QString());
+    QVERIFY(reader.isReadOnly());
+    QCOMPARE(customers(reader), 3);
+    QVERIFY_THROWS_EXCEPTION(DbError, reader.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Delta')")));
+    reader.close();
+    setMode(copy, 0755);
+}
+
+void ConnectionReliabilityTest::sqlite_readOnly_seesAnotherProgramsWrites()
+{
+    // Another program writes the database that is write-protected for this one.
+    QTemporaryDir dir;
+    makeDatabase(dir.path());
+    Connection writer;
+    writer.open(dir.path(), QStringLiteral("Tabulo"), QString(), QString());
+    writer.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Beta')"));
+    setMode(dir.filePath(QStringLiteral("Tabulo.sqlite")), 0444);
+
+    Connection reader;
+    reader.open(dir.path(), QStringLiteral("Tabulo"), QString(), QString());
+    QVERIFY(reader.isReadOnly());
+    QCOMPARE(customers(reader), 2);
+    writer.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Gamma')"));
+    QCOMPARE(customers(reader), 3);
+    reader.close();
+    writer.close();
+}
+
+void ConnectionReliabilityTest::sqlite_readOnlyDisk_withUnreadableLog_isRefused()
+{
+    SmallDisk disk(QStringLiteral("4m"));
+    if (!disk.isMounted())
+        QSKIP("needs the rights to mount a small file system");
+    const QString withoutIndex = QDir(disk.path()).filePath(QStringLiteral("ohne"));
+    const QString withIndex = QDir(disk.path()).filePath(QStringLiteral("mit"));
+    QVERIFY(makeKilledWriterCopy(QDir(disk.path()).filePath(QStringLiteral("schreiber")), withoutIndex, false));
+    QVERIFY(makeKilledWriterCopy(QDir(disk.path()).filePath(QStringLiteral("schreiber2")), withIndex, true));
+    QVERIFY(disk.makeReadOnly());
+
+    // The index file lies beside the log: it is read through it.
+    Connection reader;
+    reader.open(withIndex, QStringLiteral("Tabulo"), QString(), QString());
+    QVERIFY(reader.isReadOnly());
+    QCOMPARE(customers(reader), 3);
+    reader.close();
+
+    // Without one, and none can be made: the log cannot be read, and a view without its rows is refused.
+    try {
+        reader.open(withoutIndex, QStringLiteral("Tabulo"), QString(), QString());
+        QFAIL(qPrintable(QStringLiteral("opened, with %1 customers").arg(customers(reader))));
+    } catch (const DbError &error) {
+        QCOMPARE(error.number(), int(DbError::ConnectionFailed));
+        QVERIFY2(error.description().contains(QStringLiteral("Protokolldatei \"") + withoutIndex
+                                              + QStringLiteral("/Tabulo.sqlite-wal\"")),
+                 qPrintable(error.description()));
+        QVERIFY2(error.description().contains(QStringLiteral("weil sonst Datensätze fehlen würden")),
+                 qPrintable(error.description()));
+    }
+    QVERIFY(!reader.isOpen());
 }
 
 QTEST_GUILESS_MAIN(ConnectionReliabilityTest)

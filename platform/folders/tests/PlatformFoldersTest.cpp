@@ -13,6 +13,7 @@ private slots:
     void folders_withoutEnvironment_useDataFolderAndProgramShare();
     void baseFolder_refusesRootAndHome_data();
     void baseFolder_refusesRootAndHome();
+    void baseFolder_withoutHome_isRefused();
     void tempFolder_isPrivateAndStable();
     void fromWindowsPath_readsBackslashAsSeparator();
 
@@ -89,6 +90,35 @@ void PlatformFoldersTest::baseFolder_refusesRootAndHome()
     QCOMPARE(PlatformFolders::windowsFolder(), QString());
     QCOMPARE(PlatformFolders::systemFolder(), QString());
     QVERIFY(PlatformFolders::isRefusedPath(base));
+}
+
+void PlatformFoldersTest::baseFolder_withoutHome_isRefused()
+{
+    // Without HOME the platform's data folder would be "/.local/share", writable for root alone.
+    qunsetenv("TABULO_BASE_DIR");
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qunsetenv("HOME");
+    qunsetenv("XDG_DATA_HOME");
+    const bool hasHome = PlatformFolders::hasHomeFolder();
+    const QString base = PlatformFolders::baseFolder();
+    const QString error = PlatformFolders::lastError();
+    const QString data = PlatformFolders::userDataFolder();
+    // A data folder of its own is used as ever.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_base.path() + QStringLiteral("/xdg")));
+    const QString named = PlatformFolders::baseFolder();
+    qputenv("HOME", savedHome);
+    if (savedData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedData);
+
+    QVERIFY(!hasHome);
+    QCOMPARE(base, QString());
+    QCOMPARE(data, QString());
+    QVERIFY2(error.contains(QStringLiteral("HOME")), qPrintable(error));
+    QCOMPARE(named, m_base.path() + QStringLiteral("/xdg/tabulo"));
+    QVERIFY(PlatformFolders::hasHomeFolder());
 }
 
 void PlatformFoldersTest::tempFolder_isPrivateAndStable()
