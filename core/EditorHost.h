@@ -20,6 +20,8 @@ public:
     virtual QString ParentKey(const QString &Key) = 0;
     /** Reloads the grid with the rows behind the node, as a user's click on it does. */
     virtual void NodeClick(const QString &Key) = 0;
+    /** As NodeClick, with the record of that table and id chosen in the grid (a record just added). */
+    virtual void NodeClickChoosing(const QString &Key, const QString &Table, const QString &Id) = 0;
     virtual void SetNodeText(const QString &Key, const QString &Text) = 0;
     /** Sets the node's picture and its selected picture. */
     virtual void SetNodeImage(const QString &Key, const QString &Image) = 0;

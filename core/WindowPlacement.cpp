@@ -41,9 +41,7 @@ int windowStateOf(const QWidget *Frm)
  */
 double placementTwipsPerPixel(const QWidget *Frm, double twipsPerPixel)
 {
-    const QScreen *screen = screenOf(Frm);
-    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
-    return twipsPerPixel * (ratio > 0 ? ratio : 1.0);
+    return twipsPerPixel * screenPixelRatio(Frm);
 }
 
 /** The frame the window manager draws around the window; none before the window is first shown. */
@@ -134,6 +132,13 @@ const QScreen *screenShowing(const QRect &bounds)
 }
 
 } // namespace
+
+double screenPixelRatio(const QWidget *Frm)
+{
+    const QScreen *screen = screenOf(Frm);
+    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
+    return ratio > 0 ? ratio : 1.0;
+}
 
 double twipsPerPixelX(const QWidget *Frm)
 {

@@ -24,6 +24,13 @@ void RestoreFormPosition(QWidget *Frm);
 /** Centres the window on its screen (the whole screen, not the work area). */
 void CenterForm(QWidget *Frm);
 
+/**
+ * The screen's own pixels per pixel of the window (2 on a desktop at twice the scale). A stored placement
+ * or splitter position counts the screen's pixels: a value in twips is multiplied by this before it is
+ * stored and divided by it when it is read, so that it keeps its part of the screen at any scale.
+ */
+double screenPixelRatio(const QWidget *Frm);
+
 /** Twips per pixel of the window's screen, horizontally and vertically (15 at 96 dots per inch). */
 double twipsPerPixelX(const QWidget *Frm = nullptr);
 double twipsPerPixelY(const QWidget *Frm = nullptr);

@@ -34,26 +34,6 @@ QLineEdit *box(const RecordEditor &editor, int index)
     return qobject_cast<QLineEdit *>(editor.txtFields(index));
 }
 
-/** Presses a button on Enter while it has the focus, as the editors' users know it from Windows. */
-class EnterPresses : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        auto *button = qobject_cast<QAbstractButton *>(watched);
-        if (!button || (key != Qt::Key_Return && key != Qt::Key_Enter))
-            return false;
-        button->click();
-        return true;
-    }
-};
-
 } // namespace
 
 void buildDhcpSwitch(RecordEditor &editor)
@@ -188,8 +168,7 @@ void buildRecordTypeMenu(RecordEditor &editor)
         const QSize size = menu->sizeHint();
         menu->popup(button->mapToGlobal(QPoint(-size.width(), 0)));
     });
-    // Enter in the name field moves on to the button; Enter there opens the menu.
-    button->installEventFilter(new EnterPresses(button));
+    // Enter in the name field moves on to the button; Enter there presses it, as on every button, and opens the menu.
     editor.chainTabOrder({ editor.txtFields(1), button, editor.txtFields(3) });
     QWidget::setTabOrder(editor.cmdClose(), type);
 }

@@ -541,8 +541,12 @@ void RecordEditor::updateTree(const QString &id)
     m_host.TreeViewAddItem(parent, key, text, image, d.propertyField);
     if (!d.biosColumn.isEmpty())
         m_host.AddMachineFolders(key);
-    if (d.newNodeParent == EditorDescription::NewNodeParent::Root)
+    if (d.newNodeParent == EditorDescription::NewNodeParent::Root) {
         m_host.EnsureVisible(key);
+        // The customers' list shows the new customer, chosen, as after an edit.
+        if (m_host.SelectedKey() == QLatin1String("root"))
+            m_host.NodeClickChoosing(QStringLiteral("root"), d.table, id);
+    }
 }
 
 void RecordEditor::prepareNextRow()

@@ -119,8 +119,17 @@ const QList<RowRow> &rowTable()
          [](const CommandAvailability::RowFacts &f, Trigger) {
              return f.rows && f.source.contains(QLatin1String(" from Kunden"), Qt::CaseSensitive);
          }},
+        // The machines, printers, routers and drives a node lists: the node enables them with its first row
+        // chosen; the grid's choice keeps them on a chosen row from then on.
+        {{"btEditServer", "btDeleteServer"}, rowKindWithRows("server")},
+        {{"btEditPC", "btDeletePC"}, rowKindWithRows("arbeitstation")},
+        {{"btEditPrinter", "btDeletePrinter"}, rowKindWithRows("drucker")},
+        {{"btEditHD", "btDeleteHD"}, rowKindWithRows("laufwerke")},
+        {{"btEditNetDrive", "btDeleteNetDrive"}, rowKindWithRows("netzwerk-laufwerke")},
+        {{"btEditRouter", "btDeleteRouter"}, rowKindWithRows("router")},
         {{"btEditShare", "btDeleteShare"}, rowKindWithRows("freigaben")},
-        {{"btEditBios"}, [](const CommandAvailability::RowFacts &f, Trigger) { return f.kind == QLatin1String("bios"); }},
+        // The BIOS editor opens the grid's row: without a chosen row there is none to open.
+        {{"btEditBios"}, rowKindWithRows("bios")},
         {{"btEditGraphicCard", "btDeleteGraphicCard"}, rowKindWithRows("grafikkarten")},
         {{"btEditProperty", "btDeleteProperty"}, rowKindWithRows("eigenschaften")},
         {{"btEditEnviron", "btDeleteEnviron"}, rowKindWithRows("umgebungsvariablen")},
@@ -228,6 +237,27 @@ QString CommandAvailability::doubleClickTool(const QString &kind)
         {"eigenschaften", "btEditProperty"},
     };
     return tools.value(kind);
+}
+
+bool CommandAvailability::actsOnGridRow(const QString &tool, const QString &nodeKind)
+{
+    static const QStringList rowTools{
+        "btEditCustomer", "btDeleteCustomer", "btEditServer", "btDeleteServer", "btEditPC", "btDeletePC",
+        "btEditPrinter", "btDeletePrinter", "btEditHD", "btDeleteHD", "btEditNetDrive", "btDeleteNetDrive",
+        "btEditRouter", "btDeleteRouter", "btEditBios", "btEditShare", "btDeleteShare", "btEditGraphicCard",
+        "btDeleteGraphicCard", "btEditProperty", "btDeleteProperty", "btEditEnviron", "btDeleteEnviron",
+        "btEditRoute", "btDeleteRoute", "btEditDevice", "btDeleteDevice", "btEditIP", "btDeleteIP",
+        "btEditService", "btDeleteService", "btEditZoneInfo", "btDeleteZoneInfo", "btEditScopeOption",
+        "btDeleteScopeOption", "btEditUser", "btDeleteUser", "btEditGlobalGroup", "btDeleteGlobalGroup",
+        "btEditLocalGroup", "btDeleteLocalGroup", "btEditSoftware", "btDeleteSoftware", "btEditRas", "btDeleteRas"};
+    if (rowTools.contains(tool))
+        return true;
+    // A zone or scope is the grid's row on its service's folder, the selected node itself elsewhere.
+    if (tool == QLatin1String("btEditZone") || tool == QLatin1String("btDeleteZone"))
+        return nodeKind == QLatin1String("dns_zonen");
+    if (tool == QLatin1String("btEditScope") || tool == QLatin1String("btDeleteScope"))
+        return nodeKind == QLatin1String("dhcp_bereiche");
+    return false;
 }
 
 QString CommandAvailability::nodeKind(const QString &key)

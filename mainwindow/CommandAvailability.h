@@ -57,6 +57,10 @@ public:
     /** The edit tool a double-click on the grid runs for the selected node's kind; empty when none. */
     static QString doubleClickTool(const QString &kind);
 
+    /** Whether the tool works on the grid's chosen row (rather than on the selected node or a new
+     *  record) while a node of nodeKind is selected: without a chosen row it has nothing to act on. */
+    static bool actsOnGridRow(const QString &tool, const QString &nodeKind);
+
     /** The kind of a node key: the text before the first ":" in lower case, "root" without one. */
     static QString nodeKind(const QString &key);
 };

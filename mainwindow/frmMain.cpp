@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace modGeneral;
@@ -161,7 +162,9 @@ void frmMain::Form_Load()
         LoadTreeView();
     } catch (const TreeLoadAbandoned &) {
     }
-    setSplitterHandleLeft(Legacy::val(GetSettingValue(QStringLiteral("GroupsLeft"), QStringLiteral("2500"))));
+    // The stored position counts the screen's pixels, as the window's placement does.
+    const QString groupsLeft = GetSettingValue(QStringLiteral("GroupsLeft"), QString());
+    setSplitterHandleLeft(groupsLeft.isEmpty() ? 2500.0 : Legacy::val(groupsLeft) / screenPixelRatio(this));
     if (TreeNode *root = tvMain->findNode(QStringLiteral("root"))) {
         tvMain_NodeClick(root);
         tvMain->setSelectedNode(root);
@@ -199,7 +202,8 @@ void frmMain::Form_QueryUnload()
 {
     IsExiting = true;
     SaveFormPosition(this);
-    SaveSettingValue(QStringLiteral("GroupsLeft"), QString::number(m_layout.handleLeft));
+    SaveSettingValue(QStringLiteral("GroupsLeft"),
+                     QString::number(std::lround(m_layout.handleLeft * screenPixelRatio(this))));
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

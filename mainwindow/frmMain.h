@@ -142,6 +142,9 @@ public:
     /** The folder of the HTML help shipped with the program. */
     static QString helpFolder();
 
+    /** The record the grid's next listing chooses, if it lists it (a record just added). */
+    void ChooseGridRecord(const QString &Table, const QVariant &Id);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -37,6 +37,13 @@ void frmMainEditorHost::NodeClick(const QString &Key)
     m_window.tvMain_NodeClick(m_window.tvMain->node(Key));
 }
 
+void frmMainEditorHost::NodeClickChoosing(const QString &Key, const QString &Table, const QString &Id)
+{
+    TreeNode *node = m_window.tvMain->node(Key);
+    m_window.ChooseGridRecord(Table, Id);
+    m_window.tvMain_NodeClick(node);
+}
+
 void frmMainEditorHost::SetNodeText(const QString &Key, const QString &Text)
 {
     m_window.tvMain->node(Key)->setText(Text);

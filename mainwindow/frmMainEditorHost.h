@@ -14,6 +14,7 @@ public:
     QString SelectedKey() override;
     QString ParentKey(const QString &Key) override;
     void NodeClick(const QString &Key) override;
+    void NodeClickChoosing(const QString &Key, const QString &Table, const QString &Id) override;
     void SetNodeText(const QString &Key, const QString &Text) override;
     void SetNodeImage(const QString &Key, const QString &Image) override;
     void TreeViewAddItem(const QString &Relative, const QString &Key, const QString &Text, const QString &Image,

@@ -272,6 +272,12 @@ void frmMain::RememberGridChoice()
     m_gridChoiceTable = m_gridChoiceId.isValid() ? GridRecordset.baseTable() : QString();
 }
 
+void frmMain::ChooseGridRecord(const QString &Table, const QVariant &Id)
+{
+    m_gridChoiceTable = Table;
+    m_gridChoiceId = Id;
+}
+
 void frmMain::HiddeSystemFields()
 {
     if (!gridView)

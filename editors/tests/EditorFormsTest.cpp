@@ -2,6 +2,7 @@
 
 #include <EditorControls.h>
 #include <EditorForms.h>
+#include <FocusedButtonKeys.h>
 #include <RecordBinding.h>
 #include <RecordEditor.h>
 #include <ScriptedPrompts.h>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -93,6 +95,8 @@ class EditorFormsTest : public QObject
     Q_OBJECT
 
 private slots:
+    // Every program of the suite presses the focused button on Enter from its start.
+    void initTestCase() { FocusedButtonKeys::install(); }
     void cleanup() { QApplication::closeAllWindows(); }
 
     void everyEditor_data()
@@ -193,10 +197,14 @@ private slots:
             dhcp->setChecked(false);
 
         // Required fields are refused one after the other, in order, each with its message; nothing is written.
+        // The user saves with Enter on the focused "Aktualisieren", by turns the main and the number pad's Enter.
         QStringList refused;
         for (int attempt = 0; attempt < 8; ++attempt) {
             const qsizetype before = b.prompts.prompts().size();
-            e.cmdUpdate()->click();
+            e.cmdUpdate()->setFocus(Qt::TabFocusReason);
+            QVERIFY(e.cmdUpdate()->hasFocus());
+            QTest::keyClick(e.cmdUpdate(), attempt % 2 ? Qt::Key_Enter : Qt::Key_Return,
+                            attempt % 2 ? Qt::KeypadModifier : Qt::NoModifier);
             if (b.prompts.prompts().size() == before)
                 break;
             const ScriptedPrompts::Prompt &p = b.prompts.prompts().last();
@@ -230,6 +238,14 @@ private slots:
         for (int index : d.carried)
             kept << e.fieldText(index);
         QCOMPARE(kept, keys);
+        // Enter on the focused "Schliessen" closes the editor.
+        const auto closeWithEnter = qScopeGuard([&e] {
+            if (!e.isVisible())
+                return;
+            e.cmdClose()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(e.cmdClose(), Qt::Key_Return);
+            QVERIFY(!e.isVisible());
+        });
 
         // A grid refresh needs a selected node; the row is written all the same.
         if (nodePrefix.isEmpty()) {
@@ -444,6 +460,34 @@ private slots:
         menu->close();
         QCOMPARE(e.fieldText(2), QStringLiteral("Host"));
         QCOMPARE(focusedIndex(e), 3);
+    }
+
+    void newCustomer_listedAndChosenWhereTheCustomersAreListed_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("the customers' list") << "root" << true;
+        QTest::newRow("another customer's node") << "Kunden:ID=1" << false;
+    }
+    void newCustomer_listedAndChosenWhereTheCustomersAreListed()
+    {
+        QFETCH(QString, selected);
+        QFETCH(bool, listed);
+        Bench b("sqlite");
+        QVERIFY(b.db.isReady());
+        b.host.addNode("root");
+        b.host.addNode("Kunden:ID=1", "root");
+        b.host.selected = selected;
+        RecordEditor &e = b.openNew("frmKunden");
+        e.setFieldText(1, "Neumann KG");
+        e.cmdUpdate()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(e.cmdUpdate(), Qt::Key_Return);
+        const QString id = scalar(b.connection(), "select id from Kunden").toString();
+        QStringList expected{"add:root|Kunden:ID=" + id + "|Neumann KG|user|KundenID", "visible:Kunden:ID=" + id};
+        // The list is read again with the new customer chosen, as after an edit.
+        if (listed)
+            expected << "click:root|Kunden=" + id;
+        QCOMPARE(b.host.calls, expected);
     }
 
     void zoneEnterSaves()

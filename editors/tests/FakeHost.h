@@ -15,7 +15,7 @@ public:
     QHash<QString, QString> parents;
     QHash<QString, QString> texts;
     QString selected;
-    /** Every call, in order: "click:key", "text:key=text", "image:key=image", "add:parent|key|text|image|field",
+    /** Every call, in order: "click:key", "click:key|table=id", "text:key=text", "image:key=image", "add:parent|key|text|image|field",
      *  "folders:key", "visible:key", "help:topic". */
     QStringList calls;
     /** Tree operations that change the tree throw, as a refused node does. */
@@ -33,6 +33,11 @@ public:
     {
         need(Key);
         calls << QStringLiteral("click:") + Key;
+    }
+    void NodeClickChoosing(const QString &Key, const QString &Table, const QString &Id) override
+    {
+        need(Key);
+        calls << QStringLiteral("click:") + Key + QLatin1Char('|') + Table + QLatin1Char('=') + Id;
     }
     void SetNodeText(const QString &Key, const QString &Text) override
     {

@@ -226,7 +226,8 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
         }
     }
     // A grid without a chosen row (empty, or its record deleted) names no record of its own.
-    if (GridRecordset.bof() || GridRecordset.eof())
+    const bool rowChosen = GridRecordset.isOpen() && !GridRecordset.bof() && !GridRecordset.eof();
+    if (!rowChosen)
         c.GridId = c.NodeId;
     else
         c.GridId = CommandContext::numericValue(GridRecordset.value(QStringLiteral("ID")).toString());
@@ -238,6 +239,9 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
             editor.close();
         HiddeSystemFields();
     };
+    // A command for the grid's row runs only on a row the user chose; the node's id is no row's.
+    if (!rowChosen && CommandAvailability::actsOnGridRow(name, c.NodeKind))
+        return finish();
 
     if (name == QLatin1String("btHelpContens")) {
         QString file;

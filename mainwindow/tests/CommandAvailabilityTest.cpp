@@ -46,6 +46,10 @@ private slots:
     void tools_enabledPerKindRowsAndEvent_data();
     void tools_enabledPerKindRowsAndEvent();
     void rules_nameEveryToolOnceAndRowToolsAmongNodeTools();
+    void rowRules_objectToolsFollowTheChosenRow_data();
+    void rowRules_objectToolsFollowTheChosenRow();
+    void actsOnGridRow_rowCommandsOnly_data();
+    void actsOnGridRow_rowCommandsOnly();
     void assistantAndReportEntries_followCustomersAndCustomerRows();
     void doubleClick_toolPerKind_data();
     void doubleClick_toolPerKind();
@@ -150,9 +154,9 @@ void CommandAvailabilityTest::tools_enabledPerKindRowsAndEvent_data()
     add("server row change", "server", true, "row", nodeSql("server"),
         report + machineParts + QStringList{"btNewServer", "btEditServer", "btDeleteServer"});
 
-    // BIOS: no edit from the node, edit from the grid without a row test.
+    // BIOS: no edit from the node, edit from the grid once its row is chosen.
     add("bios node", "bios", true, "node", nodeSql("bios"), report);
-    add("bios empty click", "bios", false, "click", nodeSql("bios"), {"btEditBios"});
+    add("bios click without a chosen row", "bios", false, "click", nodeSql("bios"), {});
     add("bios row change", "bios", true, "row", nodeSql("bios"), report + QStringList{"btEditBios"});
 
     // Kinds are compared exactly.
@@ -167,6 +171,64 @@ void CommandAvailabilityTest::tools_enabledPerKindRowsAndEvent()
     QFETCH(QString, source);
     QFETCH(QStringList, enabled);
     QCOMPARE(enabledAfter(kind, rows, event, source), enabled);
+}
+
+void CommandAvailabilityTest::rowRules_objectToolsFollowTheChosenRow_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("tools");
+    QTest::newRow("server") << "server" << QStringList{"btEditServer", "btDeleteServer"};
+    QTest::newRow("arbeitstation") << "arbeitstation" << QStringList{"btEditPC", "btDeletePC"};
+    QTest::newRow("drucker") << "drucker" << QStringList{"btEditPrinter", "btDeletePrinter"};
+    QTest::newRow("laufwerke") << "laufwerke" << QStringList{"btEditHD", "btDeleteHD"};
+    QTest::newRow("netzwerk-laufwerke") << "netzwerk-laufwerke" << QStringList{"btEditNetDrive", "btDeleteNetDrive"};
+    QTest::newRow("router") << "router" << QStringList{"btEditRouter", "btDeleteRouter"};
+    QTest::newRow("bios") << "bios" << QStringList{"btEditBios"};
+}
+
+void CommandAvailabilityTest::rowRules_objectToolsFollowTheChosenRow()
+{
+    // The node enables an object's edit and delete with its row chosen; when the grid's choice goes (a
+    // Ctrl-click on the highlighted row) they go with it, and come back with the next chosen row.
+    QFETCH(QString, kind);
+    QFETCH(QStringList, tools);
+    const QString source = QStringLiteral("Select * from [%1] where [ID] = 7").arg(kind);
+    for (const Trigger trigger : {Trigger::Click, Trigger::CurrentRowChange}) {
+        for (const bool chosen : {false, true}) {
+            QStringList enabled;
+            for (const auto &state : CommandAvailability::rowRules({kind, chosen, source}, trigger)) {
+                if (tools.contains(state.tool) && state.enabled)
+                    enabled << state.tool;
+            }
+            QCOMPARE(enabled, chosen ? tools : QStringList());
+        }
+    }
+}
+
+void CommandAvailabilityTest::actsOnGridRow_rowCommandsOnly_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("row");
+    QTest::newRow("customer from the list") << "btDeleteCustomer" << "root" << true;
+    QTest::newRow("a variable") << "btDeleteEnviron" << "umgebungsvariablen" << true;
+    QTest::newRow("the BIOS") << "btEditBios" << "bios" << true;
+    QTest::newRow("a zone of the DNS folder") << "btDeleteZone" << "dns_zonen" << true;
+    QTest::newRow("a zone on its node") << "btEditZone" << "dns_zoneninfo" << false;
+    QTest::newRow("a scope of the DHCP folder") << "btEditScope" << "dhcp_bereiche" << true;
+    QTest::newRow("a scope on its node") << "btDeleteScope" << "dhcp_bereichsoptionen" << false;
+    QTest::newRow("the network card of the node") << "btDeleteNIC" << "netzwerk" << false;
+    QTest::newRow("the DNS service of the node") << "btDeleteDNS" << "dns_zonen" << false;
+    QTest::newRow("a new record") << "btNewSoftware" << "software" << false;
+    QTest::newRow("a report") << "btPrintCustomerReport" << "kunden" << false;
+}
+
+void CommandAvailabilityTest::actsOnGridRow_rowCommandsOnly()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, kind);
+    QFETCH(bool, row);
+    QCOMPARE(CommandAvailability::actsOnGridRow(tool, kind), row);
 }
 
 void CommandAvailabilityTest::rules_nameEveryToolOnceAndRowToolsAmongNodeTools()

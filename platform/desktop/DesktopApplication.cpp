@@ -1,5 +1,7 @@
 #include "DesktopApplication.h"
 
+#include "FocusedButtonKeys.h"
+
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -12,6 +14,7 @@ DesktopApplication::DesktopApplication(int &argc, char **argv, QPixmap (*picture
         qWarning("Die deutschen Texte von Qt fehlen (Paket qt6-translations-l10n): Qt-Dialoge erscheinen englisch.");
     if (picture)
         setWindowIcon(QIcon(picture()));
+    FocusedButtonKeys::install();
 }
 
 bool DesktopApplication::loadGermanQtTexts(QTranslator &translator)

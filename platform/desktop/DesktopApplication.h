@@ -8,7 +8,7 @@
  * The application object of every program of the suite. Qt's own dialogs and buttons (file, print
  * and colour dialogs, the standard buttons) speak German as the programs do, whatever the desktop's
  * language, and every window carries the program's icon, so the window manager and the task bar
- * show it.
+ * show it. Enter presses the push button that has the focus (FocusedButtonKeys).
  */
 class DesktopApplication : public QApplication
 {

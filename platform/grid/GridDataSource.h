@@ -21,5 +21,6 @@ public:
     virtual QVariant value(int row, int field) const = 0;
     /** The current row, -1 when there is none. */
     virtual int currentRow() const = 0;
+    /** Moves to a row; -1 leaves every row (no current row). */
     virtual void setCurrentRow(int row) = 0;
 };

@@ -57,6 +57,7 @@ GridView::GridView(QWidget *parent)
     m_cardDelegate = new GridCardDelegate(this, this);
     m_cards->setItemDelegate(m_cardDelegate);
     m_cards->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_cards->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_cards->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_cards->setUniformItemSizes(true);
     m_cards->setViewMode(QListView::ListMode);
@@ -75,7 +76,15 @@ GridView::GridView(QWidget *parent)
         viewport->installEventFilter(this);
     m_table->horizontalHeader()->viewport()->installEventFilter(this);
 
-    connect(m_selection, &QItemSelectionModel::currentChanged, this, &GridView::onCurrentChanged);
+    // The highlighted row is the chosen one. Qt's views also set a current row without highlighting it
+    // (the focus entering an item view puts its cursor on the first row): that chooses nothing.
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, &GridView::updateChoice);
+    connect(m_selection, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        // A click selects its row in the same press; the check waits until it is done.
+        if (current.isValid() && !m_selection->isSelected(current))
+            QMetaObject::invokeMethod(this, &GridView::dropUnchosenCurrent, Qt::QueuedConnection);
+        updateChoice();
+    });
     connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int newSize) {
                 if (m_quiet == 0 && m_userResizing)
@@ -142,9 +151,11 @@ void GridView::setDataSource(GridDataSource *source)
     updateCardGeometry();
     // The source's current row is the chosen one; a source without one shows no row chosen, so that
     // nothing the user did not choose looks chosen.
+    m_chosen = -1;
     if (const int row = source ? source->currentRow() : -1; row >= 0 && row < m_model->rowCount())
         m_selection->setCurrentIndex(m_model->index(row, 0),
                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    updateChoice();
 }
 
 GridDataSource *GridView::dataSource() const
@@ -316,8 +327,7 @@ void GridView::moveColumn(int column, int toVisualIndex)
 
 int GridView::currentRow() const
 {
-    const QModelIndex current = m_selection->currentIndex();
-    return current.isValid() ? current.row() : -1;
+    return m_chosen;
 }
 
 void GridView::setCurrentRow(int row)
@@ -423,8 +433,11 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
                 emit clicked();
             emit mouseUp(mouse->button(), mouse->modifiers(), at.x(), at.y());
         } else if (event->type() == QEvent::MouseButtonDblClick) {
-            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-                emit doubleClicked();
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                auto *view = static_cast<QAbstractItemView *>(viewport->parentWidget());
+                if (view->indexAt(mouse->position().toPoint()).isValid())
+                    emit doubleClicked();
                 // The double-click was the command's (an editor that saved, a list read again): the view
                 // must not take it as a press on whatever row now lies under the pointer.
                 return true;
@@ -448,12 +461,31 @@ void GridView::updateCardGeometry()
     m_cards->viewport()->update();
 }
 
-void GridView::onCurrentChanged(const QModelIndex &current, const QModelIndex &previous)
+int GridView::selectedRow() const
 {
-    const int row = current.isValid() ? current.row() : -1;
-    const int before = previous.isValid() ? previous.row() : -1;
-    if (GridDataSource *source = dataSource(); source && row >= 0 && source->currentRow() != row)
+    const QModelIndexList selected = m_selection->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void GridView::updateChoice()
+{
+    const int row = selectedRow();
+    GridDataSource *source = dataSource();
+    // The source follows the highlight, also off every row: a command then finds no record to act on.
+    if (source && source->currentRow() != row)
         source->setCurrentRow(row);
-    if (row != before && m_quiet == 0)
+    if (row == m_chosen)
+        return;
+    const int before = m_chosen;
+    m_chosen = row;
+    if (m_quiet == 0)
         emit currentRowChanged(row, before);
+}
+
+void GridView::dropUnchosenCurrent()
+{
+    // A cursor on a row that is not highlighted would make the first arrow key skip that row.
+    const QModelIndex current = m_selection->currentIndex();
+    if (current.isValid() && !m_selection->isSelected(current))
+        m_selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }

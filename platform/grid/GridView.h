@@ -86,7 +86,9 @@ public:
     QList<int> visualColumns() const;
     void moveColumn(int column, int toVisualIndex);
 
-    /** The row that has the focus, -1 when there are no rows. */
+    /** The chosen row: the one shown highlighted, -1 when none is. The rows' source stands on it
+     *  (off every row when none is chosen). Only a click on a row, a key that moves to a row or
+     *  setCurrentRow chooses one; the focus entering the grid or a click beside the rows does not. */
     int currentRow() const;
     void setCurrentRow(int row);
     /** The value of a column of the current row; invalid when there is no current row or column. */
@@ -106,6 +108,7 @@ public:
 
 signals:
     void clicked();
+    /** A row was double-clicked with the left button (a double-click beside the rows is none). */
     void doubleClicked();
     /** A mouse button was released over the rows; x and y are in the grid's coordinates. */
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
@@ -130,7 +133,9 @@ private:
 
     void updateCardGeometry();
     void applyVisibility(int column);
-    void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
+    void updateChoice();
+    void dropUnchosenCurrent();
+    int selectedRow() const;
 
     std::unique_ptr<GridDataSource> m_ownSource;
     Db::Recordset *m_recordset = nullptr;
@@ -144,6 +149,7 @@ private:
     ViewMode m_viewMode = ViewMode::Table;
     int m_cardWidth = 4000;
     int m_captionColumn = -1;
+    int m_chosen = -1;
     QList<ColumnSettings> m_columns;
     int m_quiet = 0;
     bool m_userResizing = false;

@@ -44,9 +44,15 @@ int RecordsetDataSource::currentRow() const
 
 void RecordsetDataSource::setCurrentRow(int row)
 {
-    if (row < 0 || row >= rowCount())
+    if (row >= rowCount() || rowCount() == 0)
         return;
     try {
+        if (row < 0) {
+            // No row chosen: the set stands before its first row, on no record.
+            m_recordset->moveFirst();
+            m_recordset->movePrevious();
+            return;
+        }
         m_recordset->setAbsolutePosition(row + 1);
     } catch (const Db::DbError &) {
         // A pending change that cannot be written keeps the cursor where it was.

@@ -1,6 +1,10 @@
 #include "UiPrompts.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 
 #include "PromptBackend.h"
 #include "WidgetPrompts.h"
@@ -15,7 +19,39 @@ PromptBackend &widgets()
     return backend;
 }
 
+bool sameFolder(const QString &a, const QString &b)
+{
+    const QString left = QFileInfo(a).canonicalFilePath();
+    return !left.isEmpty() && left == QFileInfo(b).canonicalFilePath();
+}
+
+/**
+ * A file dialog that names no folder of its own starts in the user's documents folder, never in the
+ * program's: the program runs in its own folder, which would otherwise be the dialog's, and documents
+ * saved there would lie beside the program.
+ */
+UiPrompts::FileRequest withStartFolder(UiPrompts::FileRequest request)
+{
+    const QFileInfo named(request.fileName);
+    if (!request.fileName.isEmpty() && named.isAbsolute())
+        return request;
+    const QString folder = request.directory;
+    if (folder.isEmpty() || sameFolder(folder, QCoreApplication::applicationDirPath())
+        || sameFolder(folder, QDir::currentPath()))
+        request.directory = UiPrompts::documentsFolder();
+    return request;
+}
+
 } // namespace
+
+QString UiPrompts::documentsFolder()
+{
+    // The documents folder the desktop names (XDG_DOCUMENTS_DIR), when it is there; else the home folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
 
 QString UiPrompts::effectiveTitle(const QString &title)
 {
@@ -35,12 +71,12 @@ std::optional<QString> UiPrompts::input(const QString &prompt, const QString &ti
 
 UiPrompts::FileAnswer UiPrompts::openFile(const FileRequest &request)
 {
-    return backend()->openFile(request);
+    return backend()->openFile(withStartFolder(request));
 }
 
 UiPrompts::FileAnswer UiPrompts::saveFile(const FileRequest &request)
 {
-    return backend()->saveFile(request);
+    return backend()->saveFile(withStartFolder(request));
 }
 
 std::optional<QColor> UiPrompts::color(const QColor &initial, const QString &title)

@@ -25,7 +25,9 @@ public:
     /** The button the user pressed (closing the box counts as its cancel or last button). */
     enum class Result { Ok, Cancel, Yes, No };
 
-    /** A file dialog's settings. The filter is written "Name|*.a;*.b|Name 2|*.c"; filterIndex counts from 1. */
+    /** A file dialog's settings. The filter is written "Name|*.a;*.b|Name 2|*.c"; filterIndex counts from 1.
+     *  A request that names no folder (no directory, or the program's own, and no file with a folder)
+     *  starts in documentsFolder(). */
     struct FileRequest
     {
         QString title;
@@ -49,6 +51,8 @@ public:
                           const QString &title = QString(), DefaultButton defaultButton = DefaultButton::First);
     /** The title a box shows for the given title: the program's title when it is empty. */
     static QString effectiveTitle(const QString &title);
+    /** The user's documents folder (XDG_DOCUMENTS_DIR) when it exists, else the home folder. */
+    static QString documentsFolder();
     /** Input box; no value after a cancel. */
     static std::optional<QString> input(const QString &prompt, const QString &title = QString(),
                                         const QString &defaultText = QString());

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QPrintDialog>
 #include <QPushButton>
 
@@ -72,12 +73,19 @@ UiPrompts::FileAnswer fileDialog(const UiPrompts::FileRequest &request, QFileDia
 
 } // namespace
 
+QString WidgetPrompts::shownText(const QString &text)
+{
+    static const QRegularExpression spaceBeforeMark(QStringLiteral(" (?=[!?])"));
+    QString shown = text;
+    return shown.replace(spaceBeforeMark, QString(QChar(QChar::Nbsp)));
+}
+
 UiPrompts::Result WidgetPrompts::message(const QString &text, UiPrompts::Buttons buttons, UiPrompts::Icon icon,
                                          const QString &title, UiPrompts::DefaultButton defaultButton)
 {
     QMessageBox box(parentWindow());
     box.setWindowTitle(titleOrName(title));
-    box.setText(text);
+    box.setText(shownText(text));
     box.setIcon(boxIcon(icon));
     QPushButton *escape = nullptr;
     QList<QPushButton *> order;

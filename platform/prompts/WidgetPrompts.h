@@ -17,6 +17,10 @@ public:
     std::optional<QColor> color(const QColor &initial, const QString &title) override;
     bool print(QPrinter *printer, const QString &title) override;
 
+    /** A message's text as the box shows it: the space before a closing "!" or "?" does not break, so
+     *  the mark never stands on a line of its own. */
+    static QString shownText(const QString &text);
+
     /** A filter "Name|*.a;*.b|Name 2|*.c" as Qt name filters ("Name (*.a *.b)", "Name 2 (*.c)"). */
     static QStringList qtNameFilters(const QString &filter);
 };

@@ -1,4 +1,5 @@
 #include "DesktopApplication.h"
+#include "FocusedButtonKeys.h"
 #include "ProgramPicture.h"
 
 #include <QDialog>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void qtTexts_areGerman_data();
     void qtTexts_areGerman();
     void windows_carryTheProgramIcon();
+    void enter_pressesTheFocusedButton();
 };
 
 void DesktopApplicationTest::qtTexts_areGerman_data()
@@ -77,6 +79,54 @@ void DesktopApplicationTest::windows_carryTheProgramIcon()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.windowHandle()->icon().cacheKey(), icon.cacheKey());
+}
+
+void DesktopApplicationTest::enter_pressesTheFocusedButton()
+{
+    QVERIFY(FocusedButtonKeys::isInstalled());
+    // A dialog whose buttons are no default buttons (as the record editors' are), and its default button.
+    QDialog dialog;
+    auto *save = new QPushButton(QStringLiteral("&Aktualisieren"), &dialog);
+    auto *close = new QPushButton(QStringLiteral("S&chliessen"), &dialog);
+    save->setAutoDefault(false);
+    close->setAutoDefault(false);
+    close->setDefault(true);
+    save->move(0, 0);
+    close->move(0, 40);
+    int saved = 0;
+    int closed = 0;
+    connect(save, &QPushButton::clicked, &dialog, [&saved] { ++saved; });
+    connect(close, &QPushButton::clicked, &dialog, [&closed] { ++closed; });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    save->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(save, Qt::Key_Return);
+    QCOMPARE(saved, 1);
+    QTest::keyClick(save, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(saved, 2);
+    // A held key presses once; Enter with Ctrl, Alt or Shift is the window's.
+    QTest::simulateEvent(save, true, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCOMPARE(saved, 2);
+    QTest::keyClick(save, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(saved, 2);
+    // The default button is not pressed while another has the focus; with the focus it is.
+    QCOMPARE(closed, 0);
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Return);
+    QCOMPARE(closed, 1);
+    QCOMPARE(saved, 2);
+
+    // A window that is no dialog (the update wizard's): Qt's buttons there ignore Enter of their own.
+    QWidget window;
+    auto *start = new QPushButton(QStringLiteral("&Starten"), &window);
+    int started = 0;
+    connect(start, &QPushButton::clicked, &window, [&started] { ++started; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    start->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(start, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(started, 1);
 }
 
 int main(int argc, char *argv[])

@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 MemoryDataSource serverRows()
@@ -42,6 +44,8 @@ private slots:
     void cards_oneCaptionAndFieldsDecideSize();
     void mouse_clickDoubleClickAndRightRelease();
     void doubleClick_rowsListedAgainKeepTheChosenRow();
+    void choice_onlyAHighlightedRowIsChosen_data();
+    void choice_onlyAHighlightedRowIsChosen();
     void largeTable_readsOnlyWhatIsDrawn_data();
     void largeTable_readsOnlyWhatIsDrawn();
 };
@@ -284,6 +288,80 @@ void GridViewTest::doubleClick_rowsListedAgainKeepTheChosenRow()
     QCOMPARE(grid.value("Name").toString(), QStringLiteral("zeta"));
     QCOMPARE(grid.tableView()->selectionModel()->selectedRows(), QModelIndexList({ grid.model()->index(2, 0) }));
     QCOMPARE(sorted.currentRow(), 2);
+}
+
+void GridViewTest::choice_onlyAHighlightedRowIsChosen_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("table") << int(GridView::ViewMode::Table);
+    QTest::newRow("cards") << int(GridView::ViewMode::Card);
+}
+
+void GridViewTest::choice_onlyAHighlightedRowIsChosen()
+{
+    QFETCH(int, mode);
+    // The rows are listed again after their chosen record went: none is highlighted, none is chosen.
+    MemoryDataSource rows = serverRows();
+    rows.setCurrentRow(-1);
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    auto *grid = new GridView(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(other);
+    layout->addWidget(grid);
+    window.resize(500, 500);
+    grid->setDataSource(&rows);
+    grid->setViewMode(GridView::ViewMode(mode));
+    QAbstractItemView *view = mode == int(GridView::ViewMode::Card) ? static_cast<QAbstractItemView *>(grid->cardView())
+                                                                     : grid->tableView();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy rowChanged(grid, &GridView::currentRowChanged);
+    QSignalSpy doubleClicked(grid, &GridView::doubleClicked);
+    const auto nothingChosen = [&] {
+        QCOMPARE(grid->currentRow(), -1);
+        QCOMPARE(rows.currentRow(), -1);
+        QVERIFY(!grid->value("Name").isValid());
+        QVERIFY(view->selectionModel()->selectedIndexes().isEmpty());
+        QCOMPARE(rowChanged.count(), 0);
+    };
+
+    // The focus coming back to the grid (as after a message box) puts Qt's cursor on no row.
+    other->setFocus(Qt::OtherFocusReason);
+    grid->setFocus(Qt::ActiveWindowFocusReason);
+    QVERIFY(view->hasFocus());
+    nothingChosen();
+    QTRY_VERIFY(!view->currentIndex().isValid());
+
+    // A click or double-click beside the rows chooses nothing.
+    const QRect last = view->visualRect(grid->model()->index(2, 0));
+    const QPoint below(4, last.bottom() + 40);
+    QVERIFY(below.y() < view->viewport()->height());
+    QVERIFY(!view->indexAt(below).isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, below);
+    nothingChosen();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
+    nothingChosen();
+    QCOMPARE(doubleClicked.count(), 0);
+
+    // The first arrow key chooses the first row, highlighted.
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(grid->currentRow(), 0);
+    QCOMPARE(rows.currentRow(), 0);
+    QVERIFY(view->selectionModel()->isSelected(grid->model()->index(0, 0)));
+    QCOMPARE(rowChanged.count(), 1);
+
+    // A click on a row chooses it; Ctrl and a click takes the highlight away, and with it the choice.
+    const QPoint second = view->visualRect(grid->model()->index(1, mode == int(GridView::ViewMode::Card) ? 0 : 2)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(grid->currentRow(), 1);
+    QCOMPARE(grid->value("Name").toString(), QStringLiteral("beta"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, second);
+    QCOMPARE(grid->currentRow(), -1);
+    QCOMPARE(rows.currentRow(), -1);
+    QVERIFY(!grid->value("Name").isValid());
+    QCOMPARE(rowChanged.count(), 3);
+    QCOMPARE(rowChanged.last().at(0).toInt(), -1);
 }
 
 void GridViewTest::largeTable_readsOnlyWhatIsDrawn_data()

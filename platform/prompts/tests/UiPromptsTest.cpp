@@ -23,6 +23,9 @@ private slots:
     void widgets_messageBox_enterPressesTheDefaultButton();
     void widgets_inputBox_returnsTextOrNothing();
     void widgets_saveFile_returnsFileAndFilterIndex();
+    void fileDialogs_startInTheDocumentsFolderNeverTheProgramsFolder_data();
+    void fileDialogs_startInTheDocumentsFolderNeverTheProgramsFolder();
+    void shownText_closingMarkStaysWithItsWord();
     void qtNameFilters_convertsFilterText_data();
     void qtNameFilters_convertsFilterText();
 
@@ -193,7 +196,7 @@ void UiPromptsTest::widgets_messageBox_showsGermanButtons()
     shown.sort();
     texts.sort();
     QCOMPARE(shown, texts);
-    QCOMPARE(shownText, QStringLiteral("Die Datei fehlt !"));
+    QCOMPARE(shownText, QStringLiteral("Die Datei fehlt\u00A0!"));
     QCOMPARE(shownTitle, QStringLiteral("Tabulo"));
     QCOMPARE(shownIcon, QMessageBox::Warning);
 }
@@ -271,6 +274,118 @@ void UiPromptsTest::widgets_saveFile_returnsFileAndFilterIndex()
             files->reject();
     });
     QVERIFY(!UiPrompts::saveFile(request).accepted);
+}
+
+void UiPromptsTest::fileDialogs_startInTheDocumentsFolderNeverTheProgramsFolder_data()
+{
+    QTest::addColumn<bool>("documentsThere"); // the folder the desktop names as documents folder exists
+    QTest::addColumn<QString>("directory"); // the request's; "program": the program's folder, "current": the working folder
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("start"); // "documents", "home", "own": the request's folder kept
+    QTest::newRow("logo, first time") << true << "" << "" << "documents";
+    QTest::newRow("no documents folder") << false << "" << "" << "home";
+    QTest::newRow("export into the program's folder") << true << "program" << "" << "documents";
+    QTest::newRow("the folder the program runs in") << true << "current" << "" << "documents";
+    QTest::newRow("a folder chosen before") << true << "own" << "doku.rtf" << "own";
+    QTest::newRow("a file with its folder") << false << "" << "own" << "own";
+}
+
+void UiPromptsTest::fileDialogs_startInTheDocumentsFolderNeverTheProgramsFolder()
+{
+    QFETCH(bool, documentsThere);
+    QFETCH(QString, directory);
+    QFETCH(QString, fileName);
+    QFETCH(QString, start);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString oldCurrent = QDir::currentPath();
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        QDir::setCurrent(oldCurrent);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".config")));
+    QFile dirs(home.filePath(QStringLiteral(".config/user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    dirs.close();
+    const QString documents = home.filePath(QStringLiteral("Dokumente"));
+    if (documentsThere)
+        QVERIFY(QDir().mkpath(documents));
+    const QString own = home.filePath(QStringLiteral("Berichte"));
+    QVERIFY(QDir().mkpath(own));
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("work"))));
+    QDir::setCurrent(home.filePath(QStringLiteral("work")));
+
+    UiPrompts::FileRequest request;
+    request.title = QStringLiteral("Logo für Dokummentation");
+    if (directory == QLatin1String("program"))
+        request.directory = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    else if (directory == QLatin1String("current"))
+        request.directory = QDir::currentPath();
+    else if (directory == QLatin1String("own"))
+        request.directory = own;
+    request.fileName = fileName == QLatin1String("own") ? own + QStringLiteral("/logo.bmp") : fileName;
+    const QString expected = start == QLatin1String("documents") ? documents
+        : start == QLatin1String("home")                         ? home.path()
+                                                                 : request.directory;
+
+    ScriptedPrompts prompts;
+    UiPrompts::openFile(request);
+    UiPrompts::saveFile(request);
+    QCOMPARE(prompts.prompts().size(), 2);
+    for (const ScriptedPrompts::Prompt &asked : prompts.prompts()) {
+        QCOMPARE(QFileInfo(asked.fileRequest.directory).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
+        QCOMPARE(asked.fileRequest.fileName, request.fileName);
+    }
+    if (start != QLatin1String("documents"))
+        return;
+
+    // The real dialog shows that folder.
+    QString shown;
+    onNextDialog([&shown](QWidget *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            shown = files->directory().canonicalPath();
+            files->reject();
+        }
+    });
+    UiPrompts::setBackend(nullptr);
+    QVERIFY(!UiPrompts::openFile(request).accepted);
+    QCOMPARE(shown, QFileInfo(documents).canonicalFilePath());
+}
+
+void UiPromptsTest::shownText_closingMarkStaysWithItsWord()
+{
+    const QString text = QStringLiteral("Die Adresse 'https://www.tabulo-dokumentation.de' konnte nicht geöffnet werden !");
+    const QString shown = WidgetPrompts::shownText(text);
+    QCOMPARE(shown.size(), text.size());
+    QCOMPARE(WidgetPrompts::shownText(QStringLiteral("Fortfahren ? Ja!")), QStringLiteral("Fortfahren\u00A0? Ja!"));
+
+    // Laid out where the line ends just after "werden", the mark goes to the next line with its word.
+    const QFont font = QApplication::font();
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(text.left(text.size() - 2)) + 1;
+    const auto lastLine = [&](const QString &laidOut) {
+        QTextLayout layout(laidOut, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QString last;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            last = laidOut.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return last;
+    };
+    QCOMPARE(lastLine(text), QStringLiteral("!")); // the fault the box showed
+    QVERIFY2(lastLine(shown).endsWith(QStringLiteral("werden\u00A0!")), qPrintable(lastLine(shown)));
 }
 
 void UiPromptsTest::qtNameFilters_convertsFilterText_data()

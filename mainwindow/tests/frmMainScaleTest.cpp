@@ -1,0 +1,83 @@
+#include "frmMain.h"
+
+#include <Globals.h>
+#include <ProgramInfo.h>
+#include <SettingsAccess.h>
+#include <SettingsStore.h>
+#include <TestDatabase.h>
+#include <TreeView.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QtTest>
+
+#include <memory>
+
+using namespace modGeneral;
+
+/** The splitter on a desktop at twice the scale, with a position stored at the other scale. */
+class frmMainScaleTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+        m_db = std::make_unique<TestDatabase>(QStringLiteral("sqlite"));
+        QVERIFY2(m_db->isReady(), qPrintable(m_db->errorText()));
+        DbConnection = m_db->connection();
+        DbCommand = Db::Command(DbConnection, QStringLiteral("Select * from Kunden ORDER BY Kunde"));
+    }
+
+    void cleanupTestCase()
+    {
+        if (GridRecordset.isOpen())
+            GridRecordset.close();
+        DbCommand = Db::Command();
+        DbConnection = Db::Connection();
+        m_db.reset();
+    }
+
+    void splitter_keepsItsPartOfTheScreen_data()
+    {
+        QTest::addColumn<QString>("stored"); // as stored at scale 1, in the screen's twips
+        QTest::addColumn<double>("handle"); // the window's twips at scale 2
+        QTest::newRow("a third of a 1x window") << "12000" << 6000.0;
+        QTest::newRow("odd screen pixels") << "12015" << 6007.5;
+        // Nothing stored: the lower limit, whatever the scale.
+        QTest::newRow("first start") << "" << 2500.0;
+    }
+    void splitter_keepsItsPartOfTheScreen()
+    {
+        QFETCH(QString, stored);
+        QFETCH(double, handle);
+        const QString app = QString::fromUtf8(ProgramInfo::title);
+        SettingsStore::remove(app, QStringLiteral("Main"), QStringLiteral("GroupsLeft"));
+        if (!stored.isEmpty())
+            SaveSettingValue(QStringLiteral("GroupsLeft"), stored);
+
+        auto window = std::make_unique<frmMain>();
+        window->Form_Load();
+        QCOMPARE(window->currentLayout().handleLeft, handle);
+        // Closing at 2x stores the screen's twips again: back at 1x the tree has the same width as before.
+        window->Form_QueryUnload();
+        IsExiting = false;
+        QCOMPARE(GetSettingValue(QStringLiteral("GroupsLeft"), QString()),
+                 stored.isEmpty() ? QStringLiteral("5000") : stored);
+    }
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+int main(int argc, char *argv[])
+{
+    // The desktop at twice the scale: each of the window's pixels is two of the screen's.
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    frmMainScaleTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "frmMainScaleTest.moc"
