@@ -6,6 +6,7 @@
 
 #include <db/LargeChange.h>
 #include <db/Recordset.h>
+#include <db/SchemaRelations.h>
 
 namespace modGeneral {
 
@@ -50,6 +51,8 @@ class Parents
 {
 public:
     static Parents one(qint32 id) { return Parents(QStringLiteral("= ") + QString::number(id)); }
+    /** The rows a query of their ids reads (held by the caller). */
+    static Parents of(const QString &rows) { return Parents(QStringLiteral("IN (") + rows + QLatin1Char(')')); }
 
     /** The rows of table whose key column names one of these parents, held until the deletion ends. */
     Parents below(const QString &table, const QString &key) const
@@ -76,134 +79,84 @@ private:
     QString m_condition;
 };
 
-// What each kind of row owns, children first; the rows named by the parents themselves stay.
-
-void nicChildren(const Parents &cards)
+/**
+ * Deletes everything the rows of table named by rows own, child tables in the order of the schema's
+ * ownership tree; the rows themselves stay. A child table whose rows own rows of their own is held first
+ * and emptied below, so nobody adds a row below one of them while it goes.
+ */
+void deleteOwned(const QString &table, const Parents &rows)
 {
-    cards.deleteFrom(QStringLiteral("Eigenschaften"), QStringLiteral("NICID"));
-    cards.deleteFrom(QStringLiteral("Netzwerk"), QStringLiteral("NICID"));
+    for (const Db::SchemaRelations::Relation &r : Db::SchemaRelations::childrenOf(table)) {
+        if (Db::SchemaRelations::ownsRows(r.child))
+            deleteOwned(r.child, rows.below(r.child, r.key));
+        rows.deleteFrom(r.child, r.key);
+    }
 }
 
-/** The network cards whose key column names one of the parents, with what they own. */
-void deleteCards(const QString &key, const Parents &owners)
+/** The status text of a machine's deletion, up to the name: empty for other tables. */
+QString machineStatusText(const QString &table)
 {
-    nicChildren(owners.below(QStringLiteral("NIC"), key));
-    owners.deleteFrom(QStringLiteral("NIC"), key);
-}
-
-void printerChildren(const Parents &printers)
-{
-    printers.deleteFrom(QStringLiteral("Eigenschaften"), QStringLiteral("DruckerID"));
-    deleteCards(QStringLiteral("DruckerID"), printers);
-}
-
-void driveChildren(const Parents &drives)
-{
-    drives.deleteFrom(QStringLiteral("Eigenschaften"), QStringLiteral("LaufwerksID"));
-}
-
-void networkDriveChildren(const Parents &drives)
-{
-    drives.deleteFrom(QStringLiteral("Eigenschaften"), QStringLiteral("NetzlaufwerkID"));
-}
-
-void scopeChildren(const Parents &scopes)
-{
-    scopes.deleteFrom(QStringLiteral("DHCP_Bereichsoptionen"), QStringLiteral("BereichID"));
-}
-
-void zoneChildren(const Parents &zones)
-{
-    zones.deleteFrom(QStringLiteral("DNS_Zoneninfo"), QStringLiteral("ZonenID"));
-    zones.deleteFrom(QStringLiteral("Eigenschaften"), QStringLiteral("ZonenID"));
-}
-
-void dhcpChildren(const Parents &services)
-{
-    scopeChildren(services.below(QStringLiteral("DHCP_Bereiche"), QStringLiteral("DHCPID")));
-    services.deleteFrom(QStringLiteral("DHCP_Bereiche"), QStringLiteral("DHCPID"));
-    services.deleteFrom(QStringLiteral("Eigenschaften"), QStringLiteral("DHCPID"));
-}
-
-void dnsChildren(const Parents &services)
-{
-    zoneChildren(services.below(QStringLiteral("DNS_Zonen"), QStringLiteral("DNSID")));
-    services.deleteFrom(QStringLiteral("DNS_Zonen"), QStringLiteral("DNSID"));
-    services.deleteFrom(QStringLiteral("Eigenschaften"), QStringLiteral("DNSID"));
-}
-
-/** Everything a server or workstation owns; k is its key column in the child tables. */
-void computerChildren(const QString &k, const Parents &machines)
-{
-    driveChildren(machines.below(QStringLiteral("Laufwerke"), k));
-    machines.deleteFrom(QStringLiteral("Laufwerke"), k);
-    printerChildren(machines.below(QStringLiteral("Drucker"), k));
-    machines.deleteFrom(QStringLiteral("Drucker"), k);
-    deleteCards(k, machines);
-    dnsChildren(machines.below(QStringLiteral("DNS"), k));
-    machines.deleteFrom(QStringLiteral("DNS"), k);
-    dhcpChildren(machines.below(QStringLiteral("DHCP"), k));
-    machines.deleteFrom(QStringLiteral("DHCP"), k);
-    for (const char *table : { "Dienste", "Benutzer", "Globale_Gruppen", "Lokale_Gruppen", "Software", "Eigenschaften",
-             "Bios", "DFÜ", "Grafikkarten" })
-        machines.deleteFrom(QString::fromUtf8(table), k);
-    networkDriveChildren(machines.below(QStringLiteral("Netzwerk-Laufwerke"), k));
-    machines.deleteFrom(QStringLiteral("Netzwerk-Laufwerke"), k);
-    for (const char *table : { "Freigaben", "Routing", "Systemkomponente", "Umgebungsvariablen" })
-        machines.deleteFrom(QString::fromUtf8(table), k);
-}
-
-void routerChildren(const Parents &routers)
-{
-    const QString k = QStringLiteral("RouterID");
-    deleteCards(k, routers);
-    dhcpChildren(routers.below(QStringLiteral("DHCP"), k));
-    routers.deleteFrom(QStringLiteral("DHCP"), k);
-    for (const char *table : { "Eigenschaften", "Bios", "DFÜ", "Routing" })
-        routers.deleteFrom(QString::fromUtf8(table), k);
+    if (table == QLatin1String("Server"))
+        return QStringLiteral("Serverdaten (");
+    if (table == QLatin1String("Arbeitstation"))
+        return QStringLiteral("Arbeitstationsdaten (");
+    if (table == QLatin1String("Router"))
+        return QStringLiteral("Routerdaten (");
+    return QString();
 }
 
 // The one-row protocol: the first matching row, what it owns, the row, then the next match.
-template <typename Children>
-qint32 deleteOne(const QString &table, const QString &field, qint32 value, Children children)
+qint32 deleteOne(const QString &table, const QString &field, qint32 value)
 {
     return transaction([&] {
         const qint32 x = LookupId(table, field, value);
         DbConnection.lockRows(QStringLiteral("Select id from [") + table + QStringLiteral("] where id = ")
                               + QString::number(x));
-        children(Parents::one(x));
+        deleteOwned(table, Parents::one(x));
         DeleteWhere(table, QStringLiteral("id"), x);
         return LookupId(table, field, value);
     });
 }
 
-template <typename Children>
-qint32 deleteMachine(const QString &table, const QString &statusText, const QString &field, qint32 value,
-                     Children children)
+qint32 deleteMachine(const QString &table, const QString &field, qint32 value)
 {
     return transaction([&] {
-        StatusScope status(statusText + LookupName(table, field, value) + QStringLiteral(") löschen"));
-        return deleteOne(table, field, value, children);
+        StatusScope status(machineStatusText(table) + LookupName(table, field, value) + QStringLiteral(") löschen"));
+        return deleteOne(table, field, value);
     });
 }
 
 // A machine owns at most one service of a kind, but every matching row goes, so none is orphaned.
-template <typename Children>
-void deleteEveryService(const QString &table, const QString &field, qint32 value, Children children)
+void deleteEveryService(const QString &table, const QString &field, qint32 value)
 {
     transaction([&] {
-        while (deleteOne(table, field, value, children) != 0) {
+        while (deleteOne(table, field, value) != 0) {
         }
+    });
+}
+
+/** Every row of table whose field holds value, at once, with what the rows own. */
+void deleteEveryRow(const QString &table, const QString &field, qint32 value)
+{
+    transaction([&] {
+        if (Db::SchemaRelations::ownsRows(table)) {
+            // Only a column the table has is spliced in.
+            const QString rows = QStringLiteral("Select id from [") + table + QStringLiteral("] where [")
+                + DbConnection.checkedColumn(table, field) + QStringLiteral("] = ") + QString::number(value);
+            DbConnection.lockRows(rows);
+            deleteOwned(table, Parents::of(rows));
+        }
+        DeleteWhere(table, field, value);
     });
 }
 
 /**
  * Every machine of one kind that a customer owns, with all it owns, in one statement per table. Each
  * machine's text is shown and ended in the order a row-by-row deletion would take them; a customer
- * without such machines still shows the text once, with nothing between the brackets.
+ * without such machines still shows the text once, with nothing between the brackets. The machines'
+ * rows themselves are left to the caller.
  */
-template <typename Children>
-void deleteMachinesOf(qint32 customer, const QString &table, const QString &statusText, Children children)
+void deleteMachinesOf(qint32 customer, const QString &table, const QString &statusText)
 {
     const QString names = QStringLiteral("Select Name from ") + table + QStringLiteral(" where KundenID=")
         + QString::number(customer);
@@ -221,9 +174,7 @@ void deleteMachinesOf(qint32 customer, const QString &table, const QString &stat
         texts.append(QString());
     for (const QString &name : std::as_const(texts))
         StatusScope status(statusText + name + QStringLiteral(") löschen"));
-    const Parents owner = Parents::one(customer);
-    children(owner.below(table, QStringLiteral("KundenID")));
-    owner.deleteFrom(table, QStringLiteral("KundenID"));
+    deleteOwned(table, Parents::one(customer).below(table, QStringLiteral("KundenID")));
 }
 
 } // namespace
@@ -235,89 +186,87 @@ void DeleteCustomer(qint32 CustomerId)
     transaction([&] {
         StatusScope status(QStringLiteral("Kundendaten löschen"));
         DbConnection.lockRows(QStringLiteral("Select id from Kunden where id = ") + QString::number(CustomerId));
-        deleteMachinesOf(CustomerId, QStringLiteral("Server"), QStringLiteral("Serverdaten ("),
-                         [](const Parents &servers) { computerChildren(QStringLiteral("ServerID"), servers); });
-        deleteMachinesOf(CustomerId, QStringLiteral("Arbeitstation"), QStringLiteral("Arbeitstationsdaten ("),
-                         [](const Parents &workstations) {
-                             computerChildren(QStringLiteral("ArbeitstationID"), workstations);
-                         });
-        deleteMachinesOf(CustomerId, QStringLiteral("Router"), QStringLiteral("Routerdaten ("), routerChildren);
         const Parents customer = Parents::one(CustomerId);
-        customer.deleteFrom(QStringLiteral("Eigenschaften"), QStringLiteral("KundenID"));
+        for (const Db::SchemaRelations::Relation &r : Db::SchemaRelations::childrenOf(QStringLiteral("Kunden"))) {
+            const QString text = machineStatusText(r.child);
+            if (!text.isEmpty())
+                deleteMachinesOf(CustomerId, r.child, text);
+            else if (Db::SchemaRelations::ownsRows(r.child))
+                deleteOwned(r.child, customer.below(r.child, r.key));
+            customer.deleteFrom(r.child, r.key);
+        }
         customer.deleteFrom(QStringLiteral("Kunden"), QStringLiteral("id"));
     });
 }
 
 qint32 DeleteServer(const QString &Field, qint32 Value)
 {
-    return deleteMachine(QStringLiteral("Server"), QStringLiteral("Serverdaten ("), Field, Value,
-                         [](const Parents &x) { computerChildren(QStringLiteral("ServerID"), x); });
+    return deleteMachine(QStringLiteral("Server"), Field, Value);
 }
 
 qint32 DeleteWorkstation(const QString &Field, qint32 Value)
 {
-    return deleteMachine(QStringLiteral("Arbeitstation"), QStringLiteral("Arbeitstationsdaten ("), Field, Value,
-                         [](const Parents &x) { computerChildren(QStringLiteral("ArbeitstationID"), x); });
+    return deleteMachine(QStringLiteral("Arbeitstation"), Field, Value);
 }
 
 qint32 DeleteRouter(const QString &Field, qint32 Value)
 {
-    return deleteMachine(QStringLiteral("Router"), QStringLiteral("Routerdaten ("), Field, Value, routerChildren);
+    return deleteMachine(QStringLiteral("Router"), Field, Value);
 }
 
 qint32 DeletePrinter(const QString &Field, qint32 Value)
 {
-    return deleteOne(QStringLiteral("Drucker"), Field, Value, printerChildren);
+    return deleteOne(QStringLiteral("Drucker"), Field, Value);
 }
 
 qint32 DeleteNIC(const QString &Field, qint32 Value)
 {
-    return deleteOne(QStringLiteral("NIC"), Field, Value, nicChildren);
+    return deleteOne(QStringLiteral("NIC"), Field, Value);
 }
 
 qint32 DeleteDrive(const QString &Field, qint32 Value)
 {
-    return deleteOne(QStringLiteral("Laufwerke"), Field, Value, driveChildren);
+    return deleteOne(QStringLiteral("Laufwerke"), Field, Value);
 }
 
 qint32 DeleteNetworkDrive(const QString &Field, qint32 Value)
 {
-    return deleteOne(QStringLiteral("Netzwerk-Laufwerke"), Field, Value, networkDriveChildren);
+    return deleteOne(QStringLiteral("Netzwerk-Laufwerke"), Field, Value);
 }
 
 qint32 DeleteDhcpScope(const QString &Field, qint32 Value)
 {
-    return deleteOne(QStringLiteral("DHCP_Bereiche"), Field, Value, scopeChildren);
+    return deleteOne(QStringLiteral("DHCP_Bereiche"), Field, Value);
 }
 
 qint32 DeleteDnsZone(const QString &Field, qint32 Value)
 {
-    return deleteOne(QStringLiteral("DNS_Zonen"), Field, Value, zoneChildren);
+    return deleteOne(QStringLiteral("DNS_Zonen"), Field, Value);
 }
 
 void DeleteDHCP(const QString &Field, qint32 Value)
 {
-    deleteEveryService(QStringLiteral("DHCP"), Field, Value, dhcpChildren);
+    deleteEveryService(QStringLiteral("DHCP"), Field, Value);
 }
 
 void DeleteDNS(const QString &Field, qint32 Value)
 {
-    deleteEveryService(QStringLiteral("DNS"), Field, Value, dnsChildren);
+    deleteEveryService(QStringLiteral("DNS"), Field, Value);
 }
 
 void DeleteServices(const QString &Field, qint32 Value)
 {
-    transaction([&] { DeleteWhere(QStringLiteral("Dienste"), Field, Value); });
+    deleteEveryRow(QStringLiteral("Dienste"), Field, Value);
 }
 
 void DeleteSoftware(const QString &Field, qint32 Value)
 {
-    transaction([&] { DeleteWhere(QStringLiteral("Software"), Field, Value); });
+    deleteEveryRow(QStringLiteral("Software"), Field, Value);
 }
 
 void DeleteUsers(const QString &Field, qint32 Value)
 {
-    transaction([&] { DeleteWhere(QStringLiteral("Benutzer"), Field, Value); });
+    deleteEveryRow(QStringLiteral("Benutzer"), Field, Value);
 }
 
 } // namespace modGeneral

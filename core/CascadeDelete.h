@@ -8,10 +8,13 @@
  *
  * A routine with a result deletes the first row of its table whose Field equals Value (with its
  * children) and returns the id of the next row that still matches, or 0; called with Field "id" it
- * deletes that one row. What a deleted row owns goes with one statement per table and parent path
- * (DeleteCustomer: all of a customer's machines at once), so the work grows with the rows deleted,
- * not with their square. Each outermost call runs in one transaction: a failure part-way rolls back
- * everything the call deleted and the Db::DbError reaches the caller. Progress shows through SetStatus.
+ * deletes that one row. What a row owns is the schema's ownership tree (Db::SchemaRelations): the
+ * rows of every child table of its table, and theirs below. It goes with one statement per table and
+ * parent path (DeleteCustomer: all of a customer's machines at once), so the work grows with the rows
+ * deleted, not with their square. Each outermost call runs in one transaction: a failure part-way rolls back
+ * everything the call deleted and the Db::DbError reaches the caller. Every row that owns rows is locked
+ * before its children go, so a user adding a row below it meanwhile waits and is refused once it is
+ * gone (see Db::ParentRows). Progress shows through SetStatus.
  */
 namespace modGeneral {
 

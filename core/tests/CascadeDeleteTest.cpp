@@ -24,8 +24,7 @@ namespace {
  * id of a server's network card, and numbers repeat across every table and parent column.
  *
  * Every row is filed under the path of the object that owns it ("K1/S7/Drucker/NIC"), so the rows an
- * object owns are the rows at or below its path. Properties of services and users sit under "bleibt/":
- * no deletion removes them.
+ * object owns are the rows at or below its path; properties of services and users go with them.
  */
 class Inventory
 {
@@ -165,11 +164,9 @@ private:
         addDhcp(m + QStringLiteral("/DHCP"), keyName, x);
         const int service
             = add(QStringLiteral("Dienste"), m + QStringLiteral("/Dienst"), { { k, x }, { "Name", "Spooler" } });
-        add(QStringLiteral("Eigenschaften"), QStringLiteral("bleibt/") + m + QStringLiteral("/Dienst"),
-            { { "DiensteID", service } });
+        add(QStringLiteral("Eigenschaften"), m + QStringLiteral("/Dienst/E"), { { "DiensteID", service } });
         const int user = add(QStringLiteral("Benutzer"), m + QStringLiteral("/Benutzer"), { { k, x } });
-        add(QStringLiteral("Eigenschaften"), QStringLiteral("bleibt/") + m + QStringLiteral("/Benutzer"),
-            { { "BenutzerID", user } });
+        add(QStringLiteral("Eigenschaften"), m + QStringLiteral("/Benutzer/E"), { { "BenutzerID", user } });
         for (const char *child : { "Globale_Gruppen", "Lokale_Gruppen", "Software", "Eigenschaften", "Bios", "DFÜ",
                  "Grafikkarten", "Freigaben", "Routing", "Systemkomponente", "Umgebungsvariablen" })
             add(QString::fromUtf8(child), m + QLatin1Char('/') + QString::fromUtf8(child), { { k, x } });
@@ -374,8 +371,8 @@ void CascadeDeleteTest::delete_removesExactlyWhatTheObjectOwns_data()
             { "K2/W7/DNS", "K2/W7/DNS2" } },
         { "one DHCP service by id", "DeleteDHCP", "id", "K1/S7/DHCP2", { "K1/S7/DHCP2" } },
         { "the router's DHCP service", "DeleteDHCP", "RouterID", "K1/R7", { "K1/R7/DHCP" } },
-        { "services, their properties stay", "DeleteServices", "ServerID", "K1/S7", { "K1/S7/Dienst" } },
-        { "users, their properties stay", "DeleteUsers", "ArbeitstationID", "K2/W7", { "K2/W7/Benutzer" } },
+        { "services with their properties", "DeleteServices", "ServerID", "K1/S7", { "K1/S7/Dienst" } },
+        { "users with their properties", "DeleteUsers", "ArbeitstationID", "K2/W7", { "K2/W7/Benutzer" } },
         { "software", "DeleteSoftware", "ArbeitstationID", "K2/W7", { "K2/W7/Software", "K2/W7/Software2" } },
         { "server that is gone", "DeleteServer", "id", "999", {} },
         { "servers of a customer without servers", "DeleteServer", "KundenID", "K7", {} },

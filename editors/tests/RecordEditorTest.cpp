@@ -82,6 +82,13 @@ struct Bench
         return *editor;
     }
 
+    /** The row a new record hangs under: a row is saved only below a parent that exists. */
+    void addParent(const QString &table, int id)
+    {
+        db.connection().execute(QStringLiteral("insert into [") + table + QStringLiteral("] (id) values (")
+                                + QString::number(id) + QLatin1Char(')'));
+    }
+
     int insert(const QString &sql)
     {
         Db::Connection c = db.connection();
@@ -175,6 +182,7 @@ private slots:
         QFETCH(QString, engine);
         Bench b(engine);
         QVERIFY(b.db.isReady());
+        b.addParent("Kunden", 3);
         b.host.addNode("Kunden:ID=3", "root");
         b.host.selected = "Kunden:ID=3";
         RecordEditor &e = b.openNew("frmServer", "3");
@@ -234,6 +242,7 @@ private slots:
         QFETCH(int, nameField);
         Bench b(engine);
         QVERIFY(b.db.isReady());
+        b.addParent("Kunden", 4);
         b.host.addNode("Kunden:ID=4", "root");
         b.host.selected = "Kunden:ID=4";
         RecordEditor &e = b.openNew(form, "4");
@@ -286,6 +295,7 @@ private slots:
         QFETCH(QString, engine);
         Bench b(engine);
         QVERIFY(b.db.isReady());
+        b.addParent("Kunden", 2);
         const int id = b.insert("insert into Server (KundenID, Name) values (2, 'alt')");
         const QString key = "Server:ID=" + QString::number(id);
         b.host.addNode("Kunden:ID=2", "root");
@@ -315,6 +325,7 @@ private slots:
         QFETCH(QString, engine);
         Bench b(engine);
         QVERIFY(b.db.isReady());
+        b.addParent("Kunden", 2);
         const int id = b.insert("insert into Router (KundenID, Name) values (2, 'gw')");
         const QString key = "Router:ID=" + QString::number(id);
         b.host.addNode("Kunden:ID=2", "root");
@@ -410,6 +421,7 @@ private slots:
         QFETCH(QString, engine);
         Bench b(engine);
         QVERIFY(b.db.isReady());
+        b.addParent("Server", 5);
         const int id = b.insert("insert into Bios (ServerID) values (5)");
         b.host.addNode("Bios:ServerID=5");
         b.host.selected = "Bios:ServerID=5";
@@ -444,6 +456,7 @@ private slots:
         QFETCH(QString, engine);
         Bench b(engine);
         QVERIFY(b.db.isReady());
+        b.addParent("Kunden", 1);
         const int id = b.insert("insert into Router (KundenID, Name) values (1, 'gw')");
         RecordEditor &e = b.openEdit("frmRouter", id);
         e.setFieldText(1, QStringLiteral("anders"));
@@ -553,6 +566,7 @@ private slots:
         QFETCH(QString, engine);
         Bench b(engine);
         QVERIFY(b.db.isReady());
+        b.addParent("Kunden", 1);
         b.host.addNode("Kunden:ID=1", "root");
         b.host.selected = "Kunden:ID=1";
         b.host.failTree = true;
@@ -584,6 +598,7 @@ private slots:
         QFETCH(QString, engine);
         Bench b(engine);
         QVERIFY(b.db.isReady());
+        b.addParent("Kunden", 1);
         b.host.addNode("Kunden:ID=1", "root");
         b.host.selected = "Kunden:ID=1";
         Db::Connection c = b.connection();
@@ -621,6 +636,7 @@ private slots:
         QFETCH(QString, engine);
         Bench b(engine);
         QVERIFY(b.db.isReady());
+        b.addParent("Kunden", 1);
         const int id = b.insert("insert into Router (KundenID, Name) values (1, 'gw')");
         b.host.addNode("Router:ID=" + QString::number(id));
         RecordEditor &e = b.openEdit("frmRouter", id);
@@ -633,6 +649,55 @@ private slots:
         QCOMPARE(box(e, 1), QStringLiteral("meiner"));
         QCOMPARE(scalar(b.connection(), "select Name from Router").toString(), QStringLiteral("anderer"));
         QVERIFY(b.host.calls.isEmpty());
+    }
+
+    // An editor left open on a new row while another user deletes the row's parent: the save is refused
+    // with the German message, nothing is written (a machine's BIOS row neither), and the input stays.
+    void parentDeletedWhileOpen_refusedInputKept_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("parentTable");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("table");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s: server below its customer", qPrintable(engine))
+                << engine << "frmServer" << "Kunden" << "insert into Kunden (Kunde) values ('K')" << "Server";
+            QTest::addRow("%s: service below its server", qPrintable(engine))
+                << engine << "frmDienste" << "Server" << "insert into Server (Name) values ('S')" << "Dienste";
+        }
+    }
+    void parentDeletedWhileOpen_refusedInputKept()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, form);
+        QFETCH(QString, parentTable);
+        QFETCH(QString, parent);
+        QFETCH(QString, table);
+        Bench b(engine);
+        QVERIFY(b.db.isReady());
+        const int id = b.insert(parent);
+        b.host.addNode(parentTable + ":ID=" + QString::number(id), "root");
+        b.host.selected = parentTable + ":ID=" + QString::number(id);
+        RecordEditor &e = b.openNew(form, QString::number(id));
+        e.setFieldText(2, QStringLiteral("neu"));
+
+        Db::Connection colleague;
+        colleague.open(b.db.server(), b.db.databaseName(), b.db.user(), b.db.password());
+        colleague.execute("Delete from [" + parentTable + "] where [id] = " + QString::number(id));
+        colleague.close();
+
+        e.cmdUpdate()->click();
+        QCOMPARE(b.prompts.prompts().size(), 1);
+        const QString message = b.prompts.prompts().first().text;
+        QVERIFY2(message.contains(QStringLiteral("kann nicht gespeichert werden"))
+                     && message.contains(QStringLiteral("\"") + parentTable + QStringLiteral("\"")),
+                 qPrintable(message));
+        QCOMPARE(count(b.connection(), table), 0);
+        QCOMPARE(count(b.connection(), "Bios"), 0);
+        QVERIFY(b.host.calls.isEmpty());
+        QVERIFY(e.isVisible());
+        QCOMPARE(box(e, 2), QStringLiteral("neu"));
     }
 };
 

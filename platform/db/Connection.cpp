@@ -2,6 +2,7 @@
 
 #include "ConnectionPrivate.h"
 #include "StatementText.h"
+#include "SchemaRelations.h"
 #include "GermanCollation.h"
 #include "SqliteLibrary.h"
 
@@ -914,6 +915,12 @@ int Connection::execute(const QString &sql, const QVariantList &params)
         }
         refreshCatalog();
         return 0;
+    }
+    // A row written below a parent is written only while the parent exists.
+    if (!t.changesSchema) {
+        const QString child = ParentRows::childTableWritten(*d, t.text);
+        if (!child.isEmpty())
+            return ParentRows::executeChecked(*this, *d, child, t.text, params, sql);
     }
     QSqlQuery q(d->db);
     q.setForwardOnly(true);

@@ -1,6 +1,7 @@
 #include "Recordset.h"
 
 #include "ConnectionPrivate.h"
+#include "SchemaRelations.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -407,86 +408,41 @@ void Recordset::flushPending()
     m_changed.clear();
 }
 
-namespace {
-
-// The tables a parent key column points to: a child row names its parent by the parent table's id.
-QString parentTable(const QString &keyColumn)
+QList<QPair<QString, QVariant>> Recordset::changedParentKeys() const
 {
-    static const QHash<QString, QString> parents = [] {
-        QHash<QString, QString> h;
-        const char *pairs[][2] = { { "KundenID", "Kunden" }, { "ServerID", "Server" },
-            { "ArbeitstationID", "Arbeitstation" }, { "RouterID", "Router" }, { "DruckerID", "Drucker" },
-            { "NICID", "NIC" }, { "DHCPID", "DHCP" }, { "BereichID", "DHCP_Bereiche" }, { "DNSID", "DNS" },
-            { "ZonenID", "DNS_Zonen" }, { "LaufwerksID", "Laufwerke" }, { "DiensteID", "Dienste" },
-            { "NetzlaufwerkID", "Netzwerk-Laufwerke" } };
-        for (const auto &pair : pairs)
-            h.insert(QString::fromUtf8(pair[0]).toCaseFolded(), QString::fromUtf8(pair[1]));
-        return h;
-    }();
-    return parents.value(keyColumn.toCaseFolded());
-}
-
-} // namespace
-
-void Recordset::holdParents(const QList<int> &fields)
-{
-    ConnectionPrivate *d = m_connection.d.get();
-    for (const int i : fields) {
-        const QVariant value = m_rows.at(m_row).at(i);
-        const QString parent = m_connection.tableSpelling(parentTable(m_fields.at(i)));
-        if (parent.isEmpty() || value.isNull() || !value.isValid() || value.toString().trimmed().isEmpty())
+    QList<QPair<QString, QVariant>> keys;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_changed.at(i))
             continue;
-        const QString idColumn = m_connection.columnSpelling(parent, QStringLiteral("id"));
-        if (idColumn.isEmpty())
+        const QVariant &value = m_rows.at(m_row).at(i);
+        if (!value.isValid() || value.isNull())
             continue;
-        const QString row = QStringLiteral("SELECT 1 FROM ") + SqlDialect::quote(parent) + QStringLiteral(" WHERE ")
-            + SqlDialect::quote(idColumn) + QStringLiteral(" = ?");
-        const auto found = [&](const QString &lock) {
-            QSqlQuery query(d->db);
-            d->run(query, row + lock, { value }, m_source);
-            return query.next();
-        };
-        // Held at once unless another user is deleting it right now; a parent that is not there at all
-        // is no one's deletion in progress and is left to the program's own checks, as before.
-        if (found(QStringLiteral(" FOR KEY SHARE SKIP LOCKED")) || !found(QString()))
-            continue;
-        // Being deleted: wait for that user, and refuse when the parent is gone afterwards.
-        if (!found(QStringLiteral(" FOR KEY SHARE")))
-            throw DbError(DbError::RowChanged,
-                          QStringLiteral("Der Datensatz kann nicht gespeichert werden: Der übergeordnete Datensatz "
-                                         "(Tabelle \"%1\") wurde inzwischen von einem anderen Benutzer gelöscht.")
-                              .arg(parent),
-                          m_source);
+        if (!SchemaRelations::parentOf(m_baseTable, m_fields.at(i)).isEmpty())
+            keys.append({ m_fields.at(i), value });
     }
+    return keys;
 }
 
 void Recordset::insertRow()
 {
     m_connection.ensureOpen(m_source);
-    ConnectionPrivate *d = m_connection.d.get();
-    // A row is added only below a parent that exists: on PostgreSQL the parent is held until the row is
+    // A row is added only below a parent that exists at the commit: the parent is held until the row is
     // written, so a delete of the parent by another user either waits for the new row (and deletes it
-    // too) or has gone first (and the save is refused). SQLite's one writer does this by itself.
-    if (d->engine == Engine::Postgres) {
-        QList<int> parentKeys;
-        for (int i = 0; i < m_fields.size(); ++i) {
-            if (m_changed.at(i) && !parentTable(m_fields.at(i)).isEmpty())
-                parentKeys.append(i);
-        }
-        if (!parentKeys.isEmpty()) {
-            m_connection.beginTransaction();
-            try {
-                holdParents(parentKeys);
-                writeNewRow();
-                m_connection.commitTransaction();
-            } catch (...) {
-                m_connection.rollbackTransaction();
-                throw;
-            }
-            return;
-        }
+    // too) or has gone first (and the save is refused).
+    const QList<QPair<QString, QVariant>> parents = changedParentKeys();
+    if (parents.isEmpty()) {
+        writeNewRow();
+        return;
     }
-    writeNewRow();
+    m_connection.beginTransaction();
+    try {
+        ParentRows::hold(*m_connection.d, m_baseTable, parents, m_source);
+        writeNewRow();
+        m_connection.commitTransaction();
+    } catch (...) {
+        m_connection.rollbackTransaction();
+        throw;
+    }
 }
 
 void Recordset::writeNewRow()
@@ -558,18 +514,12 @@ void Recordset::updateRow()
         return;
     const QString idColumn = m_connection.columnSpelling(m_baseTable, m_fields.at(m_idColumn));
     // A row moved to another parent: that parent is held as for a new row.
-    QList<int> parentKeys;
-    if (d->engine == Engine::Postgres) {
-        for (int i = 0; i < m_fields.size(); ++i) {
-            if (m_changed.at(i) && !parentTable(m_fields.at(i)).isEmpty())
-                parentKeys.append(i);
-        }
-    }
-    const bool holding = !parentKeys.isEmpty();
+    const QList<QPair<QString, QVariant>> parents = changedParentKeys();
+    const bool holding = !parents.isEmpty();
     if (holding) {
         m_connection.beginTransaction();
         try {
-            holdParents(parentKeys);
+            ParentRows::hold(*d, m_baseTable, parents, m_source);
         } catch (...) {
             m_connection.rollbackTransaction();
             throw;

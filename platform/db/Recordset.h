@@ -122,9 +122,8 @@ private:
     void flushPending();
     void insertRow();
     void writeNewRow();
-    /** PostgreSQL, inside a transaction: holds the parent rows the given parent key fields name; throws
-     *  DbError (RowChanged) when one is gone. */
-    void holdParents(const QList<int> &fields);
+    /** The parent key fields of the pending row that are set, with their values. */
+    QList<QPair<QString, QVariant>> changedParentKeys() const;
     void updateRow();
     QVariant storedValue(int column, const QVariant &value) const;
 

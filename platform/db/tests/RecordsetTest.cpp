@@ -1,5 +1,6 @@
 #include <TestDatabase.h>
 #include <db/Recordset.h>
+#include <db/SchemaRelations.h>
 
 #include <QtTest>
 
@@ -47,6 +48,9 @@ private Q_SLOTS:
     void repeatedReads_seeWhatAnotherProgramChanged();
     void readSnapshot_oneStateUntilItEndsAndWritesStillCommit_data() { engines(); }
     void readSnapshot_oneStateUntilItEndsAndWritesStillCommit();
+    void relations_nameEveryParentKeyOfTheSchema();
+    void childRows_writtenOnlyBelowAParentThatExists_data();
+    void childRows_writtenOnlyBelowAParentThatExists();
 
 private:
     static void engines()
@@ -228,6 +232,7 @@ void RecordsetTest::update_rowChangedOrGoneMeanwhile_isAnError()
     TestDatabase db(engine);
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     Connection c = db.connection();
+    c.execute(QStringLiteral("Insert into Kunden (Kunde) values ('K1')"));
     c.execute(QStringLiteral("Insert into Router (KundenID, Name) values (1, ?)"), {QStringLiteral("alt")});
     const QString select = QStringLiteral("Select * from Router where KundenID = 1");
 
@@ -266,6 +271,8 @@ void RecordsetTest::repeatedReads_seeWhatAnotherProgramChanged()
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     Connection mine = db.connection();
     Connection other = secondProgram(db);
+    mine.execute(QStringLiteral("Insert into Kunden (Kunde) values ('K1')"));
+    mine.execute(QStringLiteral("Insert into Kunden (Kunde) values ('K2')"));
     mine.execute(QStringLiteral("Insert into Router (KundenID, Name) values (1, 'b')"));
     mine.execute(QStringLiteral("Insert into Router (KundenID, Name) values (2, 'x')"));
     const auto names = [&mine](int customer) { return routerNames(mine, customer); };
@@ -301,6 +308,7 @@ void RecordsetTest::readSnapshot_oneStateUntilItEndsAndWritesStillCommit()
     Connection mine = db.connection();
     Connection other = secondProgram(db);
     const auto names = [](const Connection &c) { return routerNames(c, 1); };
+    mine.execute(QStringLiteral("Insert into Kunden (Kunde) values ('K1')"));
     mine.execute(QStringLiteral("Insert into Router (KundenID, Name) values (1, 'a')"));
 
     // Another program writes while the burst of reads runs: on SQLite the burst goes on seeing the state
@@ -339,6 +347,142 @@ void RecordsetTest::readSnapshot_oneStateUntilItEndsAndWritesStillCommit()
     mine.rollbackTransaction();
     QCOMPARE(names(other).size(), 3);
     other.close();
+}
+
+void RecordsetTest::relations_nameEveryParentKeyOfTheSchema()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    // Every whole-number column called "...ID" is a parent key, and every pair names real tables and columns.
+    QSet<QString> inSchema;
+    for (const QString &table : c.tableNames()) {
+        for (const QString &column : c.columnNames(table)) {
+            if (column.endsWith(QLatin1String("ID")) && column.size() > 2 && c.isIntegerColumn(table, column))
+                inSchema << table + QLatin1Char('.') + column;
+        }
+    }
+    QSet<QString> described;
+    for (const Db::SchemaRelations::Relation &r : Db::SchemaRelations::all()) {
+        described << c.columnSpelling(r.child, r.key).prepend(c.tableSpelling(r.child) + QLatin1Char('.'));
+        QVERIFY2(!c.columnSpelling(r.parent, QStringLiteral("id")).isEmpty(), qPrintable(r.parent));
+    }
+    QCOMPARE(Db::SchemaRelations::all().size(), 63);
+    QCOMPARE(described, inSchema);
+    QCOMPARE(Db::SchemaRelations::parentsOf(QStringLiteral("Eigenschaften")).size(), 13);
+    // The spellings the program writes find their parent.
+    QCOMPARE(Db::SchemaRelations::parentOf(QStringLiteral("BIOS"), QStringLiteral("serverid")), QStringLiteral("Server"));
+    QCOMPARE(Db::SchemaRelations::parentOf(QStringLiteral("Eigenschaften"), QStringLiteral("NetzLaufwerkID")),
+             QStringLiteral("Netzwerk-Laufwerke"));
+    QCOMPARE(Db::SchemaRelations::parentOf(QStringLiteral("DHCP_Bereichsoptionen"), QStringLiteral("bereichID")),
+             QStringLiteral("DHCP_Bereiche"));
+    QVERIFY(Db::SchemaRelations::parentOf(QStringLiteral("Software"), QStringLiteral("ProduktID")).isEmpty());
+}
+
+void RecordsetTest::childRows_writtenOnlyBelowAParentThatExists_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("write"); // a statement, or "recordset" / "move" for a record set's save
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("parentThere");
+    QTest::addColumn<QString>("parentTable"); // named by the refusal
+    struct Case
+    {
+        const char *name, *write, *table, *key;
+        bool there;
+        const char *parentTable;
+    };
+    // %1 is the parent's id: the server's, or one that never existed.
+    const Case cases[] = {
+        { "new row below its server", "recordset", "Drucker", "ServerID", true, "" },
+        { "new row below no server", "recordset", "Drucker", "ServerID", false, "Server" },
+        { "row moved below no workstation", "move", "Drucker", "ArbeitstationID", false, "Arbeitstation" },
+        { "BIOS row by statement", "insert into BIOS (ServerID) values (%1)", "Bios", "ServerID", true, "" },
+        { "BIOS row by statement, no server", "insert into BIOS (ServerID) values (%1)", "Bios", "ServerID", false,
+            "Server" },
+        { "DHCP service, no router", "Insert into DHCP (RouterID) VALUES (%1)", "DHCP", "RouterID", false, "Router" },
+        { "property of a network drive, no drive", "insert into Eigenschaften (NetzLaufwerkID, Name) values (%1, 'E')",
+            "Eigenschaften", "NetzlaufwerkID", false, "Netzwerk-Laufwerke" },
+        { "two rows, one below no server", "insert into Software (ServerID) values (1), (%1)", "Software", "ServerID",
+            false, "Server" },
+        { "row moved by statement below no server", "update Software set ServerID = %1", "Software", "ServerID", false,
+            "Server" },
+    };
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const Case &c : cases)
+            QTest::addRow("%s: %s", qPrintable(engine), c.name)
+                << engine << QString::fromUtf8(c.write) << QString::fromUtf8(c.table) << QString::fromUtf8(c.key)
+                << c.there << QString::fromUtf8(c.parentTable);
+    }
+}
+
+void RecordsetTest::childRows_writtenOnlyBelowAParentThatExists()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, write);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(bool, parentThere);
+    QFETCH(QString, parentTable);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    // Server 1 with a printer and a software row; a second server that is deleted before the write.
+    c.execute(QStringLiteral("Insert into Server (Name) Values ('S1')"));
+    c.execute(QStringLiteral("Insert into Server (Name) Values ('S2')"));
+    c.execute(QStringLiteral("Insert into Drucker (ServerID, Name) Values (1, 'alt')"));
+    c.execute(QStringLiteral("Insert into Software (ServerID, Produkt) Values (1, 'alt')"));
+    c.execute(QStringLiteral("Delete from Server where id = 2"));
+    const int parent = parentThere ? 1 : 2;
+    const auto snapshot = [&] {
+        Recordset rs;
+        rs.open(QStringLiteral("Select * from [") + table + QStringLiteral("] order by id"), c);
+        QList<QVariantList> rows;
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            QVariantList row;
+            for (int f = 0; f < rs.fieldCount(); ++f)
+                row << rs.value(r, f);
+            rows << row;
+        }
+        return rows;
+    };
+    const QList<QVariantList> before = snapshot();
+
+    const auto run = [&] {
+        if (write == QLatin1String("recordset") || write == QLatin1String("move")) {
+            Recordset rs;
+            rs.open(QStringLiteral("Select * from [") + table + QStringLiteral("] where id=")
+                        + (write == QLatin1String("move") ? QStringLiteral("1") : QStringLiteral("-1")),
+                    c);
+            if (write == QLatin1String("recordset"))
+                rs.addNew();
+            else
+                rs.setValue(QStringLiteral("ServerID"), QVariant());
+            rs.setValue(key, parent);
+            rs.update();
+        } else {
+            c.execute(write.arg(parent));
+        }
+    };
+    if (parentThere) {
+        run();
+        Recordset rs;
+        rs.open(QStringLiteral("Select count(*) from [%1] where [%2] = %3").arg(table, key).arg(parent), c);
+        QVERIFY(rs.value(0).toInt() > 0);
+        return;
+    }
+    try {
+        run();
+        QFAIL("a row was written below a parent that does not exist");
+    } catch (const Db::DbError &error) {
+        QCOMPARE(error.number(), int(Db::DbError::RowChanged));
+        QVERIFY2(error.description().contains(QStringLiteral("kann nicht gespeichert werden"))
+                     && error.description().contains(QLatin1Char('"') + parentTable + QLatin1Char('"')),
+                 qPrintable(error.description()));
+    }
+    QCOMPARE(snapshot(), before);
+    QVERIFY(!c.inTransaction());
 }
 
 QTEST_GUILESS_MAIN(RecordsetTest)

@@ -1,0 +1,271 @@
+// Team load on one database: users add rows below parents while a colleague deletes customers with the
+// cascade delete, for a given time; then every parent/child pair of the schema is searched for rows
+// whose parent is gone. Prints the adds, the refusals, the orphans per pair and the adds per second.
+//
+//   bench_orphans [users] [seconds]
+//
+// Runs on SQLite in a temporary folder, or on PostgreSQL when TABULO_TEST_PG holds a login; the database
+// is created and dropped again. Users aim at the customer being deleted, the one deleted just before and
+// the next one; they save through record sets (at once, or an editor saving a moment later), write rows
+// by statement (as the BIOS row of a new machine), and write two rows in one transaction.
+
+#include <CascadeDelete.h>
+#include <Globals.h>
+#include <TestDatabase.h>
+#include <db/Recordset.h>
+#include <db/SchemaRelations.h>
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace modGeneral;
+using Db::SchemaRelations;
+
+namespace {
+
+struct Parent
+{
+    QString table;
+    int id;
+};
+
+/** A machine always has its name: deleting one shows it. */
+bool isMachine(const QString &table)
+{
+    return table == QLatin1String("Server") || table == QLatin1String("Arbeitstation")
+        || table == QLatin1String("Router");
+}
+
+int addWithRecordset(const Db::Connection &c, const QString &table, const QString &key, int parent)
+{
+    Db::Recordset rs;
+    rs.open(QStringLiteral("Select * from [") + table + QStringLiteral("] where id=-1"), c);
+    rs.addNew();
+    rs.setValue(key, parent);
+    if (isMachine(table))
+        rs.setValue(QStringLiteral("Name"), QStringLiteral("M"));
+    rs.update();
+    return rs.value(QStringLiteral("id")).toInt();
+}
+
+void addWithStatement(Db::Connection &c, const QString &table, const QString &key, int parent)
+{
+    if (isMachine(table))
+        c.execute(QStringLiteral("insert into [") + table + QStringLiteral("] ([") + key
+                  + QStringLiteral("], Name) values (") + QString::number(parent) + QStringLiteral(", 'M')"));
+    else
+        c.execute(QStringLiteral("insert into [") + table + QStringLiteral("] ([") + key
+                  + QStringLiteral("]) values (") + QString::number(parent) + QLatin1Char(')'));
+}
+
+QList<Parent> addCustomerTree(const Db::Connection &c)
+{
+    QList<Parent> owners;
+    Db::Recordset customer;
+    customer.open(QStringLiteral("Select * from Kunden where id=-1"), c);
+    customer.addNew();
+    customer.setValue(QStringLiteral("Kunde"), QStringLiteral("K"));
+    customer.update();
+    QList<Parent> pending { { QStringLiteral("Kunden"), customer.value(QStringLiteral("id")).toInt() } };
+    while (!pending.isEmpty()) {
+        const Parent p = pending.takeFirst();
+        owners.append(p);
+        for (const SchemaRelations::Relation &r : SchemaRelations::childrenOf(p.table)) {
+            const int id = addWithRecordset(c, r.child, r.key, p.id);
+            if (SchemaRelations::ownsRows(r.child))
+                pending.append({ r.child, id });
+        }
+    }
+    return owners;
+}
+
+void deleteCustomer(const QList<Parent> &owners)
+{
+    const auto each = [&](const char *table, const std::function<void(int)> &f) {
+        for (const Parent &p : owners) {
+            if (p.table == QLatin1String(table))
+                f(p.id);
+        }
+    };
+    each("DHCP_Bereiche", [](int id) { DeleteDhcpScope(QStringLiteral("id"), id); });
+    each("DNS_Zonen", [](int id) { DeleteDnsZone(QStringLiteral("id"), id); });
+    each("Laufwerke", [](int id) { DeleteDrive(QStringLiteral("id"), id); });
+    each("Drucker", [](int id) { DeletePrinter(QStringLiteral("id"), id); });
+    each("Server", [](int id) {
+        DeleteServices(QStringLiteral("ServerID"), id);
+        DeleteNIC(QStringLiteral("ServerID"), id);
+        DeleteServer(QStringLiteral("id"), id);
+    });
+    each("Router", [](int id) { DeleteDHCP(QStringLiteral("RouterID"), id); });
+    DeleteCustomer(owners.first().id);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int users = args.size() > 1 ? args.at(1).toInt() : 10;
+    const int seconds = args.size() > 2 ? args.at(2).toInt() : 60;
+    const bool postgres = !qEnvironmentVariable("TABULO_TEST_PG").trimmed().isEmpty();
+    TestDatabase db(postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite"));
+    if (!db.isReady()) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.errorText()));
+        return 1;
+    }
+    const auto open = [&db] {
+        Db::Connection c;
+        c.open(db.server(), db.databaseName(), db.user(), db.password(), 30);
+        return c;
+    };
+
+    // Trees built ahead of the deletion: the deleter's colleague builds the next ones as it goes.
+    QMutex treesLock;
+    QList<QList<Parent>> trees;
+    for (int i = 0; i < 3; ++i)
+        trees << addCustomerTree(db.connection());
+    QAtomicInt current(1);
+    QAtomicInt done(0);
+    QAtomicInt added(0);
+    QAtomicInt refused(0);
+    QAtomicInt otherErrors(0);
+    QMutex messagesLock;
+    QStringList messages;
+
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int u = 0; u < users; ++u) {
+        threads.emplace_back(QThread::create([&, u] {
+            QRandomGenerator random(quint32(1000 + u));
+            Db::Connection c = open();
+            for (int step = 0; !done.loadAcquire(); ++step) {
+                Parent p;
+                {
+                    QMutexLocker lock(&treesLock);
+                    const int target = qBound(0, current.loadAcquire() + int(random.bounded(3)) - 1,
+                                              int(trees.size()) - 1);
+                    const QList<Parent> &owners = trees.at(target);
+                    p = owners.at(int(random.bounded(owners.size())));
+                }
+                const QList<SchemaRelations::Relation> children = SchemaRelations::childrenOf(p.table);
+                const SchemaRelations::Relation &r = children.at(int(random.bounded(children.size())));
+                try {
+                    switch (step % 4) {
+                    case 0:
+                        addWithRecordset(c, r.child, r.key, p.id);
+                        break;
+                    case 1:
+                        addWithStatement(c, r.child, r.key, p.id);
+                        break;
+                    case 2: {
+                        Db::Recordset rs;
+                        rs.open(QStringLiteral("Select * from [") + r.child + QStringLiteral("] where id=-1"), c);
+                        rs.addNew();
+                        rs.setValue(r.key, p.id);
+                        if (isMachine(r.child))
+                            rs.setValue(QStringLiteral("Name"), QStringLiteral("M"));
+                        QThread::yieldCurrentThread();
+                        rs.update();
+                        break;
+                    }
+                    default:
+                        c.beginTransaction();
+                        try {
+                            addWithStatement(c, r.child, r.key, p.id);
+                            addWithRecordset(c, r.child, r.key, p.id);
+                            c.commitTransaction();
+                        } catch (...) {
+                            c.rollbackTransaction();
+                            throw;
+                        }
+                    }
+                    added.ref();
+                } catch (const Db::DbError &error) {
+                    if (error.description().contains(QStringLiteral("kann nicht gespeichert werden"))) {
+                        refused.ref();
+                    } else {
+                        otherErrors.ref();
+                        QMutexLocker lock(&messagesLock);
+                        if (messages.size() < 5)
+                            messages << error.description().left(200);
+                    }
+                }
+            }
+            c.close();
+        }));
+    }
+    QAtomicInt deleted(0);
+    QString failed;
+    std::unique_ptr<QThread> deleter(QThread::create([&] {
+        DbConnection = open();
+        Db::Connection builder = open();
+        const QDeadlineTimer deadline(qint64(seconds) * 1000);
+        try {
+            for (int i = 1; !deadline.hasExpired(); ++i) {
+                const QList<Parent> next = addCustomerTree(builder);
+                QList<Parent> owners;
+                {
+                    QMutexLocker lock(&treesLock);
+                    trees << next;
+                    owners = trees.at(i);
+                }
+                current.storeRelease(i);
+                deleteCustomer(owners);
+                deleted.ref();
+            }
+        } catch (const std::exception &error) {
+            failed = QString::fromUtf8(error.what());
+        }
+        done.storeRelease(1);
+        builder.close();
+        DbConnection.close();
+    }));
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto &t : threads)
+        t->start();
+    deleter->start();
+    deleter->wait();
+    for (const auto &t : threads)
+        t->wait();
+    const double elapsed = double(timer.elapsed()) / 1000.0;
+    DbConnection = Db::Connection();
+
+    std::printf("bench_orphans on %s: %d users, %.1f s, %d customers deleted\n", postgres ? "PostgreSQL" : "SQLite",
+                users, elapsed, deleted.loadAcquire());
+    std::printf("  rows added          %8d  (%.0f per second)\n", added.loadAcquire(), added.loadAcquire() / elapsed);
+    std::printf("  adds refused        %8d\n", refused.loadAcquire());
+    std::printf("  other errors        %8d\n", otherErrors.loadAcquire());
+    for (const QString &m : std::as_const(messages))
+        std::printf("    %s\n", qPrintable(m));
+    if (!failed.isEmpty())
+        std::printf("  deletion failed: %s\n", qPrintable(failed));
+    int total = 0;
+    int pairs = 0;
+    for (const SchemaRelations::Relation &r : SchemaRelations::all()) {
+        Db::Recordset rs;
+        rs.open(QStringLiteral("Select count(*) from [%1] where [%2] is not null and not exists "
+                               "(Select 1 from [%3] where [%3].id = [%1].[%2])")
+                    .arg(r.child, r.key, r.parent),
+                db.connection());
+        const int n = rs.value(0).toInt();
+        if (n > 0) {
+            std::printf("  orphans %-40s %6d\n", qPrintable(r.child + QLatin1Char('.') + r.key), n);
+            total += n;
+            ++pairs;
+        }
+    }
+    std::printf("  orphans             %8d  in %d of %d parent/child pairs\n", total, pairs,
+                int(SchemaRelations::all().size()));
+    return 0;
+}

@@ -1,0 +1,282 @@
+#include "CascadeDelete.h"
+#include "Globals.h"
+
+#include <TestDatabase.h>
+#include <db/Recordset.h>
+#include <db/SchemaRelations.h>
+
+#include <QAtomicInt>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+using namespace modGeneral;
+using Db::SchemaRelations;
+
+namespace {
+
+struct Parent
+{
+    QString table;
+    int id;
+};
+
+/** A machine always has its name: deleting one shows it. */
+bool isMachine(const QString &table)
+{
+    return table == QLatin1String("Server") || table == QLatin1String("Arbeitstation")
+        || table == QLatin1String("Router");
+}
+
+/** A row below a parent through the record set, as an editor saves it; its new id. */
+int addWithRecordset(const Db::Connection &c, const QString &table, const QString &key, int parent)
+{
+    Db::Recordset rs;
+    rs.open(QStringLiteral("Select * from [") + table + QStringLiteral("] where id=-1"), c);
+    rs.addNew();
+    rs.setValue(key, parent);
+    if (isMachine(table))
+        rs.setValue(QStringLiteral("Name"), QStringLiteral("M"));
+    rs.update();
+    return rs.value(QStringLiteral("id")).toInt();
+}
+
+/** A row below a parent through a statement of its own, as the BIOS, DHCP and DNS rows are written. */
+void addWithStatement(Db::Connection &c, const QString &table, const QString &key, int parent)
+{
+    if (isMachine(table))
+        c.execute(QStringLiteral("insert into [") + table + QStringLiteral("] ([") + key
+                  + QStringLiteral("], Name) values (") + QString::number(parent) + QStringLiteral(", 'M')"));
+    else
+        c.execute(QStringLiteral("insert into [") + table + QStringLiteral("] ([") + key
+                  + QStringLiteral("]) values (") + QString::number(parent) + QLatin1Char(')'));
+}
+
+/** One row of every child table below each row that owns rows, from the customer down; the rows that
+ *  own rows, the customer first. */
+QList<Parent> addCustomerTree(const Db::Connection &c)
+{
+    QList<Parent> owners;
+    Db::Recordset customer;
+    customer.open(QStringLiteral("Select * from Kunden where id=-1"), c);
+    customer.addNew();
+    customer.setValue(QStringLiteral("Kunde"), QStringLiteral("K"));
+    customer.update();
+    QList<Parent> pending { { QStringLiteral("Kunden"), customer.value(QStringLiteral("id")).toInt() } };
+    while (!pending.isEmpty()) {
+        const Parent p = pending.takeFirst();
+        owners.append(p);
+        for (const SchemaRelations::Relation &r : SchemaRelations::childrenOf(p.table)) {
+            const int id = addWithRecordset(c, r.child, r.key, p.id);
+            if (SchemaRelations::ownsRows(r.child))
+                pending.append({ r.child, id });
+        }
+    }
+    return owners;
+}
+
+/** Rows of every parent/child pair of the schema whose parent is gone, as "child.key: count". */
+QStringList orphans(const Db::Connection &c)
+{
+    QStringList found;
+    for (const SchemaRelations::Relation &r : SchemaRelations::all()) {
+        Db::Recordset rs;
+        rs.open(QStringLiteral("Select count(*) from [%1] where [%2] is not null and not exists "
+                               "(Select 1 from [%3] where [%3].id = [%1].[%2])")
+                    .arg(r.child, r.key, r.parent),
+                c);
+        const int n = rs.value(0).toInt();
+        if (n > 0)
+            found << QStringLiteral("%1.%2: %3").arg(r.child, r.key).arg(n);
+    }
+    return found;
+}
+
+int rowsIn(const Db::Connection &c, const QString &table)
+{
+    Db::Recordset rs;
+    rs.open(QStringLiteral("Select count(*) from [") + table + QLatin1Char(']'), c);
+    return rs.value(0).toInt();
+}
+
+/** The deletions of one customer, each in a transaction of its own: parts first, then machines, then the
+ *  customer, so children are added below every kind of parent while it goes. */
+void deleteCustomer(const QList<Parent> &owners)
+{
+    const auto idsOf = [&](const char *table) {
+        QList<int> ids;
+        for (const Parent &p : owners) {
+            if (p.table == QLatin1String(table))
+                ids << p.id;
+        }
+        return ids;
+    };
+    for (const int id : idsOf("DHCP_Bereiche"))
+        DeleteDhcpScope(QStringLiteral("id"), id);
+    for (const int id : idsOf("DNS_Zonen"))
+        DeleteDnsZone(QStringLiteral("id"), id);
+    for (const int id : idsOf("Laufwerke"))
+        DeleteDrive(QStringLiteral("id"), id);
+    for (const int id : idsOf("Netzwerk-Laufwerke"))
+        DeleteNetworkDrive(QStringLiteral("id"), id);
+    for (const int id : idsOf("Drucker"))
+        DeletePrinter(QStringLiteral("id"), id);
+    for (const int id : idsOf("Server")) {
+        DeleteServices(QStringLiteral("ServerID"), id);
+        DeleteUsers(QStringLiteral("ServerID"), id);
+        DeleteNIC(QStringLiteral("ServerID"), id);
+        DeleteDNS(QStringLiteral("ServerID"), id);
+        DeleteServer(QStringLiteral("id"), id);
+    }
+    for (const int id : idsOf("Router"))
+        DeleteDHCP(QStringLiteral("RouterID"), id);
+    const int customer = owners.first().id;
+    while (DeleteWorkstation(QStringLiteral("KundenID"), customer) != 0) {
+    }
+    DeleteCustomer(customer);
+}
+
+} // namespace
+
+/** No child row outlives its parent while users add rows below parents that others delete. */
+class OrphanLoadTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void addsBelowParentsBeingDeleted_leaveNoOrphan_data();
+    void addsBelowParentsBeingDeleted_leaveNoOrphan();
+    void cleanup() { DbConnection = Db::Connection(); }
+};
+
+void OrphanLoadTest::addsBelowParentsBeingDeleted_leaveNoOrphan_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("users");
+    for (const QString &engine : TestDatabase::engines())
+        QTest::newRow(qPrintable(engine)) << engine << (engine == QLatin1String("sqlite") ? 4 : 8);
+}
+
+void OrphanLoadTest::addsBelowParentsBeingDeleted_leaveNoOrphan()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, users);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    const auto open = [&db] {
+        Db::Connection c;
+        c.open(db.server(), db.databaseName(), db.user(), db.password(), 30);
+        return c;
+    };
+
+    QCOMPARE(SchemaRelations::all().size(), 63);
+    const int customers = 6;
+    QList<QList<Parent>> trees;
+    for (int i = 0; i < customers; ++i)
+        trees << addCustomerTree(db.connection());
+    QVERIFY(orphans(db.connection()).isEmpty());
+
+    // The customer being deleted now; users add below it, below the one deleted before (after its
+    // deletion) and below the next one (before its deletion begins).
+    QAtomicInt current(0);
+    QAtomicInt done(0);
+    QAtomicInt added(0);
+    QAtomicInt refused(0);
+    QMutex mutex;
+    QStringList unexpected;
+
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int u = 0; u < users; ++u) {
+        threads.emplace_back(QThread::create([&, u] {
+            QRandomGenerator random(quint32(1000 + u));
+            Db::Connection c = open();
+            for (int step = 0; step < 20000 && !done.loadAcquire(); ++step) {
+                const int target = qBound(0, current.loadAcquire() + int(random.bounded(3)) - 1, customers - 1);
+                const QList<Parent> &owners = trees.at(target);
+                const Parent &p = owners.at(int(random.bounded(owners.size())));
+                const QList<SchemaRelations::Relation> children = SchemaRelations::childrenOf(p.table);
+                const SchemaRelations::Relation &r = children.at(int(random.bounded(children.size())));
+                try {
+                    switch (step % 4) {
+                    case 0: // a new row saved at once
+                        addWithRecordset(c, r.child, r.key, p.id);
+                        break;
+                    case 1: // a row written by a statement
+                        addWithStatement(c, r.child, r.key, p.id);
+                        break;
+                    case 2: { // an editor opened on a new row, saved a moment later
+                        Db::Recordset rs;
+                        rs.open(QStringLiteral("Select * from [") + r.child + QStringLiteral("] where id=-1"), c);
+                        rs.addNew();
+                        rs.setValue(r.key, p.id);
+                        if (isMachine(r.child))
+                            rs.setValue(QStringLiteral("Name"), QStringLiteral("M"));
+                        QThread::yieldCurrentThread();
+                        rs.update();
+                        break;
+                    }
+                    default: // two rows in one transaction
+                        c.beginTransaction();
+                        try {
+                            addWithStatement(c, r.child, r.key, p.id);
+                            addWithRecordset(c, r.child, r.key, p.id);
+                            c.commitTransaction();
+                        } catch (...) {
+                            c.rollbackTransaction();
+                            throw;
+                        }
+                    }
+                    added.ref();
+                } catch (const Db::DbError &error) {
+                    if (error.description().contains(QStringLiteral("kann nicht gespeichert werden"))) {
+                        refused.ref();
+                    } else {
+                        QMutexLocker lock(&mutex);
+                        unexpected << error.description();
+                    }
+                }
+            }
+            c.close();
+        }));
+    }
+    QString failed;
+    std::unique_ptr<QThread> deleter(QThread::create([&] {
+        DbConnection = open();
+        try {
+            for (int i = 0; i < customers; ++i) {
+                current.storeRelease(i);
+                deleteCustomer(trees.at(i));
+            }
+        } catch (const std::exception &error) {
+            failed = QString::fromUtf8(error.what());
+        }
+        done.storeRelease(1);
+        DbConnection.close();
+    }));
+    for (const auto &t : threads)
+        t->start();
+    deleter->start();
+    QVERIFY(deleter->wait(300000));
+    for (const auto &t : threads)
+        QVERIFY(t->wait(120000));
+    DbConnection = Db::Connection();
+
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
+    QVERIFY2(orphans(db.connection()).isEmpty(), qPrintable(orphans(db.connection()).join(QStringLiteral(", "))));
+    // Every customer went with all it owned, also what was added while it went.
+    QSet<QString> tables;
+    for (const SchemaRelations::Relation &r : SchemaRelations::all())
+        tables << r.parent << r.child;
+    for (const QString &table : std::as_const(tables))
+        QVERIFY2(rowsIn(db.connection(), table) == 0, qPrintable(table));
+    // Users were refused below deleted parents, and their other rows were added.
+    QVERIFY(refused.loadAcquire() > 0);
+    QVERIFY(added.loadAcquire() > 0);
+}
+
+QTEST_GUILESS_MAIN(OrphanLoadTest)
+#include "OrphanLoadTest.moc"
