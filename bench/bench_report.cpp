@@ -1,7 +1,8 @@
 // Times the documentation report of a customer with 200 machines and of a typical customer with about
 // 20: the whole report to the finished document (split into the sections' queries and the layout), the
-// PDF write, the pages and the peak memory. Runs on SQLite in a temporary folder, or on PostgreSQL when
-// TABULO_TEST_PG holds a login; the database is created and dropped again.
+// PDF write, the pages and the peak memory; with TABULO_REPORT_EXPORT also the web page and RTF export.
+// Runs on SQLite in a temporary folder, or on PostgreSQL when TABULO_TEST_PG holds a login; the database
+// is created and dropped again.
 
 #include "InventoryGenerator.h"
 
@@ -10,10 +11,12 @@
 #include <ReportSections.h>
 #include <ReportSupport.h>
 #include <TestDatabase.h>
+#include <TidyHtmlExport.h>
 #include <frmReport.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -52,6 +55,22 @@ void reportOf(int customer, const char *what)
     const double pdf = double(timer.nsecsElapsed()) / 1e6;
     std::printf("  %-34s %6d pages %7lld statements  total %8.1f ms  sql %8.1f ms  layout %8.1f ms  pdf %8.1f ms%s\n",
                 what, report.vp->pageCount(), stats.statements, total, sql, total - sql, pdf, ok ? "" : " (PDF failed)");
+    // TABULO_REPORT_EXPORT=folder keeps both customers' web page (tidied as the export command does) and
+    // word-processor file there, for opening them in a browser or word processor.
+    const QString exportFolder = qEnvironmentVariable("TABULO_REPORT_EXPORT");
+    if (!exportFolder.isEmpty()) {
+        const QString base = QStringLiteral("%1/kunde-%2").arg(exportFolder).arg(customer);
+        timer.restart();
+        bool written = report.vp->writeExport(base + QStringLiteral(".htm"), ReportPrinter::ExportHtml)
+            && TidyHtmlExport(base + QStringLiteral(".htm"));
+        const double html = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        written = report.vp->writeExport(base + QStringLiteral(".rtf"), ReportPrinter::ExportRtf) && written;
+        const double rtf = double(timer.nsecsElapsed()) / 1e6;
+        std::printf("  %-34s web page %.0f KB in %.1f ms, word-processor file %.0f KB in %.1f ms%s\n", "",
+                    QFileInfo(base + QStringLiteral(".htm")).size() / 1024.0, html,
+                    QFileInfo(base + QStringLiteral(".rtf")).size() / 1024.0, rtf, written ? "" : " (export failed)");
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <PlatformFolders.h>
 #include <ProgramInfo.h>
 #include <SettingsStore.h>
+#include <WriteFailure.h>
 
 #include <QDir>
 #include <QFile>
@@ -45,18 +46,7 @@ QString SettingsFileProblem()
     if (file.isEmpty())
         return QStringLiteral("Der Ordner für die Einstellungen ist unbekannt: Die Umgebungsvariable HOME ist nicht "
                               "gesetzt.");
-    const QFileInfo info(file);
-    if (info.isDir())
-        return QStringLiteral("Die Einstellungsdatei \"%1\" ist keine Datei, sondern ein Ordner.").arg(file);
-    if (info.exists() && !info.isWritable())
-        return QStringLiteral("Die Einstellungsdatei \"%1\" ist schreibgeschützt.").arg(file);
-    const QFileInfo folder(info.absolutePath());
-    if (!folder.isDir())
-        return QStringLiteral("Der Ordner \"%1\" für die Einstellungen kann nicht angelegt werden.").arg(folder.filePath());
-    if (!folder.isWritable())
-        return QStringLiteral("Der Ordner \"%1\" für die Einstellungen ist schreibgeschützt.").arg(folder.filePath());
-    return QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden (ist der Datenträger voll?).")
-        .arg(file);
+    return WriteFailure::message(file, QString());
 }
 
 QString ReadIniValue(const QString &FileName, const QString &Key, const QString &Default)

@@ -16,6 +16,7 @@
 #include <prompts/UiPrompts.h>
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPrinterInfo>
@@ -198,17 +199,35 @@ bool frmReport::ExportReport()
     ignoreErrors([&] {
         request.filterIndex = std::max(1, modGeneral::GetSettingValue(QStringLiteral("ExportFilter"), QStringLiteral("1")).toInt());
     });
-    const UiPrompts::FileAnswer answer = UiPrompts::saveFile(request);
-    if (!answer.accepted || answer.fileName.isEmpty())
-        return false;
-    try {
-        QString fileName = answer.fileName;
+    UiPrompts::FileAnswer answer;
+    QString fileName;
+    while (true) {
+        answer = UiPrompts::saveFile(request);
+        if (!answer.accepted || answer.fileName.isEmpty())
+            return false;
+        fileName = answer.fileName;
         // The chosen filter decides the format; a name typed without a suffix gets the filter's own.
         const QString suffix = answer.filterIndex == 1 ? QStringLiteral(".rtf") : QStringLiteral(".htm");
         // "Kunde 1.0" has no suffix of its own either: only the export suffixes count as one.
         static const QStringList exportSuffixes{QStringLiteral("rtf"), QStringLiteral("htm"), QStringLiteral("html")};
         if (!exportSuffixes.contains(QFileInfo(fileName).suffix().toLower()))
             fileName += suffix;
+        // An existing file is replaced only when the user says so; "Nein" goes back to the dialog.
+        if (!QFileInfo(fileName).isFile())
+            break;
+        const UiPrompts::Result replace = UiPrompts::message(
+            QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.\r\nMöchten Sie sie ersetzen?")
+                .arg(QDir::toNativeSeparators(fileName)),
+            UiPrompts::Buttons::YesNo, UiPrompts::Icon::Exclamation, QStringLiteral("Netzwerkdokumentation exportieren"),
+            UiPrompts::DefaultButton::Second);
+        if (replace == UiPrompts::Result::Yes)
+            break;
+        const QFileInfo chosen(fileName);
+        request.directory = chosen.absolutePath();
+        request.fileName = chosen.fileName();
+        request.filterIndex = answer.filterIndex;
+    }
+    try {
         vp->setExportFormat(answer.filterIndex == 1 ? 4 : 1);
         vp->setExportFile(fileName);
         modGeneral::SaveSettingValue(QStringLiteral("ExportPath"), fileName);

@@ -27,6 +27,7 @@
 #ifdef TABULO_HAVE_FOLDERS
 #include <PlatformFolders.h>
 #endif
+#include <WriteFailure.h>
 
 namespace Db {
 
@@ -107,9 +108,7 @@ QString engineWords(const QSqlError &error)
 // True when the file system of a folder has (next to) no room left.
 bool isFull(const QString &folder)
 {
-    struct statvfs info {};
-    return !folder.isEmpty() && ::statvfs(QFile::encodeName(folder).constData(), &info) == 0
-        && quint64(info.f_bavail) * info.f_frsize < 64 * 1024;
+    return !folder.isEmpty() && WriteFailure::isFull(folder);
 }
 
 // The German cause, and the engine's own words as a line below it. SQLite tells of a full disk at times

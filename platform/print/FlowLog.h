@@ -46,17 +46,21 @@ struct FlowPicture
 /** A horizontal rule drawn across the text. */
 struct FlowRule
 {
+    int color = 0;
 };
 
 struct FlowPageBreak
 {
 };
 
-/** One piece of the document's flow, with the page it was laid out on (by page id). */
+/** One piece of the document's flow, with the page it was laid out on (by page id) and the left and
+ *  right margins (twips from the page's edges) it was laid out between, which indent it. */
 struct FlowItem
 {
     int pageId = 0;
     std::variant<FlowText, FlowTable, FlowPicture, FlowRule, FlowPageBreak> content;
+    double left = 1440;
+    double right = 1440;
 };
 
 using FlowLog = QList<FlowItem>;

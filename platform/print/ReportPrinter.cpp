@@ -131,7 +131,7 @@ public:
     {
         if (overlay >= 0 || inPageEvent || !open || current < 0)
             return;
-        flow.append({ pages.at(current).id, std::move(content) });
+        flow.append({ pages.at(current).id, std::move(content), marginLeft, marginRight });
     }
 
     void startPage()
@@ -292,7 +292,7 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
             : opens                 ? ReportPrinter::BorderTop
             : closes                ? ReportPrinter::BorderBottom
                                     : ReportPrinter::BorderNone;
-        flow.append({ flowRows.at(first).first, part });
+        flow.append({ flowRows.at(first).first, part, marginLeft, marginRight });
         first = end;
     }
     if (topPage < 0)
@@ -319,10 +319,10 @@ FlowLog ReportPrinterPrivate::orderedFlow() const
     for (int i = 0; i < pages.size(); ++i) {
         const int id = pages.at(i).id;
         if (i > 0)
-            result.append({ id, FlowPageBreak {} });
+            result.append({ id, FlowPageBreak {}, marginLeft, marginRight });
         // A page without flow (a title page without a logo) keeps its place as an empty line.
         if (next >= ordered.size() || ordered.at(next).pageId != id)
-            result.append({ id, FlowText { QStringLiteral("\n"), font } });
+            result.append({ id, FlowText { QStringLiteral("\n"), font }, marginLeft, marginRight });
         while (next < ordered.size() && ordered.at(next).pageId == id)
             result.append(ordered.at(next++));
     }
@@ -340,7 +340,7 @@ bool saveWhole(const QString &fileName, const QByteArray &data, QString *error)
         return false;
     }
     if (file.write(data) != data.size() || !file.commit()) {
-        *error = writeError(fileName, file.errorString());
+        *error = WriteFailure::message(fileName, file.errorString(), data.size());
         file.cancelWriting();
         return false;
     }
@@ -354,7 +354,7 @@ bool ReportPrinterPrivate::writeExportFile(const QString &fileName, int format)
     const FlowLog ordered = orderedFlow();
     if (format == ReportPrinter::ExportRtf)
         return saveWhole(fileName,
-            RtfWriter::write(ordered, paper, orientation, QMarginsF(marginLeft, marginTop, marginRight, marginBottom)),
+            RtfWriter::write(ordered, pages, paper, orientation, QMarginsF(marginLeft, marginTop, marginRight, marginBottom)),
             &error);
 
     // A web page keeps its pictures as files in a folder beside it.
@@ -376,7 +376,7 @@ bool ReportPrinterPrivate::writeExportFile(const QString &fileName, int format)
             QDir().rmdir(folder);
     };
     if (folderMade && !QDir().mkpath(folder)) {
-        error = writeError(folder + QStringLiteral("/") + pictures.constFirst().fileName, QString());
+        error = WriteFailure::folderMessage(folder);
         return false;
     }
     for (const HtmlWriter::Picture &picture : std::as_const(pictures)) {
@@ -729,39 +729,55 @@ void ReportPrinter::print(const QString &text)
     if (text.isEmpty())
         return;
     d->target();
-    d->log(FlowText { text, d->font });
     const FontSpec font = d->font;
     const double lh = TextMeasure::lineHeight(font);
     const QString normal = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     const QStringList parts = normal.split(QLatin1Char('\n'));
     const double right = d->pageWidth() - d->marginRight;
+    // What an export keeps: the text of each page goes with the page it was laid out on, so a text
+    // that starts a new page is all on the new page, and one running over a page end is split there.
+    QString logged;
     for (int p = 0; p < parts.size(); ++p) {
         const QString &part = parts.at(p);
+        qsizetype taken = 0; // characters of the part already in logged
         if (!part.isEmpty()) {
             // Text written over a finished page is a label placed by its caller: it does not wrap.
             const QStringList lines = d->overlay >= 0
                 ? QStringList { part }
                 : TextMeasure::wrap(part, font, right - d->x, right - d->marginLeft);
+            qsizetype search = 0;
             for (int i = 0; i < lines.size(); ++i) {
+                const QString &line = lines.at(i);
+                const qsizetype found = line.isEmpty() ? -1 : part.indexOf(line, search);
+                const qsizetype start = found < 0 ? search : found;
                 if (i > 0) {
                     d->y += lh;
                     d->x = d->marginLeft;
                 }
                 if (d->needsBreak(lh)) {
+                    logged += part.mid(taken, start - taken);
+                    if (!logged.isEmpty())
+                        d->log(FlowText { logged, font });
+                    logged.clear();
+                    taken = start;
                     d->breakPage();
                     d->x = d->marginLeft;
                 }
-                const QString &line = lines.at(i);
+                search = start + line.size();
                 if (!line.isEmpty())
                     d->target()->items.append(PageText { QPointF(d->x, d->y), line, font });
                 d->x += TextMeasure::width(line, font);
             }
         }
+        logged += part.mid(taken);
         if (p + 1 < parts.size()) {
+            logged += QLatin1Char('\n');
             d->y += lh;
             d->x = d->marginLeft;
         }
     }
+    if (!logged.isEmpty())
+        d->log(FlowText { logged, font });
 }
 
 double ReportPrinter::textHeight(const QString &text, double width) const
@@ -783,7 +799,7 @@ void ReportPrinter::drawLine(double x1, double y1, double x2, double y2)
 {
     d->target()->items.append(PageLine { QLineF(x1, y1, x2, y2), d->borderColor });
     if (qFuzzyCompare(y1, y2) && !qFuzzyCompare(x1, x2))
-        d->log(FlowRule {});
+        d->log(FlowRule { d->borderColor });
 }
 
 void ReportPrinter::drawPicture(const QImage &picture, double x, double y)

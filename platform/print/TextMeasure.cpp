@@ -82,14 +82,23 @@ QStringList TextMeasure::wrap(const QString &paragraph, const FontSpec &spec, do
         lineWidth = 0;
         limit = width;
     };
-    // Words keep the blanks in front of them; a wrapped line drops the blanks at its break.
+    // Words keep the blanks in front of them; a wrapped line drops the blanks at its break. A hyphen
+    // between two characters ends a word too ("SN-" "0001-" "3"), so a value like a serial number breaks
+    // there before it is cut between characters.
+    const auto isBlank = [](QChar ch) { return ch == QLatin1Char(' '); };
+    const auto isHyphen = [](QChar ch) { return ch == QLatin1Char('-'); };
     qsizetype pos = 0;
     while (pos < paragraph.size()) {
         qsizetype end = pos;
-        while (end < paragraph.size() && paragraph.at(end) == QLatin1Char(' '))
+        while (end < paragraph.size() && isBlank(paragraph.at(end)))
             ++end;
-        while (end < paragraph.size() && paragraph.at(end) != QLatin1Char(' '))
-            ++end;
+        const qsizetype wordStart = end;
+        while (end < paragraph.size() && !isBlank(paragraph.at(end))) {
+            const QChar ch = paragraph.at(end++);
+            if (isHyphen(ch) && end - 1 > wordStart && !isHyphen(paragraph.at(end - 2)) && end < paragraph.size()
+                && !isBlank(paragraph.at(end)) && !isHyphen(paragraph.at(end)))
+                break;
+        }
         QString word = paragraph.mid(pos, end - pos);
         pos = end;
         double wordWidth = fm.horizontalAdvance(word);

@@ -1,12 +1,14 @@
 #include "ListPrinter.h"
 
 #include <PageModel.h>
+#include <ReportSupport.h>
 #include <ReportPrinter.h>
 #include <ScriptedPrompts.h>
 #include <TestDatabase.h>
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -118,10 +120,14 @@ void ListPrinterTest::list_printsTitleColumnsRowsAndBorders()
     const Page &page = form.vp.pageModel(1);
     QVERIFY(page.width > page.height);
 
-    // The date in German form also where the system's language is another (the tests run in C).
-    const QLocale system;
-    const QString date = (system.language() == QLocale::German ? system : QLocale(QLocale::German, QLocale::Germany))
-                             .toString(QDate::currentDate(), QLocale::ShortFormat);
+    // The date in German form ("07.03.26") also where the system's language is another (the tests run in C).
+    QCOMPARE(ReportSupport::cellText(QDate(2026, 3, 7)), QStringLiteral("07.03.26"));
+    QCOMPARE(ReportSupport::cellText(QDate(1999, 12, 31)), QStringLiteral("31.12.99"));
+    const QString date = form.vp.pageTexts(1).value(14);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d$")).match(date).hasMatch(), qPrintable(date));
+    // Today's (or, just after midnight, yesterday's) date.
+    const qint64 age = QDate::fromString(date, QStringLiteral("dd.MM.yy")).addYears(100).daysTo(QDate::currentDate());
+    QVERIFY2(age == 0 || age == 1, qPrintable(date));
     QCOMPARE(form.vp.pageTexts(1),
         (QStringList { "Laufwerke ", "Total", "Typ", "Bezeichnung", "2", "Festplatte", "C:", "1", "CD", "D:", "1",
             "E:", "Tabulo", "v 1.0", date, "Seite 1" }));

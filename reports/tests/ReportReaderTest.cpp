@@ -2,6 +2,7 @@
 // converted by LibreOffice Writer, page by page.
 #include "ReportControl.h"
 #include "ReportFixture.h"
+#include "ReportSupport.h"
 #include "frmReport.h"
 
 #include <Globals.h>
@@ -74,6 +75,7 @@ class ReportReaderTest : public QObject
     Q_OBJECT
 private slots:
     void rtf_everyMachineStartsOnItsContentsPageInWriter();
+    void rtf_forcedBreaksNeverMakeAPageInWriter();
 };
 
 void ReportReaderTest::rtf_everyMachineStartsOnItsContentsPageInWriter()
@@ -144,9 +146,109 @@ void ReportReaderTest::rtf_everyMachineStartsOnItsContentsPageInWriter()
             QVERIFY2(named.value(0) == it.key(),
                      qPrintable(QStringLiteral("%1 steht nicht am Anfang von Seite %2: %3").arg(it.key()).arg(page).arg(named.join(u','))));
         }
+        // The print's header and footer are the document's own, with the page numbers Writer counts.
+        const QRegularExpression header(QStringLiteral("^\\s*Tabulo\\s+v 1\\.0\\s*$"), QRegularExpression::MultilineOption);
+        for (int page = 1; page <= pages.size(); ++page) {
+            const QString footer = QStringLiteral("%1\\s+Seite %2 von %3\\s*$")
+                                       .arg(QRegularExpression::escape(ReportSupport::today()))
+                                       .arg(page)
+                                       .arg(pages.size());
+            QVERIFY2(QRegularExpression(footer).match(pages.at(page - 1).trimmed()).hasMatch(),
+                     qPrintable(QStringLiteral("Seite %1: %2").arg(page).arg(pages.at(page - 1).right(200))));
+            QVERIFY2(header.match(pages.at(page - 1)).hasMatch(), qPrintable(pages.at(page - 1).left(200)));
+        }
     }
     modGeneral::GridRecordset.close();
     modGeneral::DbConnection = Db::Connection();
+}
+
+void ReportReaderTest::rtf_forcedBreaksNeverMakeAPageInWriter()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("needs LibreOffice Writer and pdftotext (scripts/setup-debian.sh installs them)");
+    // Pages full to their last line, one line short, and ending in a table, then breaking on their own
+    // or by a new page; each page begins with a line naming it. The running header and the footer drawn
+    // over every page as the report does ("Seite i von N") must come out on every page.
+    ReportControl vp;
+    vp.setHeaderText(QStringLiteral("Tabulo||v 1.0"));
+    vp.startDoc();
+    const double lh = vp.textHeight(QStringLiteral("W"));
+    const int fullPage = int((vp.pageHeight() - vp.marginBottom() - vp.marginTop()) / lh);
+    const auto lines = [&](const QString &name, int count) {
+        for (int i = 0; i < count; ++i)
+            vp.print(QStringLiteral("%1 Zeile %2\r\n").arg(name).arg(i + 1));
+    };
+    const auto rows = [&](const QString &name, int count) {
+        QList<QStringList> body;
+        for (int i = 0; i < count; ++i)
+            body.append({QStringLiteral("%1 Zeile %2").arg(name).arg(i + 1), QStringLiteral("Wert")});
+        vp.addTable(QStringLiteral("40%|60%"), QString(), body);
+        vp.endTable();
+    };
+    // 1: full to its last line; the next line starts page 2 by itself.
+    lines(QStringLiteral("Seite1"), fullPage);
+    // 2: full, then a new page asked for at the very end.
+    lines(QStringLiteral("Seite2"), fullPage);
+    vp.newPage();
+    // 3: one line short, then a new page.
+    lines(QStringLiteral("Seite3"), fullPage - 1);
+    vp.newPage();
+    // 4: a table that fills the page; its next rows go on to page 5 by themselves.
+    const double rowHeight = vp.tableHeight(QStringLiteral("40%|60%"), QString(), QStringLiteral("x|y"));
+    const int rowsPerPage = int((vp.pageHeight() - vp.marginBottom() - vp.marginTop()) / rowHeight);
+    rows(QStringLiteral("Seite4"), rowsPerPage);
+    rows(QStringLiteral("Seite5"), 3);
+    // 5 goes on with text to its end, then a table ending the page and a new page after it.
+    lines(QStringLiteral("Seite5"), int((vp.pageHeight() - vp.marginBottom() - vp.currentY()) / lh) - 2);
+    rows(QStringLiteral("Seite5b"), int((vp.pageHeight() - vp.marginBottom() - vp.currentY()) / rowHeight));
+    vp.newPage();
+    // 6: a table first, then text.
+    rows(QStringLiteral("Seite6"), 2);
+    lines(QStringLiteral("Seite6b"), 3);
+    vp.endDoc();
+    const int printed = vp.pageCount();
+    QCOMPARE(printed, 6);
+    for (int page = 1; page <= printed; ++page) {
+        QVERIFY2(vp.pageTexts(page).first().startsWith(QStringLiteral("Seite%1 ").arg(page)), qPrintable(vp.pageTexts(page).first()));
+        vp.openPage(page);
+        const double y = vp.pageHeight() - vp.marginBottom() + 200;
+        vp.setCurrentX(1000);
+        vp.setCurrentY(y);
+        vp.print(QStringLiteral("01.02.2026"));
+        const QString footer = QStringLiteral("Seite %1 von %2").arg(page).arg(printed);
+        vp.setCurrentX(vp.pageWidth() - 1000 - vp.textWidth(footer));
+        vp.setCurrentY(y);
+        vp.print(footer);
+        vp.closePage();
+    }
+    // The three ways the page's first lines can follow its last line are in the print as intended.
+    QVERIFY(vp.pageTexts(1).contains(QStringLiteral("Seite1 Zeile %1").arg(fullPage)));
+    QVERIFY(vp.pageTexts(3).contains(QStringLiteral("Seite3 Zeile %1").arg(fullPage - 1)));
+
+    QTemporaryDir work;
+    const QString rtf = work.filePath(QStringLiteral("seiten.rtf"));
+    QVERIFY2(vp.writeExport(rtf, ReportPrinter::ExportRtf), qPrintable(vp.errorString()));
+    const QString pdf = convertToPdf(rtf, work.path());
+    QVERIFY2(!pdf.isEmpty(), "LibreOffice did not convert the document");
+    const QStringList pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), printed);
+    for (int page = 1; page <= printed; ++page) {
+        const QString &text = pages.at(page - 1);
+        const QStringList bodyLines = text.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("Seite\\d")));
+        QVERIFY2(!bodyLines.isEmpty() && bodyLines.first().trimmed().startsWith(QStringLiteral("Seite%1 ").arg(page)),
+                 qPrintable(QStringLiteral("Seite %1 beginnt mit: %2").arg(page).arg(bodyLines.value(0))));
+        // The page's last line of the print is its last in Writer too.
+        QString last;
+        for (const QString &line : vp.pageTexts(page))
+            if (line.startsWith(QStringLiteral("Seite%1").arg(page)) || line.startsWith(QStringLiteral("Seite5b")))
+                last = line;
+        QVERIFY2(QRegularExpression(QRegularExpression::escape(last) + QStringLiteral("(\\D|$)")).match(bodyLines.last()).hasMatch(), qPrintable(QStringLiteral("Seite %1 endet mit: %2").arg(page).arg(bodyLines.last())));
+        QVERIFY2(QRegularExpression(QStringLiteral("01\\.02\\.2026\\s+Seite %1 von %2\\s*$").arg(page).arg(printed))
+                     .match(text.trimmed()).hasMatch(),
+                 qPrintable(text.right(120)));
+        QVERIFY2(text.trimmed().startsWith(QStringLiteral("Tabulo")), qPrintable(text.left(120)));
+    }
 }
 
 QTEST_MAIN(ReportReaderTest)

@@ -18,6 +18,8 @@
 #include <testsupport/TestDatabase.h>
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
@@ -108,6 +110,7 @@ private slots:
     void exportDialog();
     void exportSuffixFollowsFilter_data();
     void exportSuffixFollowsFilter();
+    void exportAsksBeforeReplacing();
     void previewPrintFailureIsTold();
     void footerDate_isGermanUnlessTheLocaleIs_data();
     void footerDate_isGermanUnlessTheLocaleIs();
@@ -342,6 +345,64 @@ void frmReportTest::exportSuffixFollowsFilter()
     QVERIFY(m_prompts.prompts().last().fileRequest.defaultExtension.isEmpty());
     QCOMPARE(report.vp->exportFile(), dir.filePath(written));
     QCOMPARE(report.vp->exportFormat(), format);
+}
+
+void frmReportTest::exportAsksBeforeReplacing()
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("doku.rtf"));
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("alt");
+    }
+    const QString question = QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.\r\nMöchten Sie sie ersetzen?")
+                                 .arg(QDir::toNativeSeparators(existing));
+    {
+        // "Nein" (the default) goes back to the dialog at the same name; a cancel there exports nothing.
+        frmReport report;
+        m_prompts.clear();
+        m_prompts.answerSaveFile({true, dir.filePath(QStringLiteral("doku")), 1});
+        m_prompts.answerMessage(UiPrompts::Result::No);
+        m_prompts.answerSaveFile({false, QString(), 1});
+        QVERIFY(!report.ExportReport());
+        QCOMPARE(m_prompts.prompts().size(), 3);
+        const auto asked = m_prompts.prompts().at(1);
+        QCOMPARE(asked.text, question);
+        QCOMPARE(asked.buttons, UiPrompts::Buttons::YesNo);
+        QCOMPARE(asked.defaultButton, UiPrompts::DefaultButton::Second);
+        QCOMPARE(m_prompts.prompts().at(2).fileRequest.fileName, QStringLiteral("doku.rtf"));
+        QCOMPARE(m_prompts.prompts().at(2).fileRequest.directory, dir.path());
+        QVERIFY(report.vp->exportFile().isEmpty());
+        report.ReportCancelled = true;
+    }
+    {
+        // "Nein", then a new name: no further question.
+        frmReport report;
+        m_prompts.clear();
+        m_prompts.answerSaveFile({true, existing, 1});
+        m_prompts.answerMessage(UiPrompts::Result::No);
+        m_prompts.answerSaveFile({true, dir.filePath(QStringLiteral("neu.rtf")), 1});
+        QVERIFY(report.ExportReport());
+        QCOMPARE(m_prompts.prompts().size(), 3);
+        QCOMPARE(report.vp->exportFile(), dir.filePath(QStringLiteral("neu.rtf")));
+        report.ReportCancelled = true;
+    }
+    {
+        // "Ja" replaces; a new file or the same name under the other filter (doku.htm) asks nothing.
+        frmReport report;
+        m_prompts.clear();
+        m_prompts.answerSaveFile({true, existing, 1});
+        m_prompts.answerMessage(UiPrompts::Result::Yes);
+        QVERIFY(report.ExportReport());
+        QCOMPARE(report.vp->exportFile(), existing);
+        m_prompts.answerSaveFile({true, dir.filePath(QStringLiteral("doku")), 2});
+        QVERIFY(report.ExportReport());
+        QCOMPARE(report.vp->exportFile(), dir.filePath(QStringLiteral("doku.htm")));
+        QCOMPARE(m_prompts.prompts().size(), 3);
+        QVERIFY(m_prompts.unanswered().isEmpty());
+        report.ReportCancelled = true;
+    }
 }
 
 void frmReportTest::previewPrintFailureIsTold()

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -76,7 +77,36 @@ void layOutSample(ReportPrinter &vp)
     vp.print(QStringLiteral("Dritte Seite\r\n"));
 }
 
+/** A small file system of its own, mounted while the object lives (needs the rights to mount). */
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString &size)
+    {
+        m_mounted = m_dir.isValid()
+            && QProcess::execute(QStringLiteral("mount"), { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                     QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_dir.path() })
+                == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), m_dir.path() });
+    }
+    bool isMounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+    bool makeReadOnly() const
+    {
+        return QProcess::execute(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,ro"), m_dir.path() }) == 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
 } // namespace
+
 
 class ReportOutputTest : public QObject
 {
@@ -91,6 +121,7 @@ private slots:
     void html_picturesAreFilesOncePerPicture();
     void writeFailure_namesTheCause_data();
     void writeFailure_namesTheCause();
+    void writeFailure_namesAWriteProtectedFolderAndAFullDisk();
     void printing_keepsEveryPageInItsOrientation();
     void printing_goesThroughThePrintDialog();
     void preview_navigatesZoomsAndPrints();
@@ -270,7 +301,7 @@ void ReportOutputTest::writeFailure_namesTheCause_data()
     QTest::addColumn<qint64>("bytesFree");
     QTest::addColumn<QString>("cause");
     QTest::newRow("full disk") << QStringLiteral("voll.pdf") << qint64(0)
-                               << QStringLiteral("Nicht genügend Speicherplatz auf dem Datenträger");
+                               << QStringLiteral("Der Datenträger ist voll");
     QTest::newRow("missing folder") << QStringLiteral("fehlt/x.pdf") << qint64(1) << QString();
     QTest::newRow("a folder") << QStringLiteral("ordner") << qint64(1 << 30)
                               << QStringLiteral("Unter diesem Namen gibt es einen Ordner");
@@ -290,6 +321,47 @@ void ReportOutputTest::writeFailure_namesTheCause()
     QCOMPARE(WriteFailure::cause(dir.filePath(name), QStringLiteral("Unknown error"), bytesFree), cause);
     QVERIFY(WriteFailure::message(dir.filePath(name), QStringLiteral("Unknown error"))
                 .startsWith(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: ").arg(dir.filePath(name))));
+}
+
+void ReportOutputTest::writeFailure_namesAWriteProtectedFolderAndAFullDisk()
+{
+    {
+        SmallDisk disk(QStringLiteral("1m"));
+        if (!disk.isMounted())
+            QSKIP("needs the rights to mount a small file system");
+        QVERIFY(disk.makeReadOnly());
+        const QString folder = QDir::toNativeSeparators(disk.path());
+        // A web page with a picture: its pictures folder cannot be made in the write-protected folder.
+        ReportPrinter vp;
+        layOutSample(vp);
+        vp.endDoc();
+        QVERIFY(!vp.writeExport(disk.path() + QStringLiteral("/Kunde.htm"), ReportPrinter::ExportHtml));
+        QCOMPARE(vp.errorString(), QStringLiteral("Der Ordner \"%1/Kunde-Dateien\" konnte nicht angelegt werden: Der Ordner \"%1\" ist "
+                                                  "schreibgeschützt.").arg(folder));
+        QVERIFY(!vp.writeExport(disk.path() + QStringLiteral("/Kunde.rtf"), ReportPrinter::ExportRtf));
+        QCOMPARE(vp.errorString(), QStringLiteral("Die Datei \"%1/Kunde.rtf\" konnte nicht geschrieben werden: Der Ordner \"%1\" ist "
+                                                  "schreibgeschützt.").arg(folder));
+    }
+    {
+        // A disk with some room left, but less than the document needs.
+        SmallDisk disk(QStringLiteral("2m"));
+        QVERIFY(disk.isMounted());
+        ReportPrinter vp;
+        vp.startDoc();
+        // Noise does not pack: about 1.5 MB of PNG, twice that as the file's hex digits.
+        QImage noise(700, 700, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate() | 0xff000000u);
+        vp.drawPicture(noise, 1440, 1440);
+        vp.endDoc();
+        const QString file = disk.path() + QStringLiteral("/Kunde.rtf");
+        QVERIFY(!vp.writeExport(file, ReportPrinter::ExportRtf));
+        QCOMPARE(vp.errorString(), QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: Der Datenträger ist voll.")
+                                       .arg(QDir::toNativeSeparators(file)));
+        QVERIFY(QDir(disk.path()).isEmpty());
+    }
 }
 
 void ReportOutputTest::printing_keepsEveryPageInItsOrientation()

@@ -1,4 +1,5 @@
 #include "ReportPrinter.h"
+#include "TextMeasure.h"
 #include "PageModel.h"
 #include "PrintTable.h"
 
@@ -83,6 +84,8 @@ private slots:
     void borders();
     void batches_printInTheirOrder();
     void text_wrapsBetweenMarginsAndBreaksAtCrLf();
+    void wrap_breaksAtBlanksAndHyphensBeforeCuttingWords_data();
+    void wrap_breaksAtBlanksAndHyphensBeforeCuttingWords();
     void textHeight_equalsTheHeightPrinted();
     void tableHeight_equalsTheHeightPrinted();
     void pagination_moveRowsWholeAndSignalEveryPage();
@@ -437,6 +440,27 @@ void ReportPrinterTest::text_wrapsBetweenMarginsAndBreaksAtCrLf()
     for (int i = 1; i < items.size() - 2; ++i)
         joined += items.at(i).text + QLatin1Char(' ');
     QCOMPARE(joined.simplified(), words.simplified());
+}
+
+void ReportPrinterTest::wrap_breaksAtBlanksAndHyphensBeforeCuttingWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fits"); // the widest piece the column holds
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("serial number") << "SN-0001-3" << "0001-3" << QStringList { "SN-", "0001-3" };
+    QTest::newRow("blank and hyphen") << "Platte SN-0001-3" << "SN-0001-3" << QStringList { "Platte SN-", "0001-3" };
+    QTest::newRow("leading minus is no break") << "x -1234" << "-1234" << QStringList { "x", "-1234" };
+    QTest::newRow("no break at all: cut") << "AAAAAAAA" << "AAAA" << QStringList { "AAAA", "AAAA" };
+}
+
+void ReportPrinterTest::wrap_breaksAtBlanksAndHyphensBeforeCuttingWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fits);
+    QFETCH(QStringList, lines);
+    FontSpec font;
+    const double width = TextMeasure::width(fits, font) + 1;
+    QCOMPARE(TextMeasure::wrap(text, font, width, width), lines);
 }
 
 void ReportPrinterTest::textHeight_equalsTheHeightPrinted()
