@@ -2,6 +2,7 @@
 #include "Globals.h"
 
 #include <TestDatabase.h>
+#include <db/SchemaRelations.h>
 
 #include <QtTest>
 
@@ -114,7 +115,11 @@ void LookupsTest::lookups_firstMatchOrNothing()
     QFETCH(QString, expected);
     DbConnection = emptyDatabase(engine);
     QVERIFY2(DbConnection.isOpen(), qPrintable(databaseError(engine)));
+    // Every row hangs under a parent that exists, customer -1 included.
     const QString rows[] = {
+        QStringLiteral("insert into Kunden (id, Kunde) values (5, 'K5')"),
+        QStringLiteral("insert into Kunden (id, Kunde) values (-1, 'K-1')"),
+        QStringLiteral("insert into Arbeitstation (id, Name) values (1, 'ohne Kunde')"),
         QStringLiteral("insert into Server (id, KundenID, Name) values (1, 5, 'Alpha')"),
         QStringLiteral("insert into Server (id, KundenID, Name) values (2, 5, 'Beta')"),
         QStringLiteral("insert into Server (id, KundenID, Name) values (3, -1, 'Minus')"),
@@ -123,8 +128,8 @@ void LookupsTest::lookups_firstMatchOrNothing()
         QStringLiteral("insert into Bios (id, ArbeitstationID) values (3, 2)"),
         QStringLiteral("insert into Bios (id, ServerID) values (4, 2)"),
         QStringLiteral("insert into Eigenschaften (id, ServerID) values (2, 2)"),
-        QStringLiteral("insert into Eigenschaften (id, NetzlaufwerkID) values (3, 2)"),
         QStringLiteral("insert into [Netzwerk-Laufwerke] (id, ServerID) values (2, 1)"),
+        QStringLiteral("insert into Eigenschaften (id, NetzlaufwerkID) values (3, 2)"),
         QStringLiteral("insert into [DFÜ] (id, ArbeitstationID) values (4, 1)"),
         QStringLiteral("insert into [DFÜ] (id, ServerID) values (5, 1)"),
     };
@@ -142,6 +147,7 @@ void LookupsTest::lookupName_nullNameIsAnError()
     QFETCH(QString, engine);
     DbConnection = emptyDatabase(engine);
     QVERIFY2(DbConnection.isOpen(), qPrintable(databaseError(engine)));
+    DbConnection.execute(QStringLiteral("insert into Kunden (id) values (1)"));
     DbConnection.execute(QStringLiteral("insert into Server (id, KundenID) values (3, 1)"));
 
     QCOMPARE(LookupId(QStringLiteral("Server"), QStringLiteral("KundenID"), 1), 3);
@@ -160,6 +166,7 @@ void LookupsTest::lookupName_tableWrittenWithoutBrackets()
     QFETCH(QString, engine);
     DbConnection = emptyDatabase(engine);
     QVERIFY2(DbConnection.isOpen(), qPrintable(databaseError(engine)));
+    DbConnection.execute(QStringLiteral("insert into Server (id) values (1)"));
     DbConnection.execute(QStringLiteral("insert into [Netzwerk-Laufwerke] (id, ServerID) values (4, 1)"));
 
     const QString table = QStringLiteral("Netzwerk-Laufwerke");
@@ -214,6 +221,15 @@ void LookupsTest::deleteWhere_removesEveryMatchAndNothingElse()
     const QList<QPair<QString, int>> rows = byId
         ? QList<QPair<QString, int>> { { key, 7 }, { key, 9 } }
         : QList<QPair<QString, int>> { { key, 7 }, { key, 7 }, { key, 70 }, { other, 7 }, { QString(), 0 } };
+    // The parents the rows name (ids 7 and 70 of each parent table).
+    for (const QString &column : { key, other }) {
+        const QString parent = Db::SchemaRelations::parentOf(real, column);
+        if (parent.isEmpty())
+            continue;
+        for (const int parentId : { 7, 70 })
+            DbConnection.execute(QStringLiteral("insert into [") + parent + QStringLiteral("] ([id]) values (?)"),
+                { parentId });
+    }
     int id = 1;
     for (const auto &row : rows) {
         if (row.first.isEmpty() || row.first == QLatin1String("id"))
@@ -318,6 +334,7 @@ void LookupsTest::unknownNames_refusedBeforeAnythingRuns()
     QFETCH(QString, field);
     DbConnection = emptyDatabase(engine);
     QVERIFY2(DbConnection.isOpen(), qPrintable(databaseError(engine)));
+    DbConnection.execute(QStringLiteral("insert into Kunden (id) values (1)"));
     DbConnection.execute(QStringLiteral("insert into Server (id, KundenID, Name) values (1, 1, 'A')"));
     DbConnection.execute(QStringLiteral("insert into Server (id, KundenID, Name) values (2, 1, 'B')"));
 

@@ -8,6 +8,7 @@
 #include <ScriptedPrompts.h>
 #include <TestDatabase.h>
 #include <db/Recordset.h>
+#include <db/SchemaRelations.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,6 +78,13 @@ struct Bench
     RecordEditor &openEdit(const QString &form, int id)
     {
         return open(form, QStringLiteral("id=") + QString::number(id), true);
+    }
+    /** The rows new records hang under: a row is saved only below a parent that exists. */
+    void addParents(std::initializer_list<std::pair<const char *, int>> parents)
+    {
+        for (const auto &[table, id] : parents)
+            db.connection().execute(QStringLiteral("insert into [") + QString::fromUtf8(table)
+                                    + QStringLiteral("] ([id]) values (") + QString::number(id) + QLatin1Char(')'));
     }
     int insert(const QString &table, const QString &columns, const QString &values)
     {
@@ -191,6 +199,11 @@ private slots:
             if (d.carried.contains(f.index)) {
                 e.setFieldText(f.index, QString::number(100 + f.index));
                 keys << QString::number(100 + f.index);
+                // the row it names: a row is saved only below a parent that exists
+                const QString parent = Db::SchemaRelations::parentOf(d.table, f.column);
+                if (!parent.isEmpty())
+                    b.connection().execute(QStringLiteral("insert into [") + parent + QStringLiteral("] ([id]) values (")
+                                           + QString::number(100 + f.index) + QLatin1Char(')'));
             }
         }
         if (auto *dhcp = e.findChild<QCheckBox *>("chkDHCP"))
@@ -273,6 +286,7 @@ private slots:
         QFETCH(QString, engine);
         Bench b(engine);
         QVERIFY(b.db.isReady());
+        b.addParents({ { "NIC", 7 }, { "NIC", 8 } });
         RecordEditor &e = b.openNew("frmNetwerk");
         e.setFieldText(0, "7");
         auto *dhcp = e.findChild<QCheckBox *>("chkDHCP");
@@ -323,6 +337,7 @@ private slots:
         QFETCH(QString, engine);
         Bench b(engine);
         QVERIFY(b.db.isReady());
+        b.addParents({ { "Server", 3 } });
         const int one = b.insert("Dienste", "ServerID, Name, Status", "3, 'a', 1");
         RecordEditor &e = b.openEdit("frmDienste", one);
         auto *active = e.findChild<QCheckBox *>("chkAktiv");
@@ -362,6 +377,7 @@ private slots:
         QFETCH(QString, engine);
         Bench b(engine);
         QVERIFY(b.db.isReady());
+        b.addParents({ { "Server", 3 }, { "Arbeitstation", 4 } });
         b.host.addNode("Server:ID=3");
         b.host.selected = "Server:ID=3";
         RecordEditor &e = b.openNew("frmLaufwerke");
@@ -414,6 +430,7 @@ private slots:
         QFETCH(QString, engine);
         Bench b(engine);
         QVERIFY(b.db.isReady());
+        b.addParents({ { "DNS_Zonen", 15 } });
         RecordEditor &e = b.openNew("frmZoneninfo");
         e.setFieldText(0, "15");
         auto *type = qobject_cast<QLineEdit *>(e.txtFields(2));
@@ -445,6 +462,7 @@ private slots:
         QFETCH(int, key);
         Bench b("sqlite");
         QVERIFY(b.db.isReady());
+        b.addParents({ { "DNS_Zonen", 15 } });
         RecordEditor &e = b.openNew("frmZoneninfo");
         auto *button = e.findChild<QPushButton *>("cmdTyp");
         auto *menu = e.findChild<QMenu *>("mnuMain");
@@ -494,6 +512,7 @@ private slots:
     {
         Bench b("sqlite");
         QVERIFY(b.db.isReady());
+        b.addParents({ { "DNS", 6 } });
         b.host.addNode("DNS_Zonen:DNSID=6");
         b.host.selected = "DNS_Zonen:DNSID=6";
         RecordEditor &e = b.openNew("frmZonen");
@@ -517,6 +536,7 @@ private slots:
         QFETCH(QString, engine);
         Bench b(engine);
         QVERIFY(b.db.isReady());
+        b.addParents({ { "Server", 3 } });
         RecordEditor &e = b.openNew("frmFreigaben");
         e.setFieldText(0, "3");
         e.setFieldText(2, "daten");
@@ -533,6 +553,7 @@ private slots:
     {
         Bench b("sqlite");
         QVERIFY(b.db.isReady());
+        b.addParents({ { "Arbeitstation", 4 } });
         RecordEditor &e = b.openNew("frmBenutzer");
         QCOMPARE(focusedIndex(e), 2); // opened with the focus in the first field
         e.setFieldText(1, "4");

@@ -1,6 +1,7 @@
 #include <TestDatabase.h>
 #include <db/Catalog.h>
 #include <db/Recordset.h>
+#include <db/SchemaRelations.h>
 #include <db/SqlDialect.h>
 
 #include <QSqlQuery>
@@ -125,6 +126,11 @@ void DbDialectTest::gridQuery_everyNodeKindLowerCased()
     QVERIFY(!real.isEmpty());
 
     // a row under parent 7 and one under 8; the grid query finds exactly the first
+    const QString parent = Db::SchemaRelations::parentOf(real, field);
+    for (const int id : { 7, 8 }) {
+        if (!parent.isEmpty())
+            c.execute(QStringLiteral("insert into [") + parent + QStringLiteral("] ([id]) values (?)"), { id });
+    }
     c.execute(QStringLiteral("insert into [") + table + QStringLiteral("] ([") + field + QStringLiteral("]) values (7)"));
     c.execute(QStringLiteral("insert into [") + table + QStringLiteral("] ([") + field + QStringLiteral("]) values (8)"));
     Recordset rs;
@@ -156,6 +162,9 @@ void DbDialectTest::legacySpellings_reachRealNames()
     TestDatabase db(engine);
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     Connection c = db.connection();
+    // the parents the rows hang under
+    for (const char *parent : { "Server", "Router", "Netzwerk-Laufwerke", "DHCP_Bereiche", "DNS_Zonen" })
+        c.execute(QStringLiteral("insert into [%1] ([id]) values (7)").arg(QString::fromUtf8(parent)));
     QCOMPARE(c.execute(statement), 1);
 
     Recordset version;
@@ -308,6 +317,9 @@ void DbDialectTest::listQueries_countDistinctRows()
     c.execute(QStringLiteral("insert into Laufwerke (ServerID, Bezeichnung, Typ) values (1, 'C', 'Festplatte')"));
     c.execute(QStringLiteral("insert into Laufwerke (ArbeitstationID, Bezeichnung, Typ) values (1, 'C', 'Festplatte')"));
     c.execute(QStringLiteral("insert into Laufwerke (ArbeitstationID, Bezeichnung, Typ) values (1, 'D', 'CD-Rom')"));
+    // a workstation and a router of no customer, with a drive and a card
+    c.execute(QStringLiteral("insert into Arbeitstation (id, Name) values (99, 'W99')"));
+    c.execute(QStringLiteral("insert into Router (id, Name) values (5, 'R5')"));
     c.execute(QStringLiteral("insert into Laufwerke (ArbeitstationID, Bezeichnung, Typ) values (99, 'X', 'Floppy')"));
     c.execute(QStringLiteral("insert into NIC (RouterID, Name) values (5, 'fremd')"));
     c.execute(QStringLiteral("insert into NIC (ServerID, Name) values (1, 'eth0')"));
