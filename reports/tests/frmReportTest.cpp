@@ -117,6 +117,7 @@ private slots:
     void tidyHtml_data();
     void tidyHtml();
     void tidyHtmlFile();
+    void tidyHtml_joinsAdjacentTables();
 
     void customerSections_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
     void customerSections();
@@ -481,6 +482,42 @@ void frmReportTest::tidyHtml()
     QFETCH(QString, in);
     QFETCH(QString, out);
     QCOMPARE(tidyHtmlText(in), out);
+}
+
+void frmReportTest::tidyHtml_joinsAdjacentTables()
+{
+    // Tables as the printer control writes them.
+    const auto table = [](const QString &rule, const QStringList &cells) -> QString {
+        QString out = QStringLiteral("<TABLE BORDER CELLSPACING=0 CELLPADDING=3 WIDTH=100% STYLE=\"border-collapse:collapse%1\">\r\n<TR>\r\n")
+                          .arg(rule);
+        for (const QString &cell : cells)
+            out += QStringLiteral("<TD %1</TD>\r\n").arg(cell);
+        return out + QStringLiteral("</TR>\r\n</TABLE>\r\n");
+    };
+    const QString grey = QStringLiteral("1px solid #C0C0C0");
+    const QString in = table(QStringLiteral(";border-top:") + grey, {"WIDTH=40% BGCOLOR=#DEDEDE>Name", "WIDTH=60%>SN-0001-3"})
+        + QStringLiteral("<P>&nbsp;</P>\r\n")
+        + table(QStringLiteral(";border-bottom:") + grey, {"WIDTH=30%>C:", "WIDTH=70% ALIGN=RIGHT><IMG SRC=\"a/b.png\">12 GB"})
+        + QStringLiteral("<P>Text</P>\r\n") + table(QString(), {"WIDTH=100%>allein"});
+    const QString out = tidyHtmlText(in);
+    QCOMPARE(out,
+             QStringLiteral("<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=3 WIDTH=100% STYLE=\"border-collapse:collapse\">\r\n"
+                            "<COL WIDTH=30%><COL WIDTH=10%><COL WIDTH=60%>\r\n"
+                            "<TR>\r\n"
+                            "<TD COLSPAN=2 BGCOLOR=#DEDEDE STYLE=\"border-top:1px solid #C0C0C0\">Name</TD>\r\n"
+                            "<TD STYLE=\"border-top:1px solid #C0C0C0\">SN-0001-3</TD>\r\n"
+                            "</TR>\r\n"
+                            "<TR>\r\n"
+                            "<TD STYLE=\"border-bottom:1px solid #C0C0C0\">C:</TD>\r\n"
+                            "<TD COLSPAN=2 ALIGN=RIGHT STYLE=\"border-bottom:1px solid #C0C0C0\"><IMG SRC=\"a/b.png\">12 GB</TD>\r\n"
+                            "</TR>\r\n"
+                            "</TABLE>\r\n"
+                            "<P>Text</P>\r\n")
+                 + table(QString(), {"WIDTH=100%>allein"}).replace(QStringLiteral("<TABLE BORDER "), QStringLiteral("<TABLE BORDER=0 ")));
+    // A table the tidy-up does not recognise is left as it is, and so are its neighbours.
+    const QString foreign = QStringLiteral("<TABLE BORDER=1>\r\n<TR><TD>x</TD></TR>\r\n</TABLE>\r\n");
+    const QString mixed = table(QString(), {"WIDTH=100%>a"}) + foreign + table(QString(), {"WIDTH=100%>b"});
+    QCOMPARE(tidyHtmlText(mixed), QString(mixed).replace(QStringLiteral("<TABLE BORDER "), QStringLiteral("<TABLE BORDER=0 ")));
 }
 
 void frmReportTest::tidyHtmlFile()
