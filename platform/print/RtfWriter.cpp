@@ -307,18 +307,41 @@ QByteArray RtfWriter::write(const FlowLog &flow, const QList<Page> &pages, const
         return taken ? "\\pagebb" : "";
     };
     bool paragraphOpen = false;
+    bool paragraphEmpty = true;
+    qsizetype paragraphStart = 0;
     // Where the borders of the paragraph closed last go, while nothing followed it.
     qsizetype lastParagraph = -1;
+    // Where the empty lines at the end of what was written so far begin. The print lets empty lines at
+    // the foot of a page run past its bottom margin unseen; a reader would push them onto a page of
+    // their own, so they are left out before a break.
+    qsizetype emptyTail = -1;
+    bool pageStart = true;
     const auto openParagraph = [&](const FlowItem &item, const FontSpec &font) {
+        paragraphStart = body.size();
         body += "\\pard\\plain";
         lastParagraph = body.size();
+        // The page's first paragraph, empty or not, stays: it holds the page (and carries its break).
+        paragraphEmpty = !pageStart;
+        pageStart = false;
         body += takeBreak() + indents(item) + lineSpacing(font) + fontCodes(tables, font);
         paragraphOpen = true;
     };
     const auto closeParagraph = [&] {
-        if (paragraphOpen)
+        if (paragraphOpen) {
             body += "\\par\r\n";
+            if (!paragraphEmpty)
+                emptyTail = -1;
+            else if (emptyTail < 0)
+                emptyTail = paragraphStart;
+        }
         paragraphOpen = false;
+    };
+    const auto dropEmptyTail = [&] {
+        if (emptyTail >= 0) {
+            body.truncate(emptyTail);
+            lastParagraph = -1;
+        }
+        emptyTail = -1;
     };
     for (const FlowItem &item : flow) {
         if (const auto *text = std::get_if<FlowText>(&item.content)) {
@@ -329,14 +352,18 @@ QByteArray RtfWriter::write(const FlowLog &flow, const QList<Page> &pages, const
             for (qsizetype i = 0; i < parts.size(); ++i) {
                 if (!paragraphOpen && (!parts.at(i).isEmpty() || i + 1 < parts.size()))
                     openParagraph(item, text->font);
-                if (!parts.at(i).isEmpty())
+                if (!parts.at(i).isEmpty()) {
                     body += "{" + fontCodes(tables, text->font) + escape(parts.at(i)) + "}";
+                    paragraphEmpty = false;
+                }
                 if (i + 1 < parts.size())
                     closeParagraph();
             }
         } else if (const auto *table = std::get_if<FlowTable>(&item.content)) {
             closeParagraph();
             lastParagraph = -1;
+            emptyTail = -1;
+            pageStart = false;
             // Rows that follow rows are one table to a reader, which keeps no break inside a table: a
             // paragraph a point high at the foot of the page ends the table before the break.
             if (pendingBreak && body.endsWith("\\row\r\n\\pard\r\n"))
@@ -385,16 +412,21 @@ QByteArray RtfWriter::write(const FlowLog &flow, const QList<Page> &pages, const
         } else if (const auto *picture = std::get_if<FlowPicture>(&item.content)) {
             closeParagraph();
             lastParagraph = -1;
+            emptyTail = -1;
+            pageStart = false;
             body += "\\pard\\plain" + takeBreak() + indents(item) + " " + pictureGroup(picture->image) + "\\par\r\n";
         } else if (std::holds_alternative<FlowPageBreak>(item.content)) {
             closeParagraph();
+            dropEmptyTail();
             lastParagraph = -1;
             pendingBreak = true;
+            pageStart = true;
         } else if (const auto *rule = std::get_if<FlowRule>(&item.content)) {
             // A rule across the text is drawn under the line above it: that paragraph's bottom border.
             const QByteArray border
                 = "\\brdrs\\brdrw12\\brdrcf" + QByteArray::number(tables.color(rule->color)) + "\\brsp0 ";
             closeParagraph();
+            emptyTail = -1;
             if (lastParagraph >= 0) {
                 body.insert(lastParagraph, "\\brdrb" + border);
             } else {
@@ -406,6 +438,7 @@ QByteArray RtfWriter::write(const FlowLog &flow, const QList<Page> &pages, const
         }
     }
     closeParagraph();
+    dropEmptyTail();
 
     // The page: the print's margins, the header above the top and the footer below the bottom margin as
     // the print places them. The bottom margin gives up to a line of room more where the footer allows,

@@ -199,9 +199,11 @@ void ReportReaderTest::rtf_forcedBreaksNeverMakeAPageInWriter()
     const int rowsPerPage = int((vp.pageHeight() - vp.marginBottom() - vp.marginTop()) / rowHeight);
     rows(QStringLiteral("Seite4"), rowsPerPage);
     rows(QStringLiteral("Seite5"), 3);
-    // 5 goes on with text to its end, then a table ending the page and a new page after it.
+    // 5 goes on with text to its end, then a table ending the page, an empty line and a new page.
     lines(QStringLiteral("Seite5"), int((vp.pageHeight() - vp.marginBottom() - vp.currentY()) / lh) - 2);
     rows(QStringLiteral("Seite5b"), int((vp.pageHeight() - vp.marginBottom() - vp.currentY()) / rowHeight));
+    // An empty line the print lets run past the foot of the page: it must not become a page of its own.
+    vp.print(QStringLiteral("\r\n"));
     vp.newPage();
     // 6: a table first, then text.
     rows(QStringLiteral("Seite6"), 2);
