@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <sys/stat.h>
 
@@ -28,14 +29,28 @@ struct Line
 
 struct Document
 {
+    enum class Utf16 { None, LittleEndian, BigEndian };
     QList<Line> lines;
-    bool bom = false;
+    bool bom = false; // UTF-8 with a byte order mark
+    Utf16 utf16 = Utf16::None; // the whole file is UTF-16 with a byte order mark (Notepad's "Unicode")
     bool windows = false; // some line was not UTF-8: the file was made with the Windows code page
-    bool utf8 = false; // some line held non-ASCII text that is valid UTF-8
+    bool utf8 = false; // some line held text Windows-1252 could hold, in UTF-8: the file speaks UTF-8
     /** New and changed lines take the Windows code page unless the file already speaks UTF-8 only:
-     *  a new file, like one made on Windows, is written in Windows-1252. */
+     *  a new file, like one made on Windows, is written in Windows-1252. A line that is in UTF-8 only
+     *  because it holds a character Windows-1252 lacks (as this class writes such a line) does not make
+     *  the file a UTF-8 file. */
     bool writesWindows() const { return windows || !utf8; }
 };
+
+/** True when every character of text has a place in Windows-1252. */
+bool fitsWindows(QStringView text)
+{
+    for (QChar c : text) {
+        if (Legacy::ansiCode(c) < 0)
+            return false;
+    }
+    return true;
+}
 
 /** What identifies one version of a file on disk. */
 struct Stamp
@@ -95,13 +110,15 @@ Line parseLine(const QString &raw)
     return line;
 }
 
-/** A line that is valid UTF-8 is UTF-8; any other line is in the Windows code page (1252). */
+/** A line that is valid UTF-8 is UTF-8; any other line is in the Windows code page (1252). A UTF-8
+ *  line with text beyond ASCII tells that the file speaks UTF-8 only when Windows-1252 could have held
+ *  it: a line with a character it lacks is in UTF-8 in a Windows file too. */
 QString decodeLine(const QByteArray &bytes, bool &windows, bool &utf8Text)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError()) {
-        if (text.size() != bytes.size())
+        if (text.size() != bytes.size() && fitsWindows(text))
             utf8Text = true;
         return text;
     }
@@ -109,9 +126,36 @@ QString decodeLine(const QByteArray &bytes, bool &windows, bool &utf8Text)
     return Legacy::fromCp1252(bytes);
 }
 
+/** A UTF-16 file (with its byte order mark) as lines of text. */
+Document parseUtf16(const QByteArray &data, Document::Utf16 order)
+{
+    Document doc;
+    doc.utf16 = order;
+    QStringDecoder decoder(order == Document::Utf16::LittleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+        QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(QByteArrayView(data).sliced(2));
+    QStringView rest(text);
+    while (!rest.isEmpty()) {
+        qsizetype end = 0;
+        while (end < rest.size() && rest.at(end) != u'\n' && rest.at(end) != u'\r')
+            ++end;
+        Line line = parseLine(rest.first(end).toString());
+        qsizetype next = end;
+        if (next < rest.size())
+            next += (rest.at(next) == u'\r' && next + 1 < rest.size() && rest.at(next + 1) == u'\n') ? 2 : 1;
+        rest = rest.sliced(next);
+        doc.lines.append(line);
+    }
+    return doc;
+}
+
 /** Lines end with CRLF, LF or a lone CR. */
 Document parse(const QByteArray &data)
 {
+    if (data.startsWith("\xFF\xFE"))
+        return parseUtf16(data, Document::Utf16::LittleEndian);
+    if (data.startsWith("\xFE\xFF"))
+        return parseUtf16(data, Document::Utf16::BigEndian);
     Document doc;
     QByteArrayView rest(data);
     doc.bom = rest.startsWith("\xEF\xBB\xBF");
@@ -142,10 +186,7 @@ QByteArray encodeLine(const Line &line, bool windows)
     if (!line.bytes.isEmpty() || line.raw.isEmpty())
         return line.bytes;
     if (windows) {
-        bool fits = true;
-        for (QChar c : line.raw)
-            fits = fits && Legacy::ansiCode(c) >= 0;
-        if (fits) {
+        if (fitsWindows(line.raw)) {
             // A Windows line that happens to be valid UTF-8 would read back as other characters.
             const QByteArray bytes = Legacy::toCp1252(line.raw);
             bool ignored = false;
@@ -159,6 +200,15 @@ QByteArray encodeLine(const Line &line, bool windows)
 
 QByteArray serialize(const Document &doc)
 {
+    if (doc.utf16 != Document::Utf16::None) {
+        // A UTF-16 file stays UTF-16 in its byte order: Notepad and the Windows profile functions read it so.
+        QString text;
+        for (const Line &line : doc.lines)
+            text += line.raw + QLatin1String("\r\n");
+        const bool little = doc.utf16 == Document::Utf16::LittleEndian;
+        QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+        return QByteArray(little ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder.encode(text));
+    }
     QByteArray bytes = doc.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     for (const Line &line : doc.lines) {
         bytes += encodeLine(line, doc.writesWindows());

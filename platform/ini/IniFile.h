@@ -12,10 +12,15 @@
  * without regard to case; values are read trimmed and whole, with one pair of enclosing double or single
  * quotes removed; a line without "=" is no key; comments, blank lines and lines the reader does not
  * understand are kept on writing. Lines end with CRLF, LF or CR; files are written with CRLF, atomically,
- * under a lock file. Each line is read as UTF-8 when it is valid UTF-8, otherwise as Windows-1252. New
- * lines are written in Windows-1252, as the Windows programs write and read these files, unless the file
- * already holds UTF-8 text and no Windows-1252 line; a line with a character Windows-1252 lacks is
- * stored in UTF-8. Unchanged lines are written back byte for byte.
+ * under a lock file. Each line is read as UTF-8 when it is valid UTF-8, otherwise as Windows-1252; a file
+ * that starts with a UTF-16 byte order mark (Notepad's "Unicode", little or big endian) is read as UTF-16
+ * and stays UTF-16 when written. New lines are written in Windows-1252, as the Windows programs write
+ * and read these files, unless the file already speaks UTF-8 (a UTF-8 line that Windows-1252 could have
+ * held) and holds no Windows-1252 line. A line with a character Windows-1252 lacks is stored in UTF-8,
+ * that line alone: it is the one encoding that keeps the character and that this class (and any UTF-8
+ * reader) reads back, where Windows-1252 would turn the character into "?" for good; a Windows program
+ * shows that one line garbled and every other line right. Such a line does not make the file a UTF-8
+ * file: the lines written after it stay in Windows-1252. Unchanged lines are written back byte for byte.
  * A file that is written is always read again under the lock first, so no writer loses another's keys.
  */
 class IniFile

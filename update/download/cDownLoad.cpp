@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -17,7 +18,9 @@
 
 #include <cctype>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -90,6 +93,7 @@ public:
     QByteArray replyBuffer;
     QByteArray listing;
     QFile *target = nullptr;
+    int writeErrno = 0; // why the last write of the target failed
     qint64 shownProgress = -1;
     qint64 shownSize = -1;
 };
@@ -194,7 +198,8 @@ void cDownLoad::Private::classify(CURLcode code)
         return;
     case CURLE_WRITE_ERROR:
         failure = cDownLoad::Failure::Refused;
-        errorText = QStringLiteral("Die Datei konnte nicht gespeichert werden.");
+        errorText = target ? cDownLoad::saveFailureText(target->fileName(), writeErrno)
+                           : QStringLiteral("Die Datei konnte nicht gespeichert werden.");
         return;
     default:
         failure = cDownLoad::Failure::Connection;
@@ -337,8 +342,13 @@ size_t cDownLoad::Private::onFileData(char *data, size_t size, size_t count, voi
 {
     auto *p = static_cast<Private *>(self);
     const qint64 bytes = qint64(size * count);
-    if (!p->target || p->target->write(data, bytes) != bytes)
+    if (!p->target)
         return 0;
+    errno = 0;
+    if (p->target->write(data, bytes) != bytes) {
+        p->writeErrno = errno;
+        return 0;
+    }
     return size_t(bytes);
 }
 
@@ -497,10 +507,13 @@ qint32 cDownLoad::ProcessLumvex(const QString &RemoteFile, QString &LocalPath, c
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Private::onFileData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, d.get());
     d->target = &part;
+    d->writeErrno = 0;
     d->shownProgress = -1;
     d->shownSize = -1;
     code = d->perform();
     d->target = nullptr;
+    if (code == CURLE_WRITE_ERROR)
+        d->errorText = saveFailureText(finalPath, d->writeErrno);
     if (code != CURLE_OK) {
         // The file stands in the listing: a server that will not send it is an error, never "no such file".
         if (d->failure == Failure::NotFound) {
@@ -511,8 +524,9 @@ qint32 cDownLoad::ProcessLumvex(const QString &RemoteFile, QString &LocalPath, c
         }
         return 0;
     }
+    errno = 0;
     if (!part.flush())
-        return refuse(QStringLiteral("Die Datei '") + finalPath + QStringLiteral("' konnte nicht gespeichert werden."));
+        return refuse(saveFailureText(finalPath, errno));
     const qint64 size = part.size();
     if (d->shownProgress != size || d->shownSize != size)
         Q_EMIT DownloadProgress(size, size);
@@ -521,6 +535,18 @@ qint32 cDownLoad::ProcessLumvex(const QString &RemoteFile, QString &LocalPath, c
     part.setAutoRemove(false);
     d->fetched = finalPath;
     return 1;
+}
+
+QString cDownLoad::saveFailureText(const QString &file, int error)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    const QStorageInfo storage(folder);
+    // A full disk is named as such: the user can free it and run the update again.
+    if (error == ENOSPC || error == EDQUOT || (storage.isValid() && storage.bytesAvailable() < 64 * 1024))
+        return QStringLiteral("Die Datei '") + file + QStringLiteral("' konnte nicht gespeichert werden: ")
+            + QStringLiteral("der Datenträger von '") + folder + QStringLiteral("' ist voll.");
+    return QStringLiteral("Die Datei '") + file + QStringLiteral("' konnte nicht gespeichert werden")
+        + (error != 0 ? QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) + u')' : QString()) + u'.';
 }
 
 bool cDownLoad::isPattern(const QString &name)

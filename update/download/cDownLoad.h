@@ -56,6 +56,9 @@ public:
     /** True when name holds a character of the pattern language ("?", "*", "#", "["): it may match
      *  several files. */
     static bool isPattern(const QString &name);
+    /** Why file could not be written, with the errno of the failed write (0 when unknown); a full disk
+     *  is named with its folder. */
+    static QString saveFailureText(const QString &file, int error);
 
     bool isConnected() const;
     Failure lastFailure() const;

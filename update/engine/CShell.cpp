@@ -2,7 +2,7 @@
 
 #include <QProcess>
 
-CShell::Outcome CShell::RunAndWait(const QString &program)
+CShell::Outcome CShell::RunAndWait(const QString &program, const std::function<void()> &whileWaiting)
 {
     Outcome outcome;
     QProcess process;
@@ -14,7 +14,12 @@ CShell::Outcome CShell::RunAndWait(const QString &program)
         return outcome;
     }
     outcome.started = true;
-    process.waitForFinished(-1);
+    if (whileWaiting) {
+        while (process.state() != QProcess::NotRunning && !process.waitForFinished(20))
+            whileWaiting();
+    } else {
+        process.waitForFinished(-1);
+    }
     outcome.crashed = process.exitStatus() == QProcess::CrashExit;
     outcome.exitCode = process.exitCode();
     return outcome;

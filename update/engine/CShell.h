@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 /** Starts a program without a shell and waits until it has ended. */
 class CShell
 {
@@ -14,6 +16,7 @@ public:
         QString error;
     };
 
-    /** Runs the file as the program (no arguments, the caller's environment and folder) and waits. */
-    Outcome RunAndWait(const QString &program);
+    /** Runs the file as the program (no arguments, the caller's environment and folder) and waits;
+     *  whileWaiting, when given, is called every few milliseconds meanwhile (to keep a window live). */
+    Outcome RunAndWait(const QString &program, const std::function<void()> &whileWaiting = {});
 };

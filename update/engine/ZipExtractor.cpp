@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStorageInfo>
 
@@ -12,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -45,17 +47,76 @@ bool isLink(zip_t *archive, zip_uint64_t index)
     return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
+/**
+ * The entries of the folders an archive unpacks into, each folder listed once and kept up to date with
+ * what the archive itself writes, so that every name is matched without regard to case without listing
+ * its folder again.
+ */
+class FolderNames
+{
+public:
+    /** As UpdateTarget::entryName: the one existing entry of folder that matches name without regard to
+     *  case, else name; empty with *error set when several match. */
+    QString entryName(const QString &folder, const QString &name, QString *error)
+    {
+        const QStringList matches = names(folder).value(name.toCaseFolded());
+        if (matches.size() > 1)
+            return UpdateTarget::entryName(folder, name, error);
+        return matches.isEmpty() ? name : matches.constFirst();
+    }
+    /** Records that folder now holds name. */
+    void add(const QString &folder, const QString &name)
+    {
+        QStringList &same = names(folder)[name.toCaseFolded()];
+        if (!same.contains(name))
+            same.append(name);
+    }
+
+private:
+    QHash<QString, QStringList> &names(const QString &folder)
+    {
+        auto it = m_folders.find(folder);
+        if (it != m_folders.end())
+            return *it;
+        QHash<QString, QStringList> listed;
+        const QFileInfo info(folder);
+        // A link is never followed (the entry is then refused on the way in); a missing folder is empty.
+        if (info.isDir() && !info.isSymLink()) {
+            const QStringList entries
+                = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QString &entry : entries)
+                listed[entry.toCaseFolded()].append(entry);
+        }
+        return *m_folders.insert(folder, listed);
+    }
+
+    QHash<QString, QHash<QString, QStringList>> m_folders;
+};
+
+qint64 s_freeBytesForTests = -1;
+
+QString megabytes(qint64 bytes)
+{
+    const qint64 mega = 1024 * 1024;
+    return QString::number((qMax<qint64>(bytes, 0) + mega - 1) / mega) + QStringLiteral(" MB");
+}
+
 } // namespace
 
-qint64 ZipExtractor::allowedSize(qint64 archiveSize, qint64 freeBytes)
+void ZipExtractor::setFreeBytesForTests(qint64 bytes)
 {
-    const qint64 byRatio = archiveSize > (maxSize - freeSize) / maxRatio ? maxSize : freeSize + archiveSize * maxRatio;
-    const qint64 bySpace = freeBytes - spaceMargin;
-    return qMax<qint64>(0, qMin(qMin(byRatio, maxSize), bySpace));
+    s_freeBytesForTests = bytes;
+}
+
+QString ZipExtractor::stoppedText()
+{
+    return QStringLiteral("Das Entpacken wurde abgebrochen.");
 }
 
 qint64 ZipExtractor::freeBytes(const QString &path)
 {
+    if (s_freeBytesForTests >= 0)
+        return s_freeBytesForTests;
     QString existing = QDir::cleanPath(path);
     while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
         existing = QFileInfo(existing).path();
@@ -63,8 +124,8 @@ qint64 ZipExtractor::freeBytes(const QString &path)
     return storage.isValid() ? storage.bytesAvailable() : 0;
 }
 
-bool ZipExtractor::extractAll(
-    const QString &archive, const QString &folder, QString *error, const QStringList &copyTargets)
+bool ZipExtractor::extractAll(const QString &archive, const QString &folder, QString *error,
+    const QStringList &copyTargets, const std::function<bool()> &keepGoing)
 {
     QStringList createdFiles;
     QStringList createdFolders;
@@ -104,35 +165,49 @@ bool ZipExtractor::extractAll(
         if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
             || stat.size > zip_uint64_t(maxSize))
             stat.size = zip_uint64_t(maxSize) + 1;
-        total = qMin(total + qint64(stat.size), maxSize + 1);
+        total = qMin(total + qint64(stat.size), std::numeric_limits<qint64>::max() / 4);
         entries.append({ zip_uint64_t(i), parts, name.endsWith(u'/') || name.endsWith(u'\\'), qint64(stat.size) });
     }
 
-    // An archive that unpacks to more than a real update ever holds, or than the disks can take, is refused
-    // before anything is written.
+    // An archive that unpacks to more than the disks can take (with room to spare), or to more than any
+    // update holds, is refused before anything is written. How well it compresses does not matter: a
+    // database template of zeros is as welcome as any file, and a forged size is caught while writing.
+    QString fullest = folder;
     qint64 free = freeBytes(folder);
-    for (const QString &target : copyTargets)
-        free = qMin(free, freeBytes(target));
-    const qint64 allowed = allowedSize(QFileInfo(archive).size(), free);
+    for (const QString &target : copyTargets) {
+        const qint64 there = freeBytes(target);
+        if (there < free) {
+            free = there;
+            fullest = target;
+        }
+    }
+    const qint64 allowed = qMax<qint64>(0, qMin(maxSize, free - spaceMargin));
     auto tooLarge = [&](qint64 size) {
-        const qint64 mega = 1024 * 1024;
-        return fail(QStringLiteral("Das Archiv '") + QFileInfo(archive).fileName() + QStringLiteral("' würde entpackt ")
-            + QString::number((size + mega - 1) / mega) + QStringLiteral(" MB belegen; erlaubt sind höchstens ")
-            + QString::number(allowed / mega)
-            + QStringLiteral(" MB (gemessen an der Größe des Archivs und am freien Speicherplatz). ")
-            + QStringLiteral("Das Archiv wird nicht entpackt."));
+        const QString start = QStringLiteral("Das Archiv '") + QFileInfo(archive).fileName()
+            + QStringLiteral("' würde entpackt ") + megabytes(size) + QStringLiteral(" belegen; ");
+        if (allowed >= maxSize)
+            return fail(start + QStringLiteral("ein Update-Archiv darf höchstens ") + megabytes(maxSize)
+                + QStringLiteral(" belegen. Das Archiv wird nicht entpackt."));
+        return fail(start + QStringLiteral("auf dem Datenträger von '") + QDir::toNativeSeparators(fullest)
+            + QStringLiteral("' sind nur ") + megabytes(free < 0 ? 0 : free - (free % (1024 * 1024)))
+            + QStringLiteral(" frei, und ") + megabytes(spaceMargin)
+            + QStringLiteral(" davon müssen frei bleiben. Der Datenträger ist zu voll; das Archiv wird nicht entpackt."));
     };
     if (total > allowed)
         return tooLarge(total);
+    auto stopped = [&]() { return keepGoing && !keepGoing(); };
 
     const QString base = QDir::cleanPath(folder);
     qint64 written = 0;
+    FolderNames names;
     for (const Entry &entry : entries) {
+        if (stopped())
+            return fail(stoppedText());
         // Each part lands on an existing entry that differs from it only in case, as on Windows.
         QString target = base;
         for (const QString &part : entry.parts) {
             QString why;
-            const QString existing = UpdateTarget::entryName(target, part, &why);
+            const QString existing = names.entryName(target, part, &why);
             if (existing.isEmpty())
                 return fail(why);
             target += u'/' + existing;
@@ -145,6 +220,8 @@ bool ZipExtractor::extractAll(
         if (!UpdateTarget::makeFolders(base, parent))
             return fail(QStringLiteral("Das Verzeichnis '") + parent + QStringLiteral("' kann nicht angelegt werden."));
         createdFolders << missing;
+        for (const QString &made : std::as_const(missing))
+            names.add(QFileInfo(made).path(), QFileInfo(made).fileName());
         if (entry.folder)
             continue;
         zip_file_t *file = zip_fopen_index(zip.get(), entry.index, 0);
@@ -163,7 +240,14 @@ bool ZipExtractor::extractAll(
         zip_int64_t got = 0;
         qint64 entryWritten = 0;
         bool overSize = false;
+        bool interrupted = false;
+        int chunks = 0;
         while (good && (got = zip_fread(file, buffer, sizeof buffer)) > 0) {
+            // A large entry takes a while: the user may stop the unpacking meanwhile.
+            if (++chunks % 64 == 0 && stopped()) {
+                interrupted = true;
+                break;
+            }
             // An entry larger than the archive says is a forged archive: stop before it fills the disk.
             entryWritten += got;
             written += got;
@@ -174,6 +258,10 @@ bool ZipExtractor::extractAll(
             good = out.write(buffer, got) == got;
         }
         zip_fclose(file);
+        if (interrupted) {
+            out.cancelWriting();
+            return fail(stoppedText());
+        }
         if (overSize) {
             out.cancelWriting();
             if (written > allowed)
@@ -186,6 +274,7 @@ bool ZipExtractor::extractAll(
             return fail(QStringLiteral("Der Eintrag '") + entry.parts.join(u'/')
                 + QStringLiteral("' kann nicht entpackt werden."));
         createdFiles << target;
+        names.add(QFileInfo(target).path(), QFileInfo(target).fileName());
     }
     return true;
 }

@@ -204,6 +204,30 @@ QString cExecute::placeholderFolder(const QString &placeholder, const QString &p
     return UpdateTarget::placeholderFolder(placeholder, program);
 }
 
+QString cExecute::verbOf(const QString &action)
+{
+    QString verb = action;
+    const QString lowered = action.toLower();
+    if (lowered.contains(QLatin1String("addfile")) || lowered.contains(QLatin1String("delfile"))) {
+        const qsizetype bracket = action.indexOf(u'[');
+        if (bracket >= 0)
+            verb = action.left(bracket);
+    }
+    if (verb.contains(QLatin1String("sql")))
+        return QStringLiteral("sql");
+    return verb.trimmed().toLower();
+}
+
+void cExecute::stopRun()
+{
+    d->stopRequested = true;
+}
+
+bool cExecute::stopRequested() const
+{
+    return d->stopRequested;
+}
+
 bool cExecute::IsCommandApplied(const QString &FileName, const QString &Version, const QString &Command) const
 {
     const qsizetype ini = FileName.indexOf(QLatin1String(".ini"));

@@ -60,6 +60,17 @@ public:
     bool descriptionFailed() const;
     /** The folder of a placeholder target as the history dialog shows it. */
     static QString placeholderFolder(const QString &placeholder, const QString &program);
+    /** The verb a command's action (the text before its first ":") runs as, in lower case: an addfile or
+     *  delfile action loses its target, an action holding "sql" is "sql"; the verbs are found in any case,
+     *  as Windows authors write them. */
+    static QString verbOf(const QString &action);
+
+    /** Stops the running DownloadAndInstallFiles: an unpacking stops at once, an installer is waited for
+     *  (stopping it midway would leave a program half installed); then the run ends with -1 and no further
+     *  item is done. Meant for the window's events, which the engine processes during long steps. */
+    void stopRun();
+    /** True once stopRun() was called during the current run. */
+    bool stopRequested() const;
 
 Q_SIGNALS:
     void Action(const QString &Action);

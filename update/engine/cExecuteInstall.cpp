@@ -13,13 +13,20 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
 
-const QString downloadComment = QStringLiteral("DownloadAndInstalltd.files: Datei ");
-const QString downloadCommentEnd = QStringLiteral(" konnte nicht heruntergeladen werden");
+/** The comment of an error: the step that failed, for the file of the item. */
+QString stepComment(const QString &file, const QString &step)
+{
+    return QStringLiteral("DownloadAndInstalltd.files: Datei ") + file + u' ' + step;
+}
 
 /** Copies source into folder under name: written beside the target under a temporary name and renamed over
  *  it, so the target is either the old file or the complete new one. */
@@ -38,17 +45,23 @@ bool replaceAtomically(const QString &source, const QString &folder, const QStri
     char buffer[65536];
     qint64 got = 0;
     while ((got = in.read(buffer, sizeof buffer)) > 0) {
+        errno = 0;
         if (out.write(buffer, got) != got) {
-            *error = QStringLiteral("Die Datei '") + folder + name + QStringLiteral("' kann nicht geschrieben werden.");
+            *error = cDownLoad::saveFailureText(folder + name, errno);
             return false;
         }
+    }
+    errno = 0;
+    if (!out.flush()) {
+        *error = cDownLoad::saveFailureText(folder + name, errno);
+        return false;
     }
     const QFileInfo old(folder + name);
     // A replaced file keeps its permissions; a new one gets those of an ordinary file.
     out.setPermissions(old.exists() && !old.isSymLink()
             ? old.permissions()
             : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    if (got < 0 || !out.flush()
+    if (got < 0
         || std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(folder + name).constData())
             != 0) {
         *error = QStringLiteral("Die Datei '") + folder + name + QStringLiteral("' kann nicht ersetzt werden.");
@@ -84,19 +97,37 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
     bool failed = false;
     std::unique_ptr<cDataBase> database;
     CShell shell;
+    d->stopRequested = false;
+
+    // Unpacking and installers take their time: the window paints meanwhile and the user can stop the run.
+    // Events are taken in every few milliseconds, and at least every 64 calls (entries of an archive).
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    int calls = 0;
+    const auto keepGoing = [&]() {
+        if (QCoreApplication::instance() && (++calls % 64 == 0 || sinceEvents.elapsed() >= 15)) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+        return !d->stopRequested;
+    };
 
     // A failure of an item: the run's result stays -1 from here on, whatever follows.
     auto fail = [&]() {
         failed = true;
         result = -1;
     };
-    auto downloadError = [&](int number, const QString &description, const QString &file) {
-        Q_EMIT morvaneError(number, description, downloadComment + file + downloadCommentEnd, QString());
+    auto stepError = [&](int number, const QString &description, const QString &comment) {
+        Q_EMIT morvaneError(number, description, comment, QString());
         fail();
     };
 
     const qsizetype count = UpdateList.size();
     for (qsizetype i = 0; i < count; ++i) {
+        if (d->stopRequested) {
+            fail();
+            break;
+        }
         ToDo item = UpdateList.at(i);
         Q_EMIT WatIDo(QStringLiteral("Updates für ") + item.ProgrammName + QStringLiteral(" werden ausgeführt"));
 
@@ -115,10 +146,10 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
         }
         if (item.Action.contains(QLatin1String("sql")))
             item.Action = QStringLiteral("sql");
-        const QString verb = item.Action.trimmed().toLower();
+        const QString verb = verbOf(item.Action);
         const bool targetVerb = verb == QLatin1String("addfile") || verb == QLatin1String("delfile");
         if (targetVerb && target.isEmpty()) {
-            downloadError(76, targetError, item.File);
+            stepError(76, targetError, stepComment(item.File, QStringLiteral("hat kein zulässiges Ziel")));
             continue;
         }
 
@@ -128,23 +159,25 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
             || verb == QLatin1String("replace") || verb == QLatin1String("addfile");
         if (fetches) {
             QString remoteFolder = item.DownLoadPath;
+            const QString notFetched = QStringLiteral("konnte nicht heruntergeladen werden");
             if (!UpdateTarget::isPlainName(item.File)) {
-                downloadError(52,
-                    QStringLiteral("Der Dateiname '") + item.File + QStringLiteral("' ist nicht zulässig."), item.File);
+                stepError(52, QStringLiteral("Der Dateiname '") + item.File + QStringLiteral("' ist nicht zulässig."),
+                    stepComment(item.File, notFetched));
                 continue;
             }
             if (!d->downLoader) {
-                downloadError(91, QStringLiteral("Es ist keine Verbindung zum Update-Server vorhanden."), item.File);
+                stepError(91, QStringLiteral("Es ist keine Verbindung zum Update-Server vorhanden."),
+                    stepComment(item.File, notFetched));
                 break;
             }
             const qint32 fetched = d->downLoader->ProcessLumvex(item.File, LocalPath, remoteFolder);
             if (fetched == 0 || d->downLoader->lastFetchedFile().isEmpty()) {
                 const cDownLoad::Failure why = d->downLoader->lastFailure();
-                downloadError(53,
+                stepError(53,
                     fetched == 0 ? d->downLoader->lastErrorText()
                                  : QStringLiteral("Die Datei '") + item.File
                             + QStringLiteral("' liegt nicht auf dem Update-Server."),
-                    item.File);
+                    stepComment(item.File, notFetched));
                 // Without a connection, or once the user stopped it, the run ends here.
                 if (why == cDownLoad::Failure::Connection || why == cDownLoad::Failure::Aborted)
                     break;
@@ -158,10 +191,12 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
             } else if (arrived != item.File) {
                 QFile::remove(LocalPath + item.File);
                 if (!QFile::rename(LocalPath + arrived, LocalPath + item.File)) {
-                    downloadError(75,
+                    stepError(75,
                         QStringLiteral("Die Datei '") + LocalPath + arrived
-                            + QStringLiteral("' kann nicht umbenannt werden."),
-                        item.File);
+                            + QStringLiteral("' kann nicht in '") + item.File + QStringLiteral("' umbenannt werden."),
+                        stepComment(item.File,
+                            QStringLiteral("wurde heruntergeladen, konnte aber im Download-Verzeichnis nicht "
+                                           "umbenannt werden")));
                     continue;
                 }
             }
@@ -174,11 +209,14 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                     copyTargets << target;
                 copyTargets.removeAll(QString());
                 QString zipError;
-                const bool unpacked
-                    = ZipExtractor::extractAll(LocalPath + item.File, LocalPath, &zipError, copyTargets);
+                Q_EMIT Action(item.File + QStringLiteral(" wird entpackt ..."));
+                const bool unpacked = ZipExtractor::extractAll(
+                    LocalPath + item.File, LocalPath, &zipError, copyTargets, keepGoing);
                 QFile::remove(LocalPath + item.File);
                 if (!unpacked) {
-                    downloadError(75, zipError, item.File);
+                    stepError(75, zipError, stepComment(item.File, QStringLiteral("konnte nicht entpackt werden")));
+                    if (d->stopRequested)
+                        break;
                     continue;
                 }
                 item.File.remove(QStringLiteral(".zip"));
@@ -187,22 +225,25 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                 const QString inArchive = UpdateTarget::isPlainName(item.File)
                     ? UpdateTarget::entryName(LocalPath, item.File, &caseError)
                     : item.File;
+                const QString notInArchive = QStringLiteral("ist im Archiv nicht eindeutig zu finden");
                 if (inArchive.isEmpty()) {
-                    downloadError(58, caseError, item.File);
+                    stepError(58, caseError, stepComment(item.File, notInArchive));
                     continue;
                 }
                 if (inArchive != item.File && !QFile::rename(LocalPath + inArchive, LocalPath + item.File)) {
-                    downloadError(75,
+                    stepError(75,
                         QStringLiteral("Die Datei '") + LocalPath + inArchive
-                            + QStringLiteral("' kann nicht umbenannt werden."),
-                        item.File);
+                            + QStringLiteral("' kann nicht in '") + item.File + QStringLiteral("' umbenannt werden."),
+                        stepComment(item.File,
+                            QStringLiteral("wurde entpackt, konnte aber im Download-Verzeichnis nicht "
+                                           "umbenannt werden")));
                     continue;
                 }
                 const QFileInfo unpackedFile(LocalPath + item.File);
                 if (!UpdateTarget::isPlainName(item.File) || !unpackedFile.isFile() || unpackedFile.isSymLink()) {
-                    downloadError(53,
+                    stepError(53,
                         QStringLiteral("Das Archiv enthält die Datei '") + item.File + QStringLiteral("' nicht."),
-                        item.File);
+                        stepComment(item.File, QStringLiteral("fehlt im Archiv")));
                     continue;
                 }
             }
@@ -217,7 +258,8 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
         if (verb == QLatin1String("install")) {
             Q_EMIT Action(item.File + QStringLiteral(" wird ausgeführt, warten ..."));
             QFile::setPermissions(downloaded, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            const CShell::Outcome outcome = shell.RunAndWait(downloaded);
+            // The user may stop the run meanwhile; the installer itself is waited for.
+            const CShell::Outcome outcome = shell.RunAndWait(downloaded, [&]() { keepGoing(); });
             if (!outcome.started) {
                 ShowErrorAndRaise(QStringLiteral("Die Installation von '") + downloaded
                     + QStringLiteral("' konnte nicht initiallisiert werden."));
@@ -382,8 +424,11 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
 
         if (completed)
             markApplied(item.updateId);
-        if (endRun)
+        if (endRun || d->stopRequested) {
+            if (d->stopRequested)
+                fail();
             break;
+        }
         if (fetches)
             QFile::remove(downloaded);
     }

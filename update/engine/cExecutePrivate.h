@@ -19,4 +19,5 @@ public:
     bool databaseFailed = false;
     bool serverUnreachable = false;
     bool descriptionFailed = false;
+    bool stopRequested = false;
 };

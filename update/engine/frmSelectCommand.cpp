@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 frmSelectCommand::frmSelectCommand(QWidget *parent)
@@ -102,37 +103,46 @@ QString frmSelectCommand::commandListText(const QString &command, const QString 
     const qsizetype colon = command.indexOf(u':');
     if (colon < 0)
         return QString();
-    const QString verbPart = command.left(colon + 1);
-    const qsizetype slash = command.lastIndexOf(u'/');
-    const QString name = slash < 0 ? command : command.mid(slash + 1);
-    if (verbPart == QLatin1String("install:"))
+    // The verb as the engine runs it: in any case, a target cut off, anything holding "sql" a database update.
+    const QString verb = cExecute::verbOf(command.left(colon));
+    // The file the engine works on: after the first ":" and the last "/" that follows it.
+    const QString rest = command.mid(colon + 1);
+    const QString name = rest.mid(rest.lastIndexOf(u'/') + 1);
+    if (verb == QLatin1String("install"))
         return QStringLiteral("Installation von ") + name;
-    if (verbPart == QLatin1String("replace:"))
+    if (verb == QLatin1String("replace"))
         return QStringLiteral("Datei ") + name + QStringLiteral(" ersetzen");
-    if (verbPart == QLatin1String("sql:"))
+    if (verb == QLatin1String("sql"))
         return QStringLiteral("Aktuallisierung der Datenbank");
-    if (verbPart == QLatin1String("nextversion:"))
+    if (verb == QLatin1String("nextversion"))
         return QStringLiteral("Auf neue Version überprüfen");
     const qsizetype open = command.indexOf(u'[');
-    if (open >= 0 && open < colon) {
+    if ((verb == QLatin1String("addfile") || verb == QLatin1String("delfile")) && open >= 0 && open < colon) {
         const qsizetype close = command.indexOf(u']', open + 1);
         QString folder = command.mid(open + 1, close < 0 ? -1 : close - open - 1);
+        // The sub-folder after the bracket is where the engine puts the file (or deletes it from).
+        QString subFolder = close < 0 || close > colon ? QString() : command.mid(close + 1, colon - close - 1);
         if (folder.startsWith(u'%') && folder.endsWith(u'%')) {
             const QString resolved = cExecute::placeholderFolder(folder, program);
-            if (!resolved.isEmpty())
+            if (!resolved.isEmpty()) {
                 folder = folder == QLatin1String("%Windows%") ? resolved + u'/' : resolved;
+                subFolder = subFolder.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts)
+                                .join(u'/');
+                if (!subFolder.isEmpty())
+                    subFolder.prepend(folder.endsWith(u'/') ? QString() : QStringLiteral("/"));
+            }
         }
+        folder += subFolder;
         folder.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-        if (command.left(open) == QLatin1String("addfile"))
+        if (verb == QLatin1String("addfile"))
             return QStringLiteral("Datei ") + name + QStringLiteral(" nach ") + folder + QStringLiteral(" hinzugefügt");
         return QStringLiteral("Datei ") + name + QStringLiteral(" im Verzeichnis ") + folder
             + QStringLiteral(" gelöscht");
     }
     // Messages and questions are logged too; they are listed so that applying keeps them.
-    const QString rest = command.mid(colon + 1);
-    if (verbPart == QLatin1String("message:"))
+    if (verb == QLatin1String("message"))
         return QStringLiteral("Meldung: ") + rest;
-    if (verbPart == QLatin1String("askyesno:"))
+    if (verb == QLatin1String("askyesno"))
         return QStringLiteral("Frage: ") + rest;
     return command;
 }

@@ -295,12 +295,8 @@ void frmLumvex::showPage(QWidget *pageWidget)
 void frmLumvex::showError(const QString &headingText, const QStringList &lines)
 {
     lblErrorHeading->setText(headingText);
-    QStringList unique;
-    for (const QString &line : lines) {
-        if (!unique.contains(line))
-            unique << line;
-    }
-    lblError->setText(unique.join(u'\n'));
+    // Every failure is listed, also two that read alike (two items refused for the same reason).
+    lblError->setText(lines.join(u'\n'));
     showPage(fraError);
 }
 
@@ -393,8 +389,12 @@ void frmLumvex::RunUpdateCycle()
         anyWork = true;
         const QList<InstalledPrograms::Entry> before = InstalledPrograms::versions();
         const qint32 result = m_trevask->DownloadAndInstallFiles(ToDoCollection, TempPath);
-        if (m_abandoned)
+        if (m_abandoned) {
+            // What completed before the user stopped the run (an installer that ran to its end) is logged,
+            // so that the next run does not do it again.
+            m_trevask->AddUpdates();
             return;
+        }
         // Only the commands whose verb completed are logged, also after a failed item.
         m_trevask->AddUpdates();
         if (result == -1 || descriptionsFailed)
@@ -449,6 +449,11 @@ void frmLumvex::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    // Stopping is under way: the window closes when the current step has ended.
+    if (m_abandoned) {
+        event->ignore();
+        return;
+    }
     if (UpdateIdle) {
         if (StartPending && m_downLoader)
             m_downLoader->Disconnect();
@@ -462,8 +467,13 @@ void frmLumvex::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // The running cycle unwinds first (a transfer stops at its next progress report); then the window closes.
+    // The running cycle unwinds first (a transfer stops at its next progress report, an unpacking at its
+    // next entry, an installer when it ends); then the window closes.
     m_abandoned = true;
+    cmdExit->setEnabled(false);
+    showAction(QStringLiteral("Lumvex wird nach dem laufenden Schritt beendet ..."));
+    if (m_trevask)
+        m_trevask->stopRun();
     m_downLoader->Disconnect();
     DeleteDownloadedInis();
     event->ignore();

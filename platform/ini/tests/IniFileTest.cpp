@@ -40,6 +40,9 @@ private slots:
     void readValue_decodesUtf8AndWindows1252_data();
     void readValue_decodesUtf8AndWindows1252();
     void readValue_decodesEachLineByItself();
+    void utf16File_readAndWrittenInItsEncoding_data();
+    void utf16File_readAndWrittenInItsEncoding();
+    void writeValue_lineBeyondWindows1252_leavesLaterLinesInWindows1252();
     void profileRules_data();
     void profileRules();
     void readValue_seesChangesMadeByOthers();
@@ -166,6 +169,48 @@ void IniFileTest::readValue_decodesUtf8AndWindows1252()
     QVERIFY(IniFile::writeValue(path(), "Main", "Folder", "Данные"));
     QCOMPARE(IniFile::readValue(path(), "Main", "Folder", QString()), QStringLiteral("Данные"));
     QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("Ärger €"));
+}
+
+void IniFileTest::utf16File_readAndWrittenInItsEncoding_data()
+{
+    QTest::addColumn<bool>("littleEndian");
+    QTest::newRow("UTF-16 LE (Notepad's Unicode)") << true;
+    QTest::newRow("UTF-16 BE") << false;
+}
+
+void IniFileTest::utf16File_readAndWrittenInItsEncoding()
+{
+    QFETCH(bool, littleEndian);
+    auto utf16 = [&](const QString &text) {
+        QStringEncoder encoder(littleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+        return QByteArray(littleEndian ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder.encode(text));
+    };
+    // An update description as Notepad saves it: LF-free CRLF lines, a character beyond Windows-1252.
+    writeFile(utf16(QStringLiteral("[1.00.0004]\r\nCount=1\r\nCommand1=message:Grüße Ω\r\n")));
+    QCOMPARE(IniFile::sections(path()), QStringList { QStringLiteral("1.00.0004") });
+    QCOMPARE(IniFile::readValue(path(), "1.00.0004", "count", QString()), QStringLiteral("1"));
+    QCOMPARE(IniFile::readValue(path(), "1.00.0004", "Command1", QString()), QStringLiteral("message:Grüße Ω"));
+    // Written into, it stays UTF-16 in its byte order, every line with it.
+    QVERIFY(IniFile::writeValue(path(), "1.00.0004", "Command2", "addfile[%AppPath%]:/Daten/Domäne.dat"));
+    QCOMPARE(fileBytes(),
+        utf16(QStringLiteral("[1.00.0004]\r\nCount=1\r\nCommand1=message:Grüße Ω\r\n"
+                             "Command2=addfile[%AppPath%]:/Daten/Domäne.dat\r\n")));
+    QCOMPARE(IniFile::readValue(path(), "1.00.0004", "Command2", QString()),
+        QStringLiteral("addfile[%AppPath%]:/Daten/Domäne.dat"));
+}
+
+void IniFileTest::writeValue_lineBeyondWindows1252_leavesLaterLinesInWindows1252()
+{
+    // A list saved with a title Windows-1252 cannot hold, key by key as the designer saves it: the title
+    // line alone is UTF-8, every later line stays in the Windows code page.
+    QVERIFY(IniFile::writeValue(path(), "Main", "Title", "Server Ω Übersicht"));
+    QVERIFY(IniFile::writeValue(path(), "Main", "Fields", "Name, Domäne"));
+    QVERIFY(IniFile::writeSection(path(), "Layout", "Breite=Größe"));
+    QCOMPARE(fileBytes(),
+        QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C" "bersicht\r\nFields=Name, Dom\xE4ne\r\n"
+                   "[Layout]\r\nBreite=Gr\xF6\xDF" "e\r\n"));
+    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("Server Ω Übersicht"));
+    QCOMPARE(IniFile::readValue(path(), "Main", "Fields", QString()), QStringLiteral("Name, Domäne"));
 }
 
 void IniFileTest::readValue_decodesEachLineByItself()
@@ -308,6 +353,10 @@ void IniFileTest::writeValue_newLinesTakeTheFilesCodePage_data()
                                             << QByteArray("[Main]\r\nx=\xC3\xBC\r\nk=Dom\xC3\xA4ne\r\n");
     QTest::newRow("character Windows-1252 lacks: that line in UTF-8")
         << QByteArray() << QStringLiteral("Ω") << QByteArray("[Main]\r\nk=\xCE\xA9\r\n");
+    // A UTF-8 line only because of such a character does not make the file a UTF-8 file.
+    QTest::newRow("file with such a line stays Windows-1252")
+        << QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C" "bersicht\r\n") << QStringLiteral("Domäne")
+        << QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C" "bersicht\r\nk=Dom\xE4ne\r\n");
 }
 
 void IniFileTest::writeValue_newLinesTakeTheFilesCodePage()
