@@ -485,7 +485,7 @@ private slots:
         QTest::addColumn<QString>("selected");
         QTest::addColumn<bool>("listed");
         QTest::newRow("the customers' list") << "root" << true;
-        QTest::newRow("another customer's node") << "Kunden:ID=1" << false;
+        QTest::newRow("another customer's node") << "Kunden:ID=900" << false;
     }
     void newCustomer_listedAndChosenWhereTheCustomersAreListed()
     {
@@ -494,7 +494,7 @@ private slots:
         Bench b("sqlite");
         QVERIFY(b.db.isReady());
         b.host.addNode("root");
-        b.host.addNode("Kunden:ID=1", "root");
+        b.host.addNode("Kunden:ID=900", "root");
         b.host.selected = selected;
         RecordEditor &e = b.openNew("frmKunden");
         e.setFieldText(1, "Neumann KG");

@@ -249,10 +249,15 @@ void DispatcherTest::context_fromSelectionParentAndGridRow()
     if (!selected.isEmpty())
         select(m_form->tvMain->findNode(keys.value(selected)));
 
+    // Without a chosen row an edit has no record to open; a new record's context is read all the same.
     click(QStringLiteral("btEditServer"));
+    if (!gridIdIsRow) {
+        QVERIFY(m_recorded.isEmpty());
+        click(QStringLiteral("btNewServer"));
+    }
     QCOMPARE(m_recorded.size(), 1);
     const CommandContext &c = m_recorded.first().context;
-    QCOMPARE(c.ToolName, QStringLiteral("btEditServer"));
+    QCOMPARE(c.ToolName, gridIdIsRow ? QStringLiteral("btEditServer") : QStringLiteral("btNewServer"));
     QCOMPARE(c.NodeKind, nodeKind);
     QCOMPARE(c.ParentKind, parentKind);
     const int nodeId = nodeKind.isEmpty() ? 0 : a;
@@ -341,6 +346,9 @@ void DispatcherTest::generalCommands_reachTheirTargets()
     QFETCH(QString, hook);
     QFETCH(QString, detail);
 
+    // The grid lists a customer, its row chosen: the commands for the grid's row have a record to open.
+    insert(QStringLiteral("Kunden"), { { "Kunde", "A" } });
+    select(m_form->tvMain->findNode(QStringLiteral("root")));
     click(tool);
     QCOMPARE(m_recorded.size(), 1);
     QCOMPARE(m_recorded.first().hook, hook);

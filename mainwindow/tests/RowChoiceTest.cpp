@@ -67,8 +67,18 @@ private:
     int insert(const QString &table, const QVariantMap &values);
     QAbstractItemView *view() const;
     QPoint rowPoint(int row) const;
+    QRect rowRect(int row) const;
     /** Every action of the window (tool bar, menus, drop-downs) that runs the tool. */
     QList<QAction *> actionsOf(const QString &tool) const;
+    /** Chooses the tool as the user does: its entry in the bar (menu or tool bar) where the bar shows it. */
+    void clickTool(const QString &tool)
+    {
+        const QList<QAction *> actions = actionsOf(tool);
+        if (!actions.isEmpty())
+            actions.first()->trigger();
+        else
+            m_form->abMain->tool(tool)->click();
+    }
     /** Runs the tool as its entry in the bar does and answers the question in the real message box. */
     void runFromBar(const QString &tool, QMessageBox::StandardButton answer, QString *question = nullptr);
     /** The focus comes back to the grid, as after the message box closed. */
@@ -158,13 +168,18 @@ QAbstractItemView *RowChoiceTest::view() const
 
 QPoint RowChoiceTest::rowPoint(int row) const
 {
+    return rowRect(row).center();
+}
+
+QRect RowChoiceTest::rowRect(int row) const
+{
     QAbstractItemView *v = view();
     int column = 0;
     if (v == m_form->gridView->tableView()) {
         while (column < m_form->gridView->columnCount() && !m_form->gridView->isColumnVisible(column))
             ++column;
     }
-    return v->visualRect(m_form->gridView->model()->index(row, column)).center();
+    return v->visualRect(m_form->gridView->model()->index(row, column));
 }
 
 QList<QAction *> RowChoiceTest::actionsOf(const QString &tool) const
@@ -177,9 +192,8 @@ QList<QAction *> RowChoiceTest::actionsOf(const QString &tool) const
 
 void RowChoiceTest::runFromBar(const QString &tool, QMessageBox::StandardButton answer, QString *question)
 {
-    const QList<QAction *> actions = actionsOf(tool);
-    QVERIFY2(!actions.isEmpty(), qPrintable(tool));
-    QVERIFY2(actions.first()->isEnabled(), qPrintable(tool));
+    BarTool *barTool = m_form->abMain->tool(tool);
+    QVERIFY2(barTool && barTool->enabled(), qPrintable(tool));
     bool answered = false;
     QStringList unexpected;
     QTimer poll;
@@ -207,7 +221,7 @@ void RowChoiceTest::runFromBar(const QString &tool, QMessageBox::StandardButton 
         box->reject();
     });
     poll.start();
-    actions.first()->trigger();
+    clickTool(tool);
     poll.stop();
     QVERIFY2(answered, "the delete asked no question");
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
@@ -346,7 +360,7 @@ void RowChoiceTest::afterDelete_commandsFollowTheHighlightedRow()
     // A click beside the rows chooses nothing; the context menu offers no row command; a double-click
     // there edits nothing.
     // Below the last row, or beside the cards where they fill the height.
-    const QRect last = this->view()->visualRect(grid->model()->index(left.size() - 1, 0));
+    const QRect last = rowRect(left.size() - 1);
     QPoint below(last.left() + 4, last.bottom() + 30);
     if (!this->view()->viewport()->rect().contains(below))
         below = QPoint((last.right() + this->view()->viewport()->width()) / 2, last.top() + 4);
@@ -382,7 +396,7 @@ void RowChoiceTest::afterDelete_commandsFollowTheHighlightedRow()
     QVERIFY2(enabled.contains(editTool) && enabled.contains(deleteTool), qPrintable(enabled.join(' ')));
     for (QAction *action : actionsOf(editTool))
         QVERIFY(action->isEnabled());
-    actionsOf(editTool).first()->trigger();
+    clickTool(editTool);
     QCOMPARE(m_edits.size(), 1);
     const int againId = grid->value(QStringLiteral("id")).toInt();
     QCOMPARE(m_edits.first().GridId, againId);
@@ -423,7 +437,7 @@ void RowChoiceTest::newCustomer_listedHighlightedAndChosen()
     focusBackToGrid();
     QCOMPARE(m_form->gridView->currentRow(), 1);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rowPoint(1));
-    actionsOf(QStringLiteral("btEditCustomer")).first()->trigger();
+    clickTool(QStringLiteral("btEditCustomer"));
     QCOMPARE(m_edits.size(), 1);
     QCOMPARE(m_edits.first().GridId, id);
 }
