@@ -11,7 +11,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 # Stand-ins for test programs: what Qt Test prints, and the exit code.
 program() {
-    printf '#!/bin/sh\nprintf "%%s\\n" "$1"\nexit %s\n' "$2" > "$tmp/$3"
+    printf '#!/bin/sh\necho "%s"\nexit %s\n' "$1" "$2" > "$tmp/$3"
     chmod +x "$tmp/$3"
 }
 program "PASS   : A::b()" 0 passes
