@@ -19,7 +19,8 @@ function(tabulo_add_test name)
         # generous: a loaded two-core machine runs the database suites on both engines side by side
         set(ARG_TIMEOUT 600)
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    # A program that skipped a test function ends with 77 (see run-test.sh): CTest lists it as skipped.
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} SKIP_RETURN_CODE 77)
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

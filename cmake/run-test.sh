@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs one test program in folders of its own: settings, data, cache and the base folder
 # of the program's platform folders all live in a temporary folder removed afterwards.
+# A program that passed but skipped a test function (QSKIP) ends with the code 77, which
+# CTest reports as "Skipped" in its summary: a skip is never counted as a pass.
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tabulo-test.XXXXXX") || exit 1
 trap 'rm -rf "$tmp"' EXIT INT TERM
 mkdir -p "$tmp/config" "$tmp/data" "$tmp/cache" "$tmp/runtime" "$tmp/base"
@@ -12,4 +14,12 @@ export XDG_RUNTIME_DIR="$tmp/runtime"
 export TABULO_BASE_DIR="$tmp/base"
 export TMPDIR="$tmp"
 export QT_QPA_PLATFORM=offscreen
-"$@"
+output="$tmp/output"
+{ "$@"; echo $? >"$tmp/code"; } 2>&1 | tee "$output"
+code=$(cat "$tmp/code" 2>/dev/null || echo 1)
+if [ "$code" -eq 0 ] && grep -q '^SKIP   :' "$output"; then
+    echo "Skipped test functions (the program reports them as skipped, not passed):"
+    grep '^SKIP   :' "$output"
+    exit 77
+fi
+exit "$code"

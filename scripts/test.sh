@@ -15,5 +15,7 @@ source "$here/scripts/test-servers.sh"
 start_test_servers
 trap stop_test_servers EXIT
 
+# The servers started above must be used: a test that needs one fails without it instead of skipping.
 export TABULO_REQUIRE_PG=1
+export TABULO_REQUIRE_FTP=1
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600 "$@"

@@ -25,6 +25,7 @@ private slots:
     void writeAndRead_keepsKeysInOrder();
     void read_missingFileOrKeysGiveEmptyValues();
     void read_fileMadeOnWindows();
+    void write_titleBeyondWindows1252_leavesTheOtherLinesInWindows1252();
     void read_longValuesWhole();
     void create_refusesNamesOutsideReportFolder_data();
     void create_refusesNamesOutsideReportFolder();
@@ -105,6 +106,30 @@ void ListDefinitionTest::read_fileMadeOnWindows()
     QCOMPARE(d.Fields, QStringLiteral("Name, Telefon"));
     QCOMPARE(d.Orientation, QStringLiteral("1"));
     QCOMPARE(d.Layout, QStringLiteral("20%|>40%|40%"));
+}
+
+void ListDefinitionTest::write_titleBeyondWindows1252_leavesTheOtherLinesInWindows1252()
+{
+    // "Ω" has no place in Windows-1252: the title line alone is UTF-8, and Windows reads every other line.
+    const QString name = QStringLiteral("Server Übersicht");
+    QCOMPARE(ListDefinition::create(name), QString());
+    ListDefinition d;
+    d.Title = QStringLiteral("Server Ω Übersicht");
+    d.Table = QStringLiteral("Server");
+    d.Fields = QStringLiteral("Name, Domäne");
+    d.FieldsOrder = QStringLiteral("Name,Domäne");
+    d.Orientation = QStringLiteral("0");
+    d.Sort = QStringLiteral("Domäne");
+    d.Layout = QStringLiteral("50%|50%");
+    d.write(name);
+    d.write(name); // saved again, as the designer does after a change
+    QCOMPARE(fileBytes(modGeneral::ReportPath + name),
+        QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C" "bersicht\r\nTable=Server\r\nFields=Name, Dom\xE4ne\r\n"
+                   "FieldsOrder=Name,Dom\xE4ne\r\nOrientation=0\r\nSort=Dom\xE4ne\r\nLayout=50%|50%\r\n"));
+    const ListDefinition back = ListDefinition::read(name);
+    QCOMPARE(back.Title, d.Title);
+    QCOMPARE(back.Fields, d.Fields);
+    QCOMPARE(back.Sort, d.Sort);
 }
 
 void ListDefinitionTest::read_longValuesWhole()

@@ -19,6 +19,11 @@ bool FtpTestServer::sharedAvailable()
     return !qEnvironmentVariable("TABULO_TEST_FTP").isEmpty() && !sharedRoot().isEmpty();
 }
 
+bool FtpTestServer::sharedRequired()
+{
+    return qEnvironmentVariable("TABULO_REQUIRE_FTP") == QLatin1String("1");
+}
+
 UpdateServer FtpTestServer::sharedAccount()
 {
     const QStringList parts = qEnvironmentVariable("TABULO_TEST_FTP").split(u' ', Qt::SkipEmptyParts);

@@ -9,6 +9,17 @@
 
 #include <memory>
 
+/** For a test function that needs the shared server: skips without it, or fails when the test command
+ *  demands it (TABULO_REQUIRE_FTP=1, as scripts/test.sh sets it). */
+#define TABULO_NEED_SHARED_FTP()                                                                                      \
+    do {                                                                                                              \
+        if (!FtpTestServer::sharedAvailable()) {                                                                      \
+            if (FtpTestServer::sharedRequired())                                                                      \
+                QFAIL("the FTP test server is required (TABULO_REQUIRE_FTP=1) but TABULO_TEST_FTP is not set");      \
+            QSKIP("the test command starts the FTP server (TABULO_TEST_FTP)");                                        \
+        }                                                                                                             \
+    } while (false)
+
 /**
  * The FTP servers of the update suite's tests. The test command starts one shared server
  * (TABULO_TEST_FTP = "host:port user password", served folder TABULO_TEST_FTP_ROOT); a test that must
@@ -24,6 +35,9 @@ public:
 
     /** True when the test command started the shared server. */
     static bool sharedAvailable();
+    /** True when the test command demands the shared server (TABULO_REQUIRE_FTP=1): a test that needs it
+     *  then fails without it instead of skipping. */
+    static bool sharedRequired();
     /** The shared server's account. */
     static UpdateServer sharedAccount();
     /** The shared server's folder. */

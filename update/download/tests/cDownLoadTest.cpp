@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -64,6 +66,7 @@ private Q_SLOTS:
     void processLumvex_findsNamesWithoutRegardToCase_data();
     void processLumvex_findsNamesWithoutRegardToCase();
     void processLumvex_listedButRefusedFileIsAnError();
+    void processLumvex_fullDiskIsNamed();
     void transfers_keepEventsFlowingAndStopAtOnce_data();
     void transfers_keepEventsFlowingAndStopAtOnce();
 
@@ -75,8 +78,7 @@ private:
 
 void cDownLoadTest::initTestCase()
 {
-    if (!FtpTestServer::sharedAvailable())
-        QSKIP("the test command starts the FTP server (TABULO_TEST_FTP)");
+    TABULO_NEED_SHARED_FTP();
     m_folder = FtpTestServer::uniqueName(QStringLiteral("Fennot Test"));
     const QString root = FtpTestServer::sharedRoot() + u'/' + m_folder + u'/';
     m_big = randomBytes(3 * 1024 * 1024 + 17);
@@ -93,6 +95,30 @@ void cDownLoadTest::initTestCase()
 void cDownLoadTest::init()
 {
     FtpTestServer::use(FtpTestServer::sharedAccount());
+}
+
+void cDownLoadTest::processLumvex_fullDiskIsNamed()
+{
+    // A download folder on a disk of one megabyte: the three-megabyte file does not fit.
+    QTemporaryDir dir;
+    const QString disk = dir.filePath(QStringLiteral("klein"));
+    QVERIFY(QDir().mkpath(disk));
+    if (QProcess::execute(QStringLiteral("mount"),
+            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=1m"),
+                QStringLiteral("tmpfs"), disk })
+        != 0)
+        QSKIP("needs the rights to mount a small file system");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), disk }); });
+    cDownLoad downLoad;
+    QVERIFY(downLoad.Connect());
+    QString local = disk;
+    QCOMPARE(downLoad.ProcessLumvex(QStringLiteral("big.bin"), local, m_folder), 0);
+    QCOMPARE(downLoad.lastFailure(), cDownLoad::Failure::Refused);
+    QCOMPARE(downLoad.lastErrorText(),
+        QStringLiteral("Die Datei '") + disk + QStringLiteral("/big.bin' konnte nicht gespeichert werden: der Datenträger von '")
+            + disk + QStringLiteral("' ist voll."));
+    // Nothing of the transfer is left on the disk.
+    QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void cDownLoadTest::creation_recordsTheComponent()

@@ -125,8 +125,8 @@ private Q_SLOTS:
     void run_serverStoppedMidDownload();
     void run_windowsTreeMatchesNamesWithoutRegardToCase();
     void run_rerunAfterAStopKeepsTheOriginal();
-    void zip_allowedSize_data();
-    void zip_allowedSize();
+    void run_errorsNameTheFailedStep_data();
+    void run_errorsNameTheFailedStep();
 
 private:
     /** Lays the sample tree out for m_title with a description of these commands for the installed version. */
@@ -143,8 +143,7 @@ private:
 
 void cExecuteInstallTest::initTestCase()
 {
-    if (!FtpTestServer::sharedAvailable())
-        QSKIP("the test command starts the FTP server (TABULO_TEST_FTP)");
+    TABULO_NEED_SHARED_FTP();
 }
 
 void cExecuteInstallTest::init()
@@ -165,6 +164,7 @@ void cExecuteInstallTest::init()
 
 void cExecuteInstallTest::cleanup()
 {
+    ZipExtractor::setFreeBytesForTests(-1);
     m_downLoad.reset();
     QFile::remove(UpdateLog::filePath());
 }
@@ -295,7 +295,8 @@ void cExecuteInstallTest::run_failuresAreNeverLogged_data()
     QTest::newRow("add, two folders differing in case")
         << QStringList { QStringLiteral("addfile[%AppPath%]\\daten:/@TITLE@/dateien/neu.dat"), after }
         << QStringList { after } << 1;
-    // 256 MB of zeros in a quarter of a megabyte: refused before anything is unpacked.
+    // 256 MB of zeros in a quarter of a megabyte, on a disk with 300 MB free: refused before anything is
+    // unpacked.
     QTest::newRow("zip bomb") << QStringList { QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/bombe.dat.zip"),
         after } << QStringList { after }
                               << 1;
@@ -328,7 +329,8 @@ void cExecuteInstallTest::run_failuresAreNeverLogged()
     } else if (QTest::currentDataTag() == QLatin1String("zip bomb")) {
         QVERIFY(writeZipOfZeros(FtpTestServer::sharedRoot() + u'/' + m_title + QStringLiteral("/archive/bombe.dat.zip"),
             QStringLiteral("bombe.dat"), 256ll * 1024 * 1024));
-        reason = QStringLiteral("Das Archiv 'bombe.dat.zip' würde entpackt 256 MB belegen");
+        ZipExtractor::setFreeBytesForTests(300ll * 1024 * 1024);
+        reason = QStringLiteral("Das Archiv 'bombe.dat.zip' würde entpackt 256 MB belegen; auf dem Datenträger von");
     } else if (QTest::currentDataTag() == QLatin1String("zip with forged sizes")) {
         // It says 1000 bytes and holds 8 MB: the unpacking stops at the first byte too many.
         reason = QStringLiteral("Das Archiv 'falsch.dat.zip' ist beschädigt: der Eintrag 'falsch.dat' ist größer");
@@ -527,25 +529,48 @@ void cExecuteInstallTest::run_rerunAfterAStopKeepsTheOriginal()
         QStringList { QStringLiteral("replace:/") + m_title + QStringLiteral("/dateien/programm.bin") });
 }
 
-void cExecuteInstallTest::zip_allowedSize_data()
+void cExecuteInstallTest::run_errorsNameTheFailedStep_data()
 {
-    const qint64 mega = 1024 * 1024;
-    QTest::addColumn<qint64>("archive");
-    QTest::addColumn<qint64>("free");
-    QTest::addColumn<qint64>("allowed");
-    QTest::newRow("small archive, room enough") << 10 * 1024ll << 100 * 1024 * mega << 64 * mega + 2000 * 1024ll;
-    QTest::newRow("1 MB archive") << mega << 100 * 1024 * mega << 264 * mega;
-    QTest::newRow("large archive, at the cap") << 100 * mega << 100 * 1024 * mega << ZipExtractor::maxSize;
-    QTest::newRow("disk nearly full") << mega << 100 * mega << 36 * mega;
-    QTest::newRow("disk full") << mega << 10 * mega << qint64(0);
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("description");
+    const QString step = QStringLiteral("DownloadAndInstalltd.files: Datei ");
+    QTest::newRow("not on the server") << "addfile[%AppPath%]:/@TITLE@/dateien/fehlt.dat"
+                                       << step + "fehlt.dat konnte nicht heruntergeladen werden"
+                                       << "Die Datei 'fehlt.dat' liegt nicht auf dem Update-Server.";
+    QTest::newRow("target refused") << "addfile[/tmp]:/@TITLE@/dateien/neu.dat"
+                                    << step + "neu.dat hat kein zulässiges Ziel"
+                                    << "Das Ziel '[/tmp]' nennt kein bekanntes Verzeichnis.";
+    // The server spells it "neu.dat"; a folder of the command's spelling stands in the download folder.
+    QTest::newRow("local name clash") << "addfile[%AppPath%]:/@TITLE@/dateien/NEU.DAT"
+                                      << step + "NEU.DAT wurde heruntergeladen, konnte aber im Download-Verzeichnis "
+                                                "nicht umbenannt werden"
+                                      << "' kann nicht in 'NEU.DAT' umbenannt werden.";
+    QTest::newRow("archive refused") << "addfile[%AppPath%]:/@TITLE@/archive/boese.dat.zip"
+                                     << step + "boese.dat.zip konnte nicht entpackt werden"
+                                     << "enthält den unzulässigen Eintrag";
+    QTest::newRow("file missing from the archive") << "addfile[%AppPath%]:/@TITLE@/archive/anders.dat.zip"
+                                                   << step + "anders.dat fehlt im Archiv"
+                                                   << "Das Archiv enthält die Datei 'anders.dat' nicht.";
 }
 
-void cExecuteInstallTest::zip_allowedSize()
+void cExecuteInstallTest::run_errorsNameTheFailedStep()
 {
-    QFETCH(qint64, archive);
-    QFETCH(qint64, free);
-    QFETCH(qint64, allowed);
-    QCOMPARE(ZipExtractor::allowedSize(archive, free), allowed);
+    QFETCH(QString, command);
+    QFETCH(QString, comment);
+    QFETCH(QString, description);
+    serveCommands({ command });
+    const QString served = FtpTestServer::sharedRoot() + u'/' + m_title + QStringLiteral("/archive/");
+    QVERIFY(QFile::copy(served + QStringLiteral("paket.dat.zip"), served + QStringLiteral("anders.dat.zip")));
+    QVERIFY(QDir().mkpath(downloadPath() + QStringLiteral("/NEU.DAT/belegt")));
+    ScriptedPrompts prompts;
+    cExecute execute;
+    QSignalSpy errors(&execute, &cExecute::morvaneError);
+    QCOMPARE(runOnce(execute), -1);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(2).toString(), comment);
+    QVERIFY2(errors.at(0).at(1).toString().contains(description), qPrintable(errors.at(0).at(1).toString()));
+    QCOMPARE(loggedCommands(m_title), QStringList());
 }
 
 QTEST_MAIN(cExecuteInstallTest)

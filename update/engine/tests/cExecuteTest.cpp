@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QStringEncoder>
 #include <QTest>
 
 namespace {
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void readProgrammIni_stopsAtABrokenCommand();
     void readProgrammIni_skipsCommandsLoggedForThisVersion();
     void readProgrammIni_withoutSectionReadsNothing();
+    void readProgrammIni_readsWindowsFiles_data();
     void readProgrammIni_readsWindowsFiles();
     void readProgrammIni_capsAnAbsurdCount();
     void readProgrammIni_twiceAppendsTwice();
@@ -219,12 +221,22 @@ void cExecuteTest::readProgrammIni_withoutSectionReadsNothing()
     QCOMPARE(actions.size(), 0);
 }
 
+void cExecuteTest::readProgrammIni_readsWindowsFiles_data()
+{
+    // Made on Windows: CRLF, a "Count" with trailing text.
+    const QString text = QStringLiteral("[1.00.0004]\r\nCount=2 Befehle\r\nCommand1=message:Größe "
+                                        "prüfen\r\nCommand2=addfile[%AppPath%]\\Daten:/p/ä.dat\r\n");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("Windows-1252") << Legacy::toCp1252(text);
+    QStringEncoder littleEndian(QStringEncoder::Utf16LE);
+    QTest::newRow("Notepad's Unicode (UTF-16 LE)") << QByteArray("\xFF\xFE") + QByteArray(littleEndian.encode(text));
+    QStringEncoder bigEndian(QStringEncoder::Utf16BE);
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") + QByteArray(bigEndian.encode(text));
+}
+
 void cExecuteTest::readProgrammIni_readsWindowsFiles()
 {
-    // Made on Windows: Windows-1252 text, CRLF, a "Count" with trailing text.
-    const QByteArray bytes
-        = Legacy::toCp1252(QStringLiteral("[1.00.0004]\r\nCount=2 Befehle\r\nCommand1=message:Größe "
-                                          "prüfen\r\nCommand2=addfile[%AppPath%]\\Daten:/p/ä.dat\r\n"));
+    QFETCH(QByteArray, bytes);
     QVERIFY(writeFile(path() + QStringLiteral("P.ini"), bytes));
     cExecute engine;
     QList<ToDo> items;
@@ -320,8 +332,7 @@ void cExecuteTest::updateLog_numbersAcrossVersions()
 
 void cExecuteTest::dataDownload_fetchesTheDescription()
 {
-    if (!FtpTestServer::sharedAvailable())
-        QSKIP("the test command starts the FTP server (TABULO_TEST_FTP)");
+    TABULO_NEED_SHARED_FTP();
     FtpTestServer::use(FtpTestServer::sharedAccount());
     const QString title = FtpTestServer::uniqueName(QStringLiteral("Morvane Test"));
     const QByteArray text
@@ -371,8 +382,7 @@ void cExecuteTest::dataDownload_unreachableServerIsAnError()
 
 void cExecuteTest::dataDownload_findsTheDescriptionInAnyCase()
 {
-    if (!FtpTestServer::sharedAvailable())
-        QSKIP("the test command starts the FTP server (TABULO_TEST_FTP)");
+    TABULO_NEED_SHARED_FTP();
     FtpTestServer::use(FtpTestServer::sharedAccount());
     // Made on Windows: the folder and the file in other case than the program's title.
     const QString title = FtpTestServer::uniqueName(QStringLiteral("Morvane Test"));

@@ -61,9 +61,30 @@ void frmSelectCommandTest::commandListText_data()
     QTest::newRow("addfile app path") << "addfile[%AppPath%]:/lib/x.dll"
                                       << "Datei x.dll nach /opt/tabulo hinzugefügt";
     QTest::newRow("delfile") << "delfile[%AppPath%]:alt.dat"
-                             << "Datei delfile[%AppPath%]:alt.dat im Verzeichnis /opt/tabulo gelöscht";
+                             << "Datei alt.dat im Verzeichnis /opt/tabulo gelöscht";
     QTest::newRow("other bracket") << "delfile[C:\\\\Temp]:a/b.dat"
                                    << "Datei b.dat im Verzeichnis C:\\Temp gelöscht";
+    // The engine runs verbs in any case, and puts the file into the sub-folder after the bracket.
+    QTest::newRow("AddFile with sub-folder") << "AddFile[%AppPath%]\\daten\\VORLAGEN:/prog/vorlagen/neu.dat"
+                                             << "Datei neu.dat nach /opt/tabulo/daten/VORLAGEN hinzugefügt";
+    QTest::newRow("DelFile") << "DelFile[%AppPath%]\\alt:/alt.dat"
+                             << "Datei alt.dat im Verzeichnis /opt/tabulo/alt gelöscht";
+    QTest::newRow("Replace") << "Replace:/prog/main.exe"
+                             << "Datei main.exe ersetzen";
+    QTest::newRow("Install") << "Install:/setup/setup.exe"
+                             << "Installation von setup.exe";
+    QTest::newRow("SQL") << "SQL:/db/1.01.0091.sql"
+                         << "Aktuallisierung der Datenbank";
+    QTest::newRow("NextVersion") << "NextVersion:Tabulo 1.0;1.01.0091"
+                                 << "Auf neue Version überprüfen";
+    QTest::newRow("Message") << "Message:Bitte neu starten"
+                             << "Meldung: Bitte neu starten";
+    // A slash in the target is no part of the file name.
+    QTest::newRow("slash only in the target") << "delfile[%AppPath%]/alt:x.dat"
+                                              << "Datei x.dat im Verzeichnis /opt/tabulo/alt gelöscht";
+    // A verb the engine does not know is shown as it stands, also with a target.
+    QTest::newRow("unknown verb with a target") << "movefile[%AppPath%]:/a/b.dat"
+                                                << "movefile[%AppPath%]:/a/b.dat";
     QTest::newRow("message") << "message:Bitte neu starten"
                              << "Meldung: Bitte neu starten";
     QTest::newRow("question") << "askyesno:Weiter?"

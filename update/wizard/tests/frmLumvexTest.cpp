@@ -19,10 +19,17 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <zip.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +47,28 @@ void storeLogin(const TestDatabase &db)
         app, QStringLiteral("Main"), QStringLiteral("User"), qvWinSock::ScrambleSetting(db.user(), key));
     SettingsStore::save(
         app, QStringLiteral("Main"), QStringLiteral("Password"), qvWinSock::ScrambleSetting(db.password(), key));
+}
+
+/** An archive "name" on the served tree whose first entry is file (the one the command names) and then
+ *  count more small files. */
+bool serveLargeArchive(const QString &path, const QString &file, int count)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    int code = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip)
+        return false;
+    static const char content[] = "Inhalt einer Vorlage";
+    for (int i = -1; i < count; ++i) {
+        const QByteArray name = i < 0 ? file.toUtf8() : "Vorlagen/Vorlage" + QByteArray::number(i) + ".dot";
+        zip_source_t *source = zip_source_buffer(zip, content, sizeof content - 1, 0);
+        if (!source || zip_file_add(zip, name.constData(), source, 0) < 0) {
+            zip_source_free(source);
+            zip_discard(zip);
+            return false;
+        }
+    }
+    return zip_close(zip) == 0;
 }
 
 QByteArray readAll(const QString &path)
@@ -90,6 +119,9 @@ private Q_SLOTS:
     void run_slowDownloadKeepsTheWindowLive();
     void start_silentServerKeepsTheWindowLiveAndClosable();
     void run_killedRunIsClearedAndTheRerunKeepsTheOriginal();
+    void run_identicalErrorsAreEachListed();
+    void stop_duringUnpackingIsAnsweredAndStopsTheRun();
+    void stop_duringAnInstallerIsAnsweredAndStopsAfterIt();
 
 private:
     void serveCommands(const QStringList &commands);
@@ -100,8 +132,7 @@ private:
 
 void frmLumvexTest::initTestCase()
 {
-    if (!FtpTestServer::sharedAvailable())
-        QSKIP("the test command starts the FTP server (TABULO_TEST_FTP)");
+    TABULO_NEED_SHARED_FTP();
 }
 
 void frmLumvexTest::init()
@@ -493,6 +524,110 @@ void frmLumvexTest::run_killedRunIsClearedAndTheRerunKeepsTheOriginal()
     QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin.old")), QByteArray("alte Fassung"));
     QCOMPARE(UpdateLog::commandCount(m_title), 2);
     window.close();
+}
+
+void frmLumvexTest::run_identicalErrorsAreEachListed()
+{
+    // Two items refused alike are two lines: the user sees that both failed.
+    serveCommands({ QStringLiteral("addfile[%AppPath%]:/@TITLE@/dateien/fehlt.dat"),
+        QStringLiteral("addfile[%AppPath%]\\Daten:/@TITLE@/dateien/fehlt.dat") });
+    ScriptedPrompts prompts;
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QCOMPARE(window.currentPage(), QStringLiteral("fraError"));
+    const QStringList lines = window.lblError->text().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), lines.at(1));
+    // The line names the step that failed.
+    QVERIFY2(lines.at(0).startsWith(
+                 QStringLiteral("DownloadAndInstalltd.files: Datei fehlt.dat konnte nicht heruntergeladen werden: ")),
+        qPrintable(lines.at(0)));
+    window.close();
+}
+
+void frmLumvexTest::stop_duringUnpackingIsAnsweredAndStopsTheRun()
+{
+    const QString served = FtpTestServer::sharedRoot() + u'/' + m_title + QStringLiteral("/archive/vorlagen.dat.zip");
+    QVERIFY(serveLargeArchive(served, QStringLiteral("vorlagen.dat"), 2000));
+    serveCommands({ QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/vorlagen.dat.zip"),
+        QStringLiteral("replace:/@TITLE@/dateien/programm.bin") });
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Yes);
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    // "Abbrechen" is pressed as soon as the unpacking has begun; the press waits among the window's events.
+    bool unpacking = false;
+    connect(window.Trevask(), &cExecute::Action, this, [&](const QString &action) {
+        if (action == QLatin1String("vorlagen.dat.zip wird entpackt ...")) {
+            unpacking = true;
+            QTimer::singleShot(0, window.cmdExit, [&] { QTest::mouseClick(window.cmdExit, Qt::LeftButton); });
+        }
+    });
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QVERIFY(unpacking);
+    QCOMPARE(prompts.prompts().size(), 1);
+    QCOMPARE(prompts.prompts().at(0).text, QStringLiteral("Lumvex ist noch aktiv, dennoch beenden?"));
+    // The run stopped inside the unpacking: nothing was added, the next item was not done, nothing is logged,
+    // and the window closed without ever showing success.
+    QVERIFY(!window.isVisible());
+    QVERIFY(window.currentPage() != QLatin1String("fraEnd"));
+    QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/vorlagen.dat")));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin")), QByteArray("alte Fassung"));
+    QCOMPARE(UpdateLog::commandCount(m_title), 0);
+}
+
+void frmLumvexTest::stop_duringAnInstallerIsAnsweredAndStopsAfterIt()
+{
+    // The installer runs until the test writes to its pipe, after the question was answered.
+    QTemporaryDir pipeDir;
+    const QString pipe = pipeDir.filePath(QStringLiteral("release"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    qputenv("LUMVEX_RELEASE", QFile::encodeName(pipe));
+    // Held open for reading and writing, the pipe keeps the line until the installer reads it, whenever
+    // it gets there.
+    int releaseFd = -1;
+    auto release = [&] {
+        if (releaseFd < 0)
+            releaseFd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+        [[maybe_unused]] const ssize_t written = ::write(releaseFd, "\n", 1);
+    };
+    const auto cleanup = qScopeGuard([&] {
+        if (releaseFd < 0)
+            release();
+        qunsetenv("LUMVEX_RELEASE");
+    });
+    serveCommands({ QStringLiteral("install:/@TITLE@/setup/warten.sh"),
+        QStringLiteral("replace:/@TITLE@/dateien/programm.bin") });
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Yes);
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    bool asked = false;
+    connect(window.Trevask(), &cExecute::Action, this, [&](const QString &action) {
+        if (action != QStringLiteral("warten.sh wird ausgeführt, warten ..."))
+            return;
+        // Pressed while the installer runs: answered at once, and the window says that it ends after the step.
+        QTimer::singleShot(0, window.cmdExit, [&] {
+            QTest::mouseClick(window.cmdExit, Qt::LeftButton);
+            asked = prompts.prompts().size() == 1;
+            QCOMPARE(window.lblAction->text(), QStringLiteral("Lumvex wird nach dem laufenden Schritt beendet ..."));
+            QVERIFY(window.isVisible());
+            release();
+        });
+    });
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QVERIFY(asked);
+    QCOMPARE(prompts.prompts().size(), 1);
+    QVERIFY(!window.isVisible());
+    QVERIFY(window.currentPage() != QLatin1String("fraEnd"));
+    // The installer ran to its end and is logged; the item after it was not done.
+    QCOMPARE(readAll(qEnvironmentVariable("TABULO_BASE_DIR") + QStringLiteral("/gewartet.txt")), QByteArray("installiert\n"));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin")), QByteArray("alte Fassung"));
+    QCOMPARE(UpdateLog::commandCount(m_title), 1);
+    QCOMPARE(UpdateLog::value(m_title, version + QStringLiteral(".1")),
+        QStringLiteral("install:/") + m_title + QStringLiteral("/setup/warten.sh"));
+    ::close(releaseFd);
 }
 
 QTEST_MAIN(frmLumvexTest)
