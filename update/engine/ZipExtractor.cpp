@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStorageInfo>
 
 #include <zip.h>
@@ -234,8 +233,14 @@ bool ZipExtractor::extractAll(const QString &archive, const QString &folder, QSt
             zip_fclose(file);
             return fail(QStringLiteral("Die Datei '") + target + QStringLiteral("' kann nicht ersetzt werden."));
         }
-        QSaveFile out(target);
-        bool good = out.open(QIODevice::WriteOnly);
+        // The file is new (NewOnly: never through a link that appeared meanwhile) and not forced to disk
+        // entry by entry: that alone made a large archive take minutes. A part written is removed again.
+        QFile out(target);
+        bool good = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        auto discard = [&out]() {
+            out.close();
+            out.remove();
+        };
         char buffer[65536];
         zip_int64_t got = 0;
         qint64 entryWritten = 0;
@@ -259,20 +264,26 @@ bool ZipExtractor::extractAll(const QString &archive, const QString &folder, QSt
         }
         zip_fclose(file);
         if (interrupted) {
-            out.cancelWriting();
+            discard();
             return fail(stoppedText());
         }
         if (overSize) {
-            out.cancelWriting();
+            discard();
             if (written > allowed)
                 return tooLarge(written);
             return fail(QStringLiteral("Das Archiv '") + QFileInfo(archive).fileName()
                 + QStringLiteral("' ist beschädigt: der Eintrag '") + entry.parts.join(u'/')
                 + QStringLiteral("' ist größer, als das Archiv angibt. Das Archiv wird nicht entpackt."));
         }
-        if (!good || got < 0 || !out.commit())
+        if (good && got >= 0)
+            good = out.flush();
+        out.close();
+        if (!good || got < 0 || out.error() != QFileDevice::NoError) {
+            if (out.exists())
+                out.remove();
             return fail(QStringLiteral("Der Eintrag '") + entry.parts.join(u'/')
                 + QStringLiteral("' kann nicht entpackt werden."));
+        }
         createdFiles << target;
         names.add(QFileInfo(target).path(), QFileInfo(target).fileName());
     }
