@@ -2,6 +2,7 @@
 
 #include "CommandSeams.h"
 
+#include <db/SchemaRelations.h>
 #include <Bar.h>
 #include <Globals.h>
 #include <GridModel.h>
@@ -522,6 +523,7 @@ void DispatcherTest::zoneDelete_folderTakesGridRowZoneNodeItself_data()
 void DispatcherTest::zoneDelete_folderTakesGridRowZoneNodeItself()
 {
     QFETCH(bool, onFolder);
+    insert(QStringLiteral("DNS"), { { "id", 4 } }); // the zones' service
     const int first = insert(QStringLiteral("DNS_Zonen"), { { "DNSID", 4 }, { "Name", "eins.de" } });
     const int second = insert(QStringLiteral("DNS_Zonen"), { { "DNSID", 4 }, { "Name", "zwei.de" } });
     insert(QStringLiteral("DNS_Zoneninfo"), { { "ZonenID", second }, { "Name", "www" } });
@@ -587,6 +589,11 @@ void DispatcherTest::singleRowDelete_deletesOnlyTheCurrentRow()
     const QString name = table == QLatin1String("Software") ? QStringLiteral("Produkt")
         : table == QLatin1String("DHCP_Bereichsoptionen")   ? QStringLiteral("Option")
                                                             : QStringLiteral("Name");
+    // the rows' parent
+    const QString parent = field == QLatin1String("ServerID") ? QStringLiteral("Server")
+        : field == QLatin1String("BereichID")                 ? QStringLiteral("DHCP_Bereiche")
+                                                              : QStringLiteral("DNS_Zonen");
+    insert(parent, { { "id", 6 } });
     for (const char *row : { "eins", "zwei" }) {
         QVariantMap values { { field, 6 }, { name, QString::fromLatin1(row) } };
         if (table == QLatin1String("DHCP_Bereichsoptionen"))
@@ -672,6 +679,9 @@ void DispatcherTest::doubleClick_runsEditToolOfKind()
         select(node);
         m_form->grdMain_DblClick();
         QVERIFY(m_recorded.isEmpty());
+        const QString parent = Db::SchemaRelations::parentOf(table, field);
+        if (!parent.isEmpty()) // the row's parent
+            insert(parent, { { "id", 5 } });
         insert(table, { { field, 5 } });
     }
     select(node);
@@ -715,6 +725,7 @@ void DispatcherTest::doubleClick_zoneOrScopeListGoesThroughRowNode()
     QFETCH(QString, tool);
     QFETCH(bool, rowNodeInTree);
 
+    insert(Db::SchemaRelations::parentOf(rowTable, rowField), { { "id", 4 } }); // the rows' parent
     insert(rowTable, { { rowField, 4 } });
     const int chosen = insert(rowTable, { { rowField, 4 } });
     TreeNode *folder = addNode(folderKey);
