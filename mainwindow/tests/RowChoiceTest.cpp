@@ -314,10 +314,15 @@ void RowChoiceTest::afterDelete_commandsFollowTheHighlightedRow()
         // Dependent rows go with their customer.
         insert(QStringLiteral("Server"), {{"KundenID", ids.first()}, {"Name", "SRV1"}});
     } else {
-        listKey = table + QLatin1Char(':') + ownerField + QStringLiteral("=7");
+        // The rows hang below a server (or its DNS service) that exists, as they always do.
+        const int customer = insert(QStringLiteral("Kunden"), {{"Kunde", "Adler GmbH"}});
+        int owner = insert(QStringLiteral("Server"), {{"KundenID", customer}, {"Name", "SRV1"}});
+        if (ownerField == QLatin1String("DNSID"))
+            owner = insert(QStringLiteral("DNS"), {{"ServerID", owner}});
+        listKey = table + QLatin1Char(':') + ownerField + QLatin1Char('=') + QString::number(owner);
         addNode(listKey, QStringLiteral("root"), table == QLatin1String("DNS_Zonen") ? QStringLiteral("DNS") : table);
         for (const QString &name : rows) {
-            ids << insert(table, {{ownerField, 7}, {nameField, name}});
+            ids << insert(table, {{ownerField, owner}, {nameField, name}});
             if (table == QLatin1String("DNS_Zonen"))
                 addNode(QStringLiteral("DNS_Zoneninfo:ZonenID=%1").arg(ids.last()), listKey, name);
         }

@@ -1,3 +1,4 @@
+#include <SchemaRelations.h>
 #include "frmMain.h"
 
 #include <ActiveTimer.h>
@@ -192,14 +193,19 @@ void frmMainGridTest::nodeClick_viewModeByKindAndRows()
     QFETCH(int, viewMode);
 
     TreeNode *node = m_form->tvMain->findNode(QStringLiteral("root"));
+    int owner = 0;
     if (table == QLatin1String("root")) {
         for (int i = 0; i < rows; ++i)
             insert(QStringLiteral("Kunden"), QStringLiteral("Kunde"), QStringLiteral("Kunde %1").arg(i));
     } else {
+        // Rows hang below owners that exist: one whose list is shown, another whose row stays out.
+        const QString ownerTable = Db::SchemaRelations::parentOf(table, field);
+        owner = insert(ownerTable, QString(), QVariant());
+        const int other = insert(ownerTable, QString(), QVariant());
         for (int i = 0; i < rows; ++i)
-            insert(table, field, 7);
-        insert(table, field, 8); // another owner's row stays out
-        node = addNode(table + QLatin1Char(':') + field + QStringLiteral("=7"));
+            insert(table, field, owner);
+        insert(table, field, other);
+        node = addNode(table + QLatin1Char(':') + field + QLatin1Char('=') + QString::number(owner));
     }
     select(node);
 
@@ -211,7 +217,7 @@ void frmMainGridTest::nodeClick_viewModeByKindAndRows()
     else
         QCOMPARE(GridRecordset.source(),
             QStringLiteral("Select * from [") + table.toLower() + QStringLiteral("] where [") + field
-                + QStringLiteral("] = 7"));
+                + QStringLiteral("] = ") + QString::number(owner));
     QVERIFY(node->isExpanded() || node->childCount() == 0);
 }
 
@@ -283,9 +289,11 @@ void frmMainGridTest::hiddeSystemFields_keysHiddenCaptionsAndFlags()
     QFETCH(QString, caption);
     QFETCH(QString, checkBox);
 
+    const int owner = insert(Db::SchemaRelations::parentOf(table, field), QString(), QVariant());
     for (int i = 0; i < rows; ++i)
-        insert(table, field, 3);
-    select(addNode(table + QLatin1Char(':') + field + QStringLiteral("=3"), QStringLiteral("C:"), image));
+        insert(table, field, owner);
+    select(addNode(table + QLatin1Char(':') + field + QLatin1Char('=') + QString::number(owner), QStringLiteral("C:"),
+                   image));
 
     GridView *grid = m_form->gridView;
     QCOMPARE(visibleColumns(grid), visible);
@@ -301,12 +309,14 @@ void frmMainGridTest::hiddeSystemFields_keysHiddenCaptionsAndFlags()
 
 void frmMainGridTest::layout_resizeSavedLaterAndAppliedToSameKind()
 {
+    const int one = insert(QStringLiteral("Kunden"), QStringLiteral("Kunde"), QStringLiteral("Adler GmbH"));
+    const int two = insert(QStringLiteral("Kunden"), QStringLiteral("Kunde"), QStringLiteral("Dorn OHG"));
     for (int i = 0; i < 2; ++i) {
-        insert(QStringLiteral("Server"), QStringLiteral("KundenID"), 3);
-        insert(QStringLiteral("Server"), QStringLiteral("KundenID"), 8);
+        insert(QStringLiteral("Server"), QStringLiteral("KundenID"), one);
+        insert(QStringLiteral("Server"), QStringLiteral("KundenID"), two);
     }
-    TreeNode *first = addNode(QStringLiteral("Server:KundenID=3"));
-    TreeNode *second = addNode(QStringLiteral("Server:KundenID=8"));
+    TreeNode *first = addNode(QStringLiteral("Server:KundenID=%1").arg(one));
+    TreeNode *second = addNode(QStringLiteral("Server:KundenID=%1").arg(two));
     GridView *grid = m_form->gridView;
     QSignalSpy ticks(m_form->tmrLayout, &ActiveTimer::OnTimer);
 
@@ -344,7 +354,8 @@ void frmMainGridTest::layout_resizeSavedLaterAndAppliedToSameKind()
 
 void frmMainGridTest::layout_cardViewSavesNothing()
 {
-    const int server = insert(QStringLiteral("Laufwerke"), QStringLiteral("ServerID"), 7);
+    const int server = insert(QStringLiteral("Laufwerke"), QStringLiteral("ServerID"),
+                              insert(QStringLiteral("Server"), QString(), QVariant()));
     TreeNode *node = addNode(QStringLiteral("Laufwerke:ID=%1").arg(server));
     select(node);
     QCOMPARE(m_form->gridView->viewMode(), GridView::ViewMode::Card);
@@ -356,9 +367,10 @@ void frmMainGridTest::layout_cardViewSavesNothing()
 
 void frmMainGridTest::layout_failedSaveIsReported()
 {
-    insert(QStringLiteral("Server"), QStringLiteral("KundenID"), 3);
-    insert(QStringLiteral("Server"), QStringLiteral("KundenID"), 3);
-    TreeNode *node = addNode(QStringLiteral("Server:KundenID=3"));
+    const int customer = insert(QStringLiteral("Kunden"), QStringLiteral("Kunde"), QStringLiteral("Adler GmbH"));
+    insert(QStringLiteral("Server"), QStringLiteral("KundenID"), customer);
+    insert(QStringLiteral("Server"), QStringLiteral("KundenID"), customer);
+    TreeNode *node = addNode(QStringLiteral("Server:KundenID=%1").arg(customer));
     select(node);
     QCOMPARE(m_form->gridView->viewMode(), GridView::ViewMode::Table);
     DbConnection.execute(QStringLiteral("Drop Table Grid"));
@@ -375,9 +387,10 @@ void frmMainGridTest::layout_failedSaveIsReported()
 
 void frmMainGridTest::layout_applyingOrRebindingStartsNoSave()
 {
-    insert(QStringLiteral("Server"), QStringLiteral("KundenID"), 3);
-    insert(QStringLiteral("Server"), QStringLiteral("KundenID"), 3);
-    TreeNode *node = addNode(QStringLiteral("Server:KundenID=3"));
+    const int customer = insert(QStringLiteral("Kunden"), QStringLiteral("Kunde"), QStringLiteral("Adler GmbH"));
+    insert(QStringLiteral("Server"), QStringLiteral("KundenID"), customer);
+    insert(QStringLiteral("Server"), QStringLiteral("KundenID"), customer);
+    TreeNode *node = addNode(QStringLiteral("Server:KundenID=%1").arg(customer));
     select(node);
     GridView *grid = m_form->gridView;
     grid->setColumnWidth(grid->columnIndex(QStringLiteral("Name")), 3000);
@@ -444,11 +457,11 @@ void frmMainGridTest::rowRules_followClickAndRowChange_data()
                                    << "btEditCustomer" << false << true << true;
     QTest::newRow("customer's own node") << "Kunden:ID=%1"
                                          << "btDeleteCustomer" << true << false << false;
-    QTest::newRow("BIOS folder") << "Bios:ServerID=5"
+    QTest::newRow("BIOS folder") << "Bios:ServerID=%2"
                                  << "btEditBios" << false << true << true;
-    QTest::newRow("DNS service's zones") << "DNS_Zonen:DNSID=5"
+    QTest::newRow("DNS service's zones") << "DNS_Zonen:DNSID=%3"
                                          << "btEditZone" << false << true << false;
-    QTest::newRow("software") << "Software:ServerID=5"
+    QTest::newRow("software") << "Software:ServerID=%2"
                               << "btDeleteSoftware" << false << true << true;
     QTest::newRow("empty properties") << "Eigenschaften:ServerID=9"
                                       << "btEditProperty" << false << false << false;
@@ -464,15 +477,20 @@ void frmMainGridTest::rowRules_followClickAndRowChange()
 
     const int customer = insert(QStringLiteral("Kunden"), QStringLiteral("Kunde"), QStringLiteral("A"));
     insert(QStringLiteral("Kunden"), QStringLiteral("Kunde"), QStringLiteral("B"));
+    const int server = insert(QStringLiteral("Server"), QStringLiteral("KundenID"), customer);
+    const int dns = insert(QStringLiteral("DNS"), QStringLiteral("ServerID"), server);
     for (const char *table : { "Bios", "Software" }) {
-        insert(QString::fromLatin1(table), QStringLiteral("ServerID"), 5);
-        insert(QString::fromLatin1(table), QStringLiteral("ServerID"), 5);
+        insert(QString::fromLatin1(table), QStringLiteral("ServerID"), server);
+        insert(QString::fromLatin1(table), QStringLiteral("ServerID"), server);
     }
-    insert(QStringLiteral("DNS_Zonen"), QStringLiteral("DNSID"), 5);
-    insert(QStringLiteral("DNS_Zonen"), QStringLiteral("DNSID"), 5);
+    insert(QStringLiteral("DNS_Zonen"), QStringLiteral("DNSID"), dns);
+    insert(QStringLiteral("DNS_Zonen"), QStringLiteral("DNSID"), dns);
     TreeNode *node = m_form->tvMain->findNode(QStringLiteral("root"));
     if (key != QLatin1String("root"))
-        node = addNode(key.contains(QLatin1String("%1")) ? key.arg(customer) : key);
+        node = addNode(QString(key)
+                           .replace(QLatin1String("%1"), QString::number(customer))
+                           .replace(QLatin1String("%2"), QString::number(server))
+                           .replace(QLatin1String("%3"), QString::number(dns)));
     BarTool *bar = m_form->abMain->tool(tool);
 
     select(node);

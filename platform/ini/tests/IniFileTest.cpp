@@ -181,7 +181,7 @@ void IniFileTest::utf16File_readAndWrittenInItsEncoding_data()
 void IniFileTest::utf16File_readAndWrittenInItsEncoding()
 {
     QFETCH(bool, littleEndian);
-    auto utf16 = [&](const QString &text) {
+    auto utf16 = [&](const QString &text) -> QByteArray {
         QStringEncoder encoder(littleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
         return QByteArray(littleEndian ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder.encode(text));
     };
