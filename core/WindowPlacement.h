@@ -10,7 +10,8 @@ namespace modGeneral {
  * window, its bounds in twips under name + "_Top", "_Left", "_Width", "_Height". A minimised
  * window stores nothing; a maximised one only its state, so its last normal bounds stay stored.
  * The twips count the screen's own pixels, so a placement keeps its part of the screen whatever the
- * desktop's scale.
+ * desktop's scale. A value the window still has as RestoreFormPosition gave it keeps its stored twips, so
+ * that a window the user left alone keeps its bounds across restarts at other scales.
  */
 void SaveFormPosition(QWidget *Frm);
 
