@@ -268,6 +268,19 @@ void RestoreFormPosition(QWidget *Frm)
     Frm->setWindowState(states);
 }
 
+void CoverForm(QWidget *Frm, const QWidget *Other)
+{
+    if (!Frm || !Other)
+        return;
+    const QRect other = Other->frameGeometry();
+    // Before it is first shown a window has not taken its natural size yet.
+    const QSize natural = Frm->testAttribute(Qt::WA_Resized) ? Frm->size() : Frm->sizeHint();
+    QRect bounds(QPoint(), natural.expandedTo(Frm->minimumSize()).expandedTo(other.size()));
+    bounds.moveCenter(other.center());
+    // The inside covers the other window; the frame comes around it.
+    Frm->setGeometry(bounds);
+}
+
 void CenterForm(QWidget *Frm)
 {
     if (!Frm)

@@ -22,6 +22,12 @@ void SaveFormPosition(QWidget *Frm);
  */
 void RestoreFormPosition(QWidget *Frm);
 
+/**
+ * Places a window not shown yet over another one: at least as large as the other window's frame and
+ * centred on it, so that nothing of the other window shows beside it.
+ */
+void CoverForm(QWidget *Frm, const QWidget *Other);
+
 /** Centres the window on its screen (the whole screen, not the work area). */
 void CenterForm(QWidget *Frm);
 
