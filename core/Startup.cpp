@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "GuardedApplication.h"
 #include "SettingsAccess.h"
+#include "WindowPlacement.h"
 #include "frmOption.h"
 #include "frmSplash.h"
 #include "qvWinSock.h"
@@ -200,6 +201,9 @@ void ShowOptionsDialog()
     }
     frmOption dialog;
     SetFormTopmost(&dialog);
+    // The splash stays up behind the dialog, wholly covered by it.
+    if (s_splash && s_splash->isVisible())
+        CoverForm(&dialog, s_splash);
     dialog.exec();
 }
 

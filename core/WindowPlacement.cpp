@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <optional>
 
 namespace modGeneral {
 
@@ -42,6 +43,16 @@ int windowStateOf(const QWidget *Frm)
 double placementTwipsPerPixel(const QWidget *Frm, double twipsPerPixel)
 {
     return twipsPerPixel * screenPixelRatio(Frm);
+}
+
+/** The bounds a restore gave the window (after fitting), with the scale they were converted at. */
+const char *const restoredBoundsProperty = "tabuloRestoredBounds";
+const char *const restoredRatioProperty = "tabuloRestoredRatio";
+
+void rememberRestoredBounds(QWidget *Frm)
+{
+    Frm->setProperty(restoredBoundsProperty, QRect(Frm->pos(), Frm->size()));
+    Frm->setProperty(restoredRatioProperty, screenPixelRatio(Frm));
 }
 
 /** The frame the window manager draws around the window; none before the window is first shown. */
@@ -93,6 +104,8 @@ protected:
                 window->resize(fitted.size());
             if (fitted.topLeft() != bounds.topLeft())
                 window->move(fitted.topLeft());
+            if (window->property(restoredBoundsProperty).isValid())
+                rememberRestoredBounds(window);
         }, Qt::QueuedConnection);
         return false;
     }
@@ -101,6 +114,24 @@ protected:
 QString twipsText(int pixels, double twipsPerPixel)
 {
     return QString::number(std::lround(pixels * twipsPerPixel));
+}
+
+/**
+ * Stores a value in twips. A value the window still has as restored keeps its stored twips: at another
+ * scale a stored count of the screen's pixels may not be a whole number of the window's, and the fit onto
+ * the screen rounds the frame; storing the restored value again would move or shrink the window a little
+ * with each start. Only what the user changed is stored anew.
+ */
+void saveTwips(const QString &key, int pixels, std::optional<int> restored, double twipsPerPixel)
+{
+    if (restored && *restored == pixels) {
+        const QString text = GetSettingValue(key, QString()).trimmed();
+        bool ok = false;
+        const double twips = text.toDouble(&ok);
+        if (ok && std::isfinite(twips) && std::abs(twips) <= 1e9)
+            return;
+    }
+    SaveSettingValue(key, twipsText(pixels, twipsPerPixel));
 }
 
 /** A stored number in pixels, or nothing when the value is missing or not a number. */
@@ -167,11 +198,19 @@ void SaveFormPosition(QWidget *Frm)
         return;
     const double tx = placementTwipsPerPixel(Frm, twipsPerPixelX(Frm));
     const double ty = placementTwipsPerPixel(Frm, twipsPerPixelY(Frm));
+    // What the window still has of its restored bounds, at the scale they were restored at.
+    std::optional<QRect> restored;
+    const QVariant restoredBounds = Frm->property(restoredBoundsProperty);
+    if (restoredBounds.isValid() && Frm->property(restoredRatioProperty).toDouble() == screenPixelRatio(Frm))
+        restored = restoredBounds.toRect();
+    const auto part = [&restored](int (QRect::*get)() const) -> std::optional<int> {
+        return restored ? std::optional<int>(((*restored).*get)()) : std::nullopt;
+    };
     // The position is the window's outer corner, the size its inside, so restoring gives the same window.
-    SaveSettingValue(name + QStringLiteral("_Top"), twipsText(Frm->y(), ty));
-    SaveSettingValue(name + QStringLiteral("_Left"), twipsText(Frm->x(), tx));
-    SaveSettingValue(name + QStringLiteral("_Width"), twipsText(Frm->width(), tx));
-    SaveSettingValue(name + QStringLiteral("_Height"), twipsText(Frm->height(), ty));
+    saveTwips(name + QStringLiteral("_Top"), Frm->y(), part(&QRect::y), ty);
+    saveTwips(name + QStringLiteral("_Left"), Frm->x(), part(&QRect::x), tx);
+    saveTwips(name + QStringLiteral("_Width"), Frm->width(), part(&QRect::width), tx);
+    saveTwips(name + QStringLiteral("_Height"), Frm->height(), part(&QRect::height), ty);
 }
 
 void RestoreFormPosition(QWidget *Frm)
@@ -206,10 +245,12 @@ void RestoreFormPosition(QWidget *Frm)
         position = fitted.topLeft();
     }
     Frm->resize(size);
-    if (screen)
+    if (screen) {
         Frm->move(position);
-    else
+        rememberRestoredBounds(Frm);
+    } else {
         CenterForm(Frm);
+    }
     // A window not shown yet has no frame: once the window manager has put one around it, the whole
     // window is fitted onto the screen again.
     if (!Frm->isVisible() && Frm->isWindow())
@@ -225,6 +266,19 @@ void RestoreFormPosition(QWidget *Frm)
     else if (state == stateMinimised)
         states |= Qt::WindowMinimized;
     Frm->setWindowState(states);
+}
+
+void CoverForm(QWidget *Frm, const QWidget *Other)
+{
+    if (!Frm || !Other)
+        return;
+    const QRect other = Other->frameGeometry();
+    // Before it is first shown a window has not taken its natural size yet.
+    const QSize natural = Frm->testAttribute(Qt::WA_Resized) ? Frm->size() : Frm->sizeHint();
+    QRect bounds(QPoint(), natural.expandedTo(Frm->minimumSize()).expandedTo(other.size()));
+    bounds.moveCenter(other.center());
+    // The inside covers the other window; the frame comes around it.
+    Frm->setGeometry(bounds);
 }
 
 void CenterForm(QWidget *Frm)

@@ -10,7 +10,8 @@ namespace modGeneral {
  * window, its bounds in twips under name + "_Top", "_Left", "_Width", "_Height". A minimised
  * window stores nothing; a maximised one only its state, so its last normal bounds stay stored.
  * The twips count the screen's own pixels, so a placement keeps its part of the screen whatever the
- * desktop's scale.
+ * desktop's scale. A value the window still has as RestoreFormPosition gave it keeps its stored twips, so
+ * that a window the user left alone keeps its bounds across restarts at other scales.
  */
 void SaveFormPosition(QWidget *Frm);
 
@@ -20,6 +21,12 @@ void SaveFormPosition(QWidget *Frm);
  * not shown yet is fitted again once the window manager has framed it.
  */
 void RestoreFormPosition(QWidget *Frm);
+
+/**
+ * Places a window not shown yet over another one: at least as large as the other window's frame and
+ * centred on it, so that nothing of the other window shows beside it.
+ */
+void CoverForm(QWidget *Frm, const QWidget *Other);
 
 /** Centres the window on its screen (the whole screen, not the work area). */
 void CenterForm(QWidget *Frm);

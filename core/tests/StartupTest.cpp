@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QApplication>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void cleanup();
 
     void firstStart_requestsOptionsDialogBeforeAnything();
+    void firstStart_optionsDialogCoversTheSplash();
     void firstStart_oneConfirmationOpensLocalDatabase();
     void localServer_createsDatabaseAndShowsMainWindow();
     void refusedLogin_showsLoginFailureTwiceAndEnds_data();
@@ -119,6 +122,44 @@ void StartupTest::firstStart_requestsOptionsDialogBeforeAnything()
     // Recorded although the program ends.
     QCOMPARE(installedRecord(QStringLiteral("Path")), QCoreApplication::applicationDirPath());
     QCOMPARE(installedRecord(QStringLiteral("Version")), QStringLiteral("1.01.0090"));
+}
+
+void StartupTest::firstStart_optionsDialogCoversTheSplash()
+{
+    ScriptedPrompts prompts;
+    // The options dialog the start-up itself opens, looked at once it is up and then closed.
+    setOptionsDialogRunner(nullptr);
+    QRect dialogFrame;
+    QRect splashFrame;
+    bool splashShown = false;
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<frmOption *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        look.stop();
+        splashShown = splashForm() && splashForm()->isVisible();
+        if (splashShown)
+            splashFrame = splashForm()->frameGeometry();
+        dialogFrame = dialog->frameGeometry();
+        dialog->reject();
+    });
+    look.start();
+    setMainWindowFactory([] { return new FakeMainWindow; });
+
+    QVERIFY(!Main(commandLine()));
+
+    QVERIFY(splashShown);
+    QVERIFY(!splashFrame.isEmpty());
+    // No strip of the splash shows beside the dialog, whichever of the two is wider.
+    const auto text = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QVERIFY2(dialogFrame.contains(splashFrame),
+             qPrintable(QStringLiteral("dialog %1, splash %2").arg(text(dialogFrame), text(splashFrame))));
+    const QPoint offset = dialogFrame.center() - splashFrame.center();
+    QVERIFY2(offset.manhattanLength() <= 30, qPrintable(text(dialogFrame)));
 }
 
 void StartupTest::firstStart_oneConfirmationOpensLocalDatabase()

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cmath>
+
 using namespace modGeneral;
 
 namespace {
@@ -47,6 +49,9 @@ private Q_SLOTS:
     void restore_keepsThePartOfTheScreen();
     void restore_wholeWindowWithItsFrameOnTheScreen_data();
     void restore_wholeWindowWithItsFrameOnTheScreen();
+    void restarts_keepTheStoredBounds_data();
+    void restarts_keepTheStoredBounds();
+    void restarts_storeWhatTheUserChanged();
 };
 
 void WindowPlacementScaleTest::initTestCase()
@@ -123,6 +128,51 @@ void WindowPlacementScaleTest::restore_wholeWindowWithItsFrameOnTheScreen()
                                              .arg(window.frameGeometry().width())
                                              .arg(window.frameGeometry().height())),
                               5000);
+}
+
+void WindowPlacementScaleTest::restarts_keepTheStoredBounds_data()
+{
+    QTest::addColumn<QStringList>("twips"); // as stored at scale 1
+    // Odd counts of the screen's pixels are half pixels of the window here.
+    QTest::newRow("odd screen pixels") << QStringList { "2265", "4515", "6015", "4515" };
+    // Filling the screen at scale 1: here the frame, rounded to whole pixels of the window, is fitted in.
+    QTest::newRow("filling the screen") << QStringList { "0", "0", "11970", "11625" };
+    QTest::newRow("even screen pixels") << QStringList { "1500", "3000", "6000", "4500" };
+}
+
+void WindowPlacementScaleTest::restarts_keepTheStoredBounds()
+{
+    QFETCH(QStringList, twips);
+    storeBounds(twips);
+    // Each start restores, shows and, on closing, saves the window the user left alone: back at scale 1
+    // it must have the bounds it had there, however often it was opened at this scale.
+    for (int start = 0; start < 3; ++start) {
+        QWidget window;
+        window.setObjectName(form);
+        RestoreFormPosition(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), 5000);
+        // The fit once framed comes queued.
+        QCoreApplication::processEvents();
+        SaveFormPosition(&window);
+        QCOMPARE(storedBounds(), twips);
+    }
+}
+
+void WindowPlacementScaleTest::restarts_storeWhatTheUserChanged()
+{
+    storeBounds({ "2265", "4515", "6015", "4515" });
+    QWidget window;
+    window.setObjectName(form);
+    RestoreFormPosition(&window);
+    // The user makes the window wider and moves it down; its left edge and height stay as restored.
+    window.resize(window.width() + 20, window.height());
+    window.move(window.x(), window.y() + 10);
+    SaveFormPosition(&window);
+    const int top = std::lround(2265 / 30.0) + 10;
+    const int width = std::lround(6015 / 30.0) + 20;
+    QCOMPARE(storedBounds(), QStringList({ QString::number(top * 30), "4515", QString::number(width * 30), "4515" }));
 }
 
 int main(int argc, char *argv[])
