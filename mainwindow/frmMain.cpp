@@ -164,6 +164,8 @@ void frmMain::Form_Load()
     }
     // The stored position counts the screen's pixels, as the window's placement does.
     const QString groupsLeft = GetSettingValue(QStringLiteral("GroupsLeft"), QString());
+    m_storedGroupsLeft = groupsLeft;
+    m_splitterMoved = false;
     setSplitterHandleLeft(groupsLeft.isEmpty() ? 2500.0 : Legacy::val(groupsLeft) / screenPixelRatio(this));
     if (TreeNode *root = tvMain->findNode(QStringLiteral("root"))) {
         tvMain_NodeClick(root);
@@ -202,8 +204,11 @@ void frmMain::Form_QueryUnload()
 {
     IsExiting = true;
     SaveFormPosition(this);
-    SaveSettingValue(QStringLiteral("GroupsLeft"),
-                     QString::number(std::lround(m_layout.handleLeft * screenPixelRatio(this))));
+    if (m_splitterMoved)
+        SaveSettingValue(QStringLiteral("GroupsLeft"),
+                         QString::number(std::lround(m_layout.handleLeft * screenPixelRatio(this))));
+    else if (!m_storedGroupsLeft.isEmpty())
+        SaveSettingValue(QStringLiteral("GroupsLeft"), m_storedGroupsLeft);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
@@ -308,6 +313,7 @@ void frmMain::imgSplitter_MouseUp()
     ResizeControls(x);
     picSplitter->hide();
     SplitterMoving = false;
+    m_splitterMoved = true;
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)

@@ -195,6 +195,10 @@ private:
     QString m_queueHead;
     bool m_filling = false;
     ControlLayout m_layout;
+    // The splitter as stored and whether the user has moved it since: an unmoved splitter keeps the stored
+    // value, so starts at other scales do not wander it (the window's placement follows the same rule).
+    QString m_storedGroupsLeft;
+    bool m_splitterMoved = false;
     bool m_closing = false;
     /** The node whose rows the grid lists (empty while it lists none), and the table and id of the record
      *  chosen in them. */

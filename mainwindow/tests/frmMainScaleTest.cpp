@@ -1,3 +1,4 @@
+#include <cmath>
 #include "frmMain.h"
 
 #include <Globals.h>
@@ -60,11 +61,21 @@ private slots:
         auto window = std::make_unique<frmMain>();
         window->Form_Load();
         QCOMPARE(window->currentLayout().handleLeft, handle);
-        // Closing at 2x stores the screen's twips again: back at 1x the tree has the same width as before.
+        // Closing at 2x with the splitter where it was keeps what is stored (nothing on a first start): back at
+        // 1x the tree has the same width as before.
         window->Form_QueryUnload();
         IsExiting = false;
-        QCOMPARE(GetSettingValue(QStringLiteral("GroupsLeft"), QString()),
-                 stored.isEmpty() ? QStringLiteral("5000") : stored);
+        QCOMPARE(GetSettingValue(QStringLiteral("GroupsLeft"), QString()), stored);
+        // Moved by the user at 2x, the handle is stored in the screen's twips.
+        window = std::make_unique<frmMain>();
+        window->Form_Load();
+        window->imgSplitter_MouseDown();
+        window->imgSplitter_MouseMove(7000 - window->currentLayout().handleLeft);
+        window->imgSplitter_MouseUp();
+        const double moved = window->currentLayout().handleLeft;
+        window->Form_QueryUnload();
+        IsExiting = false;
+        QCOMPARE(GetSettingValue(QStringLiteral("GroupsLeft"), QString()), QString::number(std::lround(moved * 2)));
     }
 
 private:
