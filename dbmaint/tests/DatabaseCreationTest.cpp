@@ -2,6 +2,7 @@
 
 #include <IniFile.h>
 #include <PlatformFolders.h>
+#include <SmallDisk.h>
 #include <TestDatabase.h>
 #include <db/Connection.h>
 #include <db/DbError.h>
@@ -20,6 +21,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,12 +180,12 @@ private Q_SLOTS:
         QVERIFY2(db.isReady(), qPrintable(db.errorText()));
         QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
         QString folder = db.server();
-        QTemporaryDir mountPoint;
+        std::optional<SmallDisk> small;
         if (!disk.isEmpty()) {
-            if (QProcess::execute(QStringLiteral("mount"), { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                    QStringLiteral("size=") + disk, QStringLiteral("tmpfs"), mountPoint.path() }) != 0)
+            small.emplace(disk);
+            if (!small->isMounted())
                 QSKIP("needs the rights to mount a small file system");
-            folder = mountPoint.path();
+            folder = small->path();
         }
         QProcess helper;
         QStringList arguments { folder, db.databaseName(), db.user(), db.password() };
@@ -194,8 +196,6 @@ private Q_SLOTS:
         const QString output = QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
         const QString events = QString::fromUtf8(helper.readAllStandardError());
         QStringList left = QDir(folder).entryList({ QStringLiteral("*.sqlite*") }, QDir::Files | QDir::Hidden);
-        if (!disk.isEmpty())
-            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), mountPoint.path() });
 
         // Never "-40": there is no statement 0. What failed is the creation as a whole, or one statement.
         QVERIFY2(output == QStringLiteral("-3") || (output.startsWith(QStringLiteral("-4")) && output != QStringLiteral("-40")),

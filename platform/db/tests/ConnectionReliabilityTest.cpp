@@ -337,34 +337,6 @@ void ConnectionReliabilityTest::postgres_errorsAreToldInGermanWithTheEnginesCaus
 
 namespace {
 
-/** A small file system of its own, mounted while the object lives (needs the rights to mount). */
-class SmallDisk
-{
-public:
-    explicit SmallDisk(const QString &size)
-    {
-        m_mounted = m_dir.isValid()
-            && QProcess::execute(QStringLiteral("mount"), { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                           QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_dir.path() })
-                == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), m_dir.path() });
-    }
-    bool isMounted() const { return m_mounted; }
-    QString path() const { return m_dir.path(); }
-    bool makeReadOnly() const
-    {
-        return QProcess::execute(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,ro"), m_dir.path() }) == 0;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-};
-
 /** A database "Tabulo" with one customer in folder, made and closed. */
 void makeDatabase(const QString &folder)
 {
@@ -570,3 +542,4 @@ void ConnectionReliabilityTest::sqlite_readOnlyDisk_withUnreadableLog_isRefused(
 
 QTEST_GUILESS_MAIN(ConnectionReliabilityTest)
 #include "ConnectionReliabilityTest.moc"
+#include "SmallDisk.h"

@@ -1,5 +1,6 @@
 #include <FtpTestServer.h>
 #include <InstalledPrograms.h>
+#include <SmallDisk.h>
 #include <cDownLoad.h>
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -100,15 +100,10 @@ void cDownLoadTest::init()
 void cDownLoadTest::processLumvex_fullDiskIsNamed()
 {
     // A download folder on a disk of one megabyte: the three-megabyte file does not fit.
-    QTemporaryDir dir;
-    const QString disk = dir.filePath(QStringLiteral("klein"));
-    QVERIFY(QDir().mkpath(disk));
-    if (QProcess::execute(QStringLiteral("mount"),
-            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=1m"),
-                QStringLiteral("tmpfs"), disk })
-        != 0)
+    const SmallDisk small(QStringLiteral("1m"));
+    if (!small.isMounted())
         QSKIP("needs the rights to mount a small file system");
-    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), disk }); });
+    const QString disk = small.path();
     cDownLoad downLoad;
     QVERIFY(downLoad.Connect());
     QString local = disk;
