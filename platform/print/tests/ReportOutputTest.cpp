@@ -4,6 +4,8 @@
 #include "ScriptedPrompts.h"
 #include "WriteFailure.h"
 
+#include <SmallDisk.h>
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -485,4 +487,3 @@ void ReportOutputTest::preview_navigatesZoomsAndPrints()
 
 QTEST_MAIN(ReportOutputTest)
 #include "ReportOutputTest.moc"
-#include "SmallDisk.h"
