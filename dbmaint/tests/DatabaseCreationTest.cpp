@@ -20,7 +20,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
+#include <vector>
 #include <optional>
 
 #include <sys/stat.h>
@@ -313,6 +316,48 @@ private Q_SLOTS:
         // The database exists: the start removes them all the same, since no build runs now.
         QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
         const QString suffix = engine == QLatin1String("sqlite") ? QStringLiteral(".sqlite") : QString();
+        QCOMPARE(databasesLike(db), QStringList { db.databaseName() + suffix });
+    }
+
+    void concurrentFirstStarts_allOpenTheOneDatabase_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void concurrentFirstStarts_allOpenTheOneDatabase()
+    {
+        // Colleagues start the program on a new database at the same moment: each builds a copy, one takes
+        // the name, and the others drop theirs and open that one.
+        QFETCH(QString, engine);
+        TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int n = 0; n < 6; ++n) {
+            starts.push_back(std::make_unique<QProcess>());
+            starts.back()->start(QStringLiteral(TABULO_CREATE_HELPER),
+                { db.server(), db.databaseName(), db.user(), db.password() });
+        }
+        const QString suffix = engine == QLatin1String("sqlite") ? QStringLiteral(".sqlite") : QString();
+        qsizetype buildsAtOnce = 0;
+        QDeadlineTimer deadline(180000);
+        for (;;) {
+            // A process's end is noticed while it is waited for.
+            const auto running = std::find_if(starts.begin(), starts.end(),
+                [](const auto &start) { return start->state() != QProcess::NotRunning; });
+            if (running == starts.end() || deadline.hasExpired())
+                break;
+            QStringList builds = databasesLike(db);
+            builds.removeAll(db.databaseName() + suffix);
+            buildsAtOnce = qMax(buildsAtOnce, builds.size());
+            (*running)->waitForFinished(10);
+        }
+        for (const auto &start : starts) {
+            QVERIFY(start->state() == QProcess::NotRunning || start->waitForFinished(60000));
+            const QString result = QString::fromUtf8(start->readAllStandardOutput()).trimmed();
+            QVERIFY2(result == QLatin1String("1"), qPrintable(result + QLatin1Char(' ') + QString::fromUtf8(start->readAllStandardError())));
+        }
+        QVERIFY2(buildsAtOnce >= 2, "the starts never built at the same time");
         QCOMPARE(databasesLike(db), QStringList { db.databaseName() + suffix });
     }
 
