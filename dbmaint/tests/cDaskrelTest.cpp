@@ -83,6 +83,9 @@ private Q_SLOTS:
     void databaseExist_scriptWithoutCount_writesCountBack_data() { addEngines(); }
     void databaseExist_scriptWithoutCount_writesCountBack();
     void databaseExist_unreadableCatalog_isNeverTakenForExisting();
+    void databaseExist_buildLockNotHeld_isToldAndBuildsNothing_data() { addEngines(); }
+    void databaseExist_buildLockNotHeld_isToldAndBuildsNothing();
+    void databaseExist_noHomeFolder_namesIt();
 
     void updateDatabase_failedStatement_resumesOnSecondRun_data() { addEngines(); }
     void updateDatabase_failedStatement_resumesOnSecondRun();
@@ -326,6 +329,70 @@ void cDaskrelTest::databaseExist_unreadableCatalog_isNeverTakenForExisting()
     QVERIFY2(raised.at(0).comment.startsWith(QStringLiteral("CheckDatabase:")), qPrintable(raised.at(0).comment));
     QVERIFY(!raised.at(0).description.isEmpty());
     QVERIFY(!databaseExists(db, db.databaseName()));
+}
+
+void cDaskrelTest::databaseExist_buildLockNotHeld_isToldAndBuildsNothing()
+{
+    // Without the lock a colleague's start could remove the build half-made: no build goes on without it.
+    QFETCH(QString, engine);
+    TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
+    QString user = db.user();
+    QString password = db.password();
+    if (engine == QLatin1String("postgres")) {
+        // A login allowed one session: the lock needs a second one beside the build's.
+        user = QStringLiteral("daskrel_single_%1").arg(QCoreApplication::applicationPid());
+        password = QStringLiteral("single");
+        runOnPostgres(db, { QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB CONNECTION LIMIT 1 PASSWORD 'single'").arg(user) },
+            { QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(db.databaseName()),
+                QStringLiteral("DROP ROLE IF EXISTS %1").arg(user) });
+        if (QTest::currentTestFailed())
+            return;
+    } else {
+        // A lock file that cannot be opened: it points nowhere.
+        QVERIFY(QFile::link(QDir(m_folder->path()).filePath(QStringLiteral("fehlt/fehlt")),
+            QDir(db.server()).filePath(QStringLiteral(".") + db.databaseName() + QStringLiteral("~neu.lock"))));
+    }
+
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), user, password), cDaskrel::CreateDatabaseFailed);
+
+    const QList<Event> raised = events(spy);
+    QCOMPARE(raised.size(), 1);
+    QCOMPARE(raised.at(0).comment,
+        QStringLiteral("CreateDatabase: Datenbank ") + db.databaseName() + QStringLiteral(" konnte nicht erstellt werden"));
+    QVERIFY2(raised.at(0).description.startsWith(QStringLiteral("Die Sperre für den Aufbau der Datenbank \"%1\" kann "
+                                                                "nicht gesetzt werden: ").arg(db.databaseName())),
+        qPrintable(raised.at(0).description));
+    const QStringList databases = master(db).databaseNames();
+    for (const QString &name : databases)
+        QVERIFY2(!name.contains(db.databaseName()), qPrintable(name));
+}
+
+void cDaskrelTest::databaseExist_noHomeFolder_namesIt()
+{
+    // A session without HOME (a service, a cron job) has no per-user data folder for "(lokal)".
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray base = qgetenv("TABULO_BASE_DIR");
+    const QByteArray data = qgetenv("XDG_DATA_HOME");
+    qunsetenv("HOME");
+    qunsetenv("TABULO_BASE_DIR");
+    qunsetenv("XDG_DATA_HOME");
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    const qint32 result = daskrel.DatabaseExist(QStringLiteral("(lokal)"), QStringLiteral("Tabulo"), QString(), QString());
+    qputenv("HOME", home);
+    qputenv("TABULO_BASE_DIR", base);
+    qputenv("XDG_DATA_HOME", data);
+
+    QCOMPARE(result, cDaskrel::ConnectionFailed);
+    const QList<Event> raised = events(spy);
+    QCOMPARE(raised.size(), 1);
+    QCOMPARE(raised.at(0).comment,
+        QStringLiteral("OpenConnection: Verbindeung zu Server (lokal) konnte nciht hergestellt werden"));
+    QVERIFY2(raised.at(0).description.contains(QStringLiteral("HOME")), qPrintable(raised.at(0).description));
 }
 
 void cDaskrelTest::updateDatabase_failedStatement_resumesOnSecondRun()

@@ -697,8 +697,16 @@ void Connection::open(const QString &server, const QString &database, const QStr
         p->folder = sqliteFolder(server);
         if (p->folder.isEmpty() || !QFileInfo(p->folder).isDir()) {
             p->connectionName.clear();
+            QString why;
+#ifdef TABULO_HAVE_FOLDERS
+            // The per-user folder cannot be had (no HOME, say): the user is told why.
+            if (p->folder.isEmpty())
+                why = PlatformFolders::lastError();
+#endif
             throw DbError(DbError::ConnectionFailed,
-                          QStringLiteral("Der Datenbankordner \"%1\" existiert nicht.").arg(server));
+                          why.isEmpty() ? QStringLiteral("Der Datenbankordner \"%1\" existiert nicht.").arg(server)
+                                        : QStringLiteral("Der Datenbankordner \"%1\" kann nicht verwendet werden: %2.")
+                                              .arg(server, why));
         }
         // Only the per-user folder is the user's alone; a folder named as server may be shared on purpose.
         const bool ownFolder = isOwnFolder(server);
