@@ -38,8 +38,8 @@ QString systemError(int error)
 bool BuildLock::holdForBuild(const QString &server, const QString &database, const QString &user,
     const QString &password, QString *why, int *number)
 {
-    const QString notHeld = QStringLiteral("Die Sperre für den Aufbau der Datenbank \"%1\" kann nicht gesetzt werden: ")
-                                .arg(database);
+    const QString notHeld
+        = QStringLiteral("Die Sperre für den Aufbau der Datenbank \"%1\" kann nicht gesetzt werden: ").arg(database);
     const QString folder = Db::Connection::sqliteFolder(server);
     if (!folder.isEmpty()) {
         m_file = openFile(folder, server, database, false);
@@ -163,7 +163,7 @@ int BuildLock::openFile(const QString &folder, const QString &server, const QStr
 
 bool BuildLock::lockFile(short type)
 {
-    struct flock lock {};
+    struct flock lock = {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET; // the whole file
     return ::fcntl(m_file, F_OFD_SETLK, &lock) == 0;

@@ -39,7 +39,8 @@ void ScriptJournal::load(const QStringList &statements)
     if (!tableExists())
         return;
     QSqlQuery rows(m_connection.sqlDatabase());
-    const QString select = QStringLiteral("SELECT \"Nummer\", \"Pruefsumme\" FROM \"%1\" WHERE \"Skript\" = ?").arg(tableName());
+    const QString select
+        = QStringLiteral("SELECT \"Nummer\", \"Pruefsumme\" FROM \"%1\" WHERE \"Skript\" = ?").arg(tableName());
     rows.prepare(select);
     rows.addBindValue(m_script);
     exec(rows, select);
@@ -126,8 +127,8 @@ void ScriptJournal::createTable()
 void ScriptJournal::record(qint64 n, const QString &statement)
 {
     QSqlQuery insert(m_connection.sqlDatabase());
-    const QString text
-        = QStringLiteral("INSERT INTO \"%1\" (\"Skript\", \"Nummer\", \"Pruefsumme\") VALUES (?, ?, ?)").arg(tableName());
+    const QString text = QStringLiteral("INSERT INTO \"%1\" (\"Skript\", \"Nummer\", \"Pruefsumme\") VALUES (?, ?, ?)")
+                             .arg(tableName());
     insert.prepare(text);
     insert.addBindValue(m_script);
     insert.addBindValue(n);

@@ -14,13 +14,13 @@
 #include <db/Recordset.h>
 #include <db/SqlDialect.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QUuid>
 
 #include <dlfcn.h>
@@ -122,7 +122,7 @@ void fileOnly(const Db::Connection &connection)
         return;
     const QString cause = journal.lastError().databaseText().trimmed();
     const QString folder = Db::Connection::sqliteFolder(connection.server());
-    struct statvfs disk {};
+    struct statvfs disk = {};
     const bool full = ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0
         && quint64(disk.f_bavail) * disk.f_frsize < 1024 * 1024;
     throw Db::DbError(Db::DbError::StatementFailed,
@@ -268,8 +268,9 @@ void cDaskrel::Private::removeStaleBuilds(const QString &database) noexcept
         const QString folder = Db::Connection::sqliteFolder(server);
         QStringList builds;
         if (!folder.isEmpty()) {
-            const QStringList files = QDir(folder).entryList({ QStringLiteral(".") + database + stagingMark + QLatin1Char('*') },
-                QDir::Files | QDir::Hidden | QDir::System);
+            const QStringList files
+                = QDir(folder).entryList({ QStringLiteral(".") + database + stagingMark + QLatin1Char('*') },
+                    QDir::Files | QDir::Hidden | QDir::System);
             for (const QString &file : files)
                 builds.append(QDir(folder).filePath(file));
         } else {
@@ -354,14 +355,14 @@ qint32 cDaskrel::Private::buildDatabase(const QString &database)
                 // The file must hold everything before it is renamed: no write-ahead log beside it.
                 if (connection.engine() == Db::Engine::Sqlite)
                     fileOnly(connection);
-            }
-            else
+            } else
                 connection.rollbackTransaction();
         } catch (const Db::DbError &error) {
             // Beginning or committing the transaction, or writing the log into the file (a full disk): no
             // statement of the script failed, the database as a whole could not be made.
             raise(error.number(), error.description(),
-                QStringLiteral("CreateDatabase: Datenbank ") + database + QStringLiteral(" konnte nicht erstellt werden"),
+                QStringLiteral("CreateDatabase: Datenbank ") + database
+                    + QStringLiteral(" konnte nicht erstellt werden"),
                 error.statement());
             result = CreateDatabaseFailed;
         }

@@ -77,8 +77,8 @@ int main(int argc, char *argv[])
     cDaskrel daskrel;
     QObject::connect(&daskrel, &cDaskrel::daskrelError,
         [](int, const QString &description, const QString &comment, const QString &sql) {
-            std::fprintf(stderr, "%s: %s [%s]\n", qUtf8Printable(comment), qUtf8Printable(description),
-                qUtf8Printable(sql));
+            std::fprintf(
+                stderr, "%s: %s [%s]\n", qUtf8Printable(comment), qUtf8Printable(description), qUtf8Printable(sql));
         });
     const qint32 result = daskrel.DatabaseExist(args.at(1), args.at(2), args.at(3), args.at(4));
     std::printf("%d\n", result);

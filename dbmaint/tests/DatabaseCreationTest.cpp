@@ -23,8 +23,8 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,7 +159,8 @@ public:
         environment.insert(QStringLiteral("TABULO_BASE_DIR"), m_base.path());
         environment.insert(QStringLiteral("TABULO_HOLD_BUILD"), QStringLiteral("1"));
         m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(TABULO_CREATE_HELPER), { db.server(), db.databaseName(), db.user(), db.password() });
+        m_process.start(
+            QStringLiteral(TABULO_CREATE_HELPER), { db.server(), db.databaseName(), db.user(), db.password() });
     }
     ~OtherStart()
     {
@@ -221,7 +222,11 @@ class DatabaseCreationTest : public QObject
 private Q_SLOTS:
     void cleanup() { QFile::remove(tableScriptPath()); }
 
-    void failingStatement_leavesNothing_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void failingStatement_leavesNothing_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void failingStatement_leavesNothing()
     {
         QFETCH(QString, engine);
@@ -284,7 +289,8 @@ private Q_SLOTS:
         QStringList left = QDir(folder).entryList({ QStringLiteral("*.sqlite*") }, QDir::Files | QDir::Hidden);
 
         // Never "-40": there is no statement 0. What failed is the creation as a whole, or one statement.
-        QVERIFY2(output == QStringLiteral("-3") || (output.startsWith(QStringLiteral("-4")) && output != QStringLiteral("-40")),
+        QVERIFY2(output == QStringLiteral("-3")
+                || (output.startsWith(QStringLiteral("-4")) && output != QStringLiteral("-40")),
             qPrintable(output + QLatin1Char(' ') + events));
         if (!disk.isEmpty()) {
             QCOMPARE(output, QStringLiteral("-3"));
@@ -294,7 +300,7 @@ private Q_SLOTS:
             QVERIFY2(events.contains(QStringLiteral("voll")), qPrintable(events));
         } else {
             QVERIFY2(events.contains(QStringLiteral("Der Datenträger oder die Datenbank ist voll."))
-                         || events.contains(QStringLiteral("Beim Lesen oder Schreiben der Datenbankdatei")),
+                    || events.contains(QStringLiteral("Beim Lesen oder Schreiben der Datenbankdatei")),
                 qPrintable(events));
         }
         QCOMPARE(left, QStringList());
@@ -321,7 +327,8 @@ private Q_SLOTS:
 
         cDaskrel daskrel;
         QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), cDaskrel::ScriptInvalid);
+        QCOMPARE(
+            daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), cDaskrel::ScriptInvalid);
 
         QCOMPARE(spy.size(), 1);
         QVERIFY2(spy.at(0).at(1).toString().contains(count), qPrintable(spy.at(0).at(1).toString()));
@@ -347,7 +354,11 @@ private Q_SLOTS:
         QFile::remove(file);
     }
 
-    void shortScript_isRefusedBeforeTheRename_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void shortScript_isRefusedBeforeTheRename_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void shortScript_isRefusedBeforeTheRename()
     {
         QFETCH(QString, engine);
@@ -356,23 +367,32 @@ private Q_SLOTS:
         // The script runs without a failing statement, but its "Count" stops before the version table.
         QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
         QFile::setPermissions(tableScriptPath(), QFile::ReadOwner | QFile::WriteOwner);
-        QVERIFY(IniFile::writeValue(tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count"), QStringLiteral("30")));
+        QVERIFY(IniFile::writeValue(
+            tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count"), QStringLiteral("30")));
 
         cDaskrel daskrel;
         QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), cDaskrel::ScriptIncomplete);
+        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()),
+            cDaskrel::ScriptIncomplete);
         QCOMPARE(spy.size(), 1);
-        QVERIFY2(spy.at(0).at(1).toString().contains(QStringLiteral("VersionsInfo")), qPrintable(spy.at(0).at(1).toString()));
-        QVERIFY2(spy.at(0).at(2).toString().startsWith(QStringLiteral("CreateTables: Datei ")), qPrintable(spy.at(0).at(2).toString()));
+        QVERIFY2(spy.at(0).at(1).toString().contains(QStringLiteral("VersionsInfo")),
+            qPrintable(spy.at(0).at(1).toString()));
+        QVERIFY2(spy.at(0).at(2).toString().startsWith(QStringLiteral("CreateTables: Datei ")),
+            qPrintable(spy.at(0).at(2).toString()));
         QCOMPARE(databasesLike(db), QStringList());
 
         // Repaired, the script makes the database on the next start.
-        QVERIFY(IniFile::writeValue(tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count"), QStringLiteral("96")));
+        QVERIFY(IniFile::writeValue(
+            tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count"), QStringLiteral("96")));
         QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
         QCOMPARE(databasesLike(db).size(), 1);
     }
 
-    void staleBuilds_areRemovedAtEveryStart_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void staleBuilds_areRemovedAtEveryStart_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void staleBuilds_areRemovedAtEveryStart()
     {
         QFETCH(QString, engine);
@@ -418,16 +438,16 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<QProcess>> starts;
         for (int n = 0; n < 6; ++n) {
             starts.push_back(std::make_unique<QProcess>());
-            starts.back()->start(QStringLiteral(TABULO_CREATE_HELPER),
-                { db.server(), db.databaseName(), db.user(), db.password() });
+            starts.back()->start(
+                QStringLiteral(TABULO_CREATE_HELPER), { db.server(), db.databaseName(), db.user(), db.password() });
         }
         const QString suffix = engine == QLatin1String("sqlite") ? QStringLiteral(".sqlite") : QString();
         qsizetype buildsAtOnce = 0;
         QDeadlineTimer deadline(180000);
         for (;;) {
             // A process's end is noticed while it is waited for.
-            const auto running = std::find_if(starts.begin(), starts.end(),
-                [](const auto &start) { return start->state() != QProcess::NotRunning; });
+            const auto running = std::find_if(
+                starts.begin(), starts.end(), [](const auto &start) { return start->state() != QProcess::NotRunning; });
             if (running == starts.end() || deadline.hasExpired())
                 break;
             QStringList builds = databasesLike(db);
@@ -438,13 +458,18 @@ private Q_SLOTS:
         for (const auto &start : starts) {
             QVERIFY(start->state() == QProcess::NotRunning || start->waitForFinished(60000));
             const QString result = QString::fromUtf8(start->readAllStandardOutput()).trimmed();
-            QVERIFY2(result == QLatin1String("1"), qPrintable(result + QLatin1Char(' ') + QString::fromUtf8(start->readAllStandardError())));
+            QVERIFY2(result == QLatin1String("1"),
+                qPrintable(result + QLatin1Char(' ') + QString::fromUtf8(start->readAllStandardError())));
         }
         QVERIFY2(buildsAtOnce >= 2, "the starts never built at the same time");
         QCOMPARE(databasesLike(db), QStringList { db.databaseName() + suffix });
     }
 
-    void runningBuild_isLeftAlone_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void runningBuild_isLeftAlone_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void runningBuild_isLeftAlone()
     {
         QFETCH(QString, engine);
@@ -469,7 +494,11 @@ private Q_SLOTS:
         QCOMPARE(databasesLike(db), QStringList { db.databaseName() + suffix });
     }
 
-    void killedBuild_goesAtTheNextStart_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void killedBuild_goesAtTheNextStart_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void killedBuild_goesAtTheNextStart()
     {
         QFETCH(QString, engine);
@@ -509,13 +538,13 @@ private Q_SLOTS:
 
         const QString file = QDir(db.server()).filePath(db.databaseName() + QStringLiteral(".sqlite"));
         for (const QString &path : QStringList { file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm") }) {
-            struct stat info {};
+            struct stat info = {};
             QVERIFY2(::stat(QFile::encodeName(path).constData(), &info) == 0, qPrintable(path));
             QCOMPARE(info.st_mode & 07777, mode_t(0664));
             QCOMPARE(info.st_gid, team);
         }
         connection.close();
-        struct stat info {};
+        struct stat info = {};
         QVERIFY(::stat(folder.constData(), &info) == 0);
         QCOMPARE(info.st_mode & 07777, mode_t(02775));
     }
@@ -528,12 +557,15 @@ private Q_SLOTS:
         const QString name = QStringLiteral("Modus%1").arg(QCoreApplication::applicationPid());
         const QString file = QDir(folder).filePath(name + QStringLiteral(".sqlite"));
         QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                  | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(folder,
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                | QFile::ReadOther | QFile::ExeOther));
         const auto isPrivate = [](const QString &path) {
             const QFileInfo info(path);
-            return info.exists() && !(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-                                                            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+            return info.exists()
+                && !(info.permissions()
+                    & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                        | QFile::ExeOther));
         };
 
         cDaskrel daskrel;
@@ -575,8 +607,8 @@ private Q_SLOTS:
         writeScript(lines);
 
         QProcess helper;
-        helper.start(QStringLiteral(TABULO_CREATE_HELPER),
-            { db.server(), db.databaseName(), db.user(), db.password() });
+        helper.start(
+            QStringLiteral(TABULO_CREATE_HELPER), { db.server(), db.databaseName(), db.user(), db.password() });
         QVERIFY(helper.waitForStarted(30000));
         // Killed once its build has begun under the hidden name.
         QDeadlineTimer deadline(60000);

@@ -32,8 +32,7 @@ bool isScript(const char *path)
         && (length == name || path[length - name - 1] == '/');
 }
 
-template<typename Call>
-int written(const char *path, Call call)
+template <typename Call> int written(const char *path, Call call)
 {
     if (!isScript(path))
         return call();
@@ -75,8 +74,8 @@ int main(int argc, char *argv[])
     cDaskrel daskrel;
     QObject::connect(&daskrel, &cDaskrel::daskrelError,
         [](int, const QString &description, const QString &comment, const QString &sql) {
-            std::fprintf(stderr, "%s: %s [%s]\n", qUtf8Printable(comment), qUtf8Printable(description),
-                qUtf8Printable(sql));
+            std::fprintf(
+                stderr, "%s: %s [%s]\n", qUtf8Printable(comment), qUtf8Printable(description), qUtf8Printable(sql));
         });
     const qint32 result = daskrel.UpdateDatabase(args.at(1), args.at(2), args.at(3), args.at(4), args.at(5));
     std::printf("%d\n%d\n", result, s_writes);

@@ -64,7 +64,11 @@ class UpdateInterruptionTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void killedAtEveryWrite_repeatsNothing_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void killedAtEveryWrite_repeatsNothing_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void killedAtEveryWrite_repeatsNothing()
     {
         QFETCH(QString, engine);
