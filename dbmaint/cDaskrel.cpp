@@ -1,5 +1,7 @@
 #include "cDaskrel.h"
 
+#include "BuildLock.h"
+#include "ScriptJournal.h"
 #include "qvMain.h"
 
 #include <LegacyRuntime.h>
@@ -12,21 +14,16 @@
 #include <db/Recordset.h>
 #include <db/SqlDialect.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QRegularExpression>
-#include <QUuid>
-#include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QSqlError>
-#include <QThread>
-#include <QtEndian>
+#include <QSqlQuery>
+#include <QUuid>
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -103,120 +100,6 @@ bool isBuildName(const QString &name, const QString &database)
     return name.startsWith(QStringLiteral(".") + database + stagingMark);
 }
 
-/**
- * Held by every build of a database while it runs, from the creation under the hidden name to the
- * rename; removing the hidden builds left behind needs it alone. So a build that another program runs
- * right now is never touched, and every other hidden build is a killed program's.
- * SQLite: a lock on a lock file beside the databases (locks of the open file, so that two objects of
- * one program exclude each other as two programs do). PostgreSQL: an advisory lock of the server's
- * catalog database, held by a session of its own, since a build moves its own between databases.
- */
-class BuildLock
-{
-public:
-    BuildLock() = default;
-    ~BuildLock() { release(); }
-    BuildLock(const BuildLock &) = delete;
-    BuildLock &operator=(const BuildLock &) = delete;
-
-    /** Waits (bounded) for a removal of hidden builds to end, then holds the lock shared with other builds. */
-    void holdForBuild(const QString &server, const QString &database, const QString &user, const QString &password)
-    {
-        const QString folder = Db::Connection::sqliteFolder(server);
-        if (!folder.isEmpty()) {
-            m_file = openFile(folder, server, database, false);
-            if (m_file >= 0) {
-                QDeadlineTimer deadline(waitMilliseconds);
-                while (!lockFile(F_RDLCK) && errno != EBADF && !deadline.hasExpired())
-                    QThread::msleep(20);
-            }
-            return;
-        }
-        try {
-            m_session.openMaster(server, user, password, connectionTimeoutSeconds);
-            QSqlQuery lock(m_session.sqlDatabase());
-            lock.exec(QStringLiteral("SET lock_timeout = %1").arg(waitMilliseconds));
-            lock.prepare(QStringLiteral("SELECT pg_advisory_lock_shared(?)"));
-            lock.addBindValue(key(database));
-            lock.exec();
-        } catch (const std::exception &) {
-            // Without the lock the build goes on as ever; only a removal at the same moment could disturb it.
-        }
-    }
-
-    /** Takes the lock alone when no build holds it; false when one does, or when it cannot be told. */
-    bool tryAlone(const QString &server, const QString &database, const Db::Connection &master)
-    {
-        const QString folder = Db::Connection::sqliteFolder(server);
-        if (!folder.isEmpty()) {
-            m_file = openFile(folder, server, database, true);
-            return m_file >= 0 && lockFile(F_WRLCK);
-        }
-        QSqlQuery lock(master.sqlDatabase());
-        lock.prepare(QStringLiteral("SELECT pg_try_advisory_lock(?)"));
-        lock.addBindValue(key(database));
-        if (!lock.exec() || !lock.next() || !lock.value(0).toBool())
-            return false;
-        m_master = master;
-        m_key = key(database);
-        return true;
-    }
-
-    void release() noexcept
-    {
-        if (m_file >= 0) {
-            ::close(m_file); // ends the lock of this open file
-            m_file = -1;
-        }
-        try {
-            if (m_master.isOpen()) {
-                QSqlQuery unlock(m_master.sqlDatabase());
-                unlock.prepare(QStringLiteral("SELECT pg_advisory_unlock(?)"));
-                unlock.addBindValue(m_key);
-                unlock.exec();
-            }
-            m_master = Db::Connection();
-            m_session.close();
-        } catch (const std::exception &) {
-        }
-    }
-
-private:
-    static constexpr int waitMilliseconds = 30000;
-
-    static qint64 key(const QString &database)
-    {
-        const QByteArray hash
-            = QCryptographicHash::hash(QByteArray(QStringLiteral("Tabulo-Aufbau:").toUtf8() + database.toUtf8()), QCryptographicHash::Sha1);
-        return qFromBigEndian<qint64>(hash.constData());
-    }
-
-    static int openFile(const QString &folder, const QString &server, const QString &database, bool forWriting)
-    {
-        const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".") + database + QStringLiteral("~neu.lock")));
-        // Beside the databases, with their rules: the user's own in the per-user folder, the folder's elsewhere.
-        const bool own = server.trimmed().compare(Db::Connection::localServer(), Qt::CaseInsensitive) == 0;
-        int file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, own ? 0600 : 0666);
-        // A colleague's lock file may be read-only for this account: good enough to build beside others.
-        if (file < 0 && !forWriting)
-            file = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        return file;
-    }
-
-    bool lockFile(short type)
-    {
-        struct flock lock {};
-        lock.l_type = type;
-        lock.l_whence = SEEK_SET; // the whole file
-        return ::fcntl(m_file, F_OFD_SETLK, &lock) == 0;
-    }
-
-    int m_file = -1;
-    Db::Connection m_session;
-    Db::Connection m_master;
-    qint64 m_key = 0;
-};
-
 QString statementKey(qint64 n)
 {
     return QStringLiteral("SQL") + QString::number(n);
@@ -239,7 +122,7 @@ void fileOnly(const Db::Connection &connection)
         return;
     const QString cause = journal.lastError().databaseText().trimmed();
     const QString folder = Db::Connection::sqliteFolder(connection.server());
-    struct statvfs disk {};
+    struct statvfs disk = {};
     const bool full = ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0
         && quint64(disk.f_bavail) * disk.f_frsize < 1024 * 1024;
     throw Db::DbError(Db::DbError::StatementFailed,
@@ -247,6 +130,28 @@ void fileOnly(const Db::Connection &connection)
             + QStringLiteral("Die neuen Tabellen konnten nicht in die Datenbankdatei geschrieben werden.")
             + (cause.isEmpty() ? QString() : QStringLiteral("\nUrsache: ") + cause),
         QStringLiteral("PRAGMA journal_mode=DELETE"));
+}
+
+// The script ran to the end: its file goes, and the journal forgets it. When every statement is blanked
+// in the file, the journal forgets first: a program ended in between leaves a file with nothing to run.
+// A file that could not be blanked keeps the journal's rows until it is gone, so that running it again
+// repeats nothing. Failures are ignored here, as the file's deletion always was.
+void finishScript(ScriptJournal &journal, const QString &fileName, qint64 count)
+{
+    bool blanked = true;
+    for (qint64 n = 1; n <= count && blanked; ++n)
+        blanked = qvMain::ReadIniValue(fileName, scriptSection, statementKey(n), QString()).isEmpty();
+    const auto forget = [&journal] {
+        try {
+            journal.clear();
+        } catch (const std::exception &) {
+        }
+    };
+    if (blanked)
+        forget();
+    QFile::remove(fileName);
+    if (!blanked && !QFile::exists(fileName))
+        forget();
 }
 
 } // namespace
@@ -265,6 +170,7 @@ public:
     qint32 createDatabase(const QString &name, const QString &shownName);
     qint32 createTables(QString &fileName, QStringList *createdTables = nullptr);
     qint32 buildDatabase(const QString &database);
+    qint32 takeOver(const QString &database, const QStringList &tables);
     void removeStaleBuilds(const QString &database) noexcept;
     bool isComplete(const QStringList &tables, QString *missing);
     void dropDatabase(const QString &name) noexcept;
@@ -362,8 +268,9 @@ void cDaskrel::Private::removeStaleBuilds(const QString &database) noexcept
         const QString folder = Db::Connection::sqliteFolder(server);
         QStringList builds;
         if (!folder.isEmpty()) {
-            const QStringList files = QDir(folder).entryList({ QStringLiteral(".") + database + stagingMark + QLatin1Char('*') },
-                QDir::Files | QDir::Hidden | QDir::System);
+            const QStringList files
+                = QDir(folder).entryList({ QStringLiteral(".") + database + stagingMark + QLatin1Char('*') },
+                    QDir::Files | QDir::Hidden | QDir::System);
             for (const QString &file : files)
                 builds.append(QDir(folder).filePath(file));
         } else {
@@ -415,7 +322,13 @@ bool cDaskrel::Private::isComplete(const QStringList &tables, QString *missing)
 qint32 cDaskrel::Private::buildDatabase(const QString &database)
 {
     BuildLock building;
-    building.holdForBuild(server, database, user, password);
+    QString why;
+    int number = 0;
+    if (!building.holdForBuild(server, database, user, password, &why, &number)) {
+        raise(number, why,
+            QStringLiteral("CreateDatabase: Datenbank ") + database + QStringLiteral(" konnte nicht erstellt werden"));
+        return CreateDatabaseFailed;
+    }
     const QString staging = stagingName(database);
     qint32 result = createDatabase(staging, database);
     if (result != Success)
@@ -423,11 +336,11 @@ qint32 cDaskrel::Private::buildDatabase(const QString &database)
     closeConnection();
     catalog = staging;
     result = openConnection();
+    QStringList tables;
     if (result == Success) {
         QString fileName = tableScriptName;
         try {
             connection.beginTransaction();
-            QStringList tables;
             result = createTables(fileName, &tables);
             QString missing;
             // A script that ran but stopped short (a lowered "Count") would leave a database that no start
@@ -442,14 +355,14 @@ qint32 cDaskrel::Private::buildDatabase(const QString &database)
                 // The file must hold everything before it is renamed: no write-ahead log beside it.
                 if (connection.engine() == Db::Engine::Sqlite)
                     fileOnly(connection);
-            }
-            else
+            } else
                 connection.rollbackTransaction();
         } catch (const Db::DbError &error) {
             // Beginning or committing the transaction, or writing the log into the file (a full disk): no
             // statement of the script failed, the database as a whole could not be made.
             raise(error.number(), error.description(),
-                QStringLiteral("CreateDatabase: Datenbank ") + database + QStringLiteral(" konnte nicht erstellt werden"),
+                QStringLiteral("CreateDatabase: Datenbank ") + database
+                    + QStringLiteral(" konnte nicht erstellt werden"),
                 error.statement());
             result = CreateDatabaseFailed;
         }
@@ -468,14 +381,50 @@ qint32 cDaskrel::Private::buildDatabase(const QString &database)
     try {
         connection.renameDatabase(staging, database);
     } catch (const Db::DbError &error) {
+        // A colleague who started at the same moment may have made the database first: then this copy is
+        // not needed, and the start goes on with theirs.
+        bool taken = false;
+        try {
+            taken = checkDatabase(database) == Success;
+        } catch (const Db::DbError &) {
+        }
+        dropDatabase(staging);
+        if (taken)
+            return takeOver(database, tables);
         raise(error.number(), error.description(),
             QStringLiteral("CreateDatabase: Datenbank ") + database + QStringLiteral(" konnte nicht erstellt werden"),
             error.statement());
-        dropDatabase(staging);
         return CreateDatabaseFailed;
     }
     closeConnection();
     return Success;
+}
+
+// The database another start made while this one built its own copy: good when it holds what the
+// table script makes.
+qint32 cDaskrel::Private::takeOver(const QString &database, const QStringList &tables)
+{
+    closeConnection();
+    catalog = database;
+    const qint32 opened = openConnection();
+    if (opened != Success)
+        return opened;
+    qint32 result = Success;
+    try {
+        QString missing;
+        if (!isComplete(tables, &missing)) {
+            raise(Db::DbError::StatementFailed, missing,
+                QStringLiteral("CreateDatabase: Datenbank ") + database + QStringLiteral(" unvollständig"));
+            result = CreateDatabaseFailed;
+        }
+    } catch (const Db::DbError &error) {
+        raise(error.number(), error.description(),
+            QStringLiteral("CreateDatabase: Datenbank ") + database + QStringLiteral(" konnte nicht überprüft werden"),
+            error.statement());
+        result = CreateDatabaseFailed;
+    }
+    closeConnection();
+    return result;
 }
 
 qint32 cDaskrel::Private::createTables(QString &fileName, QStringList *createdTables)
@@ -597,15 +546,26 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
         const std::optional<qint64> count = statementCount(fileName, &countText, CountReading::AsNumber);
         if (!count)
             throw Db::DbError(Db::DbError::StatementFailed, refusedCount(countText));
+        QStringList statements;
+        for (qint64 key = 1; key <= *count; ++key)
+            statements.append(qvMain::ReadIniValue(fileName, scriptSection, statementKey(key), QString()));
+
+        // What ran is told by the database, not by the file: a program ended between a statement and its
+        // blanking in the file must not run it twice.
+        ScriptJournal journal(d->connection, QFileInfo(fileName).fileName());
+        journal.load(statements);
         for (n = 1; n <= *count; ++n) {
-            const QString statement = qvMain::ReadIniValue(fileName, scriptSection, statementKey(n), QString());
+            const QString &statement = statements.at(n - 1);
             if (statement.isEmpty())
                 continue;
-            d->command.setCommandText(statement);
-            d->command.execute();
-            // A statement that ran is blanked, so that a run after a failure continues with the failed one.
+            if (!journal.hasRun(n, statement)) {
+                d->command.setCommandText(statement);
+                journal.run(n, statement, [this] { d->command.execute(); });
+            }
+            // Blanked for the reader of the file, so that it shows where a run after a failure continues.
             qvMain::WriteIniValue(fileName, scriptSection, statementKey(n), QString());
         }
+        finishScript(journal, fileName, *count);
         d->closeConnection();
     } catch (const std::exception &exception) {
         const auto *error = dynamic_cast<const Db::DbError *>(&exception);
@@ -616,7 +576,5 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
         d->closeConnection();
         return UpdateFailed;
     }
-
-    QFile::remove(fileName);
     return Success;
 }

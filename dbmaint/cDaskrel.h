@@ -44,10 +44,12 @@ public:
      * the table script failed and -5 when the script is missing (in both cases the new database is dropped
      * again); -7 when the existence check itself fails (never taken for "exists"); -8 when the script's
      * "Count" is no sane number; -9 when the script ran but its database lacks a table it creates, the table
-     * "VersionsInfo" or its version row (the database is dropped again). A new database is built under a hidden name and renamed at the end, so
-     * it exists whole or not at all; the hidden builds a killed program left behind are removed at every call, the one
-     * another program runs at that moment excepted. A build that fails as a whole (committing it, or writing it into its
-     * file on a full disk) gives -3.
+     * "VersionsInfo" or its version row (the database is dropped again). A new database is built under a hidden name
+     * and renamed at the end, so it exists whole or not at all; the hidden builds a killed program left behind are
+     * removed at every call, the one another program runs at that moment excepted. A build that fails as a whole
+     * (committing it, or writing it into its file on a full disk, or holding the lock that keeps that removal away)
+     * gives -3. A start that finds the name taken when its build is done (a colleague's start made the database
+     * meanwhile) drops its copy and gives 1 when that database holds the tables of the script.
      */
     qint32 DatabaseExist(const QString &Server, const QString &Database, const QString &User, const QString &Password);
 
@@ -55,6 +57,8 @@ public:
      * Runs the statements of the script file FileName (full path) against Database, blanking each executed
      * statement in the file and deleting the file after a complete run. Returns 1, -1 (no connection),
      * -5 (no such file) or -6 (a statement failed; the file stays, so a second run resumes there).
+     * Each statement commits together with a row in the database's table "sysupdate_sql" that records it,
+     * so a run after a killed one never repeats a statement that committed, whatever the file shows.
      */
     qint32 UpdateDatabase(const QString &Server, const QString &Database, const QString &User, const QString &Password,
         const QString &FileName);

@@ -20,8 +20,11 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +128,90 @@ void waitUntilGone(const TestDatabase &db, const QList<qint64> &sessions)
     }
 }
 
+int sessionsOn(const TestDatabase &db, const QString &database)
+{
+    if (db.engine() != QLatin1String("postgres"))
+        return 0;
+    Db::Connection connection = master(db);
+    QSqlQuery q(connection.sqlDatabase());
+    q.prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ?"));
+    q.addBindValue(database);
+    q.exec();
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+/**
+ * Another program's start on the same database, with a table script of its own, held still right before
+ * it opens its hidden build (see CreateDatabaseHelper).
+ */
+class OtherStart
+{
+public:
+    explicit OtherStart(const TestDatabase &db)
+        : m_db(db)
+    {
+        QDir().mkpath(m_base.filePath(QStringLiteral("system")));
+        QFile script(m_base.filePath(QStringLiteral("system/tables.sql")));
+        if (script.open(QIODevice::WriteOnly))
+            script.write("[SQL]\r\nCount=2\r\nSQL1=Create Table VersionsInfo (Version varchar(20))\r\n"
+                         "SQL2=Insert into VersionsInfo (Version) Values ('1.01.0090')\r\n");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TABULO_BASE_DIR"), m_base.path());
+        environment.insert(QStringLiteral("TABULO_HOLD_BUILD"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(
+            QStringLiteral(TABULO_CREATE_HELPER), { db.server(), db.databaseName(), db.user(), db.password() });
+    }
+    ~OtherStart()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(30000);
+        }
+    }
+
+    /** Waits until it holds still before its build; false when it ended or did not get there. */
+    bool holdsStill()
+    {
+        QDeadlineTimer deadline(60000);
+        while (!m_output.contains("angehalten\n") && !deadline.hasExpired()) {
+            if (!m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+                break;
+            m_output += m_process.readAllStandardOutput();
+        }
+        return m_output.contains("angehalten\n");
+    }
+
+    /** Lets it go on and returns its result. */
+    QString goOn()
+    {
+        m_process.write("weiter\n");
+        m_process.waitForFinished(120000);
+        m_output += m_process.readAllStandardOutput();
+        return QString::fromUtf8(m_output.mid(m_output.indexOf("angehalten\n") + 11)).trimmed();
+    }
+
+    /** Kills it and waits until the server has ended its sessions. */
+    void kill(const QList<qint64> &sessions)
+    {
+        m_process.kill();
+        m_process.waitForFinished(30000);
+        waitUntilGone(m_db, sessions);
+    }
+
+    /** What it reported, for a failure's message. */
+    QString errors()
+    {
+        return QString::fromUtf8(m_output + m_process.readAllStandardOutput() + m_process.readAllStandardError());
+    }
+
+private:
+    const TestDatabase &m_db;
+    QTemporaryDir m_base;
+    QProcess m_process;
+    QByteArray m_output;
+};
+
 } // namespace
 
 /** A new database exists whole or not at all, whatever happens while it is made. */
@@ -135,7 +222,11 @@ class DatabaseCreationTest : public QObject
 private Q_SLOTS:
     void cleanup() { QFile::remove(tableScriptPath()); }
 
-    void failingStatement_leavesNothing_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void failingStatement_leavesNothing_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void failingStatement_leavesNothing()
     {
         QFETCH(QString, engine);
@@ -198,7 +289,8 @@ private Q_SLOTS:
         QStringList left = QDir(folder).entryList({ QStringLiteral("*.sqlite*") }, QDir::Files | QDir::Hidden);
 
         // Never "-40": there is no statement 0. What failed is the creation as a whole, or one statement.
-        QVERIFY2(output == QStringLiteral("-3") || (output.startsWith(QStringLiteral("-4")) && output != QStringLiteral("-40")),
+        QVERIFY2(output == QStringLiteral("-3")
+                || (output.startsWith(QStringLiteral("-4")) && output != QStringLiteral("-40")),
             qPrintable(output + QLatin1Char(' ') + events));
         if (!disk.isEmpty()) {
             QCOMPARE(output, QStringLiteral("-3"));
@@ -208,7 +300,7 @@ private Q_SLOTS:
             QVERIFY2(events.contains(QStringLiteral("voll")), qPrintable(events));
         } else {
             QVERIFY2(events.contains(QStringLiteral("Der Datenträger oder die Datenbank ist voll."))
-                         || events.contains(QStringLiteral("Beim Lesen oder Schreiben der Datenbankdatei")),
+                    || events.contains(QStringLiteral("Beim Lesen oder Schreiben der Datenbankdatei")),
                 qPrintable(events));
         }
         QCOMPARE(left, QStringList());
@@ -235,7 +327,8 @@ private Q_SLOTS:
 
         cDaskrel daskrel;
         QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), cDaskrel::ScriptInvalid);
+        QCOMPARE(
+            daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), cDaskrel::ScriptInvalid);
 
         QCOMPARE(spy.size(), 1);
         QVERIFY2(spy.at(0).at(1).toString().contains(count), qPrintable(spy.at(0).at(1).toString()));
@@ -261,7 +354,11 @@ private Q_SLOTS:
         QFile::remove(file);
     }
 
-    void shortScript_isRefusedBeforeTheRename_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void shortScript_isRefusedBeforeTheRename_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void shortScript_isRefusedBeforeTheRename()
     {
         QFETCH(QString, engine);
@@ -270,23 +367,32 @@ private Q_SLOTS:
         // The script runs without a failing statement, but its "Count" stops before the version table.
         QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
         QFile::setPermissions(tableScriptPath(), QFile::ReadOwner | QFile::WriteOwner);
-        QVERIFY(IniFile::writeValue(tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count"), QStringLiteral("30")));
+        QVERIFY(IniFile::writeValue(
+            tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count"), QStringLiteral("30")));
 
         cDaskrel daskrel;
         QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), cDaskrel::ScriptIncomplete);
+        QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()),
+            cDaskrel::ScriptIncomplete);
         QCOMPARE(spy.size(), 1);
-        QVERIFY2(spy.at(0).at(1).toString().contains(QStringLiteral("VersionsInfo")), qPrintable(spy.at(0).at(1).toString()));
-        QVERIFY2(spy.at(0).at(2).toString().startsWith(QStringLiteral("CreateTables: Datei ")), qPrintable(spy.at(0).at(2).toString()));
+        QVERIFY2(spy.at(0).at(1).toString().contains(QStringLiteral("VersionsInfo")),
+            qPrintable(spy.at(0).at(1).toString()));
+        QVERIFY2(spy.at(0).at(2).toString().startsWith(QStringLiteral("CreateTables: Datei ")),
+            qPrintable(spy.at(0).at(2).toString()));
         QCOMPARE(databasesLike(db), QStringList());
 
         // Repaired, the script makes the database on the next start.
-        QVERIFY(IniFile::writeValue(tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count"), QStringLiteral("96")));
+        QVERIFY(IniFile::writeValue(
+            tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count"), QStringLiteral("96")));
         QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
         QCOMPARE(databasesLike(db).size(), 1);
     }
 
-    void staleBuilds_areRemovedAtEveryStart_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void staleBuilds_areRemovedAtEveryStart_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void staleBuilds_areRemovedAtEveryStart()
     {
         QFETCH(QString, engine);
@@ -316,69 +422,95 @@ private Q_SLOTS:
         QCOMPARE(databasesLike(db), QStringList { db.databaseName() + suffix });
     }
 
-    void runningBuild_isLeftAloneAndAKilledOneGoes_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
-    void runningBuild_isLeftAloneAndAKilledOneGoes()
+    void concurrentFirstStarts_allOpenTheOneDatabase_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void concurrentFirstStarts_allOpenTheOneDatabase()
+    {
+        // Colleagues start the program on a new database at the same moment: each builds a copy, one takes
+        // the name, and the others drop theirs and open that one.
+        QFETCH(QString, engine);
+        TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int n = 0; n < 6; ++n) {
+            starts.push_back(std::make_unique<QProcess>());
+            starts.back()->start(
+                QStringLiteral(TABULO_CREATE_HELPER), { db.server(), db.databaseName(), db.user(), db.password() });
+        }
+        const QString suffix = engine == QLatin1String("sqlite") ? QStringLiteral(".sqlite") : QString();
+        qsizetype buildsAtOnce = 0;
+        QDeadlineTimer deadline(180000);
+        for (;;) {
+            // A process's end is noticed while it is waited for.
+            const auto running = std::find_if(
+                starts.begin(), starts.end(), [](const auto &start) { return start->state() != QProcess::NotRunning; });
+            if (running == starts.end() || deadline.hasExpired())
+                break;
+            QStringList builds = databasesLike(db);
+            builds.removeAll(db.databaseName() + suffix);
+            buildsAtOnce = qMax(buildsAtOnce, builds.size());
+            (*running)->waitForFinished(10);
+        }
+        for (const auto &start : starts) {
+            QVERIFY(start->state() == QProcess::NotRunning || start->waitForFinished(60000));
+            const QString result = QString::fromUtf8(start->readAllStandardOutput()).trimmed();
+            QVERIFY2(result == QLatin1String("1"),
+                qPrintable(result + QLatin1Char(' ') + QString::fromUtf8(start->readAllStandardError())));
+        }
+        QVERIFY2(buildsAtOnce >= 2, "the starts never built at the same time");
+        QCOMPARE(databasesLike(db), QStringList { db.databaseName() + suffix });
+    }
+
+    void runningBuild_isLeftAlone_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void runningBuild_isLeftAlone()
     {
         QFETCH(QString, engine);
         TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
         QVERIFY2(db.isReady(), qPrintable(db.errorText()));
-        // The other program builds from a long script of its own; this one's fails at once.
-        QTemporaryDir otherBase;
-        QVERIFY(QDir().mkpath(otherBase.filePath(QStringLiteral("system"))));
-        QFile longScript(otherBase.filePath(QStringLiteral("system/tables.sql")));
-        QVERIFY(longScript.open(QIODevice::WriteOnly));
-        QStringList lines { QStringLiteral("[SQL]"), QStringLiteral("Count=3000"), QStringLiteral("SQL1=Create Table VersionsInfo (Version varchar(20))") };
-        for (int n = 2; n < 3000; ++n)
-            lines << QStringLiteral("SQL%1=Insert into VersionsInfo (Version) Values ('%1')").arg(n);
-        lines << QStringLiteral("SQL3000=Insert into VersionsInfo (Version) Values ('1.01.0090')");
-        longScript.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
-        longScript.close();
-        writeScript({ QStringLiteral("Count=1"), QStringLiteral("SQL1=Kein SQL") });
-
-        const auto startOther = [&](QProcess &other) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("TABULO_BASE_DIR"), otherBase.path());
-            other.setProcessEnvironment(environment);
-            other.start(QStringLiteral(TABULO_CREATE_HELPER), { db.server(), db.databaseName(), db.user(), db.password() });
-            QVERIFY(other.waitForStarted(30000));
-            QDeadlineTimer deadline(60000);
-            while (databasesLike(db).isEmpty() && !deadline.hasExpired() && other.state() == QProcess::Running)
-                other.waitForFinished(10);
-            QVERIFY(!databasesLike(db).isEmpty());
-            QVERIFY(::kill(pid_t(other.processId()), SIGSTOP) == 0);
-        };
-
-        // Another program is building the database right now (held still while this one starts).
-        QProcess other;
-        startOther(other);
+        // Another program is building the database right now, held still where nothing but the build's
+        // lock keeps it: the hidden database exists, and no session is connected to it.
+        OtherStart other(db);
+        QVERIFY2(other.holdsStill(), qPrintable(other.errors()));
         const QStringList running = databasesLike(db);
+        QCOMPARE(running.size(), 1);
+        QCOMPARE(sessionsOn(db, running.first()), 0);
+
+        // This program's own build fails at once; the other's stays.
+        writeScript({ QStringLiteral("Count=1"), QStringLiteral("SQL1=Kein SQL") });
         cDaskrel daskrel;
         QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), -41);
-        for (const QString &name : running)
-            QVERIFY2(databasesLike(db).contains(name), qPrintable(name));
-        QVERIFY(::kill(pid_t(other.processId()), SIGCONT) == 0);
-        QVERIFY(other.waitForFinished(120000));
-        const QString otherResult = QString::fromUtf8(other.readAllStandardOutput()).trimmed();
-        // Seen once on a loaded machine: the paused program's PostgreSQL session did not survive the pause.
-        // Its build was left alone all the same (checked above); shown as a skip, never as a pass.
-        if (engine != QLatin1String("sqlite") && otherResult == QLatin1String("-1"))
-            QSKIP("the paused program lost its PostgreSQL session while held still");
-        QCOMPARE(otherResult, QStringLiteral("1"));
-        Db::Connection connection = master(db);
-        QVERIFY(connection.databaseNames().contains(db.databaseName()));
-        connection.execute(QStringLiteral("DROP Database [") + db.databaseName() + QLatin1Char(']'));
-        connection.close();
+        QCOMPARE(databasesLike(db), running);
 
-        // Killed half-way: its build goes at the next start, which makes the database.
-        QProcess killed;
-        startOther(killed);
-        const QList<qint64> sessions = buildSessions(db);
-        killed.kill();
-        QVERIFY(killed.waitForFinished(30000));
-        waitUntilGone(db, sessions);
-        QVERIFY(!databasesLike(db).isEmpty());
-        QVERIFY(QFile::remove(tableScriptPath()));
+        QVERIFY2(other.goOn() == QLatin1String("1"), qPrintable(other.errors()));
+        const QString suffix = engine == QLatin1String("sqlite") ? QStringLiteral(".sqlite") : QString();
+        QCOMPARE(databasesLike(db), QStringList { db.databaseName() + suffix });
+    }
+
+    void killedBuild_goesAtTheNextStart_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void killedBuild_goesAtTheNextStart()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        OtherStart other(db);
+        QVERIFY2(other.holdsStill(), qPrintable(other.errors()));
+        QCOMPARE(databasesLike(db).size(), 1);
+        other.kill(buildSessions(db));
+
         QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
+        cDaskrel daskrel;
         QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
         const QString suffix = engine == QLatin1String("sqlite") ? QStringLiteral(".sqlite") : QString();
         QCOMPARE(databasesLike(db), QStringList { db.databaseName() + suffix });
@@ -406,13 +538,13 @@ private Q_SLOTS:
 
         const QString file = QDir(db.server()).filePath(db.databaseName() + QStringLiteral(".sqlite"));
         for (const QString &path : QStringList { file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm") }) {
-            struct stat info {};
+            struct stat info = {};
             QVERIFY2(::stat(QFile::encodeName(path).constData(), &info) == 0, qPrintable(path));
             QCOMPARE(info.st_mode & 07777, mode_t(0664));
             QCOMPARE(info.st_gid, team);
         }
         connection.close();
-        struct stat info {};
+        struct stat info = {};
         QVERIFY(::stat(folder.constData(), &info) == 0);
         QCOMPARE(info.st_mode & 07777, mode_t(02775));
     }
@@ -425,12 +557,15 @@ private Q_SLOTS:
         const QString name = QStringLiteral("Modus%1").arg(QCoreApplication::applicationPid());
         const QString file = QDir(folder).filePath(name + QStringLiteral(".sqlite"));
         QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                  | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(folder,
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                | QFile::ReadOther | QFile::ExeOther));
         const auto isPrivate = [](const QString &path) {
             const QFileInfo info(path);
-            return info.exists() && !(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-                                                            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+            return info.exists()
+                && !(info.permissions()
+                    & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                        | QFile::ExeOther));
         };
 
         cDaskrel daskrel;
@@ -472,8 +607,8 @@ private Q_SLOTS:
         writeScript(lines);
 
         QProcess helper;
-        helper.start(QStringLiteral(TABULO_CREATE_HELPER),
-            { db.server(), db.databaseName(), db.user(), db.password() });
+        helper.start(
+            QStringLiteral(TABULO_CREATE_HELPER), { db.server(), db.databaseName(), db.user(), db.password() });
         QVERIFY(helper.waitForStarted(30000));
         // Killed once its build has begun under the hidden name.
         QDeadlineTimer deadline(60000);

@@ -83,6 +83,9 @@ private Q_SLOTS:
     void databaseExist_scriptWithoutCount_writesCountBack_data() { addEngines(); }
     void databaseExist_scriptWithoutCount_writesCountBack();
     void databaseExist_unreadableCatalog_isNeverTakenForExisting();
+    void databaseExist_buildLockNotHeld_isToldAndBuildsNothing_data() { addEngines(); }
+    void databaseExist_buildLockNotHeld_isToldAndBuildsNothing();
+    void databaseExist_noHomeFolder_namesIt();
 
     void updateDatabase_failedStatement_resumesOnSecondRun_data() { addEngines(); }
     void updateDatabase_failedStatement_resumesOnSecondRun();
@@ -288,7 +291,8 @@ void cDaskrelTest::databaseExist_scriptWithoutCount_writesCountBack()
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
     // A database without tables would fail every start: it is not kept.
-    QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), cDaskrel::ScriptIncomplete);
+    QCOMPARE(
+        daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), cDaskrel::ScriptIncomplete);
 
     QCOMPARE(spy.count(), 1);
     QVERIFY(IniFile::hasKey(tableScriptPath(), QStringLiteral("SQL"), QStringLiteral("Count")));
@@ -306,7 +310,8 @@ void cDaskrelTest::databaseExist_unreadableCatalog_isNeverTakenForExisting()
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     const QString role = QStringLiteral("daskrel_blind_%1").arg(QCoreApplication::applicationPid());
     runOnPostgres(db,
-        { QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD 'blind'").arg(role), QStringLiteral("CREATE SCHEMA %1").arg(role),
+        { QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD 'blind'").arg(role),
+            QStringLiteral("CREATE SCHEMA %1").arg(role),
             QStringLiteral("CREATE VIEW %1.pg_database AS SELECT datname, datistemplate FROM pg_catalog.pg_database")
                 .arg(role),
             QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %1").arg(role),
@@ -326,6 +331,74 @@ void cDaskrelTest::databaseExist_unreadableCatalog_isNeverTakenForExisting()
     QVERIFY2(raised.at(0).comment.startsWith(QStringLiteral("CheckDatabase:")), qPrintable(raised.at(0).comment));
     QVERIFY(!raised.at(0).description.isEmpty());
     QVERIFY(!databaseExists(db, db.databaseName()));
+}
+
+void cDaskrelTest::databaseExist_buildLockNotHeld_isToldAndBuildsNothing()
+{
+    // Without the lock a colleague's start could remove the build half-made: no build goes on without it.
+    QFETCH(QString, engine);
+    TestDatabase db(engine, TestDatabase::Setup::NoDatabase);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
+    QString user = db.user();
+    QString password = db.password();
+    if (engine == QLatin1String("postgres")) {
+        // A login allowed one session: the lock needs a second one beside the build's.
+        user = QStringLiteral("daskrel_single_%1").arg(QCoreApplication::applicationPid());
+        password = QStringLiteral("single");
+        runOnPostgres(db,
+            { QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB CONNECTION LIMIT 1 PASSWORD 'single'").arg(user) },
+            { QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(db.databaseName()),
+                QStringLiteral("DROP ROLE IF EXISTS %1").arg(user) });
+        if (QTest::currentTestFailed())
+            return;
+    } else {
+        // A lock file that cannot be opened: it points nowhere.
+        QVERIFY(QFile::link(QDir(m_folder->path()).filePath(QStringLiteral("fehlt/fehlt")),
+            QDir(db.server()).filePath(QStringLiteral(".") + db.databaseName() + QStringLiteral("~neu.lock"))));
+    }
+
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), user, password), cDaskrel::CreateDatabaseFailed);
+
+    const QList<Event> raised = events(spy);
+    QCOMPARE(raised.size(), 1);
+    QCOMPARE(raised.at(0).comment,
+        QStringLiteral("CreateDatabase: Datenbank ") + db.databaseName()
+            + QStringLiteral(" konnte nicht erstellt werden"));
+    QVERIFY2(raised.at(0).description.startsWith(QStringLiteral("Die Sperre für den Aufbau der Datenbank \"%1\" kann "
+                                                                "nicht gesetzt werden: ")
+                                                     .arg(db.databaseName())),
+        qPrintable(raised.at(0).description));
+    const QStringList databases = master(db).databaseNames();
+    for (const QString &name : databases)
+        QVERIFY2(!name.contains(db.databaseName()), qPrintable(name));
+}
+
+void cDaskrelTest::databaseExist_noHomeFolder_namesIt()
+{
+    // A session without HOME (a service, a cron job) has no per-user data folder for "(lokal)".
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray base = qgetenv("TABULO_BASE_DIR");
+    const QByteArray data = qgetenv("XDG_DATA_HOME");
+    qunsetenv("HOME");
+    qunsetenv("TABULO_BASE_DIR");
+    qunsetenv("XDG_DATA_HOME");
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    const qint32 result
+        = daskrel.DatabaseExist(QStringLiteral("(lokal)"), QStringLiteral("Tabulo"), QString(), QString());
+    qputenv("HOME", home);
+    qputenv("TABULO_BASE_DIR", base);
+    qputenv("XDG_DATA_HOME", data);
+
+    QCOMPARE(result, cDaskrel::ConnectionFailed);
+    const QList<Event> raised = events(spy);
+    QCOMPARE(raised.size(), 1);
+    QCOMPARE(raised.at(0).comment,
+        QStringLiteral("OpenConnection: Verbindeung zu Server (lokal) konnte nciht hergestellt werden"));
+    QVERIFY2(raised.at(0).description.contains(QStringLiteral("HOME")), qPrintable(raised.at(0).description));
 }
 
 void cDaskrelTest::updateDatabase_failedStatement_resumesOnSecondRun()
@@ -510,9 +583,10 @@ void cDaskrelTest::updateDatabase_managementStudioScripts_carriedOver_data()
     QTest::addColumn<QStringList>("statements");
     QTest::addColumn<QString>("check"); // one column "Ergebnis", rows in order
     QTest::addColumn<QStringList>("expected");
-    const QString storage = QStringLiteral(" WITH (PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, "
-                                           "DROP_EXISTING = OFF, ONLINE = OFF, ALLOW_ROW_LOCKS = ON, "
-                                           "ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]");
+    const QString storage
+        = QStringLiteral(" WITH (PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, "
+                         "DROP_EXISTING = OFF, ONLINE = OFF, ALLOW_ROW_LOCKS = ON, "
+                         "ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]");
     const QString customers = QStringLiteral("SELECT Kunde AS Ergebnis FROM Kunden ORDER BY id");
     struct Case
     {
@@ -522,57 +596,67 @@ void cDaskrelTest::updateDatabase_managementStudioScripts_carriedOver_data()
         QStringList expected;
     };
     const QList<Case> cases = {
-        {"bracketed types",
-         {QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD [Kürzel] [nvarchar](50) NULL, [Anzahl] [int] NULL, "
-                         "[Erfasst] [datetime] NULL, [Betrag] [decimal](18, 2) NULL, [Schlüssel] [uniqueidentifier] NULL, "
-                         "[Memo] [nvarchar](max) NULL, [Bild] [varbinary](max) NULL"),
-          QStringLiteral("UPDATE [dbo].[Kunden] SET [Kürzel] = N'AB', [Anzahl] = 5, [Erfasst] = '2024-01-02 03:04:05', "
-                         "[Betrag] = 12.25, [Schlüssel] = N'6F9619FF-8B86-D011-B42D-00C04FC964FF', [Memo] = N'lang' "
-                         "WHERE [id] = 1"),
-          QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde], [Anzahl], [Betrag]) VALUES (N'D', 7, 0.5)")},
-         QStringLiteral("SELECT Kunde || ':' || Kürzel || ':' || CAST(Anzahl + 1 AS int) || ':' || CAST(Betrag * 100 AS int) "
-                        "|| ':' || Memo AS Ergebnis FROM Kunden WHERE Erfasst IS NOT NULL AND Schlüssel IS NOT NULL "
-                        "UNION ALL SELECT Kunde || ':' || CAST(Anzahl AS int) || ':' || CAST(Betrag * 100 AS int) FROM Kunden "
-                        "WHERE Kürzel IS NULL AND Anzahl IS NOT NULL"),
-         {"A:AB:6:1225:lang", "D:7:50"}},
-        {"table with owner, keys, collation and defaults",
-         {QStringLiteral("CREATE TABLE [dbo].[Lizenzen]([id] [int] IDENTITY(1,1) NOT NULL, [ServerID] [int] NULL, "
-                         "[Name] [nvarchar](50) COLLATE Latin1_General_CI_AS NOT NULL, "
-                         "[Anzahl] [int] NOT NULL CONSTRAINT [DF_Lizenzen_Anzahl] DEFAULT ((1)), "
-                         "[Erfasst] [datetime] NULL CONSTRAINT [DF_Lizenzen_Erfasst] DEFAULT (getdate()), "
-                         "CONSTRAINT [PK_Lizenzen] PRIMARY KEY CLUSTERED ([id] ASC)")
-              + storage + QStringLiteral(") ON [PRIMARY]"),
-          QStringLiteral("INSERT INTO [dbo].[Lizenzen] ([ServerID], [Name]) VALUES (7, N'Office')"),
-          QStringLiteral("INSERT INTO [dbo].[Lizenzen] ([ServerID], [Name], [Anzahl]) VALUES (7, N'Visio', 3)"),
-          QStringLiteral("DELETE FROM [dbo].[Lizenzen] WHERE [Name] = N'Visio'"),
-          QStringLiteral("ALTER TABLE [dbo].[Lizenzen] ALTER COLUMN [Name] [nvarchar](100) COLLATE Latin1_General_CI_AS "
-                         "NOT NULL"),
-          QStringLiteral("INSERT INTO [dbo].[Lizenzen] ([ServerID], [Name]) VALUES (8, N'Project')")},
-         QStringLiteral("SELECT id || ':' || Name || ':' || Anzahl AS Ergebnis FROM Lizenzen WHERE Erfasst IS NOT NULL "
-                        "ORDER BY id"),
-         {"1:Office:1", "3:Project:1"}},
-        {"default constraint added and dropped",
-         {QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD [Status] [nvarchar](20) COLLATE Latin1_General_CI_AS NULL"),
-          QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD CONSTRAINT [DF_Kunden_Status] DEFAULT (N'leer') FOR [Status]"),
-          QStringLiteral("ALTER TABLE [dbo].[Kunden] ALTER COLUMN [Status] [nvarchar](50) NULL"), // keeps its default
-          QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'D')"),
-          QStringLiteral("ALTER TABLE [dbo].[Kunden] DROP CONSTRAINT [DF_Kunden_Status]"),
-          QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'E')")},
-         QStringLiteral("SELECT id || ':' || Kunde || ':' || COALESCE(Status, '-') AS Ergebnis FROM Kunden ORDER BY id"),
-         {"1:A:-", "2:B:-", "4:D:leer", "5:E:-"}},
-        {"column with the server's clock as default",
-         {QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD [Angelegt] [datetime] NULL DEFAULT getdate()"),
-          QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'D')")},
-         QStringLiteral("SELECT id || ':' || Kunde AS Ergebnis FROM Kunden WHERE Angelegt IS NOT NULL ORDER BY id"),
-         {"1:A", "2:B", "4:D"}},
-        {"one index name on two tables",
-         {QStringLiteral("CREATE NONCLUSTERED INDEX [IX_Name] ON [dbo].[Server] ([Name] ASC)") + storage,
-          QStringLiteral("CREATE UNIQUE NONCLUSTERED INDEX [IX_Name] ON [dbo].[Kunden] ([Kunde] ASC)") + storage,
-          QStringLiteral("DROP INDEX [dbo].[Server].[IX_Name]"),
-          QStringLiteral("CREATE NONCLUSTERED INDEX [IX_Name] ON [dbo].[Server] ([Name] ASC, [Domäne] DESC)") + storage,
-          QStringLiteral("DROP INDEX [IX_Name] ON [dbo].[Kunden] WITH ( ONLINE = OFF )"),
-          QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'A')")},
-         customers, {"A", "B", "A"}},
+        { "bracketed types",
+            { QStringLiteral(
+                  "ALTER TABLE [dbo].[Kunden] ADD [Kürzel] [nvarchar](50) NULL, [Anzahl] [int] NULL, "
+                  "[Erfasst] [datetime] NULL, [Betrag] [decimal](18, 2) NULL, [Schlüssel] [uniqueidentifier] NULL, "
+                  "[Memo] [nvarchar](max) NULL, [Bild] [varbinary](max) NULL"),
+                QStringLiteral(
+                    "UPDATE [dbo].[Kunden] SET [Kürzel] = N'AB', [Anzahl] = 5, [Erfasst] = '2024-01-02 03:04:05', "
+                    "[Betrag] = 12.25, [Schlüssel] = N'6F9619FF-8B86-D011-B42D-00C04FC964FF', [Memo] = N'lang' "
+                    "WHERE [id] = 1"),
+                QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde], [Anzahl], [Betrag]) VALUES (N'D', 7, 0.5)") },
+            QStringLiteral(
+                "SELECT Kunde || ':' || Kürzel || ':' || CAST(Anzahl + 1 AS int) || ':' || CAST(Betrag * 100 AS int) "
+                "|| ':' || Memo AS Ergebnis FROM Kunden WHERE Erfasst IS NOT NULL AND Schlüssel IS NOT NULL "
+                "UNION ALL SELECT Kunde || ':' || CAST(Anzahl AS int) || ':' || CAST(Betrag * 100 AS int) FROM Kunden "
+                "WHERE Kürzel IS NULL AND Anzahl IS NOT NULL"),
+            { "A:AB:6:1225:lang", "D:7:50" } },
+        { "table with owner, keys, collation and defaults",
+            { QStringLiteral("CREATE TABLE [dbo].[Lizenzen]([id] [int] IDENTITY(1,1) NOT NULL, [ServerID] [int] NULL, "
+                             "[Name] [nvarchar](50) COLLATE Latin1_General_CI_AS NOT NULL, "
+                             "[Anzahl] [int] NOT NULL CONSTRAINT [DF_Lizenzen_Anzahl] DEFAULT ((1)), "
+                             "[Erfasst] [datetime] NULL CONSTRAINT [DF_Lizenzen_Erfasst] DEFAULT (getdate()), "
+                             "CONSTRAINT [PK_Lizenzen] PRIMARY KEY CLUSTERED ([id] ASC)")
+                    + storage + QStringLiteral(") ON [PRIMARY]"),
+                QStringLiteral("INSERT INTO [dbo].[Lizenzen] ([ServerID], [Name]) VALUES (7, N'Office')"),
+                QStringLiteral("INSERT INTO [dbo].[Lizenzen] ([ServerID], [Name], [Anzahl]) VALUES (7, N'Visio', 3)"),
+                QStringLiteral("DELETE FROM [dbo].[Lizenzen] WHERE [Name] = N'Visio'"),
+                QStringLiteral(
+                    "ALTER TABLE [dbo].[Lizenzen] ALTER COLUMN [Name] [nvarchar](100) COLLATE Latin1_General_CI_AS "
+                    "NOT NULL"),
+                QStringLiteral("INSERT INTO [dbo].[Lizenzen] ([ServerID], [Name]) VALUES (8, N'Project')") },
+            QStringLiteral(
+                "SELECT id || ':' || Name || ':' || Anzahl AS Ergebnis FROM Lizenzen WHERE Erfasst IS NOT NULL "
+                "ORDER BY id"),
+            { "1:Office:1", "3:Project:1" } },
+        { "default constraint added and dropped",
+            { QStringLiteral(
+                  "ALTER TABLE [dbo].[Kunden] ADD [Status] [nvarchar](20) COLLATE Latin1_General_CI_AS NULL"),
+                QStringLiteral(
+                    "ALTER TABLE [dbo].[Kunden] ADD CONSTRAINT [DF_Kunden_Status] DEFAULT (N'leer') FOR [Status]"),
+                QStringLiteral(
+                    "ALTER TABLE [dbo].[Kunden] ALTER COLUMN [Status] [nvarchar](50) NULL"), // keeps its default
+                QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'D')"),
+                QStringLiteral("ALTER TABLE [dbo].[Kunden] DROP CONSTRAINT [DF_Kunden_Status]"),
+                QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'E')") },
+            QStringLiteral(
+                "SELECT id || ':' || Kunde || ':' || COALESCE(Status, '-') AS Ergebnis FROM Kunden ORDER BY id"),
+            { "1:A:-", "2:B:-", "4:D:leer", "5:E:-" } },
+        { "column with the server's clock as default",
+            { QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD [Angelegt] [datetime] NULL DEFAULT getdate()"),
+                QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'D')") },
+            QStringLiteral("SELECT id || ':' || Kunde AS Ergebnis FROM Kunden WHERE Angelegt IS NOT NULL ORDER BY id"),
+            { "1:A", "2:B", "4:D" } },
+        { "one index name on two tables",
+            { QStringLiteral("CREATE NONCLUSTERED INDEX [IX_Name] ON [dbo].[Server] ([Name] ASC)") + storage,
+                QStringLiteral("CREATE UNIQUE NONCLUSTERED INDEX [IX_Name] ON [dbo].[Kunden] ([Kunde] ASC)") + storage,
+                QStringLiteral("DROP INDEX [dbo].[Server].[IX_Name]"),
+                QStringLiteral("CREATE NONCLUSTERED INDEX [IX_Name] ON [dbo].[Server] ([Name] ASC, [Domäne] DESC)")
+                    + storage,
+                QStringLiteral("DROP INDEX [IX_Name] ON [dbo].[Kunden] WITH ( ONLINE = OFF )"),
+                QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'A')") },
+            customers, { "A", "B", "A" } },
     };
     for (const QString &engine : TestDatabase::engines()) {
         for (const Case &c : cases)
@@ -605,8 +689,10 @@ void cDaskrelTest::updateDatabase_managementStudioScripts_carriedOver()
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
     const qint32 result = daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file);
     const QList<Event> raised = events(spy);
-    QVERIFY2(raised.isEmpty(), qPrintable(raised.isEmpty() ? QString() : raised.at(0).comment + QStringLiteral(": ")
-                                                 + raised.at(0).description + QStringLiteral("\n") + raised.at(0).sql));
+    QVERIFY2(raised.isEmpty(),
+        qPrintable(raised.isEmpty() ? QString()
+                                    : raised.at(0).comment + QStringLiteral(": ") + raised.at(0).description
+                    + QStringLiteral("\n") + raised.at(0).sql));
     QCOMPARE(result, 1);
     QVERIFY(!QFile::exists(file));
 
@@ -640,8 +726,9 @@ void cDaskrelTest::updateDatabase_formWithoutCounterpart_refusedNamingIt_data()
             QStringLiteral("CREATE UNIQUE INDEX [IX_K] ON [dbo].[Kunden] ([Kunde]) WITH (IGNORE_DUP_KEY = ON)"),
             QStringLiteral("IGNORE_DUP_KEY = ON"), false },
         { "foreign key added",
-            QStringLiteral("ALTER TABLE [dbo].[Server] WITH CHECK ADD CONSTRAINT [FK_Server_Kunden] FOREIGN KEY([KundenID]) "
-                           "REFERENCES [dbo].[Kunden] ([id])"),
+            QStringLiteral(
+                "ALTER TABLE [dbo].[Server] WITH CHECK ADD CONSTRAINT [FK_Server_Kunden] FOREIGN KEY([KundenID]) "
+                "REFERENCES [dbo].[Kunden] ([id])"),
             QStringLiteral("ADD CONSTRAINT … FOREIGN KEY"), true },
         { "foreign key unchecked", QStringLiteral("ALTER TABLE [dbo].[Server] NOCHECK CONSTRAINT [FK_Server_Kunden]"),
             QStringLiteral("NOCHECK CONSTRAINT"), false },
@@ -664,8 +751,9 @@ void cDaskrelTest::updateDatabase_formWithoutCounterpart_refusedNamingIt()
     // Management Studio checks a key it added in a statement of its own
     writeFile(file,
         script({ QStringLiteral("Count=2"), QStringLiteral("SQL1=") + statement,
-            QStringLiteral("SQL2=") + (sqliteOnly ? QStringLiteral("ALTER TABLE [dbo].[Server] CHECK CONSTRAINT [FK_Server_Kunden]")
-                                                  : QStringLiteral("Select 1")) }));
+            QStringLiteral("SQL2=")
+                + (sqliteOnly ? QStringLiteral("ALTER TABLE [dbo].[Server] CHECK CONSTRAINT [FK_Server_Kunden]")
+                              : QStringLiteral("Select 1")) }));
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
@@ -680,7 +768,8 @@ void cDaskrelTest::updateDatabase_formWithoutCounterpart_refusedNamingIt()
     QCOMPARE(result, -6);
     QCOMPARE(raised.size(), 1);
     QCOMPARE(raised.at(0).description,
-        QStringLiteral("Die Anweisung verwendet \"%1\" von SQL Server; das kann diese Datenbank nicht ausführen.").arg(form));
+        QStringLiteral("Die Anweisung verwendet \"%1\" von SQL Server; das kann diese Datenbank nicht ausführen.")
+            .arg(form));
     QCOMPARE(raised.at(0).sql, statement);
     QVERIFY(QFile::exists(file));
 }
@@ -692,8 +781,9 @@ void cDaskrelTest::databaseExist_tableScriptNamingOwner_isComplete()
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     writeFile(tableScriptPath(),
         script({ QStringLiteral("Count=4"),
-            QStringLiteral("SQL1=CREATE TABLE [dbo].[Kunden]([id] [int] IDENTITY(1,1) NOT NULL, [Kunde] [nvarchar](max) NULL, "
-                           "CONSTRAINT [PK_Kunden] PRIMARY KEY CLUSTERED ([id] ASC)) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]"),
+            QStringLiteral(
+                "SQL1=CREATE TABLE [dbo].[Kunden]([id] [int] IDENTITY(1,1) NOT NULL, [Kunde] [nvarchar](max) NULL, "
+                "CONSTRAINT [PK_Kunden] PRIMARY KEY CLUSTERED ([id] ASC)) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]"),
             QStringLiteral("SQL2=CREATE TABLE dbo.Merker (Name varchar(20))"),
             QStringLiteral("SQL3=CREATE TABLE [dbo].[VersionsInfo]([Version] [nvarchar](50) NULL) ON [PRIMARY]"),
             QStringLiteral("SQL4=INSERT INTO [dbo].[VersionsInfo] ([Version]) VALUES (N'1.01.0090')") }));

@@ -697,8 +697,15 @@ void Connection::open(const QString &server, const QString &database, const QStr
         p->folder = sqliteFolder(server);
         if (p->folder.isEmpty() || !QFileInfo(p->folder).isDir()) {
             p->connectionName.clear();
-            throw DbError(DbError::ConnectionFailed,
-                          QStringLiteral("Der Datenbankordner \"%1\" existiert nicht.").arg(server));
+            QString message = QStringLiteral("Der Datenbankordner \"%1\" existiert nicht.").arg(server);
+#ifdef TABULO_HAVE_FOLDERS
+            // The per-user folder cannot be had (no HOME, say): the user is told why.
+            const QString why = p->folder.isEmpty() ? PlatformFolders::lastError() : QString();
+            if (!why.isEmpty())
+                message
+                    = QStringLiteral("Der Datenbankordner \"%1\" kann nicht verwendet werden: %2.").arg(server, why);
+#endif
+            throw DbError(DbError::ConnectionFailed, message);
         }
         // Only the per-user folder is the user's alone; a folder named as server may be shared on purpose.
         const bool ownFolder = isOwnFolder(server);

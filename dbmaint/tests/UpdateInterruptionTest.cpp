@@ -1,0 +1,197 @@
+#include "cDaskrel.h"
+
+#include <IniFile.h>
+#include <TestDatabase.h>
+#include <db/Connection.h>
+#include <db/DbError.h>
+#include <db/Recordset.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void writeScript(const QString &path, const QStringList &statements)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QStringList lines { QStringLiteral("[SQL]"), QStringLiteral("Count=%1").arg(statements.size()) };
+    for (qsizetype n = 0; n < statements.size(); ++n)
+        lines.append(QStringLiteral("SQL%1=%2").arg(n + 1).arg(statements.at(n)));
+    file.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+}
+
+// "Name:Anzahl" of every row, by name; an empty Anzahl is "-".
+QStringList notes(Db::Connection &connection)
+{
+    Db::Recordset rows;
+    rows.open(QStringLiteral("Select Name, Anzahl from Notizen order by Name"), connection);
+    QStringList found;
+    for (; !rows.eof(); rows.moveNext()) {
+        const QVariant count = rows.value(QStringLiteral("Anzahl"));
+        found.append(rows.value(QStringLiteral("Name")).toString() + QLatin1Char(':')
+            + (count.isNull() ? QStringLiteral("-") : QString::number(count.toInt())));
+    }
+    return found;
+}
+
+int journalRows(Db::Connection &connection)
+{
+    if (connection.tableSpelling(QStringLiteral("sysupdate_sql")).isEmpty())
+        return 0;
+    Db::Recordset rows;
+    rows.open(QStringLiteral("Select Count(*) AS Anzahl from sysupdate_sql"), connection);
+    return rows.value(QStringLiteral("Anzahl")).toInt();
+}
+
+QString describe(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &args : spy)
+        texts.append(args.at(2).toString() + QStringLiteral(": ") + args.at(1).toString());
+    return texts.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+/** An update never repeats a statement that ran, however the program running it ends. */
+class UpdateInterruptionTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedAtEveryWrite_repeatsNothing_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void killedAtEveryWrite_repeatsNothing()
+    {
+        QFETCH(QString, engine);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("1.01.0091.sql"));
+        // Each statement shows when it runs twice: a second row, a count of 3, or a column that is
+        // there already, which would stop every later run.
+        const QStringList statements { QStringLiteral("Insert into Notizen (Name) Values ('eins')"),
+            QStringLiteral("ALTER TABLE [dbo].[Notizen] ADD [Anzahl] [int] NULL"),
+            QStringLiteral("UPDATE [dbo].[Notizen] SET [Anzahl] = 1"),
+            QStringLiteral("UPDATE [dbo].[Notizen] SET [Anzahl] = [Anzahl] + 1"),
+            QStringLiteral("INSERT INTO [dbo].[Notizen] ([Name]) VALUES (N'zwei')") };
+        int killed = 0;
+        for (int write = 1;; ++write) {
+            for (const QString &when : { QStringLiteral("before"), QStringLiteral("after") }) {
+                const QString point = QStringLiteral("write %1 %2").arg(write).arg(when);
+                TestDatabase db(engine, TestDatabase::Setup::Empty);
+                QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+                Db::Connection connection = db.connection();
+                connection.execute(QStringLiteral("Create Table Notizen (Name varchar(20))"));
+                writeScript(file, statements);
+
+                QProcess helper;
+                helper.start(QStringLiteral(TABULO_UPDATE_HELPER),
+                    { db.server(), db.databaseName(), db.user(), db.password(), file, QString::number(write), when });
+                QVERIFY(helper.waitForFinished(60000));
+                const QString errors = QString::fromUtf8(helper.readAllStandardError());
+                if (helper.exitStatus() == QProcess::NormalExit) {
+                    // Past the last write: the run ended by itself, every statement once.
+                    QVERIFY2(helper.exitCode() == 0, qPrintable(point + QLatin1Char(' ') + errors));
+                    QCOMPARE(notes(connection), QStringList({ QStringLiteral("eins:2"), QStringLiteral("zwei:-") }));
+                    // Five blankings and the deletion, each before and after.
+                    QCOMPARE(killed, 12);
+                    return;
+                }
+                ++killed;
+
+                // The next run finishes the script; a run that was done when it ended left no file.
+                if (QFile::exists(file)) {
+                    cDaskrel daskrel;
+                    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+                    const qint32 result
+                        = daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file);
+                    QVERIFY2(spy.isEmpty(), qPrintable(point + QStringLiteral(": ") + describe(spy)));
+                    QCOMPARE(result, 1);
+                    QVERIFY(!QFile::exists(file));
+                }
+                connection.refreshCatalog();
+                const QStringList rows = notes(connection);
+                QVERIFY2(rows == QStringList({ QStringLiteral("eins:2"), QStringLiteral("zwei:-") }),
+                    qPrintable(point + QStringLiteral(": ") + rows.join(QLatin1Char(' '))));
+                QVERIFY2(journalRows(connection) == 0, qPrintable(point));
+            }
+            QVERIFY2(write < 20, "the helper was never let finish");
+        }
+    }
+
+    void freshCopyAfterFailure_resumesAtTheFailedStatement_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void freshCopyAfterFailure_resumesAtTheFailedStatement()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine, TestDatabase::Setup::Empty);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        Db::Connection connection = db.connection();
+        connection.execute(QStringLiteral("Create Table Notizen (Name varchar(20), Anzahl int)"));
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("1.01.0091.sql"));
+        const QStringList statements { QStringLiteral("Insert into Notizen (Name) Values ('eins')"),
+            QStringLiteral("Insert into Fehlt (Name) Values ('zwei')"),
+            QStringLiteral("Insert into Notizen (Name) Values ('drei')") };
+        writeScript(file, statements);
+        cDaskrel daskrel;
+        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), -6);
+
+        // The script is fetched again whole, as the update wizard does on its next run: what ran stays done.
+        connection.execute(QStringLiteral("Create Table Fehlt (Name varchar(20))"));
+        writeScript(file, statements);
+        QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), 1);
+        QVERIFY2(spy.isEmpty(), qPrintable(describe(spy)));
+        QCOMPARE(notes(connection), QStringList({ QStringLiteral("drei:-"), QStringLiteral("eins:-") }));
+        QCOMPARE(journalRows(connection), 0);
+
+        // Another script of that name, after one that never finished: it runs whole.
+        writeScript(file, { QStringLiteral("Insert into Notizen (Name) Values ('vier')"), QStringLiteral("Kein SQL") });
+        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), -6);
+        writeScript(file, { QStringLiteral("Insert into Notizen (Name) Values ('fünf')") });
+        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), 1);
+        QCOMPARE(notes(connection),
+            QStringList({ QStringLiteral("drei:-"), QStringLiteral("eins:-"), QString::fromUtf8("fünf:-"),
+                QStringLiteral("vier:-") }));
+        QCOMPARE(journalRows(connection), 0);
+    }
+
+    void statementOutsideATransaction_runs_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void statementOutsideATransaction_runs()
+    {
+        // PostgreSQL creates a database only outside a transaction.
+        QFETCH(QString, engine);
+        TestDatabase db(engine, TestDatabase::Setup::Empty);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        TestDatabase other(engine, TestDatabase::Setup::NoDatabase);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("archiv.sql"));
+        writeScript(file, { QStringLiteral("Create Database [") + other.databaseName() + QLatin1Char(']') });
+
+        cDaskrel daskrel;
+        QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), 1);
+        QVERIFY2(spy.isEmpty(), qPrintable(describe(spy)));
+        Db::Connection created;
+        created.open(db.server(), other.databaseName(), db.user(), db.password());
+        QVERIFY(created.isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(UpdateInterruptionTest)
+#include "UpdateInterruptionTest.moc"
