@@ -217,9 +217,8 @@ QString cDownLoad::Private::failureDetail(CURLcode code) const
     case CURLE_REMOTE_ACCESS_DENIED:
         text = QStringLiteral("der Zugriff wurde verweigert");
         break;
+    // A 550 to RETR says no more than that: the file may be missing or withheld.
     case CURLE_REMOTE_FILE_NOT_FOUND:
-        text = QStringLiteral("die Datei ist nicht vorhanden");
-        break;
     case CURLE_FTP_COULDNT_RETR_FILE:
         text = QStringLiteral("der Server sendet die Datei nicht");
         break;

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -61,54 +62,68 @@ QString shortened(const QString &text)
     return text.size() > 60 ? text.left(57) + QStringLiteral("...") : text;
 }
 
-/** What a section says of its number of commands. */
+/** What a section says of its number of commands: the first "Count" and whether it lists commands. */
 struct CountKey
 {
-    int times = 0; ///< how often "Count" stands in the section
-    QString value; ///< the first one's value
-    bool commands = false; ///< whether the section holds "Command…" keys
+    QString value;
+    bool commands = false;
 };
 
 CountKey countKey(const QList<IniFile::Entry> &entries)
 {
     CountKey count;
     for (const IniFile::Entry &entry : entries) {
-        if (entry.first.compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0 && ++count.times == 1)
+        if (entry.first.compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0)
             count.value = entry.second;
         count.commands = count.commands || entry.first.startsWith(QLatin1String("Command"), Qt::CaseInsensitive);
     }
     return count;
 }
 
-QString doubledCount(const QString &section)
-{
-    return QStringLiteral("Im Abschnitt [") + shortened(section)
-        + QStringLiteral(
-            "] steht der Eintrag 'Count' mehrfach (eine Abschnittsüberschrift fehlt oder ist beschädigt).");
-}
-
 /**
- * Why a fetched description cannot be read for the installed version, empty when it can. In the version's
- * section a "Count" that is missing beside commands, doubled or no number is damage, where Windows would
- * silently read no command. A description without a section for the version is read (there is nothing to
- * do) unless the file shows that its sections are damaged: a section not named after a version, a cut
- * header, or a lost one, whose keys then doubled those of the section before it.
+ * Why a fetched description cannot be read for the installed version, empty when it can. A cut section
+ * header, or a "Count" twice in one section (a header lost between them), merges sections: reading on
+ * would run another version's commands. In the version's section a "Count" that is missing beside
+ * commands or no number would silently read as no command. A description without a section for the
+ * version is read (there is nothing to do) unless a section is named after no version, or there is text
+ * but no section at all.
  */
 QString descriptionDamage(const QString &path, const QString &version, const QList<IniFile::Entry> &entries)
 {
+    QString current;
+    QHash<QString, int> counts;
+    bool content = false;
+    for (const QString &line : textLines(path)) {
+        const QString trimmed = line.trimmed();
+        if ((trimmed.startsWith(u'[') && !trimmed.contains(u']'))
+            || (trimmed.endsWith(u']') && !trimmed.contains(u'[') && !trimmed.contains(u'=')))
+            return QStringLiteral("Die Zeile '") + shortened(trimmed)
+                + QStringLiteral("' ist keine vollständige Abschnittsüberschrift.");
+        if (trimmed.startsWith(u'[')) {
+            current = trimmed.mid(1, trimmed.indexOf(u']') - 1).trimmed();
+            continue;
+        }
+        if (trimmed.isEmpty() || trimmed.startsWith(u';'))
+            continue;
+        content = true;
+        const qsizetype equals = trimmed.indexOf(u'=');
+        if (!current.isEmpty() && equals > 0
+            && trimmed.left(equals).trimmed().compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0
+            && ++counts[current.toCaseFolded()] == 2)
+            return QStringLiteral("Im Abschnitt [") + shortened(current)
+                + QStringLiteral("] steht der Eintrag 'Count' zweimal: eine Abschnittsüberschrift fehlt.");
+    }
     const QStringList sections = IniFile::sections(path);
     bool hasSection = false;
     for (const QString &name : sections)
         hasSection = hasSection || name.compare(version.trimmed(), Qt::CaseInsensitive) == 0;
     if (hasSection) {
         const CountKey count = countKey(entries);
-        if (count.times > 1)
-            return doubledCount(version);
+        static const QRegularExpression number(QStringLiteral("^\\s*\\+?([0-9]|[.,][0-9])"));
         if (count.value.trimmed().isEmpty())
             return count.commands ? QStringLiteral("Im Abschnitt [") + version
                     + QStringLiteral("] fehlt die Anzahl der Befehle (Eintrag 'Count').")
                                   : QString();
-        static const QRegularExpression number(QStringLiteral("^\\s*\\+?([0-9]|[.,][0-9])"));
         if (!number.match(count.value).hasMatch())
             return QStringLiteral("Der Eintrag 'Count' im Abschnitt [") + version
                 + QStringLiteral("] ist keine Anzahl: '") + shortened(count.value) + QStringLiteral("'.");
@@ -119,19 +134,6 @@ QString descriptionDamage(const QString &path, const QString &version, const QLi
         if (!versionName.match(name.trimmed()).hasMatch())
             return QStringLiteral("Der Abschnitt '[") + shortened(name)
                 + QStringLiteral("]' ist nach keiner Version benannt.");
-    }
-    bool content = false;
-    for (const QString &line : textLines(path)) {
-        const QString trimmed = line.trimmed();
-        if ((trimmed.startsWith(u'[') && !trimmed.contains(u']'))
-            || (trimmed.endsWith(u']') && !trimmed.contains(u'[') && !trimmed.contains(u'=')))
-            return QStringLiteral("Die Zeile '") + shortened(trimmed)
-                + QStringLiteral("' ist keine vollständige Abschnittsüberschrift.");
-        content = content || (!trimmed.isEmpty() && !trimmed.startsWith(u';'));
-    }
-    for (const QString &name : sections) {
-        if (countKey(IniFile::entries(path, name)).times > 1)
-            return doubledCount(name);
     }
     if (sections.isEmpty() && content)
         return QStringLiteral("Die Datei enthält keinen Abschnitt einer Version.");

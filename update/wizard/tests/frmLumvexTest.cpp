@@ -394,36 +394,40 @@ void frmLumvexTest::run_listedButRefusedDescriptionIsAnError()
 
 void frmLumvexTest::run_damagedDescriptionIsTold_data()
 {
-    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("description"); // its lines, separated by "|"
     QTest::addColumn<QString>("why");
-    const QString command = QStringLiteral("Command1=message:Neue Fassung");
-    QTest::newRow("count is a word") << QStringList { QStringLiteral("[1.00.0004]"), QStringLiteral("Count=drei"),
-        command } << QStringLiteral("Der Eintrag 'Count' im Abschnitt [1.00.0004] ist keine Anzahl: 'drei'.");
-    QTest::newRow("count is negative") << QStringList { QStringLiteral("[1.00.0004]"), QStringLiteral("Count=-1"),
-        command } << QStringLiteral("Der Eintrag 'Count' im Abschnitt [1.00.0004] ist keine Anzahl: '-1'.");
-    QTest::newRow("count is empty") << QStringList { QStringLiteral("[1.00.0004]"), QStringLiteral("Count="),
-        command } << QStringLiteral("Im Abschnitt [1.00.0004] fehlt die Anzahl der Befehle (Eintrag 'Count').");
-    QTest::newRow("count key garbled") << QStringList { QStringLiteral("[1.00.0004]"), QStringLiteral("Cuont=1"),
-        command } << QStringLiteral("Im Abschnitt [1.00.0004] fehlt die Anzahl der Befehle (Eintrag 'Count').");
-    QTest::newRow("version garbled") << QStringList { QStringLiteral("[1.0O.0004]"), QStringLiteral("Count=1"),
-        command } << QStringLiteral("Der Abschnitt '[1.0O.0004]' ist nach keiner Version benannt.");
-    QTest::newRow("section header cut") << QStringList { QStringLiteral("[1.00.0004"), QStringLiteral("Count=1"),
-        command } << QStringLiteral("Die Zeile '[1.00.0004' ist keine vollständige Abschnittsüberschrift.");
-    QTest::newRow("next section's header cut") << QStringList { QStringLiteral("[1.00.0003]"),
-        QStringLiteral("Count=1"), command, QStringLiteral("1.00.0004]"), QStringLiteral("Count=1"),
-        command } << QStringLiteral("Die Zeile '1.00.0004]' ist keine vollständige Abschnittsüberschrift.");
-    QTest::newRow("a header inside the section cut") << QStringList { QStringLiteral("[1.00.0004]"),
-        QStringLiteral("Count=1"), command, QStringLiteral("[1.00.0005"), QStringLiteral("Count=1"),
-        command } << QStringLiteral("Im Abschnitt [1.00.0004] steht der Eintrag 'Count' mehrfach");
-    QTest::newRow("no section at all") << QStringList { QStringLiteral("{1.00.0004}"), QStringLiteral("Count=1"),
-        command } << QStringLiteral("Die Datei enthält keinen Abschnitt einer Version.");
+    // Each description lists a message for the installed version 1.00.0004, but damaged.
+    const auto row = [](const char *name, const char *text, const char *why) {
+        QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(why);
+    };
+    row("count is a word", "[1.00.0004]|Count=drei|Command1=message:Neu",
+        "Der Eintrag 'Count' im Abschnitt [1.00.0004] ist keine Anzahl: 'drei'.");
+    row("count is negative", "[1.00.0004]|Count=-1|Command1=message:Neu",
+        "Der Eintrag 'Count' im Abschnitt [1.00.0004] ist keine Anzahl: '-1'.");
+    row("count is empty", "[1.00.0004]|Count=|Command1=message:Neu",
+        "Im Abschnitt [1.00.0004] fehlt die Anzahl der Befehle (Eintrag 'Count').");
+    row("count key garbled", "[1.00.0004]|Cuont=1|Command1=message:Neu",
+        "Im Abschnitt [1.00.0004] fehlt die Anzahl der Befehle (Eintrag 'Count').");
+    row("version garbled", "[1.0O.0004]|Count=1|Command1=message:Neu",
+        "Der Abschnitt '[1.0O.0004]' ist nach keiner Version benannt.");
+    row("header cut at the end", "[1.00.0004|Count=1|Command1=message:Neu",
+        "Die Zeile '[1.00.0004' ist keine vollständige Abschnittsüberschrift.");
+    row("header cut at the start", "[1.00.0003]|Count=1|Command1=message:Alt|1.00.0004]|Count=1|Command1=message:Neu",
+        "Die Zeile '1.00.0004]' ist keine vollständige Abschnittsüberschrift.");
+    // The next version's commands would be read as this version's.
+    row("next header cut", "[1.00.0004]|Count=2|Command1=message:Neu|[1.00.0005|Count=1|Command2=message:Später",
+        "Die Zeile '[1.00.0005' ist keine vollständige Abschnittsüberschrift.");
+    row("next header lost", "[1.00.0004]|Count=2|Command1=message:Neu|Count=1|Command2=message:Später",
+        "Im Abschnitt [1.00.0004] steht der Eintrag 'Count' zweimal: eine Abschnittsüberschrift fehlt.");
+    row("no section at all", "{1.00.0004}|Count=1|Command1=message:Neu",
+        "Die Datei enthält keinen Abschnitt einer Version.");
 }
 
 void frmLumvexTest::run_damagedDescriptionIsTold()
 {
-    QFETCH(QStringList, lines);
+    QFETCH(QString, description);
     QFETCH(QString, why);
-    QVERIFY(FtpTestServer::serveDescription(m_title, lines));
+    QVERIFY(FtpTestServer::serveDescription(m_title, description.split(u'|')));
     ScriptedPrompts prompts;
     frmLumvex window;
     QVERIFY(window.Form_Load());
