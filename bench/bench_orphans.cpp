@@ -10,13 +10,12 @@
 // by statement (as the BIOS row of a new machine), and write two rows in one transaction.
 
 #include <CascadeDelete.h>
-#include <Globals.h>
 #include <CustomerTree.h>
+#include <Globals.h>
 #include <TestDatabase.h>
 #include <db/Recordset.h>
 #include <db/SchemaRelations.h>
 
-#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -26,6 +25,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -83,70 +83,19 @@ int main(int argc, char **argv)
         trees << addCustomerTree(db.connection());
     QAtomicInt current(1);
     QAtomicInt done(0);
-    QAtomicInt added(0);
-    QAtomicInt refused(0);
-    QAtomicInt otherErrors(0);
-    QMutex messagesLock;
-    QStringList messages;
+    LoadTally tally;
+    const auto pick = [&](QRandomGenerator &random) {
+        QMutexLocker lock(&treesLock);
+        const int target = qBound(0, current.loadAcquire() + int(random.bounded(3)) - 1, int(trees.size()) - 1);
+        const QList<Parent> &owners = trees.at(target);
+        return owners.at(int(random.bounded(owners.size())));
+    };
 
     std::vector<std::unique_ptr<QThread>> threads;
     for (int u = 0; u < users; ++u) {
         threads.emplace_back(QThread::create([&, u] {
-            QRandomGenerator random(quint32(1000 + u));
             Db::Connection c = open();
-            for (int step = 0; !done.loadAcquire(); ++step) {
-                Parent p;
-                {
-                    QMutexLocker lock(&treesLock);
-                    const int target = qBound(0, current.loadAcquire() + int(random.bounded(3)) - 1,
-                                              int(trees.size()) - 1);
-                    const QList<Parent> &owners = trees.at(target);
-                    p = owners.at(int(random.bounded(owners.size())));
-                }
-                const QList<SchemaRelations::Relation> children = SchemaRelations::childrenOf(p.table);
-                const SchemaRelations::Relation &r = children.at(int(random.bounded(children.size())));
-                try {
-                    switch (step % 4) {
-                    case 0:
-                        addWithRecordset(c, r.child, r.key, p.id);
-                        break;
-                    case 1:
-                        addWithStatement(c, r.child, r.key, p.id);
-                        break;
-                    case 2: {
-                        Db::Recordset rs;
-                        rs.open(QStringLiteral("Select * from [") + r.child + QStringLiteral("] where id=-1"), c);
-                        rs.addNew();
-                        rs.setValue(r.key, p.id);
-                        if (isMachine(r.child))
-                            rs.setValue(QStringLiteral("Name"), QStringLiteral("M"));
-                        QThread::yieldCurrentThread();
-                        rs.update();
-                        break;
-                    }
-                    default:
-                        c.beginTransaction();
-                        try {
-                            addWithStatement(c, r.child, r.key, p.id);
-                            addWithRecordset(c, r.child, r.key, p.id);
-                            c.commitTransaction();
-                        } catch (...) {
-                            c.rollbackTransaction();
-                            throw;
-                        }
-                    }
-                    added.ref();
-                } catch (const Db::DbError &error) {
-                    if (error.description().contains(QStringLiteral("kann nicht gespeichert werden"))) {
-                        refused.ref();
-                    } else {
-                        otherErrors.ref();
-                        QMutexLocker lock(&messagesLock);
-                        if (messages.size() < 5)
-                            messages << error.description().left(200);
-                    }
-                }
-            }
+            addRowsUntilDone(c, quint32(1000 + u), pick, done, std::numeric_limits<int>::max(), tally);
             c.close();
         }));
     }
@@ -188,30 +137,23 @@ int main(int argc, char **argv)
     DbConnection = Db::Connection();
 
     std::printf("bench_orphans on %s: %d users, %.1f s, %d customers deleted\n", postgres ? "PostgreSQL" : "SQLite",
-                users, elapsed, deleted.loadAcquire());
-    std::printf("  rows added          %8d  (%.0f per second)\n", added.loadAcquire(), added.loadAcquire() / elapsed);
-    std::printf("  adds refused        %8d\n", refused.loadAcquire());
-    std::printf("  other errors        %8d\n", otherErrors.loadAcquire());
-    for (const QString &m : std::as_const(messages))
-        std::printf("    %s\n", qPrintable(m));
+        users, elapsed, deleted.loadAcquire());
+    const int added = tally.added.loadAcquire();
+    std::printf("  rows added          %8d  (%.0f per second)\n", added, added / elapsed);
+    std::printf("  adds refused        %8d\n", tally.refused.loadAcquire());
+    std::printf("  other errors        %8d\n", int(tally.unexpected.size()));
+    for (const QString &m : tally.unexpected.mid(0, 5))
+        std::printf("    %s\n", qPrintable(m.left(200)));
     if (!failed.isEmpty())
         std::printf("  deletion failed: %s\n", qPrintable(failed));
     int total = 0;
     int pairs = 0;
-    for (const SchemaRelations::Relation &r : SchemaRelations::all()) {
-        Db::Recordset rs;
-        rs.open(QStringLiteral("Select count(*) from [%1] where [%2] is not null and not exists "
-                               "(Select 1 from [%3] where [%3].id = [%1].[%2])")
-                    .arg(r.child, r.key, r.parent),
-                db.connection());
-        const int n = rs.value(0).toInt();
-        if (n > 0) {
-            std::printf("  orphans %-40s %6d\n", qPrintable(r.child + QLatin1Char('.') + r.key), n);
-            total += n;
-            ++pairs;
-        }
+    for (const auto &[r, n] : orphans(db.connection())) {
+        std::printf("  orphans %-40s %6d\n", qPrintable(r.child + QLatin1Char('.') + r.key), n);
+        total += n;
+        ++pairs;
     }
     std::printf("  orphans             %8d  in %d of %d parent/child pairs\n", total, pairs,
-                int(SchemaRelations::all().size()));
+        int(SchemaRelations::all().size()));
     return 0;
 }

@@ -5,6 +5,16 @@
 # touch a real profile and can run in parallel.
 set(TABULO_TEST_RUNNER "${CMAKE_CURRENT_LIST_DIR}/run-test.sh")
 
+# tabulo_register_test(<name> <program> <timeout seconds>)
+#
+# Registers a built test program with CTest, run through run-test.sh. A program that passed and
+# skipped a test function ends there with 77, which CTest lists as skipped; any failure stays a
+# failure (scripts/tests/RunTestSkipTest.sh registers a stand-in program this way).
+function(tabulo_register_test name program timeout)
+    add_test(NAME ${name} COMMAND sh "${TABULO_TEST_RUNNER}" ${program})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} SKIP_RETURN_CODE 77)
+endfunction()
+
 function(tabulo_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -14,13 +24,11 @@ function(tabulo_add_test name)
     # stay out of the precompiled header, so one header serves every folder (-Winvalid-pch
     # in the options warns should a compiler ever refuse it).
     tabulo_use_pch(${name})
-    add_test(NAME ${name} COMMAND sh "${TABULO_TEST_RUNNER}" $<TARGET_FILE:${name}>)
     if(NOT ARG_TIMEOUT)
         # generous: a loaded two-core machine runs the database suites on both engines side by side
         set(ARG_TIMEOUT 600)
     endif()
-    # A program that skipped a test function ends with 77 (see run-test.sh): CTest lists it as skipped.
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} SKIP_RETURN_CODE 77)
+    tabulo_register_test(${name} $<TARGET_FILE:${name}> ${ARG_TIMEOUT})
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

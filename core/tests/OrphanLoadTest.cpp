@@ -6,8 +6,6 @@
 #include <db/Recordset.h>
 #include <db/SchemaRelations.h>
 
-#include <QAtomicInt>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QtTest>
@@ -21,19 +19,11 @@ using namespace CustomerTree;
 namespace {
 
 /** Rows of every parent/child pair of the schema whose parent is gone, as "child.key: count". */
-QStringList orphans(const Db::Connection &c)
+QStringList orphanList(const Db::Connection &c)
 {
     QStringList found;
-    for (const SchemaRelations::Relation &r : SchemaRelations::all()) {
-        Db::Recordset rs;
-        rs.open(QStringLiteral("Select count(*) from [%1] where [%2] is not null and not exists "
-                               "(Select 1 from [%3] where [%3].id = [%1].[%2])")
-                    .arg(r.child, r.key, r.parent),
-                c);
-        const int n = rs.value(0).toInt();
-        if (n > 0)
-            found << QStringLiteral("%1.%2: %3").arg(r.child, r.key).arg(n);
-    }
+    for (const auto &[r, n] : orphans(c))
+        found << QStringLiteral("%1.%2: %3").arg(r.child, r.key).arg(n);
     return found;
 }
 
@@ -76,8 +66,7 @@ void deleteCustomer(const QList<Parent> &owners)
     for (const int id : idsOf("Router"))
         DeleteDHCP(QStringLiteral("RouterID"), id);
     const int customer = owners.first().id;
-    while (DeleteWorkstation(QStringLiteral("KundenID"), customer) != 0) {
-    }
+    while (DeleteWorkstation(QStringLiteral("KundenID"), customer) != 0) { }
     DeleteCustomer(customer);
 }
 
@@ -119,68 +108,24 @@ void OrphanLoadTest::addsBelowParentsBeingDeleted_leaveNoOrphan()
     QList<QList<Parent>> trees;
     for (int i = 0; i < customers; ++i)
         trees << addCustomerTree(db.connection());
-    QVERIFY(orphans(db.connection()).isEmpty());
+    QVERIFY(orphanList(db.connection()).isEmpty());
 
     // The customer being deleted now; users add below it, below the one deleted before (after its
     // deletion) and below the next one (before its deletion begins).
     QAtomicInt current(0);
     QAtomicInt done(0);
-    QAtomicInt added(0);
-    QAtomicInt refused(0);
-    QMutex mutex;
-    QStringList unexpected;
+    LoadTally tally;
+    const auto pick = [&](QRandomGenerator &random) {
+        const int target = qBound(0, current.loadAcquire() + int(random.bounded(3)) - 1, customers - 1);
+        const QList<Parent> &owners = trees.at(target);
+        return owners.at(int(random.bounded(owners.size())));
+    };
 
     std::vector<std::unique_ptr<QThread>> threads;
     for (int u = 0; u < users; ++u) {
         threads.emplace_back(QThread::create([&, u] {
-            QRandomGenerator random(quint32(1000 + u));
             Db::Connection c = open();
-            for (int step = 0; step < 20000 && !done.loadAcquire(); ++step) {
-                const int target = qBound(0, current.loadAcquire() + int(random.bounded(3)) - 1, customers - 1);
-                const QList<Parent> &owners = trees.at(target);
-                const Parent &p = owners.at(int(random.bounded(owners.size())));
-                const QList<SchemaRelations::Relation> children = SchemaRelations::childrenOf(p.table);
-                const SchemaRelations::Relation &r = children.at(int(random.bounded(children.size())));
-                try {
-                    switch (step % 4) {
-                    case 0: // a new row saved at once
-                        addWithRecordset(c, r.child, r.key, p.id);
-                        break;
-                    case 1: // a row written by a statement
-                        addWithStatement(c, r.child, r.key, p.id);
-                        break;
-                    case 2: { // an editor opened on a new row, saved a moment later
-                        Db::Recordset rs;
-                        rs.open(QStringLiteral("Select * from [") + r.child + QStringLiteral("] where id=-1"), c);
-                        rs.addNew();
-                        rs.setValue(r.key, p.id);
-                        if (isMachine(r.child))
-                            rs.setValue(QStringLiteral("Name"), QStringLiteral("M"));
-                        QThread::yieldCurrentThread();
-                        rs.update();
-                        break;
-                    }
-                    default: // two rows in one transaction
-                        c.beginTransaction();
-                        try {
-                            addWithStatement(c, r.child, r.key, p.id);
-                            addWithRecordset(c, r.child, r.key, p.id);
-                            c.commitTransaction();
-                        } catch (...) {
-                            c.rollbackTransaction();
-                            throw;
-                        }
-                    }
-                    added.ref();
-                } catch (const Db::DbError &error) {
-                    if (error.description().contains(QStringLiteral("kann nicht gespeichert werden"))) {
-                        refused.ref();
-                    } else {
-                        QMutexLocker lock(&mutex);
-                        unexpected << error.description();
-                    }
-                }
-            }
+            addRowsUntilDone(c, quint32(1000 + u), pick, done, 20000, tally);
             c.close();
         }));
     }
@@ -207,8 +152,8 @@ void OrphanLoadTest::addsBelowParentsBeingDeleted_leaveNoOrphan()
     DbConnection = Db::Connection();
 
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
-    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
-    QVERIFY2(orphans(db.connection()).isEmpty(), qPrintable(orphans(db.connection()).join(QStringLiteral(", "))));
+    QVERIFY2(tally.unexpected.isEmpty(), qPrintable(tally.unexpected.join(QLatin1Char('\n'))));
+    QVERIFY2(orphanList(db.connection()).isEmpty(), qPrintable(orphanList(db.connection()).join(QStringLiteral(", "))));
     // Every customer went with all it owned, also what was added while it went.
     QSet<QString> tables;
     for (const SchemaRelations::Relation &r : SchemaRelations::all())
@@ -216,8 +161,8 @@ void OrphanLoadTest::addsBelowParentsBeingDeleted_leaveNoOrphan()
     for (const QString &table : std::as_const(tables))
         QVERIFY2(rowsIn(db.connection(), table) == 0, qPrintable(table));
     // Users were refused below deleted parents, and their other rows were added.
-    QVERIFY(refused.loadAcquire() > 0);
-    QVERIFY(added.loadAcquire() > 0);
+    QVERIFY(tally.refused.loadAcquire() > 0);
+    QVERIFY(tally.added.loadAcquire() > 0);
 }
 
 QTEST_GUILESS_MAIN(OrphanLoadTest)

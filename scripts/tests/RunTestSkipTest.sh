@@ -3,7 +3,7 @@
 # the server only when the test command does not demand it.
 # Usage: RunTestSkipTest.sh <source folder> <an FTP test program>
 set -u
-src="$1"
+src=$(cd "$1" && pwd)
 ftpTest="$2"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 tmp=$(mktemp -d)
@@ -24,6 +24,43 @@ runner() { sh "$src/cmake/run-test.sh" "$@" >"$tmp/out" 2>&1; echo $?; }
 [ "$(runner "$tmp/skips")" -eq 77 ] || fail "a program that skipped is not reported as skipped: $(cat "$tmp/out")"
 grep -q "A::b() needs a server" "$tmp/out" || fail "the skipped function is not named: $(cat "$tmp/out")"
 [ "$(runner "$tmp/skipsAndFails")" -eq 1 ] || fail "a skip hides a failure: $(cat "$tmp/out")"
+
+# A Qt Test program ends with its number of failures: 77 failed rows end with 77, as a skip would.
+{
+    echo '#!/bin/sh'
+    i=1
+    while [ "$i" -le 77 ]; do
+        echo "echo 'FAIL!  : A::b(row $i) Compared values are not the same'"
+        i=$((i + 1))
+    done
+    echo "echo 'Totals: 3 passed, 77 failed, 0 skipped, 0 blacklisted, 12ms'"
+    echo 'exit 77'
+} > "$tmp/fails77"
+chmod +x "$tmp/fails77"
+program "SKIP   : A::b() needs a server" 77 skipsAndFails77
+for failing in; do
+    code=$(runner "$tmp/$failing")
+    [ "$code" -ne 0 ] && [ "$code" -ne 77 ] || fail "$failing ends with $code, which passes or reads as a skip"
+done
+
+# The same programs registered with CTest as every test is: the failing one is a failure, the skipping one a skip.
+mkdir "$tmp/ctest"
+cat > "$tmp/ctest/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.16)
+project(RunTestSkip NONE)
+enable_testing()
+include("$src/cmake/TabuloTesting.cmake")
+tabulo_register_test(fails77 "$tmp/fails77" 60)
+tabulo_register_test(skips "$tmp/skips" 60)
+tabulo_register_test(passes "$tmp/passes" 60)
+CMAKE
+cmake -S "$tmp/ctest" -B "$tmp/ctest/build" >"$tmp/out" 2>&1 || fail "the stand-in project does not configure: $(cat "$tmp/out")"
+code=$(ctest --test-dir "$tmp/ctest/build" >"$tmp/out" 2>&1; echo $?)
+[ "$code" -ne 0 ] || fail "CTest passes a run with 77 failures: $(cat "$tmp/out")"
+grep -q "fails77 .*Failed" "$tmp/out" || fail "CTest does not list 77 failures as failed: $(cat "$tmp/out")"
+grep -q "skips .*Skipped" "$tmp/out" || fail "CTest does not list the skip as skipped: $(cat "$tmp/out")"
+grep -q "passes .*Passed" "$tmp/out" || fail "CTest does not pass the passing program: $(cat "$tmp/out")"
+grep -q "1 tests failed out of 3" "$tmp/out" || fail "the summary is wrong: $(cat "$tmp/out")"
 
 # An FTP test program without the server: skipped, or failed when the server is demanded.
 code=$(env -u TABULO_TEST_FTP -u TABULO_TEST_FTP_ROOT -u TABULO_REQUIRE_FTP sh "$src/cmake/run-test.sh" "$ftpTest" \

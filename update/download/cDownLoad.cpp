@@ -20,7 +20,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -34,6 +33,27 @@ bool isPlainName(const QString &name)
 }
 
 void anchor() { }
+
+/** Why the system refused a file operation, in German (the system's own texts are English). */
+QString systemErrorText(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("keine Berechtigung");
+    case EROFS:
+        return QStringLiteral("der Datenträger ist schreibgeschützt");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("das Verzeichnis ist nicht vorhanden");
+    case EIO:
+        return QStringLiteral("Ein-/Ausgabefehler des Datenträgers");
+    case EFBIG:
+        return QStringLiteral("die Datei ist zu groß für den Datenträger");
+    default:
+        return QStringLiteral("Systemfehler ") + QString::number(error);
+    }
+}
 
 QString quotedList(const QStringList &names)
 {
@@ -59,6 +79,8 @@ public:
     CURL *prepare(const QByteArray &url);
     CURLcode perform();
     void classify(CURLcode code);
+    /** Why a request failed, in German, with the server's reply code when it answered with an error. */
+    QString failureDetail(CURLcode code) const;
     /** Lists a remote folder (the names only) into names. */
     CURLcode list(const QStringList &folder, QStringList *names);
     /** The entry of names that stands for wanted: the same name, else the one name that differs from it
@@ -79,7 +101,6 @@ public:
     UpdateServer server;
     CURL *curl = nullptr;
     CURLM *multi = nullptr;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
     bool connected = false;
     bool busy = false;
     bool abort = false;
@@ -106,13 +127,11 @@ CURL *cDownLoad::Private::prepare(const QByteArray &url)
         curl_easy_reset(curl);
     if (!curl)
         return nullptr;
-    errorBuffer[0] = 0;
     replyBuffer.clear();
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(curl, CURLOPT_USERNAME, server.user.toUtf8().constData());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, server.password.toUtf8().constData());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeoutSeconds);
@@ -175,10 +194,85 @@ CURLcode cDownLoad::Private::perform()
     return code;
 }
 
+QString cDownLoad::Private::failureDetail(CURLcode code) const
+{
+    QString text;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        text = QStringLiteral("der Rechnername '") + server.host + QStringLiteral("' ist nicht bekannt");
+        break;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        text = QStringLiteral("der Name des Proxy-Rechners ist nicht bekannt");
+        break;
+    case CURLE_COULDNT_CONNECT:
+        text = QStringLiteral("der Rechner ") + server.host + u':' + QString::number(server.port)
+            + QStringLiteral(" nimmt keine Verbindung an");
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        text = QStringLiteral("der Server hat nicht rechtzeitig geantwortet");
+        break;
+    case CURLE_LOGIN_DENIED:
+        text = QStringLiteral("die Anmeldung wurde abgelehnt");
+        break;
+    case CURLE_REMOTE_ACCESS_DENIED:
+        text = QStringLiteral("der Zugriff wurde verweigert");
+        break;
+    // A 550 to RETR says no more than that: the file may be missing or withheld.
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+        text = QStringLiteral("der Server sendet die Datei nicht");
+        break;
+    case CURLE_PARTIAL_FILE:
+        text = QStringLiteral("die Datei kam nicht vollständig an");
+        break;
+    case CURLE_GOT_NOTHING:
+        text = QStringLiteral("der Server hat nichts gesendet");
+        break;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        text = QStringLiteral("die Verbindung wurde unterbrochen");
+        break;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+        text = QStringLiteral("der Server hat unverständlich geantwortet");
+        break;
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_PORT_FAILED:
+        text = QStringLiteral("die Datenverbindung zum Server kam nicht zustande");
+        break;
+    case CURLE_FTP_COULDNT_SET_TYPE:
+        text = QStringLiteral("der Server nimmt die Übertragungsart nicht an");
+        break;
+    case CURLE_QUOTE_ERROR:
+        text = QStringLiteral("der Server hat einen Befehl abgelehnt");
+        break;
+    case CURLE_ABORTED_BY_CALLBACK:
+        text = QStringLiteral("die Übertragung wurde abgebrochen");
+        break;
+    case CURLE_OUT_OF_MEMORY:
+        text = QStringLiteral("der Arbeitsspeicher reicht nicht aus");
+        break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        text = QStringLiteral("die Adresse des Update-Servers ist ungültig");
+        break;
+    default:
+        text = QStringLiteral("Fehler ") + QString::number(int(code)) + QStringLiteral(" der FTP-Übertragung");
+        break;
+    }
+    // The server's own code tells an administrator what the server refused (550: no such file or no right).
+    long reply = 0;
+    if (curl && curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply) == CURLE_OK && reply >= 400)
+        text += QStringLiteral(", Antwort des Servers: ") + QString::number(reply);
+    return text;
+}
+
 void cDownLoad::Private::classify(CURLcode code)
 {
-    const QString detail
-        = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+    const QString detail = failureDetail(code);
     switch (code) {
     case CURLE_OK:
         failure = cDownLoad::Failure::None;
@@ -519,8 +613,7 @@ qint32 cDownLoad::ProcessLumvex(const QString &RemoteFile, QString &LocalPath, c
         if (d->failure == Failure::NotFound) {
             d->failure = Failure::Refused;
             d->errorText = QStringLiteral("Der Update-Server verweigert die Datei '") + found + QStringLiteral("' (")
-                + QString::fromUtf8(d->errorBuffer[0] ? d->errorBuffer : curl_easy_strerror(code))
-                + QStringLiteral(").");
+                + d->failureDetail(code) + QStringLiteral(").");
         }
         return 0;
     }
@@ -540,13 +633,25 @@ qint32 cDownLoad::ProcessLumvex(const QString &RemoteFile, QString &LocalPath, c
 QString cDownLoad::saveFailureText(const QString &file, int error)
 {
     const QString folder = QFileInfo(file).absolutePath();
-    const QStorageInfo storage(folder);
     // A full disk is named as such: the user can free it and run the update again.
-    if (error == ENOSPC || error == EDQUOT || (storage.isValid() && storage.bytesAvailable() < 64 * 1024))
+    if (isDiskFull(folder, error))
         return QStringLiteral("Die Datei '") + file + QStringLiteral("' konnte nicht gespeichert werden: ")
-            + QStringLiteral("der Datenträger von '") + folder + QStringLiteral("' ist voll.");
+            + diskFullText(folder);
     return QStringLiteral("Die Datei '") + file + QStringLiteral("' konnte nicht gespeichert werden")
-        + (error != 0 ? QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) + u')' : QString()) + u'.';
+        + (error != 0 ? QStringLiteral(" (") + systemErrorText(error) + u')' : QString()) + u'.';
+}
+
+bool cDownLoad::isDiskFull(const QString &folder, int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return true;
+    const QStorageInfo storage(folder);
+    return storage.isValid() && storage.bytesAvailable() < 64 * 1024;
+}
+
+QString cDownLoad::diskFullText(const QString &folder)
+{
+    return QStringLiteral("der Datenträger von '") + folder + QStringLiteral("' ist voll.");
 }
 
 bool cDownLoad::isPattern(const QString &name)

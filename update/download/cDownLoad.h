@@ -59,6 +59,11 @@ public:
     /** Why file could not be written, with the errno of the failed write (0 when unknown); a full disk
      *  is named with its folder. */
     static QString saveFailureText(const QString &file, int error);
+    /** True when a write into folder failed for want of space: errno says so (error), or the disk of
+     *  folder has next to nothing left. */
+    static bool isDiskFull(const QString &folder, int error);
+    /** The end of a text that names the full disk of folder: "der Datenträger von '…' ist voll." */
+    static QString diskFullText(const QString &folder);
 
     bool isConnected() const;
     Failure lastFailure() const;

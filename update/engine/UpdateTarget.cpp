@@ -93,6 +93,11 @@ QString UpdateTarget::entryName(const QString &folder, const QString &name, QStr
     return matches.isEmpty() ? name : matches.constFirst();
 }
 
+QString UpdateTarget::unpackedName(const QString &file)
+{
+    return file.endsWith(QLatin1String(".zip")) ? QString(file).remove(QStringLiteral(".zip")) : file;
+}
+
 bool UpdateTarget::isPlainName(const QString &name)
 {
     return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != QLatin1String(".")

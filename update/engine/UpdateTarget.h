@@ -27,6 +27,9 @@ public:
     static QString entryName(const QString &folder, const QString &name, QString *error);
     /** A name that stays in its folder: not empty, no "/" or "\", not "." or "..". */
     static bool isPlainName(const QString &name);
+    /** The file a fetched file stands for: an archive (a name ending in ".zip") for the file it holds, its
+     *  name with every ".zip" removed; any other name itself. */
+    static QString unpackedName(const QString &file);
     /** True when no folder below root down to (and including) folder is a symbolic link. */
     static bool noLinkBelow(const QString &root, const QString &folder);
     /** Creates the folders below root down to folder, refusing links on the way. */

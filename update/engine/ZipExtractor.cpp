@@ -2,6 +2,8 @@
 
 #include "UpdateTarget.h"
 
+#include <cDownLoad.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,8 @@
 #include <zip.h>
 
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <limits>
 #include <memory>
@@ -190,7 +194,8 @@ bool ZipExtractor::extractAll(const QString &archive, const QString &folder, QSt
         return fail(start + QStringLiteral("auf dem Datenträger von '") + QDir::toNativeSeparators(fullest)
             + QStringLiteral("' sind nur ") + megabytes(free < 0 ? 0 : free - (free % (1024 * 1024)))
             + QStringLiteral(" frei, und ") + megabytes(spaceMargin)
-            + QStringLiteral(" davon müssen frei bleiben. Der Datenträger ist zu voll; das Archiv wird nicht entpackt."));
+            + QStringLiteral(
+                " davon müssen frei bleiben. Der Datenträger ist zu voll; das Archiv wird nicht entpackt."));
     };
     if (total > allowed)
         return tooLarge(total);
@@ -247,6 +252,7 @@ bool ZipExtractor::extractAll(const QString &archive, const QString &folder, QSt
         bool overSize = false;
         bool interrupted = false;
         int chunks = 0;
+        int writeError = 0; // why the entry could not be written (errno)
         while (good && (got = zip_fread(file, buffer, sizeof buffer)) > 0) {
             // A large entry takes a while: the user may stop the unpacking meanwhile.
             if (++chunks % 64 == 0 && stopped()) {
@@ -260,7 +266,10 @@ bool ZipExtractor::extractAll(const QString &archive, const QString &folder, QSt
                 overSize = true;
                 break;
             }
+            errno = 0;
             good = out.write(buffer, got) == got;
+            if (!good)
+                writeError = errno;
         }
         zip_fclose(file);
         if (interrupted) {
@@ -275,14 +284,22 @@ bool ZipExtractor::extractAll(const QString &archive, const QString &folder, QSt
                 + QStringLiteral("' ist beschädigt: der Eintrag '") + entry.parts.join(u'/')
                 + QStringLiteral("' ist größer, als das Archiv angibt. Das Archiv wird nicht entpackt."));
         }
-        if (good && got >= 0)
+        if (good && got >= 0) {
+            errno = 0;
             good = out.flush();
+            if (!good)
+                writeError = errno;
+        }
         out.close();
         if (!good || got < 0 || out.error() != QFileDevice::NoError) {
             if (out.exists())
                 out.remove();
-            return fail(QStringLiteral("Der Eintrag '") + entry.parts.join(u'/')
-                + QStringLiteral("' kann nicht entpackt werden."));
+            const QString cannot = QStringLiteral("Der Eintrag '") + entry.parts.join(u'/')
+                + QStringLiteral("' kann nicht entpackt werden");
+            // As when a download fills the disk, the full disk is named: the user can free it and run again.
+            if (got >= 0 && cDownLoad::isDiskFull(base, writeError))
+                return fail(cannot + QStringLiteral(": ") + cDownLoad::diskFullText(QDir::toNativeSeparators(base)));
+            return fail(cannot + u'.');
         }
         createdFiles << target;
         names.add(QFileInfo(target).path(), QFileInfo(target).fileName());

@@ -17,8 +17,9 @@
  *
  * An archive may unpack to what the disks can take: the free space less spaceMargin, and never more
  * than maxSize. One that says it needs more is refused before anything is written, and an entry that
- * turns out larger than its archive said stops the unpacking. A refused, failed or stopped archive
- * leaves nothing of itself on disk.
+ * turns out larger than its archive said stops the unpacking. A disk that fills all the same (another
+ * program writes to it meanwhile) is named in the error. A refused, failed or stopped archive leaves
+ * nothing of itself on disk.
  */
 class MORVANE_EXPORT ZipExtractor
 {

@@ -12,6 +12,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <optional>
 
 namespace {
 
@@ -30,6 +35,109 @@ QString withSlash(QString path)
     if (!path.endsWith(u'/'))
         path += u'/';
     return path;
+}
+
+/** The lines of a description as text: UTF-16 by its byte order mark, else UTF-8, else Windows-1252. */
+QStringList textLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.read(4 * 1024 * 1024);
+    QString text;
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(data);
+        bom && *bom != QStringConverter::Utf8) {
+        text = QStringDecoder(*bom).decode(data);
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8.decode(data);
+        if (utf8.hasError())
+            text = Legacy::fromCp1252(data);
+    }
+    return text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
+}
+
+QString shortened(const QString &text)
+{
+    return text.size() > 60 ? text.left(57) + QStringLiteral("...") : text;
+}
+
+/** What a section says of its number of commands: the first "Count" and whether it lists commands. */
+struct CountKey
+{
+    QString value;
+    bool commands = false;
+};
+
+CountKey countKey(const QList<IniFile::Entry> &entries)
+{
+    CountKey count;
+    for (const IniFile::Entry &entry : entries) {
+        if (entry.first.compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0)
+            count.value = entry.second;
+        count.commands = count.commands || entry.first.startsWith(QLatin1String("Command"), Qt::CaseInsensitive);
+    }
+    return count;
+}
+
+/**
+ * Why a fetched description cannot be read for the installed version, empty when it can. A cut section
+ * header, or a "Count" twice in one section (a header lost between them), merges sections: reading on
+ * would run another version's commands. In the version's section a "Count" that is missing beside
+ * commands or no number would silently read as no command. A description without a section for the
+ * version is read (there is nothing to do) unless a section is named after no version, or there is text
+ * but no section at all.
+ */
+QString descriptionDamage(const QString &path, const QString &version, const QList<IniFile::Entry> &entries)
+{
+    QString current;
+    QHash<QString, int> counts;
+    bool content = false;
+    for (const QString &line : textLines(path)) {
+        const QString trimmed = line.trimmed();
+        if ((trimmed.startsWith(u'[') && !trimmed.contains(u']'))
+            || (trimmed.endsWith(u']') && !trimmed.contains(u'[') && !trimmed.contains(u'=')))
+            return QStringLiteral("Die Zeile '") + shortened(trimmed)
+                + QStringLiteral("' ist keine vollständige Abschnittsüberschrift.");
+        if (trimmed.startsWith(u'[')) {
+            current = trimmed.mid(1, trimmed.indexOf(u']') - 1).trimmed();
+            continue;
+        }
+        if (trimmed.isEmpty() || trimmed.startsWith(u';'))
+            continue;
+        content = true;
+        const qsizetype equals = trimmed.indexOf(u'=');
+        if (!current.isEmpty() && equals > 0
+            && trimmed.left(equals).trimmed().compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0
+            && ++counts[current.toCaseFolded()] == 2)
+            return QStringLiteral("Im Abschnitt [") + shortened(current)
+                + QStringLiteral("] steht der Eintrag 'Count' zweimal: eine Abschnittsüberschrift fehlt.");
+    }
+    const QStringList sections = IniFile::sections(path);
+    bool hasSection = false;
+    for (const QString &name : sections)
+        hasSection = hasSection || name.compare(version.trimmed(), Qt::CaseInsensitive) == 0;
+    if (hasSection) {
+        const CountKey count = countKey(entries);
+        static const QRegularExpression number(QStringLiteral("^\\s*\\+?([0-9]|[.,][0-9])"));
+        if (count.value.trimmed().isEmpty())
+            return count.commands ? QStringLiteral("Im Abschnitt [") + version
+                    + QStringLiteral("] fehlt die Anzahl der Befehle (Eintrag 'Count').")
+                                  : QString();
+        if (!number.match(count.value).hasMatch())
+            return QStringLiteral("Der Eintrag 'Count' im Abschnitt [") + version
+                + QStringLiteral("] ist keine Anzahl: '") + shortened(count.value) + QStringLiteral("'.");
+        return QString();
+    }
+    static const QRegularExpression versionName(QStringLiteral("^[0-9]+[.,][0-9]+[.,][0-9]+$"));
+    for (const QString &name : sections) {
+        if (!versionName.match(name.trimmed()).hasMatch())
+            return QStringLiteral("Der Abschnitt '[") + shortened(name)
+                + QStringLiteral("]' ist nach keiner Version benannt.");
+    }
+    if (sections.isEmpty() && content)
+        return QStringLiteral("Die Datei enthält keinen Abschnitt einer Version.");
+    return QString();
 }
 
 } // namespace
@@ -122,11 +230,13 @@ QString cExecute::DataDownload(
 void cExecute::ReadProgrammIni(
     const QString &Datei, const QString &LocalPath, const QString &Version, QList<ToDo> &UpdateListe)
 {
+    d->readFailed = false;
     const QString local = withSlash(LocalPath);
     const QString path = local + Datei + QStringLiteral(".ini");
     const QString comment
         = QStringLiteral("ReadProgrammIni: Auswertung der Datei ") + path + QStringLiteral(" fehlgeschlagen");
     if (!UpdateTarget::isPlainName(Datei + QStringLiteral(".ini"))) {
+        d->readFailed = true;
         Q_EMIT morvaneError(52,
             QStringLiteral("Der Programmname '") + Datei + QStringLiteral("' ist kein zulässiger Dateiname."), comment,
             QString());
@@ -143,6 +253,16 @@ void cExecute::ReadProgrammIni(
         }
         return QString();
     };
+    // A damaged description must never read as "nothing to update" while an update waits on the server.
+    if (const QString damage
+        = entries.isEmpty() && !QFileInfo(path).isFile() ? QString() : descriptionDamage(path, Version, entries);
+        !damage.isEmpty()) {
+        d->readFailed = true;
+        Q_EMIT morvaneError(5,
+            QStringLiteral("Die Update-Beschreibung von ") + Datei + QStringLiteral(" ist beschädigt. ") + damage,
+            comment, QString());
+        return;
+    }
     const qint64 number
         = qBound<qint64>(0, Legacy::roundToInteger(Legacy::val(value(QStringLiteral("Count")))), maxCommands);
     for (qint64 i = 1; i <= number; ++i) {
@@ -151,6 +271,7 @@ void cExecute::ReadProgrammIni(
             continue;
         const qsizetype colon = text.indexOf(u':');
         if (colon < 0) {
+            d->readFailed = true;
             Q_EMIT morvaneError(
                 5, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument"), comment, QString());
             return;
@@ -165,6 +286,7 @@ void cExecute::ReadProgrammIni(
         } else {
             const qsizetype slash = rest.lastIndexOf(u'/');
             if (slash < 0 && text.contains(u'/')) {
+                d->readFailed = true;
                 Q_EMIT morvaneError(
                     5, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument"), comment, QString());
                 return;
@@ -197,6 +319,11 @@ bool cExecute::serverUnreachable() const
 bool cExecute::descriptionFailed() const
 {
     return d->descriptionFailed;
+}
+
+bool cExecute::readFailed() const
+{
+    return d->readFailed;
 }
 
 QString cExecute::placeholderFolder(const QString &placeholder, const QString &program)

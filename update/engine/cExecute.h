@@ -58,6 +58,9 @@ public:
     /** True when the last DataDownload failed: the server could not be reached, or it lists the description
      *  but refused to send it. A description missing from the listing is no failure. */
     bool descriptionFailed() const;
+    /** True when the last ReadProgrammIni stopped at an error (a damaged description, a broken command):
+     *  the program's work could not be read, or not all of it. */
+    bool readFailed() const;
     /** The folder of a placeholder target as the history dialog shows it. */
     static QString placeholderFolder(const QString &placeholder, const QString &program);
     /** The verb a command's action (the text before its first ":") runs as, in lower case: an addfile or

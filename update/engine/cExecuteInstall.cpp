@@ -192,8 +192,8 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                 QFile::remove(LocalPath + item.File);
                 if (!QFile::rename(LocalPath + arrived, LocalPath + item.File)) {
                     stepError(75,
-                        QStringLiteral("Die Datei '") + LocalPath + arrived
-                            + QStringLiteral("' kann nicht in '") + item.File + QStringLiteral("' umbenannt werden."),
+                        QStringLiteral("Die Datei '") + LocalPath + arrived + QStringLiteral("' kann nicht in '")
+                            + item.File + QStringLiteral("' umbenannt werden."),
                         stepComment(item.File,
                             QStringLiteral("wurde heruntergeladen, konnte aber im Download-Verzeichnis nicht "
                                            "umbenannt werden")));
@@ -210,8 +210,8 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                 copyTargets.removeAll(QString());
                 QString zipError;
                 Q_EMIT Action(item.File + QStringLiteral(" wird entpackt ..."));
-                const bool unpacked = ZipExtractor::extractAll(
-                    LocalPath + item.File, LocalPath, &zipError, copyTargets, keepGoing);
+                const bool unpacked
+                    = ZipExtractor::extractAll(LocalPath + item.File, LocalPath, &zipError, copyTargets, keepGoing);
                 QFile::remove(LocalPath + item.File);
                 if (!unpacked) {
                     stepError(75, zipError, stepComment(item.File, QStringLiteral("konnte nicht entpackt werden")));
@@ -219,7 +219,7 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                         break;
                     continue;
                 }
-                item.File.remove(QStringLiteral(".zip"));
+                item.File = UpdateTarget::unpackedName(item.File);
                 // The archive may hold the file in another case than the command writes it.
                 QString caseError;
                 const QString inArchive = UpdateTarget::isPlainName(item.File)
@@ -232,8 +232,8 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                 }
                 if (inArchive != item.File && !QFile::rename(LocalPath + inArchive, LocalPath + item.File)) {
                     stepError(75,
-                        QStringLiteral("Die Datei '") + LocalPath + inArchive
-                            + QStringLiteral("' kann nicht in '") + item.File + QStringLiteral("' umbenannt werden."),
+                        QStringLiteral("Die Datei '") + LocalPath + inArchive + QStringLiteral("' kann nicht in '")
+                            + item.File + QStringLiteral("' umbenannt werden."),
                         stepComment(item.File,
                             QStringLiteral("wurde entpackt, konnte aber im Download-Verzeichnis nicht "
                                            "umbenannt werden")));

@@ -19,5 +19,6 @@ public:
     bool databaseFailed = false;
     bool serverUnreachable = false;
     bool descriptionFailed = false;
+    bool readFailed = false;
     bool stopRequested = false;
 };

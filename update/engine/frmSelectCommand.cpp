@@ -1,6 +1,7 @@
 #include "frmSelectCommand.h"
 
 #include "UpdateLog.h"
+#include "UpdateTarget.h"
 #include "cExecute.h"
 
 #include <InstalledPrograms.h>
@@ -105,13 +106,28 @@ QString frmSelectCommand::commandListText(const QString &command, const QString 
         return QString();
     // The verb as the engine runs it: in any case, a target cut off, anything holding "sql" a database update.
     const QString verb = cExecute::verbOf(command.left(colon));
-    // The file the engine works on: after the first ":" and the last "/" that follows it.
+    // The file the engine works on: after the first ":" and the last "/" that follows it; for the verbs that
+    // fetch their file, an archive stands for the file it holds.
     const QString rest = command.mid(colon + 1);
-    const QString name = rest.mid(rest.lastIndexOf(u'/') + 1);
+    QString name = rest.mid(rest.lastIndexOf(u'/') + 1);
+    const bool fetches
+        = verb == QLatin1String("install") || verb == QLatin1String("replace") || verb == QLatin1String("addfile");
+    if (fetches)
+        name = UpdateTarget::unpackedName(name);
+    // Where the file lies, the name as it stands on disk: the engine found it there without regard to case.
+    auto onDisk = [&name](const QString &folder) {
+        QString ignored;
+        const QString existing
+            = UpdateTarget::isPlainName(name) ? UpdateTarget::entryName(folder, name, &ignored) : QString();
+        return existing.isEmpty() ? name : existing;
+    };
     if (verb == QLatin1String("install"))
         return QStringLiteral("Installation von ") + name;
-    if (verb == QLatin1String("replace"))
-        return QStringLiteral("Datei ") + name + QStringLiteral(" ersetzen");
+    if (verb == QLatin1String("replace")) {
+        const QString appFolder = cExecute::placeholderFolder(QStringLiteral("%AppPath%"), program);
+        return QStringLiteral("Datei ") + (appFolder.isEmpty() ? name : onDisk(appFolder))
+            + QStringLiteral(" ersetzen");
+    }
     if (verb == QLatin1String("sql"))
         return QStringLiteral("Aktuallisierung der Datenbank");
     if (verb == QLatin1String("nextversion"))
@@ -122,21 +138,30 @@ QString frmSelectCommand::commandListText(const QString &command, const QString 
         QString folder = command.mid(open + 1, close < 0 ? -1 : close - open - 1);
         // The sub-folder after the bracket is where the engine puts the file (or deletes it from).
         QString subFolder = close < 0 || close > colon ? QString() : command.mid(close + 1, colon - close - 1);
-        if (folder.startsWith(u'%') && folder.endsWith(u'%')) {
-            const QString resolved = cExecute::placeholderFolder(folder, program);
-            if (!resolved.isEmpty()) {
-                folder = folder == QLatin1String("%Windows%") ? resolved + u'/' : resolved;
-                subFolder = subFolder.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts)
-                                .join(u'/');
-                if (!subFolder.isEmpty())
-                    subFolder.prepend(folder.endsWith(u'/') ? QString() : QStringLiteral("/"));
+        QString fileName = name;
+        if (folder.startsWith(u'%') && folder.endsWith(u'%')
+            && !cExecute::placeholderFolder(folder, program).isEmpty()) {
+            // The folders as the engine found them on disk (spelled as written where they do not exist).
+            QString refused;
+            QString resolved = UpdateTarget::resolve(command.mid(open, colon - open), program, &refused);
+            if (resolved.isEmpty()) {
+                resolved = cExecute::placeholderFolder(folder, program) + u'/'
+                    + subFolder.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts).join(u'/');
+            } else {
+                fileName = onDisk(resolved);
             }
+            while (resolved.endsWith(u'/') && resolved.size() > 1)
+                resolved.chop(1);
+            // The Windows folder is shown with its trailing separator, as the engine writes it.
+            folder = folder == QLatin1String("%Windows%") && subFolder.isEmpty() ? resolved + u'/' : resolved;
+            subFolder.clear();
         }
         folder += subFolder;
         folder.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         if (verb == QLatin1String("addfile"))
-            return QStringLiteral("Datei ") + name + QStringLiteral(" nach ") + folder + QStringLiteral(" hinzugefügt");
-        return QStringLiteral("Datei ") + name + QStringLiteral(" im Verzeichnis ") + folder
+            return QStringLiteral("Datei ") + fileName + QStringLiteral(" nach ") + folder
+                + QStringLiteral(" hinzugefügt");
+        return QStringLiteral("Datei ") + fileName + QStringLiteral(" im Verzeichnis ") + folder
             + QStringLiteral(" gelöscht");
     }
     // Messages and questions are logged too; they are listed so that applying keeps them.

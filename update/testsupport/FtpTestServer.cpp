@@ -1,5 +1,8 @@
 #include "FtpTestServer.h"
 
+#include <InstalledPrograms.h>
+#include <SettingsStore.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -89,6 +92,32 @@ bool FtpTestServer::serveSampleTree(const QString &root, const QString &title)
             return false;
     }
     return true;
+}
+
+QString FtpTestServer::installSampleProgram(const QString &title, const QString &version)
+{
+    const QString folder = qEnvironmentVariable("TABULO_BASE_DIR") + QStringLiteral("/programme/") + title;
+    if (!serveSampleTree(sharedRoot(), title) || !QDir().mkpath(folder)
+        || !writeFile(folder + QStringLiteral("/programm.bin"), "alte Fassung")
+        || !writeFile(folder + QStringLiteral("/alt.dat"), "weg damit"))
+        return QString();
+    SettingsStore::save(QStringLiteral("Quorvel"), QStringLiteral("Path"), title, folder);
+    return InstalledPrograms::setVersion(title, version) ? folder : QString();
+}
+
+bool FtpTestServer::serveDescription(const QString &title, const QStringList &lines)
+{
+    return writeFile(sharedRoot() + u'/' + title + u'/' + title + QStringLiteral(".ini"),
+        lines.join(QStringLiteral("\r\n")).toUtf8());
+}
+
+bool FtpTestServer::serveCommands(const QString &title, const QString &version, const QStringList &commands)
+{
+    QStringList lines { u'[' + version + u']', QStringLiteral("Count=") + QString::number(commands.size()) };
+    for (qsizetype i = 0; i < commands.size(); ++i)
+        lines << QStringLiteral("Command") + QString::number(i + 1) + u'='
+                + QString(commands.at(i)).replace(QStringLiteral("@TITLE@"), title);
+    return serveDescription(title, lines);
 }
 
 bool FtpTestServer::start(const QString &folder, const Faults &faults)

@@ -11,13 +11,13 @@
 
 /** For a test function that needs the shared server: skips without it, or fails when the test command
  *  demands it (TABULO_REQUIRE_FTP=1, as scripts/test.sh sets it). */
-#define TABULO_NEED_SHARED_FTP()                                                                                      \
-    do {                                                                                                              \
-        if (!FtpTestServer::sharedAvailable()) {                                                                      \
-            if (FtpTestServer::sharedRequired())                                                                      \
-                QFAIL("the FTP test server is required (TABULO_REQUIRE_FTP=1) but TABULO_TEST_FTP is not set");      \
-            QSKIP("the test command starts the FTP server (TABULO_TEST_FTP)");                                        \
-        }                                                                                                             \
+#define TABULO_NEED_SHARED_FTP()                                                                                       \
+    do {                                                                                                               \
+        if (!FtpTestServer::sharedAvailable()) {                                                                       \
+            if (FtpTestServer::sharedRequired())                                                                       \
+                QFAIL("the FTP test server is required (TABULO_REQUIRE_FTP=1) but TABULO_TEST_FTP is not set");        \
+            QSKIP("the test command starts the FTP server (TABULO_TEST_FTP)");                                         \
+        }                                                                                                              \
     } while (false)
 
 /**
@@ -54,6 +54,15 @@ public:
     /** Lays the sample update tree out on a served folder for the program title: the folder "title"
      *  with "title.ini" (the description with @TITLE@ put in) and its files. */
     static bool serveSampleTree(const QString &root, const QString &title);
+    /** Installs a program for a test under title at version: a folder of its own below the base folder
+     *  holding "programm.bin" ("alte Fassung") and "alt.dat", recorded in the installed-programs record,
+     *  with the sample update tree served for it on the shared server. Its folder; empty when that failed. */
+    static QString installSampleProgram(const QString &title, const QString &version);
+    /** Serves the update description of title on the shared server: the lines as they stand, with CRLF. */
+    static bool serveDescription(const QString &title, const QStringList &lines);
+    /** Serves a description of title whose section version lists commands in order ("@TITLE@" in a
+     *  command stands for title). */
+    static bool serveCommands(const QString &title, const QString &version, const QStringList &commands);
     /** Faults a private server can show. */
     struct Faults
     {

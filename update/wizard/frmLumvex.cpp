@@ -20,6 +20,7 @@
 #include <QNetworkInformation>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QUuid>
@@ -75,6 +76,15 @@ QPixmap sidePicture()
     painter.setFont(font);
     painter.drawText(pixmap.rect().adjusted(0, 20, 0, 0), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Lumvex"));
     return pixmap;
+}
+
+/** An engine error as the user reads it: what failed, then why. The comment's leading name of the
+ *  engine's routine ("DownloadAndInstalltd.files: ") means nothing to the user and is left out. */
+QString errorLine(const QString &description, const QString &comment)
+{
+    static const QRegularExpression routine(QStringLiteral("^[A-Za-z][A-Za-z.]*: "));
+    const QString what = QString(comment).remove(routine);
+    return what.isEmpty() ? description : what + QStringLiteral(": ") + description;
 }
 
 } // namespace
@@ -252,7 +262,7 @@ bool frmLumvex::Form_Load()
     connect(m_trevask.get(), &cExecute::UpdateNeedet, this, [this] { RestartPending = true; });
     connect(m_trevask.get(), &cExecute::morvaneError, this,
         [this](int, const QString &description, const QString &comment, const QString &) {
-            m_errors << (comment.isEmpty() ? description : comment + QStringLiteral(": ") + description);
+            m_errors << errorLine(description, comment);
         });
     connect(m_trevask.get(), &cExecute::FileInUse, this, [this](const QString &old, const QString &) {
         m_errors << QStringLiteral("Die Datei '") + old
@@ -366,8 +376,11 @@ void frmLumvex::RunUpdateCycle()
         }
         for (const QString &downloaded : std::as_const(DownloadedInis)) {
             for (const InstalledPrograms::Entry &program : programs) {
-                if (program.first + QStringLiteral(".ini") == downloaded)
+                if (program.first + QStringLiteral(".ini") == downloaded) {
                     m_trevask->ReadProgrammIni(program.first, TempPath, program.second, ToDoCollection);
+                    // A description that could not be read is an error of the run, never "no update".
+                    descriptionsFailed = descriptionsFailed || m_trevask->readFailed();
+                }
             }
         }
         FillToDoList();

@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -51,6 +51,8 @@ private Q_SLOTS:
     void connect_logsInWithTheLastReply();
     void connect_wrongPasswordIsRefused();
     void connect_unreachableServerIsAnError();
+    void connect_failureIsToldInGerman_data();
+    void connect_failureIsToldInGerman();
     void processLumvex_fetchesTheMatchingFile_data();
     void processLumvex_fetchesTheMatchingFile();
     void processLumvex_noMatchFetchesNothing();
@@ -110,8 +112,9 @@ void cDownLoadTest::processLumvex_fullDiskIsNamed()
     QCOMPARE(downLoad.ProcessLumvex(QStringLiteral("big.bin"), local, m_folder), 0);
     QCOMPARE(downLoad.lastFailure(), cDownLoad::Failure::Refused);
     QCOMPARE(downLoad.lastErrorText(),
-        QStringLiteral("Die Datei '") + disk + QStringLiteral("/big.bin' konnte nicht gespeichert werden: der Datenträger von '")
-            + disk + QStringLiteral("' ist voll."));
+        QStringLiteral("Die Datei '") + disk
+            + QStringLiteral("/big.bin' konnte nicht gespeichert werden: der Datenträger von '") + disk
+            + QStringLiteral("' ist voll."));
     // Nothing of the transfer is left on the disk.
     QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
@@ -177,6 +180,31 @@ void cDownLoadTest::connect_unreachableServerIsAnError()
     QString local = m_local.path();
     QCOMPARE(downLoad.ProcessLumvex(QStringLiteral("x.ini"), local, QStringLiteral("x")), 0);
     QCOMPARE(downLoad.lastFailure(), cDownLoad::Failure::Connection);
+}
+
+void cDownLoadTest::connect_failureIsToldInGerman_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("why"); // %P: the port
+    QTest::newRow("unknown host") << "rechner.invalid"
+                                  << "der Rechnername 'rechner.invalid' ist nicht bekannt";
+    QTest::newRow("nobody listens") << "127.0.0.1"
+                                    << "der Rechner 127.0.0.1:%P nimmt keine Verbindung an";
+}
+
+void cDownLoadTest::connect_failureIsToldInGerman()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, why);
+    UpdateServer server = FtpTestServer::sharedAccount();
+    server.host = host;
+    server.port = FtpTestServer::freePort();
+    FtpTestServer::use(server);
+    cDownLoad downLoad;
+    QVERIFY(!downLoad.Connect());
+    QCOMPARE(downLoad.lastErrorText(),
+        QStringLiteral("Die Verbindung zum Update-Server ist fehlgeschlagen (")
+            + why.replace(QStringLiteral("%P"), QString::number(server.port)) + QStringLiteral(")."));
 }
 
 void cDownLoadTest::processLumvex_fetchesTheMatchingFile_data()
@@ -460,9 +488,10 @@ void cDownLoadTest::processLumvex_listedButRefusedFileIsAnError()
     QCOMPARE(downLoad.ProcessLumvex(QStringLiteral("Geheim 1.0.ini"), path, QStringLiteral("Geheim 1.0")), 0);
     // The server lists the file but will not send it (550): that is no "no such file".
     QCOMPARE(downLoad.lastFailure(), cDownLoad::Failure::Refused);
-    QVERIFY2(
-        downLoad.lastErrorText().startsWith(QStringLiteral("Der Update-Server verweigert die Datei 'Geheim 1.0.ini'")),
-        qPrintable(downLoad.lastErrorText()));
+    // Said in German, with the server's code.
+    QCOMPARE(downLoad.lastErrorText(),
+        QStringLiteral("Der Update-Server verweigert die Datei 'Geheim 1.0.ini' (der Server sendet die Datei nicht, "
+                       "Antwort des Servers: 550)."));
     QVERIFY(QDir(path).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

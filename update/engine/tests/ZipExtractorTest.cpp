@@ -1,3 +1,4 @@
+#include <SmallDisk.h>
 #include <ZipExtractor.h>
 
 #include <QDir>
@@ -44,7 +45,8 @@ bool writeZipOfZeros(const QString &path, qint64 size, int copies = 1)
     const QByteArray once = QFile::encodeName(scratch.filePath(QStringLiteral("once.zip")));
     int code = 0;
     zip_t *single = zip_open(once.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    zip_source_t *source = single ? zip_source_file(single, QFile::encodeName(zeros.fileName()).constData(), 0, -1) : nullptr;
+    zip_source_t *source
+        = single ? zip_source_file(single, QFile::encodeName(zeros.fileName()).constData(), 0, -1) : nullptr;
     if (!source || zip_file_add(single, "teil.dat", source, 0) < 0
         || zip_set_file_compression(single, 0, ZIP_CM_DEFLATE, 1) != 0 || zip_close(single) != 0)
         return false;
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void extract_matchesNamesWithoutCase();
     void extract_refusesNamesThatDifferOnlyInCase();
     void extract_stopsWhenTheUserStops();
+    void extract_diskFillingMeanwhileIsNamed();
     void bound_data();
     void bound();
 };
@@ -158,6 +161,29 @@ void ZipExtractorTest::extract_stopsWhenTheUserStops()
     QCOMPARE(tree(target), QStringList());
 }
 
+void ZipExtractorTest::extract_diskFillingMeanwhileIsNamed()
+{
+    // The disk looked roomy when the unpacking began (another program fills it meanwhile): three entries of
+    // half a megabyte do not fit on the one megabyte that is really there.
+    const SmallDisk small(QStringLiteral("1m"));
+    if (!small.isMounted())
+        QSKIP("needs the rights to mount a small file system");
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("paket.zip"));
+    QVERIFY(writeZipOfZeros(archive, mega / 2, 3));
+    const QString target = small.filePath(QStringLiteral("ziel"));
+    QVERIFY(QDir().mkpath(target));
+    ZipExtractor::setFreeBytesForTests(1024 * mega);
+    QString error;
+    QVERIFY(!ZipExtractor::extractAll(archive, target, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Der Eintrag 'teil")), qPrintable(error));
+    QVERIFY2(error.endsWith(QStringLiteral("' kann nicht entpackt werden: der Datenträger von '") + target
+                 + QStringLiteral("' ist voll.")),
+        qPrintable(error));
+    // What was unpacked before the disk was full is removed again.
+    QCOMPARE(small.entries(), QStringList { QStringLiteral("ziel") });
+}
+
 void ZipExtractorTest::bound_data()
 {
     QTest::addColumn<qint64>("free"); // -1: the disk's own free space
@@ -174,8 +200,8 @@ void ZipExtractorTest::bound_data()
     // A mostly empty database template of 100 MB, a few hundred kilobytes packed, on this disk.
     QTest::newRow("database template") << qint64(-1) << 100 * mega << 1 << QString();
     // A gigabyte bomb on a small disk, and five gigabytes on a roomy one (above any update).
-    QTest::newRow("bomb on a small disk") << 500 * mega << 256 * mega << 4
-                                          << QStringLiteral("würde entpackt 1024 MB belegen; auf dem Datenträger");
+    QTest::newRow("bomb on a small disk")
+        << 500 * mega << 256 * mega << 4 << QStringLiteral("würde entpackt 1024 MB belegen; auf dem Datenträger");
     QTest::newRow("above the ceiling") << 100 * 1024 * mega << 256 * mega << 20
                                        << QStringLiteral("würde entpackt 5120 MB belegen; ein Update-Archiv darf "
                                                          "höchstens 4096 MB belegen.");

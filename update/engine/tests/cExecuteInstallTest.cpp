@@ -150,13 +150,8 @@ void cExecuteInstallTest::init()
 {
     FtpTestServer::use(FtpTestServer::sharedAccount());
     m_title = FtpTestServer::uniqueName(QStringLiteral("Beispiel")) + QStringLiteral(" 1.0");
-    QVERIFY(FtpTestServer::serveSampleTree(FtpTestServer::sharedRoot(), m_title));
-    m_appFolder = qEnvironmentVariable("TABULO_BASE_DIR") + QStringLiteral("/programme/") + m_title;
-    QVERIFY(QDir().mkpath(m_appFolder));
-    QVERIFY(FtpTestServer::writeFile(m_appFolder + QStringLiteral("/programm.bin"), "alte Fassung"));
-    QVERIFY(FtpTestServer::writeFile(m_appFolder + QStringLiteral("/alt.dat"), "weg damit"));
-    SettingsStore::save(QStringLiteral("Quorvel"), QStringLiteral("Path"), m_title, m_appFolder);
-    InstalledPrograms::setVersion(m_title, version);
+    m_appFolder = FtpTestServer::installSampleProgram(m_title, version);
+    QVERIFY(!m_appFolder.isEmpty());
     m_downloadDir = std::make_unique<QTemporaryDir>();
     m_downLoad = std::make_unique<cDownLoad>();
     QVERIFY(m_downLoad->Connect());
@@ -171,13 +166,7 @@ void cExecuteInstallTest::cleanup()
 
 void cExecuteInstallTest::serveCommands(const QStringList &commands)
 {
-    QStringList lines { u'[' + version + u']', QStringLiteral("Count=") + QString::number(commands.size()) };
-    for (qsizetype i = 0; i < commands.size(); ++i)
-        lines << QStringLiteral("Command") + QString::number(i + 1) + u'='
-                + QString(commands.at(i)).replace(QStringLiteral("@TITLE@"), m_title);
-    QVERIFY(
-        FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + u'/' + m_title + QStringLiteral(".ini"),
-            lines.join(QStringLiteral("\r\n")).toUtf8()));
+    QVERIFY(FtpTestServer::serveCommands(m_title, version, commands));
 }
 
 qint32 cExecuteInstallTest::runOnce(cExecute &engine)
@@ -300,9 +289,9 @@ void cExecuteInstallTest::run_failuresAreNeverLogged_data()
     QTest::newRow("zip bomb") << QStringList { QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/bombe.dat.zip"),
         after } << QStringList { after }
                               << 1;
-    QTest::newRow("zip with forged sizes") << QStringList {
-        QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/falsch.dat.zip"), after
-    } << QStringList { after } << 1;
+    QTest::newRow("zip with forged sizes")
+        << QStringList { QStringLiteral("addfile[%AppPath%]:/@TITLE@/archive/falsch.dat.zip"), after }
+        << QStringList { after } << 1;
 }
 
 void cExecuteInstallTest::run_failuresAreNeverLogged()
@@ -543,15 +532,16 @@ void cExecuteInstallTest::run_errorsNameTheFailedStep_data()
                                     << "Das Ziel '[/tmp]' nennt kein bekanntes Verzeichnis.";
     // The server spells it "neu.dat"; a folder of the command's spelling stands in the download folder.
     QTest::newRow("local name clash") << "addfile[%AppPath%]:/@TITLE@/dateien/NEU.DAT"
-                                      << step + "NEU.DAT wurde heruntergeladen, konnte aber im Download-Verzeichnis "
-                                                "nicht umbenannt werden"
+                                      << step
+            + "NEU.DAT wurde heruntergeladen, konnte aber im Download-Verzeichnis "
+              "nicht umbenannt werden"
                                       << "' kann nicht in 'NEU.DAT' umbenannt werden.";
     QTest::newRow("archive refused") << "addfile[%AppPath%]:/@TITLE@/archive/boese.dat.zip"
                                      << step + "boese.dat.zip konnte nicht entpackt werden"
                                      << "enthält den unzulässigen Eintrag";
-    QTest::newRow("file missing from the archive") << "addfile[%AppPath%]:/@TITLE@/archive/anders.dat.zip"
-                                                   << step + "anders.dat fehlt im Archiv"
-                                                   << "Das Archiv enthält die Datei 'anders.dat' nicht.";
+    QTest::newRow("file missing from the archive")
+        << "addfile[%AppPath%]:/@TITLE@/archive/anders.dat.zip" << step + "anders.dat fehlt im Archiv"
+        << "Das Archiv enthält die Datei 'anders.dat' nicht.";
 }
 
 void cExecuteInstallTest::run_errorsNameTheFailedStep()

@@ -6,8 +6,11 @@
 #include <frmSelectCommand.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -31,6 +34,8 @@ private Q_SLOTS:
     void init();
     void commandListText_data();
     void commandListText();
+    void commandListText_namesWhatTheEngineTouched_data();
+    void commandListText_namesWhatTheEngineTouched();
     void load_listsTheLogOfTheInstalledVersion();
     void apply_keepsOnlyTheSelectedCommands();
     void apply_withNothingSelectedEmptiesTheSection();
@@ -98,6 +103,46 @@ void frmSelectCommandTest::commandListText()
     QFETCH(QString, command);
     QFETCH(QString, expected);
     QCOMPARE(frmSelectCommand::commandListText(command, program), expected);
+}
+
+void frmSelectCommandTest::commandListText_namesWhatTheEngineTouched_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("expected"); // @APP@: the program's folder
+    // The engine found folders and files on disk without regard to case, and worked on the file an archive held.
+    QTest::newRow("sub-folders spelled otherwise") << "addfile[%AppPath%]\\daten\\VORLAGEN:/prog/vorlagen/brief.dot"
+                                                   << "Datei Brief.dot nach @APP@/Daten/Vorlagen hinzugefügt";
+    QTest::newRow("replaced file spelled otherwise") << "replace:/prog/PROGRAMM.BIN"
+                                                     << "Datei programm.bin ersetzen";
+    QTest::newRow("archive into a folder") << "addfile[%AppPath%]\\Hilfe:/prog/hilfe.htm.zip"
+                                           << "Datei hilfe.htm nach @APP@/hilfe hinzugefügt";
+    QTest::newRow("replaced from an archive") << "Replace:/prog/Programm.bin.zip"
+                                              << "Datei programm.bin ersetzen";
+    QTest::newRow("installer from an archive") << "install:/setup/setup.exe.zip"
+                                               << "Installation von setup.exe";
+    QTest::newRow("deleted from a folder") << "delfile[%AppPath%]\\DATEN:alt.dat"
+                                           << "Datei alt.dat im Verzeichnis @APP@/Daten gelöscht";
+    // A deleted archive is the archive itself; a folder that is not there is shown as written.
+    QTest::newRow("deleted archive") << "delfile[%AppPath%]:paket.zip"
+                                     << "Datei paket.zip im Verzeichnis @APP@ gelöscht";
+    QTest::newRow("missing folder") << "addfile[%AppPath%]\\Neu\\Unter:/prog/x.dat"
+                                    << "Datei x.dat nach @APP@/Neu/Unter hinzugefügt";
+}
+
+void frmSelectCommandTest::commandListText_namesWhatTheEngineTouched()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, expected);
+    QTemporaryDir app;
+    for (const QString &file : { QStringLiteral("programm.bin"), QStringLiteral("Daten/Vorlagen/Brief.dot"),
+             QStringLiteral("hilfe/hilfe.htm") }) {
+        QVERIFY(QDir().mkpath(QFileInfo(app.filePath(file)).path()));
+        QFile written(app.filePath(file));
+        QVERIFY(written.open(QIODevice::WriteOnly));
+    }
+    SettingsStore::save(QStringLiteral("Quorvel"), QStringLiteral("Path"), program, app.path());
+    QCOMPARE(
+        frmSelectCommand::commandListText(command, program), expected.replace(QStringLiteral("@APP@"), app.path()));
 }
 
 void frmSelectCommandTest::load_listsTheLogOfTheInstalledVersion()

@@ -17,9 +17,9 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +116,8 @@ private Q_SLOTS:
     void close_duringADownloadAbortsCleanly();
     void run_versionStepsStopAtTheCap();
     void run_listedButRefusedDescriptionIsAnError();
+    void run_damagedDescriptionIsTold_data();
+    void run_damagedDescriptionIsTold();
     void run_slowDownloadKeepsTheWindowLive();
     void start_silentServerKeepsTheWindowLiveAndClosable();
     void run_killedRunIsClearedAndTheRerunKeepsTheOriginal();
@@ -142,13 +144,8 @@ void frmLumvexTest::init()
     for (const InstalledPrograms::Entry &entry : InstalledPrograms::versions())
         SettingsStore::remove(QStringLiteral("Quorvel"), QStringLiteral("Version"), entry.first);
     m_title = FtpTestServer::uniqueName(QStringLiteral("Beispiel")) + QStringLiteral(" 1.0");
-    QVERIFY(FtpTestServer::serveSampleTree(FtpTestServer::sharedRoot(), m_title));
-    m_appFolder = qEnvironmentVariable("TABULO_BASE_DIR") + QStringLiteral("/programme/") + m_title;
-    QVERIFY(QDir().mkpath(m_appFolder));
-    QVERIFY(FtpTestServer::writeFile(m_appFolder + QStringLiteral("/programm.bin"), "alte Fassung"));
-    QVERIFY(FtpTestServer::writeFile(m_appFolder + QStringLiteral("/alt.dat"), "weg damit"));
-    SettingsStore::save(QStringLiteral("Quorvel"), QStringLiteral("Path"), m_title, m_appFolder);
-    InstalledPrograms::setVersion(m_title, version);
+    m_appFolder = FtpTestServer::installSampleProgram(m_title, version);
+    QVERIFY(!m_appFolder.isEmpty());
 }
 
 void frmLumvexTest::cleanup()
@@ -158,13 +155,7 @@ void frmLumvexTest::cleanup()
 
 void frmLumvexTest::serveCommands(const QStringList &commands)
 {
-    QStringList lines { u'[' + version + u']', QStringLiteral("Count=") + QString::number(commands.size()) };
-    for (qsizetype i = 0; i < commands.size(); ++i)
-        lines << QStringLiteral("Command") + QString::number(i + 1) + u'='
-                + QString(commands.at(i)).replace(QStringLiteral("@TITLE@"), m_title);
-    QVERIFY(
-        FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + u'/' + m_title + QStringLiteral(".ini"),
-            lines.join(QStringLiteral("\r\n")).toUtf8()));
+    QVERIFY(FtpTestServer::serveCommands(m_title, version, commands));
 }
 
 void frmLumvexTest::statusPicture_percent_data()
@@ -365,9 +356,7 @@ void frmLumvexTest::run_versionStepsStopAtTheCap()
         lines << QStringLiteral("[1.00.%1]").arg(v, 4, 10, QLatin1Char('0')) << QStringLiteral("Count=1")
               << QStringLiteral("Command1=nextversion:%1;1.00.%2").arg(m_title).arg(v + 1, 4, 10, QLatin1Char('0'));
     }
-    QVERIFY(
-        FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + u'/' + m_title + QStringLiteral(".ini"),
-            lines.join(QStringLiteral("\r\n")).toUtf8()));
+    QVERIFY(FtpTestServer::serveDescription(m_title, lines));
     ScriptedPrompts prompts;
     prompts.answerMessage(UiPrompts::Result::Ok);
     frmLumvex window;
@@ -399,6 +388,60 @@ void frmLumvexTest::run_listedButRefusedDescriptionIsAnError()
     QVERIFY2(window.lblError->text().contains(QStringLiteral("Der Update-Server verweigert die Datei '") + m_title),
         qPrintable(window.lblError->text()));
     QCOMPARE(window.cmdExecute->text(), QStringLiteral("&Beenden"));
+    QCOMPARE(UpdateLog::commandCount(m_title), 0);
+    window.close();
+}
+
+void frmLumvexTest::run_damagedDescriptionIsTold_data()
+{
+    QTest::addColumn<QString>("description"); // its lines, separated by "|"
+    QTest::addColumn<QString>("why");
+    // Each description lists a message for the installed version 1.00.0004, but damaged.
+    const auto row = [](const char *name, const char *text, const char *why) {
+        QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(why);
+    };
+    row("count is a word", "[1.00.0004]|Count=drei|Command1=message:Neu",
+        "Der Eintrag 'Count' im Abschnitt [1.00.0004] ist keine Anzahl: 'drei'.");
+    row("count is negative", "[1.00.0004]|Count=-1|Command1=message:Neu",
+        "Der Eintrag 'Count' im Abschnitt [1.00.0004] ist keine Anzahl: '-1'.");
+    row("count is empty", "[1.00.0004]|Count=|Command1=message:Neu",
+        "Im Abschnitt [1.00.0004] fehlt die Anzahl der Befehle (Eintrag 'Count').");
+    row("count key garbled", "[1.00.0004]|Cuont=1|Command1=message:Neu",
+        "Im Abschnitt [1.00.0004] fehlt die Anzahl der Befehle (Eintrag 'Count').");
+    row("version garbled", "[1.0O.0004]|Count=1|Command1=message:Neu",
+        "Der Abschnitt '[1.0O.0004]' ist nach keiner Version benannt.");
+    row("header cut at the end", "[1.00.0004|Count=1|Command1=message:Neu",
+        "Die Zeile '[1.00.0004' ist keine vollständige Abschnittsüberschrift.");
+    row("header cut at the start", "[1.00.0003]|Count=1|Command1=message:Alt|1.00.0004]|Count=1|Command1=message:Neu",
+        "Die Zeile '1.00.0004]' ist keine vollständige Abschnittsüberschrift.");
+    // The next version's commands would be read as this version's.
+    row("next header cut", "[1.00.0004]|Count=2|Command1=message:Neu|[1.00.0005|Count=1|Command2=message:Später",
+        "Die Zeile '[1.00.0005' ist keine vollständige Abschnittsüberschrift.");
+    row("next header lost", "[1.00.0004]|Count=2|Command1=message:Neu|Count=1|Command2=message:Später",
+        "Im Abschnitt [1.00.0004] steht der Eintrag 'Count' zweimal: eine Abschnittsüberschrift fehlt.");
+    row("no section at all", "{1.00.0004}|Count=1|Command1=message:Neu",
+        "Die Datei enthält keinen Abschnitt einer Version.");
+}
+
+void frmLumvexTest::run_damagedDescriptionIsTold()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, why);
+    QVERIFY(FtpTestServer::serveDescription(m_title, description.split(u'|')));
+    ScriptedPrompts prompts;
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    // Never "Kein Update notwendig" while an update waits on the server: the administrator reads which
+    // description could not be read, and why.
+    QCOMPARE(window.currentPage(), QStringLiteral("fraError"));
+    QCOMPARE(window.lblErrorHeading->text(), QStringLiteral("Die Updates konnten nicht vollständig ermittelt werden"));
+    const QString text = window.lblError->text();
+    QVERIFY2(text.startsWith(QStringLiteral("Auswertung der Datei ")), qPrintable(text));
+    QVERIFY2(text.contains(
+                 QStringLiteral("Die Update-Beschreibung von ") + m_title + QStringLiteral(" ist beschädigt. ") + why),
+        qPrintable(text));
+    QCOMPARE(prompts.prompts().size(), 0);
     QCOMPARE(UpdateLog::commandCount(m_title), 0);
     window.close();
 }
@@ -539,9 +582,8 @@ void frmLumvexTest::run_identicalErrorsAreEachListed()
     const QStringList lines = window.lblError->text().split(u'\n');
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0), lines.at(1));
-    // The line names the step that failed.
-    QVERIFY2(lines.at(0).startsWith(
-                 QStringLiteral("DownloadAndInstalltd.files: Datei fehlt.dat konnte nicht heruntergeladen werden: ")),
+    // The line names the step that failed, without the engine's name for it.
+    QVERIFY2(lines.at(0).startsWith(QStringLiteral("Datei fehlt.dat konnte nicht heruntergeladen werden: ")),
         qPrintable(lines.at(0)));
     window.close();
 }
@@ -622,7 +664,8 @@ void frmLumvexTest::stop_duringAnInstallerIsAnsweredAndStopsAfterIt()
     QVERIFY(!window.isVisible());
     QVERIFY(window.currentPage() != QLatin1String("fraEnd"));
     // The installer ran to its end and is logged; the item after it was not done.
-    QCOMPARE(readAll(qEnvironmentVariable("TABULO_BASE_DIR") + QStringLiteral("/gewartet.txt")), QByteArray("installiert\n"));
+    QCOMPARE(readAll(qEnvironmentVariable("TABULO_BASE_DIR") + QStringLiteral("/gewartet.txt")),
+        QByteArray("installiert\n"));
     QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin")), QByteArray("alte Fassung"));
     QCOMPARE(UpdateLog::commandCount(m_title), 1);
     QCOMPARE(UpdateLog::value(m_title, version + QStringLiteral(".1")),
