@@ -91,28 +91,13 @@ void keepOtherFiles(const QString &old, const QString &folder)
 
 } // namespace
 
-bool write(const QString &fileName, const Producer &produce, QString *error)
+bool write(const QString &fileName, const QByteArray &data, QString *error)
 {
     QString ignored;
     QString &message = error ? *error : ignored;
     message.clear();
     QSaveFile file(fileName);
-    if (!open(file, message))
-        return false;
-    const bool produced = produce(file);
-    if (!produced || !file.flush()) {
-        if (produced || message.isEmpty())
-            message = WriteFailure::message(fileName, file.errorString(), file.pos());
-        file.cancelWriting();
-        return false;
-    }
-    return commit(file, message);
-}
-
-bool write(const QString &fileName, const QByteArray &data, QString *error)
-{
-    return write(
-        fileName, [&](QIODevice &device) { return device.write(data) == data.size(); }, error);
+    return open(file, message) && fill(file, data, message) && commit(file, message);
 }
 
 bool writeWithFolder(const QString &fileName, const QByteArray &data, const QString &folderName,

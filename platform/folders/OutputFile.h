@@ -4,10 +4,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
-class QIODevice;
-
 /**
  * Files the programs write for the user (exports, printouts to a file, list files, ini files): written
  * completely beside their final name and put in place only when whole. On any failure the file that was
@@ -16,19 +12,12 @@ class QIODevice;
  */
 namespace OutputFile {
 
-/** Writes into the device; false when it could not produce the whole content. */
-using Producer = std::function<bool(QIODevice &)>;
-
 /** One file of the folder that goes with a main file (the pictures of a web page). */
 struct Companion
 {
     QString fileName;
     QByteArray data;
 };
-
-/** Writes what produce writes as fileName. A producer that fails may leave its own message in
- *  *error; otherwise the message names fileName and the cause. */
-bool write(const QString &fileName, const Producer &produce, QString *error);
 
 /** Writes data as fileName. */
 bool write(const QString &fileName, const QByteArray &data, QString *error);

@@ -12,6 +12,7 @@
 #include "OutputFile.h"
 #include "WriteFailure.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -928,16 +929,19 @@ bool ReportPrinter::printDocument()
 
 bool ReportPrinter::writePdf(const QString &fileName)
 {
-    QString failure;
-    const bool written = OutputFile::write(fileName, [&](QIODevice &file) {
-        QPdfWriter writer(&file);
+    // Made in memory first: the PDF writer does not look at what the file took, so a disk that filled
+    // up would leave a cut-off document that looked written.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
         writer.setResolution(resolution());
         writer.setCreator(QStringLiteral("Tabulo"));
         QPainter painter;
         for (int i = 0; i < d->pages.size(); ++i) {
             writer.setPageLayout(pageLayout(d->pages.at(i)));
             if (i == 0 ? !painter.begin(&writer) : !writer.newPage()) {
-                failure = writeError(fileName, QStringLiteral("PDF-Ausgabe fehlgeschlagen"));
+                d->error = writeError(fileName, QStringLiteral("PDF-Ausgabe fehlgeschlagen"));
                 return false;
             }
             renderPage(&painter, i + 1, writer.logicalDpiX(), writer.logicalDpiY());
@@ -946,11 +950,8 @@ bool ReportPrinter::writePdf(const QString &fileName)
             painter.end();
         if (painter.isActive())
             painter.end();
-        return true;
-    }, &d->error);
-    if (!written && !failure.isEmpty())
-        d->error = failure;
-    return written;
+    }
+    return OutputFile::write(fileName, pdf.data(), &d->error);
 }
 
 bool ReportPrinter::writeExport(const QString &fileName, int format, const ExportFinish &finish)

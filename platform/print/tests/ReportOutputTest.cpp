@@ -352,7 +352,7 @@ void ReportOutputTest::fullDisk_leavesTheOldFileByteForByte()
 {
     QFETCH(QString, output);
     QFETCH(bool, existing);
-    SmallDisk disk(QStringLiteral("1m"));
+    SmallDisk disk(QStringLiteral("300k"));
     if (!disk.isMounted())
         QSKIP("needs the rights to mount a small file system");
     const QString suffix = output == QLatin1String("print to file") ? QStringLiteral("pdf") : output;
