@@ -77,6 +77,8 @@ private slots:
     void singleItemHeading();
     void modes();
     void cancelProducesNothing();
+    void export_needsRoomForTheFinishedDocumentOnly_data();
+    void export_needsRoomForTheFinishedDocumentOnly();
     void export_fullDisk_leavesTheOldFileByteForByte_data();
     void export_fullDisk_leavesTheOldFileByteForByte();
     void lostConnectionEndsTheReport_data();
@@ -513,6 +515,52 @@ void CustomerReportTest::lostConnectionEndsTheReport()
         admin.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("report-admin"));
+}
+
+void CustomerReportTest::export_needsRoomForTheFinishedDocumentOnly_data()
+{
+    QTest::addColumn<int>("filter"); // the export dialog's choice: 1 word-processor document, 2 web page
+    QTest::newRow("rtf") << 1;
+    QTest::newRow("htm") << 2;
+}
+
+void CustomerReportTest::export_needsRoomForTheFinishedDocumentOnly()
+{
+    // The finished document is the one file written: no early version (without page numbers, the
+    // contents at the end, a web page not yet tidied) ever stands under the user's name, so a disk with
+    // room for the finished document once takes the export.
+    QFETCH(int, filter);
+    QVERIFY2(openFixture(QStringLiteral("sqlite")), qPrintable(m_db->errorText()));
+    const QString name = filter == 1 ? QStringLiteral("kunde.rtf") : QStringLiteral("kunde.htm");
+    const QString key = QStringLiteral("Kunden:ID=") + QString::number(m_fixture.customer);
+    CustomerReport::Hooks hooks;
+    hooks.showReportOptions = [](const QString &) { return true; };
+    const auto exportTo = [&](const QString &file) {
+        m_prompts.answerSaveFile({ true, file, filter });
+        m_prompts.answerMessage(UiPrompts::Result::No);
+        CustomerReport::PrintCustomerReport(key, m_fixture.customer, QString(), CustomerReport::Export, hooks);
+        QCOMPARE(m_prompts.prompts().last().text, QStringLiteral("Möchten Sie die erstellte Datei jetzt ansehen?"));
+    };
+    QTemporaryDir dir;
+    exportTo(dir.filePath(name));
+    QFile finished(dir.filePath(name));
+    QVERIFY(finished.open(QIODevice::ReadOnly));
+    const QByteArray expected = finished.readAll();
+
+    SmallDisk disk(QStringLiteral("1m"));
+    if (!disk.isMounted())
+        QSKIP("needs the rights to mount a small file system");
+    {
+        QFile filler(disk.filePath(QStringLiteral("anderes")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const qint64 room = (expected.size() / 4096 + 2) * 4096;
+        filler.write(QByteArray(int(WriteFailure::bytesFree(disk.path()) - room), 'x'));
+    }
+    exportTo(disk.filePath(name));
+    QFile written(disk.filePath(name));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), expected);
+    QCOMPARE(disk.entries(), (QStringList { "anderes", name }));
 }
 
 void CustomerReportTest::export_fullDisk_leavesTheOldFileByteForByte_data()
