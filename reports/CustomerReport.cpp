@@ -160,11 +160,11 @@ void PrintCustomerReport(const QString &Key, qint32 Id, const QString &ParentTab
             finish = tidyHtmlPage;
         if (!report->vp->writeExport(file, format, finish)) {
             const QString error = report->vp->errorString();
-            UiPrompts::message(error.isEmpty() ? WriteFailure::message(file, QString()) : error,
-                               UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
-        } else if (UiPrompts::message(QStringLiteral("Möchten Sie die erstellte Datei jetzt ansehen?"), UiPrompts::Buttons::YesNo,
-                                      UiPrompts::Icon::Question)
-                   == UiPrompts::Result::Yes) {
+            UiPrompts::message(error.isEmpty() ? WriteFailure::message(file, QString()) : error, UiPrompts::Buttons::Ok,
+                UiPrompts::Icon::Exclamation);
+        } else if (UiPrompts::message(QStringLiteral("Möchten Sie die erstellte Datei jetzt ansehen?"),
+                       UiPrompts::Buttons::YesNo, UiPrompts::Icon::Question)
+            == UiPrompts::Result::Yes) {
             if (hooks.openFile)
                 hooks.openFile(file);
             else

@@ -61,13 +61,13 @@ bool commit(QSaveFile &file, QString &message)
 
 /** Writes the companions into the new folder staged. A failure is told of the main file: the user chose
  *  that name, and its companions are part of it. */
-bool writeCompanions(const QString &staged, const QString &mainFile, const QList<Companion> &companions,
-    QString &message)
+bool writeCompanions(
+    const QString &staged, const QString &mainFile, const QList<Companion> &companions, QString &message)
 {
     for (const Companion &companion : companions) {
         QFile file(staged + QLatin1Char('/') + companion.fileName);
-        const bool written = file.open(QIODevice::WriteOnly) && file.write(companion.data) == companion.data.size()
-            && file.flush();
+        const bool written
+            = file.open(QIODevice::WriteOnly) && file.write(companion.data) == companion.data.size() && file.flush();
         file.close();
         if (!written || file.error() != QFileDevice::NoError) {
             message = WriteFailure::message(mainFile, file.errorString(), companion.data.size());

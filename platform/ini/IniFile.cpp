@@ -159,8 +159,8 @@ Document parseUtf16(const QByteArray &data, Document::Encoding encoding)
 {
     Document doc;
     doc.encoding = encoding;
-    QStringDecoder decoder(encoding == Document::Encoding::Utf16LittleEndian ? QStringDecoder::Utf16LE
-                                                                             : QStringDecoder::Utf16BE,
+    QStringDecoder decoder(
+        encoding == Document::Encoding::Utf16LittleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
         QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(QByteArrayView(data).sliced(2));
     QStringView rest(text);

@@ -2,6 +2,7 @@
 
 #include "FlowLog.h"
 #include "HtmlWriter.h"
+#include "OutputFile.h"
 #include "PageModel.h"
 #include "PageRenderer.h"
 #include "PrintTable.h"
@@ -9,7 +10,6 @@
 #include "TableLayout.h"
 #include "TextMeasure.h"
 #include "UiPrompts.h"
-#include "OutputFile.h"
 #include "WriteFailure.h"
 
 #include <QBuffer>
@@ -330,7 +330,8 @@ FlowLog ReportPrinterPrivate::orderedFlow() const
     return result;
 }
 
-bool ReportPrinterPrivate::writeExportFile(const QString &fileName, int format, const ReportPrinter::ExportFinish &finish)
+bool ReportPrinterPrivate::writeExportFile(
+    const QString &fileName, int format, const ReportPrinter::ExportFinish &finish)
 {
     const FlowLog ordered = orderedFlow();
     const auto finished = [&](const QByteArray &document) { return finish ? finish(document) : document; };

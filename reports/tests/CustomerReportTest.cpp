@@ -9,10 +9,10 @@
 #include <ReportSections.h>
 #include <SettingsStore.h>
 
+#include <WriteFailure.h>
 #include <prompts/ScriptedPrompts.h>
 #include <testsupport/SmallDisk.h>
 #include <testsupport/TestDatabase.h>
-#include <WriteFailure.h>
 
 #include <QDialog>
 #include <QDir>

@@ -157,8 +157,8 @@ void ListDefinitionTest::write_listFileKeepsItsEncoding_data()
     // Notepad's "UTF-8 with BOM" holding only ASCII: a UTF-8 file, every new line in UTF-8 behind the mark.
     QTest::newRow("Notepad UTF-8 with mark") << QByteArray("\xEF\xBB\xBF[Main]\r\n") << QStringLiteral("Fuß–Weg")
                                              << QByteArray("Title=Fu\xC3\x9F\xE2\x80\x93Weg\r\n") + utf8;
-    QTest::newRow("Notepad UTF-8 with mark, ASCII title") << QByteArray("\xEF\xBB\xBF[Main]\r\n")
-                                                          << QStringLiteral("Liste") << QByteArray("Title=Liste\r\n") + utf8;
+    QTest::newRow("Notepad UTF-8 with mark, ASCII title")
+        << QByteArray("\xEF\xBB\xBF[Main]\r\n") << QStringLiteral("Liste") << QByteArray("Title=Liste\r\n") + utf8;
 }
 
 void ListDefinitionTest::write_listFileKeepsItsEncoding()

@@ -227,8 +227,8 @@ void IniFileTest::readValue_windowsTextThatFormsUtf8_data()
     QTest::newRow("Greek letter") << QByteArray("Title=\xCE\xA9") << QStringLiteral("Ω");
     QTest::newRow("Cyrillic word") << QByteArray("Title=\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5")
                                    << QStringLiteral("Данные");
-    QTest::newRow("Latin letter beyond Windows-1252") << QByteArray("Title=Wa\xC5\x82" "brzych")
-                                                      << QStringLiteral("Wałbrzych");
+    QTest::newRow("Latin letter beyond Windows-1252")
+        << QByteArray("Title=Wa\xC5\x82\x62rzych") << QStringLiteral("Wałbrzych");
     QTest::newRow("Chinese beside Latin") << QByteArray("Title=Liste\xE4\xB8\xAD") << QStringLiteral("Liste中");
     QTest::newRow("emoji") << QByteArray("Title=Team\xF0\x9F\x98\x80") << QStringLiteral("Team😀");
 }
@@ -393,8 +393,8 @@ void IniFileTest::writeValue_newLinesTakeTheFilesCodePage_data()
         << QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C" "bersicht\r\n") << QStringLiteral("Domäne")
         << QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C" "bersicht\r\nk=Dom\xE4ne\r\n");
     // Windows-1252 whose bytes happen to form UTF-8 is written so, and the file stays a Windows file.
-    QTest::newRow("Windows text that forms UTF-8") << QByteArray() << QStringLiteral("Fuß–Weg")
-                                                   << QByteArray("[Main]\r\nk=Fu\xDF\x96Weg\r\n");
+    QTest::newRow("Windows text that forms UTF-8")
+        << QByteArray() << QStringLiteral("Fuß–Weg") << QByteArray("[Main]\r\nk=Fu\xDF\x96Weg\r\n");
     QTest::newRow("file with such a line stays Windows-1252 too")
         << QByteArray("[Main]\r\nTitle=Ma\xDF\x99 Liste\r\n") << QStringLiteral("Domäne")
         << QByteArray("[Main]\r\nTitle=Ma\xDF\x99 Liste\r\nk=Dom\xE4ne\r\n");
