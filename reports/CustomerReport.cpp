@@ -100,12 +100,17 @@ void PrintCustomerReport(const QString &Key, qint32 Id, const QString &ParentTab
         kind = Key.left(colon < 0 ? Key.size() : colon).toLower();
     }
 
+    // The export file is written once, when the document is finished (contents in front, footers drawn,
+    // a web page tidied): the control must not put an early version of it under the user's name.
+    QString exportFile;
     if (Mode == Print) {
         if (!report->vp->printDialog())
             return cancel();
     } else if (Mode == Export) {
         if (!report->ExportReport())
             return cancel();
+        exportFile = report->vp->exportFile();
+        report->vp->setExportFile(QString());
     }
 
     modGeneral::SelectAllReportSections();
@@ -134,8 +139,6 @@ void PrintCustomerReport(const QString &Key, qint32 Id, const QString &ParentTab
         // Without the server the report would lack whole sections: nothing is printed, shown or written.
         modGeneral::SetStatus(QString());
         modGeneral::SetMousePointer(0);
-        // The document is still open (the export file is written when it ends): no file is made.
-        report->vp->setExportFile(QString());
         UiPrompts::message(QStringLiteral("Die Dokumentation wurde nicht erstellt: %1").arg(error.description()),
                            UiPrompts::Buttons::Ok, UiPrompts::Icon::Critical);
         return cancel();
@@ -150,20 +153,18 @@ void PrintCustomerReport(const QString &Key, qint32 Id, const QString &ParentTab
         if (!report->vp->printDocument())
             UiPrompts::message(report->vp->errorString(), UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
     } else if (Mode == Export) {
-        const QString file = report->vp->exportFile();
+        const QString &file = exportFile;
         const int format = report->vp->exportFormat();
-        // The finished document (contents in front, footers drawn) is what goes to the file.
-        bool written = report->vp->writeExport(file, format);
-        QString error = report->vp->errorString();
-        if (written && format != ReportPrinter::ExportRtf)
-            written = TidyHtmlExport(file, &error);
-        if (!written) {
-            UiPrompts::message(error.isEmpty() ? WriteFailure::message(file, QString())
-                                               : error,
-                               UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
-        } else if (UiPrompts::message(QStringLiteral("Möchten Sie die erstellte Datei jetzt ansehen?"), UiPrompts::Buttons::YesNo,
-                                      UiPrompts::Icon::Question)
-                   == UiPrompts::Result::Yes) {
+        ReportPrinter::ExportFinish finish;
+        if (format != ReportPrinter::ExportRtf)
+            finish = tidyHtmlPage;
+        if (!report->vp->writeExport(file, format, finish)) {
+            const QString error = report->vp->errorString();
+            UiPrompts::message(error.isEmpty() ? WriteFailure::message(file, QString()) : error, UiPrompts::Buttons::Ok,
+                UiPrompts::Icon::Exclamation);
+        } else if (UiPrompts::message(QStringLiteral("Möchten Sie die erstellte Datei jetzt ansehen?"),
+                       UiPrompts::Buttons::YesNo, UiPrompts::Icon::Question)
+            == UiPrompts::Result::Yes) {
             if (hooks.openFile)
                 hooks.openFile(file);
             else

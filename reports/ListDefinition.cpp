@@ -3,7 +3,9 @@
 #include <Globals.h>
 #include <SettingsAccess.h>
 
+#include <IniFile.h>
 #include <LegacyRuntime.h>
+#include <OutputFile.h>
 
 #include <QDir>
 #include <QFile>
@@ -99,24 +101,36 @@ ListDefinition ListDefinition::read(const QString &name)
     return d;
 }
 
-void ListDefinition::write(const QString &name) const
+QString ListDefinition::write(const QString &name) const
 {
     if (!isPlainFileName(name))
-        return;
+        return badFileName();
     const QString *values[] = { &Title, &Table, &Fields, &FieldsOrder, &Orientation, &Sort, &Layout };
+    QList<IniFile::Entry> entries;
     for (int i = 0; i < 7; ++i)
-        modGeneral::WriteIniValue(name, QString::fromLatin1(keyOrder[i]), *values[i]);
+        entries.append({ QString::fromLatin1(keyOrder[i]), *values[i] });
+    // All seven keys in one write: a list is never left half old, half new.
+    if (!IniFile::writeValues(path(name), QStringLiteral("Main"), entries))
+        return IniFile::lastError();
+    return QString();
 }
 
 QString ListDefinition::create(const QString &name)
 {
     if (!isPlainFileName(name))
         return badFileName();
-    QFile file(path(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return file.errorString();
-    if (file.write("[Main]\r\n") < 0)
-        return file.errorString();
+    const QString file = path(name);
+    QByteArray content;
+    QFile existing(file);
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly))
+            return existing.errorString();
+        content = existing.readAll();
+    }
+    // Appended to whatever the file held, written whole or not at all.
+    QString error;
+    if (!OutputFile::write(file, content + "[Main]\r\n", &error))
+        return error;
     return QString();
 }
 

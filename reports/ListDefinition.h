@@ -33,8 +33,9 @@ struct ListDefinition
 
     /** Reads all seven keys; what the file lacks stays empty. */
     static ListDefinition read(const QString &name);
-    /** Writes the seven keys in their fixed order (values already there are replaced in place). */
-    void write(const QString &name) const;
+    /** Writes the seven keys in their fixed order (values already there are replaced in place), all of
+     *  them or, when the file cannot be written, none. Returns the reason of a failure; empty on success. */
+    QString write(const QString &name) const;
 
     /** Creates a new, empty list file holding only "[Main]". Returns the reason when it could not be
      *  created (a name the file system refuses, a file that cannot be written); empty on success. */

@@ -1,10 +1,9 @@
 #include "TidyHtmlExport.h"
 
-#include <WriteFailure.h>
+#include <OutputFile.h>
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -208,6 +207,11 @@ QString tidyHtmlText(QString text)
     return text;
 }
 
+QByteArray tidyHtmlPage(const QByteArray &page)
+{
+    return tidyHtmlText(QString::fromUtf8(page)).toUtf8();
+}
+
 bool TidyHtmlExport(const QString &fileName, QString *error)
 {
     QFile in(fileName);
@@ -216,14 +220,7 @@ bool TidyHtmlExport(const QString &fileName, QString *error)
             *error = QStringLiteral("Die Datei '%1' konnte nicht gelesen werden.").arg(fileName);
         return false;
     }
-    const QString text = QString::fromUtf8(in.readAll());
+    const QByteArray page = in.readAll();
     in.close();
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(tidyHtmlText(text).toUtf8()) < 0 || !out.commit()) {
-        if (error)
-            *error = WriteFailure::message(fileName, out.errorString());
-        out.cancelWriting();
-        return false;
-    }
-    return true;
+    return OutputFile::write(fileName, tidyHtmlPage(page), error);
 }

@@ -8,6 +8,9 @@
  */
 QString tidyHtmlText(QString text);
 
+/** tidyHtmlText on an exported page as the web page writer makes it (UTF-8). */
+QByteArray tidyHtmlPage(const QByteArray &page);
+
 /**
  * Rewrites the exported file in place with tidyHtmlText. The new text is written beside the file and
  * then put in its place, so a failed write leaves the export as it was. False (with a German message

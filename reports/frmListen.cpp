@@ -310,7 +310,9 @@ void frmListen::setNextEnabled(bool enabled)
 void frmListen::cmdNext_Click()
 {
     if (cmdNext->text() == finishCaption) {
-        SaveReport();
+        // A list that could not be stored keeps the designer open with everything the user chose.
+        if (!SaveReport())
+            return;
         accept();
         return;
     }
@@ -556,7 +558,7 @@ void frmListen::LoadReport()
     grdLayout->refresh();
 }
 
-void frmListen::SaveReport()
+bool frmListen::SaveReport()
 {
     QString fieldText;
     QString orderText;
@@ -576,7 +578,11 @@ void frmListen::SaveReport()
     list.Orientation = optPortrait->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
     list.Sort = cmbSort->currentText();
     list.Layout = grdLayout->layout().layoutText();
-    list.write(selectedList());
+    const QString error = list.write(selectedList());
+    if (error.isEmpty())
+        return true;
+    UiPrompts::message(error, UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation, wizardTitle);
+    return false;
 }
 
 void frmListen::GenerateOverview()

@@ -74,7 +74,8 @@ public:
     void lstFields_ItemCheck();
 
     void LoadReport();
-    void SaveReport();
+    /** Stores the list; false (after telling the user why) when its file could not be written. */
+    bool SaveReport();
     void GenerateOverview();
     /** Field-list index of the N-th ticked field (from 0); 0 when fewer are ticked. */
     int GetSelIndex(int N) const;

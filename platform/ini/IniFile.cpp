@@ -1,6 +1,8 @@
 #include "IniFile.h"
 
 #include <LegacyRuntime.h>
+#include <OutputFile.h>
+#include <WriteFailure.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QHash>
 #include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -29,17 +30,12 @@ struct Line
 
 struct Document
 {
-    enum class Utf16 { None, LittleEndian, BigEndian };
+    enum class Encoding { Windows1252, Utf8, Utf16LittleEndian, Utf16BigEndian };
     QList<Line> lines;
     bool bom = false; // UTF-8 with a byte order mark
-    Utf16 utf16 = Utf16::None; // the whole file is UTF-16 with a byte order mark (Notepad's "Unicode")
-    bool windows = false; // some line was not UTF-8: the file was made with the Windows code page
-    bool utf8 = false; // some line held text Windows-1252 could hold, in UTF-8: the file speaks UTF-8
-    /** New and changed lines take the Windows code page unless the file already speaks UTF-8 only:
-     *  a new file, like one made on Windows, is written in Windows-1252. A line that is in UTF-8 only
-     *  because it holds a character Windows-1252 lacks (as this class writes such a line) does not make
-     *  the file a UTF-8 file. */
-    bool writesWindows() const { return windows || !utf8; }
+    /** How the file is written: new and changed lines take Windows-1252 (a line with a character it lacks
+     *  is stored in UTF-8, that line alone), UTF-8, or the whole file is UTF-16 (Notepad's "Unicode"). */
+    Encoding encoding = Encoding::Windows1252;
 };
 
 /** True when every character of text has a place in Windows-1252. */
@@ -110,28 +106,61 @@ Line parseLine(const QString &raw)
     return line;
 }
 
-/** A line that is valid UTF-8 is UTF-8; any other line is in the Windows code page (1252). A UTF-8
- *  line with text beyond ASCII tells that the file speaks UTF-8 only when Windows-1252 could have held
- *  it: a line with a character it lacks is in UTF-8 in a Windows file too. */
-QString decodeLine(const QByteArray &bytes, bool &windows, bool &utf8Text)
+bool isLatinLetter(char32_t c)
+{
+    return QChar::isLetter(c) && QChar::script(c) == QChar::Script_Latin;
+}
+
+/** A letter or mark of a script other than Latin from the two-byte range of UTF-8 (Greek to N'Ko). */
+bool isForeignTwoByte(char32_t c)
+{
+    if (c < 0x80 || c > 0x7FF)
+        return false;
+    const QChar::Script script = QChar::script(c);
+    return script != QChar::Script_Latin && script != QChar::Script_Common && script != QChar::Script_Inherited;
+}
+
+/**
+ * Whether the UTF-8 reading of a line is text somebody wrote. Windows-1252 text forms valid UTF-8 by
+ * chance where a letter such as "ß" or "Ä" is followed by a punctuation mark or symbol ("ß–", "ß™"):
+ * each such pair reads as one letter of another script (N'Ko, Syriac, Hebrew …) glued to the Latin
+ * letters around it, which no writer of either script types. Longer UTF-8 sequences would need a letter
+ * followed by two or three such signs, which text hardly holds; they are taken as UTF-8.
+ */
+bool plausibleUtf8(QStringView text)
+{
+    const QList<uint> chars = text.toUcs4();
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        if (!isForeignTwoByte(chars.at(i)))
+            continue;
+        if ((i > 0 && isLatinLetter(chars.at(i - 1))) || (i + 1 < chars.size() && isLatinLetter(chars.at(i + 1))))
+            return false;
+    }
+    return true;
+}
+
+/**
+ * One line's text. In a UTF-8 file every valid line is UTF-8. In a Windows file a line that is not
+ * valid UTF-8 is Windows-1252, and a valid one is UTF-8 (as this class stores a line with a character
+ * Windows-1252 lacks, and as a file pasted together from both holds it) unless that reading is not
+ * text anybody wrote: then it is Windows-1252 text whose bytes happen to form UTF-8.
+ */
+QString decodeLine(const QByteArray &bytes, Document::Encoding encoding)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) {
-        if (text.size() != bytes.size() && fitsWindows(text))
-            utf8Text = true;
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError() && (encoding == Document::Encoding::Utf8 || plausibleUtf8(text)))
         return text;
-    }
-    windows = true;
     return Legacy::fromCp1252(bytes);
 }
 
 /** A UTF-16 file (with its byte order mark) as lines of text. */
-Document parseUtf16(const QByteArray &data, Document::Utf16 order)
+Document parseUtf16(const QByteArray &data, Document::Encoding encoding)
 {
     Document doc;
-    doc.utf16 = order;
-    QStringDecoder decoder(order == Document::Utf16::LittleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+    doc.encoding = encoding;
+    QStringDecoder decoder(
+        encoding == Document::Encoding::Utf16LittleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
         QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(QByteArrayView(data).sliced(2));
     QStringView rest(text);
@@ -149,28 +178,57 @@ Document parseUtf16(const QByteArray &data, Document::Utf16 order)
     return doc;
 }
 
+/**
+ * The encoding of a file is decided once, from all of its lines: a UTF-8 byte order mark makes it UTF-8;
+ * a line in the Windows code page makes it a Windows file; otherwise UTF-8 for text Windows-1252 could
+ * have held makes it UTF-8 (Notepad's UTF-8 without the mark). A new or plain ASCII file is a Windows
+ * file, as the Windows programs write these files.
+ */
+Document::Encoding fileEncoding(bool bom, const QList<QByteArray> &lines)
+{
+    if (bom)
+        return Document::Encoding::Utf8;
+    bool utf8 = false;
+    for (const QByteArray &bytes : lines) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(bytes);
+        if (decoder.hasError() || !plausibleUtf8(text))
+            return Document::Encoding::Windows1252;
+        // A UTF-8 line that only a character beyond Windows-1252 put there is no evidence: this class
+        // writes such a line into a Windows file too.
+        if (text.size() != bytes.size() && fitsWindows(text))
+            utf8 = true;
+    }
+    return utf8 ? Document::Encoding::Utf8 : Document::Encoding::Windows1252;
+}
+
 /** Lines end with CRLF, LF or a lone CR. */
 Document parse(const QByteArray &data)
 {
     if (data.startsWith("\xFF\xFE"))
-        return parseUtf16(data, Document::Utf16::LittleEndian);
+        return parseUtf16(data, Document::Encoding::Utf16LittleEndian);
     if (data.startsWith("\xFE\xFF"))
-        return parseUtf16(data, Document::Utf16::BigEndian);
+        return parseUtf16(data, Document::Encoding::Utf16BigEndian);
     Document doc;
     QByteArrayView rest(data);
     doc.bom = rest.startsWith("\xEF\xBB\xBF");
     if (doc.bom)
         rest = rest.sliced(3);
+    QList<QByteArray> lines;
     while (!rest.isEmpty()) {
         qsizetype end = 0;
         while (end < rest.size() && rest.at(end) != '\n' && rest.at(end) != '\r')
             ++end;
-        const QByteArray bytes = rest.first(end).toByteArray();
+        lines.append(rest.first(end).toByteArray());
         qsizetype next = end;
         if (next < rest.size())
             next += (rest.at(next) == '\r' && next + 1 < rest.size() && rest.at(next + 1) == '\n') ? 2 : 1;
         rest = rest.sliced(next);
-        Line line = parseLine(decodeLine(bytes, doc.windows, doc.utf8));
+    }
+    doc.encoding = fileEncoding(doc.bom, lines);
+    doc.lines.reserve(lines.size());
+    for (const QByteArray &bytes : std::as_const(lines)) {
+        Line line = parseLine(decodeLine(bytes, doc.encoding));
         line.bytes = bytes;
         doc.lines.append(line);
     }
@@ -178,40 +236,35 @@ Document parse(const QByteArray &data)
 }
 
 /** Lines read from the file go back byte for byte; new or changed lines are written in the file's
- *  code page: Windows-1252 for a new file, a plain ASCII one or one made with it (unless the line holds
- *  a character that code page lacks: that line alone is stored in UTF-8), otherwise UTF-8. Either way
- *  the line reads back as written. */
-QByteArray encodeLine(const Line &line, bool windows)
+ *  encoding: in a Windows file in Windows-1252 (unless the line holds a character that code page lacks,
+ *  or its bytes would read back as other text: that line alone is stored in UTF-8), otherwise in UTF-8.
+ *  Either way the line reads back as written. */
+QByteArray encodeLine(const Line &line, Document::Encoding encoding)
 {
     if (!line.bytes.isEmpty() || line.raw.isEmpty())
         return line.bytes;
-    if (windows) {
-        if (fitsWindows(line.raw)) {
-            // A Windows line that happens to be valid UTF-8 would read back as other characters.
-            const QByteArray bytes = Legacy::toCp1252(line.raw);
-            bool ignored = false;
-            bool ignoredUtf8 = false;
-            if (decodeLine(bytes, ignored, ignoredUtf8) == line.raw)
-                return bytes;
-        }
+    if (encoding == Document::Encoding::Windows1252 && fitsWindows(line.raw)) {
+        const QByteArray bytes = Legacy::toCp1252(line.raw);
+        if (decodeLine(bytes, encoding) == line.raw)
+            return bytes;
     }
     return line.raw.toUtf8();
 }
 
 QByteArray serialize(const Document &doc)
 {
-    if (doc.utf16 != Document::Utf16::None) {
+    if (doc.encoding == Document::Encoding::Utf16LittleEndian || doc.encoding == Document::Encoding::Utf16BigEndian) {
         // A UTF-16 file stays UTF-16 in its byte order: Notepad and the Windows profile functions read it so.
         QString text;
         for (const Line &line : doc.lines)
             text += line.raw + QLatin1String("\r\n");
-        const bool little = doc.utf16 == Document::Utf16::LittleEndian;
+        const bool little = doc.encoding == Document::Encoding::Utf16LittleEndian;
         QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
         return QByteArray(little ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder.encode(text));
     }
     QByteArray bytes = doc.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     for (const Line &line : doc.lines) {
-        bytes += encodeLine(line, doc.writesWindows());
+        bytes += encodeLine(line, doc.encoding);
         bytes += "\r\n";
     }
     return bytes;
@@ -364,7 +417,11 @@ bool modify(const QString &path, Change change)
     QLockFile lock(absolute + QLatin1String(".lock"));
     lock.setStaleLockTime(30000);
     if (!lock.tryLock(lockTimeoutMs)) {
-        t_lastError = QStringLiteral("Die Datei %1 ist gesperrt").arg(absolute);
+        // Only a lock held by another writer means the file is locked; a lock file that cannot be made
+        // is the folder's or the disk's fault.
+        t_lastError = lock.error() == QLockFile::LockFailedError
+            ? QStringLiteral("Die Datei %1 ist gesperrt").arg(absolute)
+            : WriteFailure::message(absolute, QString());
         return false;
     }
     Document doc;
@@ -375,17 +432,7 @@ bool modify(const QString &path, Change change)
     }
     if (!change(doc))
         return true;
-    QSaveFile file(absolute);
-    if (!file.open(QIODevice::WriteOnly)) {
-        t_lastError = file.errorString();
-        return false;
-    }
-    file.write(serialize(doc));
-    if (!file.commit()) {
-        t_lastError = file.errorString();
-        return false;
-    }
-    return true;
+    return OutputFile::write(absolute, serialize(doc), &t_lastError);
 }
 
 /** A section or key name that reads back as written: not empty, one line, no brackets. */
@@ -419,30 +466,50 @@ QString IniFile::readValue(const QString &path, const QString &section, const QS
     return line < 0 ? fallback : lineValue(doc.lines.at(line));
 }
 
+namespace {
+
+/** Sets one key in the document; false when it already holds that value as written. */
+bool setValue(Document &doc, const QString &section, const QString &key, const QString &value)
+{
+    const qsizetype header = findSection(doc, section);
+    if (header < 0) {
+        doc.lines.append(sectionLine(section));
+        doc.lines.append(keyLine(key, value));
+        return true;
+    }
+    const qsizetype line = findKey(doc, header, key);
+    if (line >= 0) {
+        // Keep the key as the file spells it.
+        const QString name = doc.lines.at(line).name;
+        if (lineValue(doc.lines.at(line)) == value && doc.lines.at(line).raw == name + u'=' + value)
+            return false;
+        doc.lines[line] = keyLine(name, value);
+    } else {
+        doc.lines.insert(appendPosition(doc, header), keyLine(key, value));
+    }
+    return true;
+}
+
+} // namespace
+
 bool IniFile::writeValue(const QString &path, const QString &section, const QString &key, const QString &value)
 {
-    if (!validName(section) || !validName(key) || key.contains(u'=')) {
-        t_lastError = QStringLiteral("Ungültiger Abschnitt oder Schlüssel");
-        return false;
+    return writeValues(path, section, { { key, value } });
+}
+
+bool IniFile::writeValues(const QString &path, const QString &section, const QList<Entry> &values)
+{
+    for (const Entry &entry : values) {
+        if (!validName(section) || !validName(entry.first) || entry.first.contains(u'=')) {
+            t_lastError = QStringLiteral("Ungültiger Abschnitt oder Schlüssel");
+            return false;
+        }
     }
     return modify(path, [&](Document &doc) {
-        qsizetype header = findSection(doc, section);
-        if (header < 0) {
-            doc.lines.append(sectionLine(section));
-            doc.lines.append(keyLine(key, value));
-            return true;
-        }
-        const qsizetype line = findKey(doc, header, key);
-        if (line >= 0) {
-            // Keep the key as the file spells it.
-            const QString name = doc.lines.at(line).name;
-            if (lineValue(doc.lines.at(line)) == value && doc.lines.at(line).raw == name + u'=' + value)
-                return false;
-            doc.lines[line] = keyLine(name, value);
-        } else {
-            doc.lines.insert(appendPosition(doc, header), keyLine(key, value));
-        }
-        return true;
+        bool changed = false;
+        for (const Entry &entry : values)
+            changed = setValue(doc, section, entry.first, entry.second) || changed;
+        return changed;
     });
 }
 

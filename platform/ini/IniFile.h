@@ -11,16 +11,19 @@
  * use them, following the Windows profile functions: section and key names are compared trimmed and
  * without regard to case; values are read trimmed and whole, with one pair of enclosing double or single
  * quotes removed; a line without "=" is no key; comments, blank lines and lines the reader does not
- * understand are kept on writing. Lines end with CRLF, LF or CR; files are written with CRLF, atomically,
- * under a lock file. Each line is read as UTF-8 when it is valid UTF-8, otherwise as Windows-1252; a file
- * that starts with a UTF-16 byte order mark (Notepad's "Unicode", little or big endian) is read as UTF-16
- * and stays UTF-16 when written. New lines are written in Windows-1252, as the Windows programs write
- * and read these files, unless the file already speaks UTF-8 (a UTF-8 line that Windows-1252 could have
- * held) and holds no Windows-1252 line. A line with a character Windows-1252 lacks is stored in UTF-8,
- * that line alone: it is the one encoding that keeps the character and that this class (and any UTF-8
- * reader) reads back, where Windows-1252 would turn the character into "?" for good; a Windows program
- * shows that one line garbled and every other line right. Such a line does not make the file a UTF-8
- * file: the lines written after it stay in Windows-1252. Unchanged lines are written back byte for byte.
+ * understand are kept on writing. Lines end with CRLF, LF or CR; files are written with CRLF, under a lock
+ * file, completely beside the file and put in its place only when whole (a failed write leaves the file as
+ * it was). A file's encoding is decided from all of its lines: a file that starts with a UTF-16 byte order
+ * mark (Notepad's "Unicode", little or big endian) is UTF-16 and stays so; a UTF-8 byte order mark makes a
+ * UTF-8 file; a line that is not valid UTF-8 makes a Windows file; UTF-8 for text Windows-1252 could have
+ * held (Notepad's UTF-8) otherwise makes a UTF-8 file; a new or plain ASCII file is a Windows file. New
+ * lines are written in the file's encoding: Windows-1252 in a Windows file, as the Windows programs write
+ * and read these files. There a line with a character Windows-1252 lacks is stored in UTF-8, that line
+ * alone: it is the one encoding that keeps the character and that this class (and any UTF-8 reader) reads
+ * back, where Windows-1252 would turn the character into "?" for good; a Windows program shows that one
+ * line garbled and every other line right. Reading a Windows file, a line that is valid UTF-8 is read so,
+ * unless that reading is no text anybody wrote (Windows-1252 text such as "Fuß–Weg" whose bytes happen to
+ * form UTF-8): then it is Windows-1252. Unchanged lines are written back byte for byte.
  * A file that is written is always read again under the lock first, so no writer loses another's keys.
  */
 class IniFile
@@ -35,6 +38,9 @@ public:
     /** Writes a key, creating file and section as needed; an existing key is replaced in place,
      *  a new one appended at the end of its section. False when the file could not be written. */
     static bool writeValue(const QString &path, const QString &section, const QString &key, const QString &value);
+    /** Writes several keys of one section as writeValue() does, in one write of the file: either all of
+     *  them are stored or, when the file cannot be written, none. */
+    static bool writeValues(const QString &path, const QString &section, const QList<Entry> &values);
     /** Replaces the whole content of a section by the "key=value" lines of text (separated by '\n');
      *  an empty text empties the section (its header stays) and leaves a missing section missing. */
     static bool writeSection(const QString &path, const QString &section, const QString &text);

@@ -2,6 +2,7 @@
 
 #include "FlowLog.h"
 #include "HtmlWriter.h"
+#include "OutputFile.h"
 #include "PageModel.h"
 #include "PageRenderer.h"
 #include "PrintTable.h"
@@ -11,6 +12,7 @@
 #include "UiPrompts.h"
 #include "WriteFailure.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +22,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -174,7 +175,7 @@ public:
     }
 
     void printTable(const PrintTable &table);
-    bool writeExportFile(const QString &fileName, int format);
+    bool writeExportFile(const QString &fileName, int format, const ReportPrinter::ExportFinish &finish = {});
     FlowLog orderedFlow() const;
 };
 
@@ -329,69 +330,26 @@ FlowLog ReportPrinterPrivate::orderedFlow() const
     return result;
 }
 
-namespace {
-
-/** Writes data to fileName through a temporary file; false with the German message in error. */
-bool saveWhole(const QString &fileName, const QByteArray &data, QString *error)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = writeError(fileName, file.errorString());
-        return false;
-    }
-    if (file.write(data) != data.size() || !file.commit()) {
-        *error = WriteFailure::message(fileName, file.errorString(), data.size());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-bool ReportPrinterPrivate::writeExportFile(const QString &fileName, int format)
+bool ReportPrinterPrivate::writeExportFile(
+    const QString &fileName, int format, const ReportPrinter::ExportFinish &finish)
 {
     const FlowLog ordered = orderedFlow();
+    const auto finished = [&](const QByteArray &document) { return finish ? finish(document) : document; };
     if (format == ReportPrinter::ExportRtf)
-        return saveWhole(fileName,
-            RtfWriter::write(ordered, pages, paper, orientation, QMarginsF(marginLeft, marginTop, marginRight, marginBottom)),
+        return OutputFile::write(fileName,
+            finished(RtfWriter::write(
+                ordered, pages, paper, orientation, QMarginsF(marginLeft, marginTop, marginRight, marginBottom))),
             &error);
 
     // A web page keeps its pictures as files in a folder beside it.
     const QString folderName = HtmlWriter::pictureFolderName(fileName);
     QList<HtmlWriter::Picture> pictures;
-    const QByteArray page = HtmlWriter::write(ordered, folderName, &pictures);
-    const QFileInfo pageInfo(fileName);
-    if (pageInfo.isDir() || !pageInfo.absoluteDir().exists()) {
-        error = writeError(fileName, QString());
-        return false;
-    }
-    const QString folder = pageInfo.absoluteDir().filePath(folderName);
-    const bool folderMade = !pictures.isEmpty() && !QFileInfo::exists(folder);
-    QStringList written;
-    const auto undo = [&] {
-        for (const QString &picture : std::as_const(written))
-            QFile::remove(picture);
-        if (folderMade)
-            QDir().rmdir(folder);
-    };
-    if (folderMade && !QDir().mkpath(folder)) {
-        error = WriteFailure::folderMessage(folder);
-        return false;
-    }
-    for (const HtmlWriter::Picture &picture : std::as_const(pictures)) {
-        const QString path = folder + QLatin1Char('/') + picture.fileName;
-        if (!saveWhole(path, picture.png, &error)) {
-            undo();
-            return false;
-        }
-        written.append(path);
-    }
-    if (!saveWhole(fileName, page, &error)) {
-        undo();
-        return false;
-    }
-    return true;
+    const QByteArray page = finished(HtmlWriter::write(ordered, folderName, &pictures));
+    QList<OutputFile::Companion> companions;
+    companions.reserve(pictures.size());
+    for (const HtmlWriter::Picture &picture : std::as_const(pictures))
+        companions.append({ picture.fileName, picture.png });
+    return OutputFile::writeWithFolder(fileName, page, folderName, companions, &error);
 }
 
 ReportPrinter::ReportPrinter(QObject *parent)
@@ -972,13 +930,12 @@ bool ReportPrinter::printDocument()
 
 bool ReportPrinter::writePdf(const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        d->error = writeError(fileName, file.errorString());
-        return false;
-    }
+    // Made in memory first: the PDF writer does not look at what the file took, so a disk that filled
+    // up would leave a cut-off document that looked written.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pdf);
         writer.setResolution(resolution());
         writer.setCreator(QStringLiteral("Tabulo"));
         QPainter painter;
@@ -986,7 +943,6 @@ bool ReportPrinter::writePdf(const QString &fileName)
             writer.setPageLayout(pageLayout(d->pages.at(i)));
             if (i == 0 ? !painter.begin(&writer) : !writer.newPage()) {
                 d->error = writeError(fileName, QStringLiteral("PDF-Ausgabe fehlgeschlagen"));
-                file.cancelWriting();
                 return false;
             }
             renderPage(&painter, i + 1, writer.logicalDpiX(), writer.logicalDpiY());
@@ -996,16 +952,12 @@ bool ReportPrinter::writePdf(const QString &fileName)
         if (painter.isActive())
             painter.end();
     }
-    if (!file.commit()) {
-        d->error = writeError(fileName, file.errorString());
-        return false;
-    }
-    return true;
+    return OutputFile::write(fileName, pdf.data(), &d->error);
 }
 
-bool ReportPrinter::writeExport(const QString &fileName, int format)
+bool ReportPrinter::writeExport(const QString &fileName, int format, const ExportFinish &finish)
 {
-    return d->writeExportFile(fileName, format);
+    return d->writeExportFile(fileName, format, finish);
 }
 
 void ReportPrinter::renderPage(QPainter *painter, int page, double dpiX, double dpiY) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -223,8 +225,12 @@ public:
     bool printDocument();
     /** Writes the document as PDF with the fonts embedded; false with errorString() on failure. */
     bool writePdf(const QString &fileName);
-    /** Writes the document in an export format (without setting an export file). */
-    bool writeExport(const QString &fileName, int format);
+    /** Turns the finished export (the RTF document or the web page) into the bytes that are written. */
+    using ExportFinish = std::function<QByteArray(const QByteArray &)>;
+    /** Writes the document in an export format (without setting an export file); finish, when given,
+     *  works on the document before it is written. The file (with the web page's picture folder) is
+     *  replaced only when the whole of it could be written. */
+    bool writeExport(const QString &fileName, int format, const ExportFinish &finish = {});
     /** Paints one page (from 1) onto a painter whose device has the given resolution. */
     void renderPage(QPainter *painter, int page, double dpiX, double dpiY) const;
     /** The printer the document goes to (its page settings follow this object's). */

@@ -9,7 +9,9 @@
 #include <ReportSections.h>
 #include <SettingsStore.h>
 
+#include <WriteFailure.h>
 #include <prompts/ScriptedPrompts.h>
+#include <testsupport/SmallDisk.h>
 #include <testsupport/TestDatabase.h>
 
 #include <QDialog>
@@ -75,6 +77,10 @@ private slots:
     void singleItemHeading();
     void modes();
     void cancelProducesNothing();
+    void export_needsRoomForTheFinishedDocumentOnly_data();
+    void export_needsRoomForTheFinishedDocumentOnly();
+    void export_fullDisk_leavesTheOldFileByteForByte_data();
+    void export_fullDisk_leavesTheOldFileByteForByte();
     void lostConnectionEndsTheReport_data();
     void lostConnectionEndsTheReport();
 
@@ -509,6 +515,109 @@ void CustomerReportTest::lostConnectionEndsTheReport()
         admin.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("report-admin"));
+}
+
+void CustomerReportTest::export_needsRoomForTheFinishedDocumentOnly_data()
+{
+    QTest::addColumn<int>("filter"); // the export dialog's choice: 1 word-processor document, 2 web page
+    QTest::newRow("rtf") << 1;
+    QTest::newRow("htm") << 2;
+}
+
+void CustomerReportTest::export_needsRoomForTheFinishedDocumentOnly()
+{
+    // The finished document is the one file written: no early version (without page numbers, the
+    // contents at the end, a web page not yet tidied) ever stands under the user's name, so a disk with
+    // room for the finished document once takes the export.
+    QFETCH(int, filter);
+    QVERIFY2(openFixture(QStringLiteral("sqlite")), qPrintable(m_db->errorText()));
+    const QString name = filter == 1 ? QStringLiteral("kunde.rtf") : QStringLiteral("kunde.htm");
+    const QString key = QStringLiteral("Kunden:ID=") + QString::number(m_fixture.customer);
+    CustomerReport::Hooks hooks;
+    hooks.showReportOptions = [](const QString &) { return true; };
+    const auto exportTo = [&](const QString &file) {
+        m_prompts.answerSaveFile({ true, file, filter });
+        m_prompts.answerMessage(UiPrompts::Result::No);
+        CustomerReport::PrintCustomerReport(key, m_fixture.customer, QString(), CustomerReport::Export, hooks);
+        QCOMPARE(m_prompts.prompts().last().text, QStringLiteral("Möchten Sie die erstellte Datei jetzt ansehen?"));
+    };
+    QTemporaryDir dir;
+    exportTo(dir.filePath(name));
+    QFile finished(dir.filePath(name));
+    QVERIFY(finished.open(QIODevice::ReadOnly));
+    const QByteArray expected = finished.readAll();
+
+    SmallDisk disk(QStringLiteral("1m"));
+    if (!disk.isMounted())
+        QSKIP("needs the rights to mount a small file system");
+    {
+        QFile filler(disk.filePath(QStringLiteral("anderes")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const qint64 room = (expected.size() / 4096 + 2) * 4096;
+        filler.write(QByteArray(int(WriteFailure::bytesFree(disk.path()) - room), 'x'));
+    }
+    exportTo(disk.filePath(name));
+    QFile written(disk.filePath(name));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), expected);
+    QCOMPARE(disk.entries(), (QStringList { "anderes", name }));
+}
+
+void CustomerReportTest::export_fullDisk_leavesTheOldFileByteForByte_data()
+{
+    QTest::addColumn<int>("filter"); // the export dialog's choice: 1 word-processor document, 2 web page
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("rtf, new") << 1 << false;
+    QTest::newRow("rtf, replacing a file") << 1 << true;
+    QTest::newRow("htm, new") << 2 << false;
+    QTest::newRow("htm, replacing a file") << 2 << true;
+}
+
+void CustomerReportTest::export_fullDisk_leavesTheOldFileByteForByte()
+{
+    QFETCH(int, filter);
+    QFETCH(bool, existing);
+    QVERIFY2(openFixture(QStringLiteral("sqlite")), qPrintable(m_db->errorText()));
+    SmallDisk disk(QStringLiteral("1m"));
+    if (!disk.isMounted())
+        QSKIP("needs the rights to mount a small file system");
+    const QString file = disk.filePath(filter == 1 ? QStringLiteral("kunde.rtf") : QStringLiteral("kunde.htm"));
+    QByteArray old;
+    if (existing) {
+        old = QByteArray("{\\rtf1 alte Dokumentation\r\n").repeated(4000);
+        QFile oldFile(file);
+        QVERIFY(oldFile.open(QIODevice::WriteOnly));
+        QCOMPARE(oldFile.write(old), old.size());
+    }
+    {
+        // The rest of the disk is taken.
+        QFile filler(disk.filePath(QStringLiteral("anderes")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(int(WriteFailure::bytesFree(disk.path())), 'x'));
+    }
+    const QStringList before = disk.entries();
+
+    const QString key = QStringLiteral("Kunden:ID=") + QString::number(m_fixture.customer);
+    CustomerReport::Hooks hooks;
+    hooks.showReportOptions = [](const QString &) { return true; };
+    bool opened = false;
+    hooks.openFile = [&](const QString &) { opened = true; };
+    m_prompts.answerSaveFile({ true, file, filter });
+    if (existing)
+        m_prompts.answerMessage(UiPrompts::Result::Yes); // replace it
+    m_prompts.answerMessage(UiPrompts::Result::Ok);
+    CustomerReport::PrintCustomerReport(key, m_fixture.customer, QString(), CustomerReport::Export, hooks);
+
+    QCOMPARE(m_prompts.prompts().last().text,
+        QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: Der Datenträger ist voll.").arg(file));
+    QCOMPARE(m_prompts.prompts().last().icon, UiPrompts::Icon::Exclamation);
+    QVERIFY(!opened);
+    QCOMPARE(disk.entries(), before);
+    if (existing) {
+        QFile oldFile(file);
+        QVERIFY(oldFile.open(QIODevice::ReadOnly));
+        QCOMPARE(oldFile.readAll(), old);
+    }
 }
 
 void CustomerReportTest::cancelProducesNothing()

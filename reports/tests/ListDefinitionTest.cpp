@@ -26,6 +26,8 @@ private slots:
     void read_missingFileOrKeysGiveEmptyValues();
     void read_fileMadeOnWindows();
     void write_titleBeyondWindows1252_leavesTheOtherLinesInWindows1252();
+    void write_listFileKeepsItsEncoding_data();
+    void write_listFileKeepsItsEncoding();
     void read_longValuesWhole();
     void create_refusesNamesOutsideReportFolder_data();
     void create_refusesNamesOutsideReportFolder();
@@ -128,6 +130,67 @@ void ListDefinitionTest::write_titleBeyondWindows1252_leavesTheOtherLinesInWindo
                    "FieldsOrder=Name,Dom\xE4ne\r\nOrientation=0\r\nSort=Dom\xE4ne\r\nLayout=50%|50%\r\n"));
     const ListDefinition back = ListDefinition::read(name);
     QCOMPARE(back.Title, d.Title);
+    QCOMPARE(back.Fields, d.Fields);
+    QCOMPARE(back.Sort, d.Sort);
+}
+
+void ListDefinitionTest::write_listFileKeepsItsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: a new list
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArray>("titleLine");
+    const QByteArray windows = "Table=Server\r\nFields=Name, Dom\xE4ne\r\nFieldsOrder=Name,Dom\xE4ne\r\n"
+                               "Orientation=0\r\nSort=Dom\xE4ne\r\nLayout=50%|50%\r\n";
+    const QByteArray utf8 = "Table=Server\r\nFields=Name, Dom\xC3\xA4ne\r\nFieldsOrder=Name,Dom\xC3\xA4ne\r\n"
+                            "Orientation=0\r\nSort=Dom\xC3\xA4ne\r\nLayout=50%|50%\r\n";
+    // Windows-1252 whose bytes also form UTF-8: read back as written, the later lines stay Windows-1252.
+    QTest::newRow("Fuß–Weg") << QByteArray() << QStringLiteral("Fuß–Weg")
+                             << QByteArray("Title=Fu\xDF\x96Weg\r\n") + windows;
+    QTest::newRow("Maß™ Liste") << QByteArray() << QStringLiteral("Maß™ Liste")
+                                << QByteArray("Title=Ma\xDF\x99 Liste\r\n") + windows;
+    QTest::newRow("€ and ü") << QByteArray() << QStringLiteral("€ für Büros")
+                             << QByteArray("Title=\x80 f\xFCr B\xFCros\r\n") + windows;
+    // Characters Windows-1252 lacks: that line alone in UTF-8.
+    QTest::newRow("Ω") << QByteArray() << QStringLiteral("Ω") << QByteArray("Title=\xCE\xA9\r\n") + windows;
+    QTest::newRow("中") << QByteArray() << QStringLiteral("中") << QByteArray("Title=\xE4\xB8\xAD\r\n") + windows;
+    QTest::newRow("emoji") << QByteArray() << QStringLiteral("😀") << QByteArray("Title=\xF0\x9F\x98\x80\r\n") + windows;
+    // Notepad's "UTF-8 with BOM" holding only ASCII: a UTF-8 file, every new line in UTF-8 behind the mark.
+    QTest::newRow("Notepad UTF-8 with mark") << QByteArray("\xEF\xBB\xBF[Main]\r\n") << QStringLiteral("Fuß–Weg")
+                                             << QByteArray("Title=Fu\xC3\x9F\xE2\x80\x93Weg\r\n") + utf8;
+    QTest::newRow("Notepad UTF-8 with mark, ASCII title")
+        << QByteArray("\xEF\xBB\xBF[Main]\r\n") << QStringLiteral("Liste") << QByteArray("Title=Liste\r\n") + utf8;
+}
+
+void ListDefinitionTest::write_listFileKeepsItsEncoding()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, title);
+    QFETCH(QByteArray, titleLine);
+    const QString name = QStringLiteral("Liste");
+    if (before.isEmpty()) {
+        QCOMPARE(ListDefinition::create(name), QString());
+    } else {
+        QFile file(ListDefinition::path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    ListDefinition d;
+    d.Title = title;
+    d.Table = QStringLiteral("Server");
+    d.Fields = QStringLiteral("Name, Domäne");
+    d.FieldsOrder = QStringLiteral("Name,Domäne");
+    d.Orientation = QStringLiteral("0");
+    d.Sort = QStringLiteral("Name");
+    d.Layout = QStringLiteral("50%|50%");
+    QCOMPARE(d.write(name), QString());
+    // Saved again after a change, as the designer does: the file is read back before it is written.
+    QCOMPARE(ListDefinition::read(name).Title, title);
+    d.Sort = QStringLiteral("Domäne");
+    QCOMPARE(d.write(name), QString());
+    const QByteArray mark = before.startsWith("\xEF\xBB\xBF") ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    QCOMPARE(fileBytes(ListDefinition::path(name)), mark + "[Main]\r\n" + titleLine);
+    const ListDefinition back = ListDefinition::read(name);
+    QCOMPARE(back.Title, title);
     QCOMPARE(back.Fields, d.Fields);
     QCOMPARE(back.Sort, d.Sort);
 }

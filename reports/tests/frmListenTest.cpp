@@ -5,7 +5,9 @@
 #include <Globals.h>
 #include <ScriptedPrompts.h>
 #include <SettingsAccess.h>
+#include <SmallDisk.h>
 #include <TestDatabase.h>
+#include <WriteFailure.h>
 #include <qvWinSock.h>
 
 #include <QComboBox>
@@ -80,6 +82,7 @@ private slots:
     void newList_designedAndFinished_writesExactlyTheKeys();
     void newList_refusesDuplicateAndProposesRefusedName();
     void edit_loadsListAndSavesChanges();
+    void fullDisk_listIsNotStoredAndTheOldFileStays();
     void delete_asksFirst();
     void arrowKeys_loadTheListLikeAClick();
     void ticks_rebuildSortAndEqualWidths();
@@ -269,6 +272,66 @@ void frmListenTest::edit_loadsListAndSavesChanges()
     const QByteArray bytes = fileBytes(QStringLiteral("Platten"));
     QVERIFY(bytes.contains("\r\nOrientation=0\r\nSort=Bezeichnung\r\nLayout=10%|>45%|45%\r\n"));
     QVERIFY(bytes.contains("\r\nFields=Typ, Bezeichnung\r\n"));
+}
+
+void frmListenTest::fullDisk_listIsNotStoredAndTheOldFileStays()
+{
+    SmallDisk disk(QStringLiteral("1m"));
+    if (!disk.isMounted())
+        QSKIP("needs the rights to mount a small file system");
+    // The other files on the disk lie outside the report folder, where they would count as lists.
+    QVERIFY(QDir(disk.path()).mkdir(QStringLiteral("Rpt")));
+    modGeneral::ReportPath = disk.filePath(QStringLiteral("Rpt/"));
+    QCOMPARE(ListDefinition::create(QStringLiteral("Platten")), QString());
+    ListDefinition d;
+    d.Title = QStringLiteral("Platten");
+    d.Table = QStringLiteral("Laufwerke");
+    d.Fields = QStringLiteral("Typ, Bezeichnung");
+    d.FieldsOrder = QStringLiteral("Typ,Bezeichnung");
+    d.Orientation = QStringLiteral("0");
+    d.Sort = QStringLiteral("Bezeichnung");
+    d.Layout = QStringLiteral("10%|>45%|45%");
+    QCOMPARE(d.write(QStringLiteral("Platten")), QString());
+    const QByteArray old = fileBytes(QStringLiteral("Platten"));
+    const auto fill = [&](const QString &name, qint64 leave) {
+        QFile filler(disk.filePath(name));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(int(std::max<qint64>(0, WriteFailure::bytesFree(disk.path()) - leave)), 'x'));
+    };
+    const QString full = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: Der Datenträger ist voll.");
+
+    // A few pages left, too few for the list with its long title: the designer says so and stays open.
+    fill(QStringLiteral("anderes"), 8192);
+    QStringList before = disk.entries();
+    ScriptedPrompts prompts;
+    {
+        frmListen form;
+        selectList(form, QStringLiteral("Platten"));
+        form.txtTitle->setText(QString(30000, u'ß'));
+        for (int i = 0; i < 6; ++i)
+            form.cmdNext->click();
+        QCOMPARE(form.cmdNext->text(), QStringLiteral("&Fertigstellen"));
+        prompts.answerMessage(UiPrompts::Result::Ok);
+        form.cmdNext->click();
+        QCOMPARE(prompts.prompts().last().text, full.arg(modGeneral::ReportPath + QStringLiteral("Platten")));
+        QCOMPARE(prompts.prompts().last().icon, UiPrompts::Icon::Exclamation);
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QCOMPARE(form.CurrentPage(), 6);
+        QCOMPARE(form.txtTitle->text(), QString(30000, u'ß'));
+    }
+    QCOMPARE(fileBytes(QStringLiteral("Platten")), old);
+    QCOMPARE(disk.entries(), before);
+
+    // No room at all: a new list is refused with the reason, and no empty file is left.
+    fill(QStringLiteral("mehr"), 0);
+    before = disk.entries();
+    prompts.answerInput(QStringLiteral("Neu"));
+    prompts.answerMessage(UiPrompts::Result::Ok);
+    frmListen form;
+    form.cmdNewRpt->click();
+    QCOMPARE(prompts.prompts().last().text, full.arg(modGeneral::ReportPath + QStringLiteral("Neu")));
+    QCOMPARE(disk.entries(), before);
+    QCOMPARE(items(form.lstRpt), QStringList { "Platten" });
 }
 
 void frmListenTest::delete_asksFirst()

@@ -40,6 +40,8 @@ private slots:
     void readValue_decodesUtf8AndWindows1252_data();
     void readValue_decodesUtf8AndWindows1252();
     void readValue_decodesEachLineByItself();
+    void readValue_windowsTextThatFormsUtf8_data();
+    void readValue_windowsTextThatFormsUtf8();
     void utf16File_readAndWrittenInItsEncoding_data();
     void utf16File_readAndWrittenInItsEncoding();
     void writeValue_lineBeyondWindows1252_leavesLaterLinesInWindows1252();
@@ -213,6 +215,39 @@ void IniFileTest::writeValue_lineBeyondWindows1252_leavesLaterLinesInWindows1252
     QCOMPARE(IniFile::readValue(path(), "Main", "Fields", QString()), QStringLiteral("Name, Domäne"));
 }
 
+void IniFileTest::readValue_windowsTextThatFormsUtf8_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("title");
+    // Windows-1252: a letter followed by a sign, which as UTF-8 would be a letter of another script glued
+    // to Latin letters.
+    QTest::newRow("ß–") << QByteArray("Title=Fu\xDF\x96Weg") << QStringLiteral("Fuß–Weg");
+    QTest::newRow("ß™") << QByteArray("Title=Ma\xDF\x99 Liste") << QStringLiteral("Maß™ Liste");
+    // UTF-8 as this class stores a line with characters Windows-1252 lacks.
+    QTest::newRow("Greek letter") << QByteArray("Title=\xCE\xA9") << QStringLiteral("Ω");
+    QTest::newRow("Cyrillic word") << QByteArray("Title=\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5")
+                                   << QStringLiteral("Данные");
+    QTest::newRow("Latin letter beyond Windows-1252")
+        << QByteArray("Title=Wa\xC5\x82\x62rzych") << QStringLiteral("Wałbrzych");
+    QTest::newRow("Chinese beside Latin") << QByteArray("Title=Liste\xE4\xB8\xAD") << QStringLiteral("Liste中");
+    QTest::newRow("emoji") << QByteArray("Title=Team\xF0\x9F\x98\x80") << QStringLiteral("Team😀");
+}
+
+void IniFileTest::readValue_windowsTextThatFormsUtf8()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, title);
+    // Alone in a file, and in a Windows file with a line that is not UTF-8.
+    for (const QByteArray &other : { QByteArray(), QByteArray("Sort=Dom\xE4ne\r\n") }) {
+        writeFile("[Main]\r\n" + line + "\r\n" + other);
+        QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), title);
+        // A key written afterwards leaves the line byte for byte and reads back.
+        QVERIFY(IniFile::writeValue(path(), "Main", "Table", "Server"));
+        QCOMPARE(fileBytes(), "[Main]\r\n" + line + "\r\n" + other + "Table=Server\r\n");
+        QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), title);
+    }
+}
+
 void IniFileTest::readValue_decodesEachLineByItself()
 {
     // A table script saved in UTF-8 whose comment was typed on Windows.
@@ -357,6 +392,16 @@ void IniFileTest::writeValue_newLinesTakeTheFilesCodePage_data()
     QTest::newRow("file with such a line stays Windows-1252")
         << QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C" "bersicht\r\n") << QStringLiteral("Domäne")
         << QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C" "bersicht\r\nk=Dom\xE4ne\r\n");
+    // Windows-1252 whose bytes happen to form UTF-8 is written so, and the file stays a Windows file.
+    QTest::newRow("Windows text that forms UTF-8")
+        << QByteArray() << QStringLiteral("Fuß–Weg") << QByteArray("[Main]\r\nk=Fu\xDF\x96Weg\r\n");
+    QTest::newRow("file with such a line stays Windows-1252 too")
+        << QByteArray("[Main]\r\nTitle=Ma\xDF\x99 Liste\r\n") << QStringLiteral("Domäne")
+        << QByteArray("[Main]\r\nTitle=Ma\xDF\x99 Liste\r\nk=Dom\xE4ne\r\n");
+    // Notepad's "UTF-8 with BOM" holding only ASCII: the mark says UTF-8.
+    QTest::newRow("UTF-8 mark, ASCII only: UTF-8")
+        << QByteArray("\xEF\xBB\xBF[Main]\r\nx=1\r\n") << QStringLiteral("Domäne")
+        << QByteArray("\xEF\xBB\xBF[Main]\r\nx=1\r\nk=Dom\xC3\xA4ne\r\n");
 }
 
 void IniFileTest::writeValue_newLinesTakeTheFilesCodePage()

@@ -2,6 +2,7 @@
 #include "ReportPrinter.h"
 #include "RtfWriter.h"
 #include "ScriptedPrompts.h"
+#include "SmallDisk.h"
 #include "WriteFailure.h"
 
 #include <SmallDisk.h>
@@ -10,13 +11,14 @@
 #include <QRegularExpression>
 
 #include <QFile>
+#include <QMap>
 #include <QPrinter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStringDecoder>
 #include <QTemporaryDir>
-#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -79,6 +81,50 @@ void layOutSample(ReportPrinter &vp)
     vp.print(QStringLiteral("Dritte Seite\r\n"));
 }
 
+QByteArray fileBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray noiseBytes(int size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    for (char &c : bytes)
+        c = char(random.generate());
+    return bytes;
+}
+
+/** A picture of noise: about 1.5 MB of PNG that does not pack. */
+QImage noisePicture(quint32 seed = 7)
+{
+    QImage noise(700, 700, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xff000000u);
+    return noise;
+}
+
+/** Every file below folder with its bytes, names relative to folder. */
+QMap<QString, QByteArray> snapshot(const QString &folder, const QStringList &entries)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &entry : entries) {
+        if (QFileInfo(folder + u'/' + entry).isFile())
+            files.insert(entry, fileBytes(folder + u'/' + entry));
+    }
+    return files;
+}
+
 } // namespace
 
 
@@ -93,6 +139,9 @@ private slots:
     void failedWrites_areErrorsAndLeaveNoFile_data();
     void failedWrites_areErrorsAndLeaveNoFile();
     void html_picturesAreFilesOncePerPicture();
+    void html_replacesPageAndPictureFolderTogether();
+    void fullDisk_leavesTheOldFileByteForByte_data();
+    void fullDisk_leavesTheOldFileByteForByte();
     void writeFailure_namesTheCause_data();
     void writeFailure_namesTheCause();
     void writeFailure_namesAWriteProtectedFolderAndAFullDisk();
@@ -269,6 +318,85 @@ void ReportOutputTest::html_picturesAreFilesOncePerPicture()
     QCOMPARE(QImage(folder.filePath(QStringLiteral("bild2.png"))).pixelColor(1, 1), QColor(Qt::red));
 }
 
+void ReportOutputTest::html_replacesPageAndPictureFolderTogether()
+{
+    // An earlier export of the page: its picture folder also holds a file of the user's.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Kunde.htm"));
+    const QString folder = dir.filePath(QStringLiteral("Kunde-Dateien"));
+    writeBytes(file, "alte Seite");
+    QVERIFY(QDir().mkdir(folder));
+    writeBytes(folder + QStringLiteral("/bild1.png"), "altes Bild");
+    writeBytes(folder + QStringLiteral("/notiz.txt"), "Notiz");
+
+    ReportPrinter vp;
+    layOutSample(vp);
+    vp.endDoc();
+    QVERIFY2(vp.writeExport(file, ReportPrinter::ExportHtml), qPrintable(vp.errorString()));
+    QVERIFY(readAll(file).contains(QStringLiteral("Kunde-Dateien/bild1.png")));
+    QCOMPARE(QImage(folder + QStringLiteral("/bild1.png")).pixelColor(1, 1), QColor(Qt::blue));
+    QCOMPARE(fileBytes(folder + QStringLiteral("/notiz.txt")), QByteArray("Notiz"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList { "Kunde-Dateien", "Kunde.htm" }));
+}
+
+void ReportOutputTest::fullDisk_leavesTheOldFileByteForByte_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("existing");
+    for (const char *output : { "rtf", "htm", "pdf", "print to file" }) {
+        QTest::addRow("%s, new", output) << QString::fromLatin1(output) << false;
+        QTest::addRow("%s, over an existing file", output) << QString::fromLatin1(output) << true;
+    }
+}
+
+void ReportOutputTest::fullDisk_leavesTheOldFileByteForByte()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, existing);
+    SmallDisk disk(QStringLiteral("300k"));
+    if (!disk.isMounted())
+        QSKIP("needs the rights to mount a small file system");
+    const QString suffix = output == QLatin1String("print to file") ? QStringLiteral("pdf") : output;
+    const QString file = disk.filePath(QStringLiteral("Kunde.") + suffix);
+    if (existing) {
+        // The earlier document the user agreed to replace, and for a web page its pictures.
+        writeBytes(file, noiseBytes(135 * 1024, 1));
+        if (output == QLatin1String("htm")) {
+            QVERIFY(QDir().mkdir(disk.filePath(QStringLiteral("Kunde-Dateien"))));
+            writeBytes(disk.filePath(QStringLiteral("Kunde-Dateien/bild1.png")), noiseBytes(20 * 1024, 2));
+        }
+    }
+    const QStringList before = disk.entries();
+    const QMap<QString, QByteArray> old = snapshot(disk.path(), before);
+
+    // A document larger than the disk: pages of text and pictures that do not pack.
+    ReportPrinter vp;
+    layOutSample(vp);
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        vp.newPage();
+        vp.drawPicture(noisePicture(seed), 1440, 1440);
+    }
+    vp.endDoc();
+    bool written = true;
+    if (output == QLatin1String("rtf")) {
+        written = vp.writeExport(file, ReportPrinter::ExportRtf);
+    } else if (output == QLatin1String("htm")) {
+        written = vp.writeExport(file, ReportPrinter::ExportHtml);
+    } else if (output == QLatin1String("pdf")) {
+        written = vp.writePdf(file);
+    } else {
+        vp.printer()->setOutputFormat(QPrinter::PdfFormat);
+        vp.printer()->setOutputFileName(file);
+        written = vp.printDocument();
+    }
+    QVERIFY(!written);
+    QCOMPARE(vp.errorString(),
+        QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: Der Datenträger ist voll.").arg(file));
+    QCOMPARE(disk.entries(), before);
+    QCOMPARE(snapshot(disk.path(), before), old);
+}
+
 void ReportOutputTest::writeFailure_namesTheCause_data()
 {
     QTest::addColumn<QString>("name");
@@ -322,13 +450,8 @@ void ReportOutputTest::writeFailure_namesAWriteProtectedFolderAndAFullDisk()
         QVERIFY(disk.isMounted());
         ReportPrinter vp;
         vp.startDoc();
-        // Noise does not pack: about 1.5 MB of PNG, twice that as the file's hex digits.
-        QImage noise(700, 700, QImage::Format_RGB32);
-        QRandomGenerator random(7);
-        for (int y = 0; y < noise.height(); ++y)
-            for (int x = 0; x < noise.width(); ++x)
-                noise.setPixel(x, y, random.generate() | 0xff000000u);
-        vp.drawPicture(noise, 1440, 1440);
+        // Twice the picture's 1.5 MB as the file's hex digits.
+        vp.drawPicture(noisePicture(), 1440, 1440);
         vp.endDoc();
         const QString file = disk.path() + QStringLiteral("/Kunde.rtf");
         QVERIFY(!vp.writeExport(file, ReportPrinter::ExportRtf));
