@@ -137,11 +137,11 @@ const QList<RowRow> &rowTable()
         {{"btEditDevice", "btDeleteDevice"}, rowKindWithRows("systemkomponente")},
         {{"btEditIP", "btDeleteIP"}, rowKindWithRows("netzwerk")},
         {{"btEditService", "btDeleteService"}, rowKindWithRows("dienste")},
+        // Only where a zone is at hand, whichever way the row was chosen: its own node, or a DNS service's
+        // list of zones with one chosen.
         {{"btEditZone", "btDeleteZone"},
-         [](const CommandAvailability::RowFacts &f, Trigger t) {
-             if (t == Trigger::Click)
-                 return f.kind == QLatin1String("dns_zonen") && f.rows;
-             return f.kind == QLatin1String("dns_zoneninfo");
+         [](const CommandAvailability::RowFacts &f, Trigger) {
+             return f.kind == QLatin1String("dns_zoneninfo") || (f.kind == QLatin1String("dns_zonen") && f.rows);
          }},
         {{"btEditZoneInfo", "btDeleteZoneInfo"}, rowKindWithRows("dns_zoneninfo")},
         // Only where a scope is at hand: its own node, or a DHCP service's list of scopes with rows.
