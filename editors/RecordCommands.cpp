@@ -238,7 +238,7 @@ bool RecordCommands::run(EditorHost &host, RecordCommandContext &c, QWidget *par
                 // boxes and fail to save. The user is told, and the list shows what the database holds.
                 UiPrompts::message(QStringLiteral("Der Datensatz ist nicht mehr vorhanden. Er wurde vermutlich von "
                                                   "einem anderen Benutzer gelöscht."),
-                                   UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+                    UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
                 if (const QString selected = host.SelectedKey(); !selected.isEmpty())
                     host.NodeClick(selected);
                 return false;

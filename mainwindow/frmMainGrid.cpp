@@ -405,7 +405,7 @@ void frmMain::applyRowChoiceStates(const QString &kind)
         GridRecordset.isOpen() ? GridRecordset.source() : QString() };
     QList<CommandAvailability::ToolState> states;
     for (const CommandAvailability::ToolState &state :
-         CommandAvailability::rowRules(facts, CommandAvailability::RowTrigger::Click)) {
+        CommandAvailability::rowRules(facts, CommandAvailability::RowTrigger::Click)) {
         if (CommandAvailability::actsOnGridRow(state.tool, kind))
             states.append(state);
     }

@@ -265,10 +265,12 @@ private slots:
         QTest::addColumn<QString>("nodeKind");
         QTest::addColumn<QString>("table");
         for (const QString &engine : TestDatabase::engines()) {
-            QTest::addRow("%s, environment variable", qPrintable(engine))
-                << engine << "btEditEnviron" << "umgebungsvariablen" << "Umgebungsvariablen";
-            QTest::addRow("%s, zone of the DNS folder", qPrintable(engine))
-                << engine << "btEditZone" << "dns_zonen" << "DNS_Zonen";
+            QTest::addRow("%s, environment variable", qPrintable(engine)) << engine << "btEditEnviron"
+                                                                          << "umgebungsvariablen"
+                                                                          << "Umgebungsvariablen";
+            QTest::addRow("%s, zone of the DNS folder", qPrintable(engine)) << engine << "btEditZone"
+                                                                            << "dns_zonen"
+                                                                            << "DNS_Zonen";
         }
     }
     void editRecord_deletedMeanwhile_saysSoAndListsTheRowsAgain()
@@ -291,7 +293,7 @@ private slots:
         row.open(QStringLiteral("Select * from [%1] where id = -1").arg(table), DbConnection);
         row.addNew();
         row.setValue(table == QLatin1String("DNS_Zonen") ? QStringLiteral("Name") : QStringLiteral("Variable"),
-                     QStringLiteral("x"));
+            QStringLiteral("x"));
         row.update();
         const int id = row.value(QStringLiteral("id")).toInt();
         row.close();
@@ -310,8 +312,8 @@ private slots:
         QVERIFY(m_shown.isEmpty());
         QCOMPARE(prompts.prompts().size(), 1);
         QCOMPARE(prompts.prompts().first().text,
-                 QStringLiteral("Der Datensatz ist nicht mehr vorhanden. Er wurde vermutlich von einem anderen Benutzer "
-                                "gelöscht."));
+            QStringLiteral("Der Datensatz ist nicht mehr vorhanden. Er wurde vermutlich von einem anderen Benutzer "
+                           "gelöscht."));
         QCOMPARE(host.calls, QStringList { QStringLiteral("click:List:ServerID=3") });
     }
 };

@@ -135,15 +135,17 @@ const QHash<QString, CascadeDelete> &cascadeDeletes()
         { "btDeleteRouter", { "Router", Name::Grid, "Name", "Router:ID=", Id::Grid, "", DeleteRouter } },
         { "btDeleteHD", { "Laufwerk", Name::Grid, "Bezeichnung", "Laufwerke:ID=", Id::Grid, "", DeleteDrive } },
         { "btDeleteNetDrive",
-            { "Netzwerk-Laufwerk", Name::Grid, "Zuordnung", "Netzwerk-Laufwerke:ID=", Id::Grid, "", DeleteNetworkDrive } },
+            { "Netzwerk-Laufwerk", Name::Grid, "Zuordnung", "Netzwerk-Laufwerke:ID=", Id::Grid, "",
+                DeleteNetworkDrive } },
         { "btDeletePrinter", { "Drucker", Name::Grid, "Name", "Drucker:ID=", Id::Grid, "", DeletePrinter } },
         { "btDeleteNIC", { "Netzwerkkarte", Name::Node, "", "Netzwerk:NICID=", Id::Node, "", DeleteNIC } },
         { "btDeleteDNS", { "DNS-Server", Name::Machine, "", "DNS_Zonen:DNSID=", Id::Node, "", deleteDns } },
         { "btDeleteZone",
             { "Zone", Name::Node, "Name", "DNS_Zoneninfo:ZonenID=", Id::Folder, "dns_zonen", DeleteDnsZone } },
         { "btDeleteDHCP", { "DHCP-Server", Name::Machine, "", "DHCP_Bereiche:DHCPID=", Id::Node, "", deleteDhcp } },
-        { "btDeleteScope", { "DHCP-Bereich", Name::Node, "Subnet", "DHCP_Bereichsoptionen:BereichID=", Id::Folder,
-            "dhcp_bereiche", DeleteDhcpScope } },
+        { "btDeleteScope",
+            { "DHCP-Bereich", Name::Node, "Subnet", "DHCP_Bereichsoptionen:BereichID=", Id::Folder, "dhcp_bereiche",
+                DeleteDhcpScope } },
     };
     return table;
 }

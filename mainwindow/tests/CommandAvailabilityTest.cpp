@@ -134,12 +134,12 @@ void CommandAvailabilityTest::tools_enabledPerKindRowsAndEvent_data()
     add("dns_zonen click", "dns_zonen", true, "click", nodeSql("dns_zonen"),
         report + dnsFolder + QStringList{"btEditZone", "btDeleteZone"});
     add("dns_zonen row change", "dns_zonen", true, "row", nodeSql("dns_zonen"),
-        report + dnsFolder + QStringList{"btEditZone", "btDeleteZone"});
+        report + dnsFolder + QStringList { "btEditZone", "btDeleteZone" });
     add("dns_zonen empty click", "dns_zonen", false, "click", nodeSql("dns_zonen"), dnsFolder);
     const QStringList zone{"btNewZone", "btEditZone", "btDeleteZone", "btNewZoneInfo"};
     add("dns_zoneninfo empty node", "dns_zoneninfo", false, "node", nodeSql("dns_zoneninfo"), zone);
     add("dns_zoneninfo click", "dns_zoneninfo", true, "click", nodeSql("dns_zoneninfo"),
-        report + zone + QStringList{"btEditZoneInfo", "btDeleteZoneInfo"});
+        report + zone + QStringList { "btEditZoneInfo", "btDeleteZoneInfo" });
     add("dns_zoneninfo row change", "dns_zoneninfo", true, "row", nodeSql("dns_zoneninfo"),
         report + zone + QStringList{"btEditZoneInfo", "btDeleteZoneInfo"});
 

@@ -514,7 +514,7 @@ void DispatcherTest::refreshOnAnotherDatabase_bindsTheGridToTheNewRoot()
         QVERIFY(GridRecordset.source().contains(QLatin1String("Kunden")));
         if (!empty)
             QCOMPARE(GridRecordset.value(0, GridRecordset.fieldIndex(QStringLiteral("Kunde"))).toString(),
-                     QStringLiteral("Neu"));
+                QStringLiteral("Neu"));
         QCOMPARE(m_form->gridView->model()->rowCount(), empty ? 0 : 1);
     }
     GridRecordset.close();
@@ -548,7 +548,8 @@ void DispatcherTest::zoneDelete_folderTakesGridRowZoneNodeItself()
     m_prompts->answerMessage(UiPrompts::Result::Yes);
     click(QStringLiteral("btDeleteZone"));
     // The question names the zone that goes, also where the folder's caption is "DNS".
-    QCOMPARE(m_prompts->prompts().first().text, QStringLiteral("Zone 'zwei.de' mit sämtlichen Daten aus der Datenbank löschen?"));
+    QCOMPARE(m_prompts->prompts().first().text,
+        QStringLiteral("Zone 'zwei.de' mit sämtlichen Daten aus der Datenbank löschen?"));
     QCOMPARE(count(QStringLiteral("Select count(*) from DNS_Zonen where id = %1").arg(second)), 0);
     QCOMPARE(count(QStringLiteral("Select count(*) from DNS_Zonen where id = %1").arg(first)), 1);
     QCOMPARE(count(QStringLiteral("Select count(*) from DNS_Zoneninfo")), 0);
@@ -668,7 +669,8 @@ void DispatcherTest::deleteQuestion_namesTheRecordThatGoes_data()
     add("user", "btDeleteUser", "Benutzer", "büro", "Benutzerdaten 'büro" + row);
     add("global group", "btDeleteGlobalGroup", "Globale_Gruppen", "Domänen-Admins",
         "Globale Gruppe 'Domänen-Admins" + row);
-    add("local group", "btDeleteLocalGroup", "Lokale_Gruppen", "Administratoren", "Lokale Gruppe 'Administratoren" + row);
+    add("local group", "btDeleteLocalGroup", "Lokale_Gruppen", "Administratoren",
+        "Lokale Gruppe 'Administratoren" + row);
     add("software", "btDeleteSoftware", "Software", "Microsoft Office", "Softwaredaten 'Microsoft Office" + row);
     add("dial-up", "btDeleteRas", "DFÜ", "Zentrale", "DFÜ-Verbindung 'Zentrale" + row);
 }
@@ -688,21 +690,27 @@ void DispatcherTest::deleteQuestion_namesTheRecordThatGoes()
     const int ws = insert(QStringLiteral("Arbeitstation"), { { "KundenID", customer }, { "Name", "ws1" } });
     const int router = insert(QStringLiteral("Router"), { { "KundenID", customer }, { "Name", "rt1" } });
     const int printer = insert(QStringLiteral("Drucker"), { { "ServerID", server }, { "Name", "HP 4050" } });
-    const int drive = insert(QStringLiteral("Laufwerke"), { { "ServerID", server }, { "Bezeichnung", "System" }, { "Typ", "Festplatte" } });
-    const int netdrive = insert(QStringLiteral("Netzwerk-Laufwerke"), { { "ServerID", server }, { "Zuordnung", "H:" }, { "Pfad", "\\\\srv1\\home" } });
+    const int drive = insert(
+        QStringLiteral("Laufwerke"), { { "ServerID", server }, { "Bezeichnung", "System" }, { "Typ", "Festplatte" } });
+    const int netdrive = insert(QStringLiteral("Netzwerk-Laufwerke"),
+        { { "ServerID", server }, { "Zuordnung", "H:" }, { "Pfad", "\\\\srv1\\home" } });
     const int nic = insert(QStringLiteral("NIC"), { { "ServerID", server }, { "Name", "LAN 1" } });
     for (const char *ip : { "10.0.0.4", "10.0.0.5" })
         insert(QStringLiteral("Netzwerk"), { { "NICID", nic }, { "IP", ip }, { "Subnet", "255.0.0.0" } });
     const int dns = insert(QStringLiteral("DNS"), { { "ServerID", server } });
     insert(QStringLiteral("DNS_Zonen"), { { "DNSID", dns }, { "Name", "corp.local" } });
     const int zone = insert(QStringLiteral("DNS_Zonen"), { { "DNSID", dns }, { "Name", "lab.local" } });
-    insert(QStringLiteral("DNS_Zoneninfo"), { { "ZonenID", zone }, { "Name", "@" }, { "Typ", "Host" }, { "Daten", "10.0.0.1" } });
-    insert(QStringLiteral("DNS_Zoneninfo"), { { "ZonenID", zone }, { "Name", "www" }, { "Typ", "Host" }, { "Daten", "10.0.0.2" } });
+    insert(QStringLiteral("DNS_Zoneninfo"),
+        { { "ZonenID", zone }, { "Name", "@" }, { "Typ", "Host" }, { "Daten", "10.0.0.1" } });
+    insert(QStringLiteral("DNS_Zoneninfo"),
+        { { "ZonenID", zone }, { "Name", "www" }, { "Typ", "Host" }, { "Daten", "10.0.0.2" } });
     const int dhcp = insert(QStringLiteral("DHCP"), { { "ServerID", server } });
     insert(QStringLiteral("DHCP_Bereiche"), { { "DHCPID", dhcp }, { "Subnet", "10.0.1.0" } });
     const int scope = insert(QStringLiteral("DHCP_Bereiche"), { { "DHCPID", dhcp }, { "Subnet", "10.0.2.0" } });
-    insert(QStringLiteral("DHCP_Bereichsoptionen"), { { "BereichID", scope }, { "Option", "006" }, { "Wert", "10.0.2.2" } });
-    insert(QStringLiteral("DHCP_Bereichsoptionen"), { { "BereichID", scope }, { "Option", "003" }, { "Wert", "10.0.2.1" } });
+    insert(QStringLiteral("DHCP_Bereichsoptionen"),
+        { { "BereichID", scope }, { "Option", "006" }, { "Wert", "10.0.2.2" } });
+    insert(QStringLiteral("DHCP_Bereichsoptionen"),
+        { { "BereichID", scope }, { "Option", "003" }, { "Wert", "10.0.2.1" } });
     const QList<std::array<const char *, 4>> lists {
         { "Dienste", "Name", "Browser", "Spooler" },
         { "Umgebungsvariablen", "Variable", "TEMP", "TMP" },
@@ -734,7 +742,8 @@ void DispatcherTest::deleteQuestion_namesTheRecordThatGoes()
         { "printer", QStringLiteral("Drucker:ID=%1").arg(printer) },
         { "drive", QStringLiteral("Laufwerke:ID=%1").arg(drive) },
         { "netdrive", QStringLiteral("Netzwerk-Laufwerke:ID=%1").arg(netdrive) },
-        { "nic", QStringLiteral("Netzwerk:NICID=%1").arg(nic) }, { "dns", QStringLiteral("DNS_Zonen:DNSID=%1").arg(dns) },
+        { "nic", QStringLiteral("Netzwerk:NICID=%1").arg(nic) },
+        { "dns", QStringLiteral("DNS_Zonen:DNSID=%1").arg(dns) },
         { "zone", QStringLiteral("DNS_Zoneninfo:ZonenID=%1").arg(zone) },
         { "dhcp", QStringLiteral("DHCP_Bereiche:DHCPID=%1").arg(dhcp) },
         { "scope", QStringLiteral("DHCP_Bereichsoptionen:BereichID=%1").arg(scope) } };
@@ -750,7 +759,8 @@ void DispatcherTest::deleteQuestion_namesTheRecordThatGoes()
     addNode(QStringLiteral("DNS_Zoneninfo:ZonenID=%1").arg(zone - 1), keys["dns"], QStringLiteral("corp.local"));
     addNode(keys["zone"], keys["dns"], QStringLiteral("lab.local"));
     addNode(keys["dhcp"], serverKey, QStringLiteral("DHCP"));
-    addNode(QStringLiteral("DHCP_Bereichsoptionen:BereichID=%1").arg(scope - 1), keys["dhcp"], QStringLiteral("10.0.1.0"));
+    addNode(
+        QStringLiteral("DHCP_Bereichsoptionen:BereichID=%1").arg(scope - 1), keys["dhcp"], QStringLiteral("10.0.1.0"));
     addNode(keys["scope"], keys["dhcp"], QStringLiteral("10.0.2.0"));
     for (const auto &list : lists) {
         const QString table = QString::fromUtf8(list[0]);

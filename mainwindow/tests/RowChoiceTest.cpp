@@ -455,14 +455,22 @@ void RowChoiceTest::rightClickDelete_twiceInARowLeavesNothingChosen_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("word"); // the question's start; the row's name follows
 
-    QTest::newRow("environment variables") << "Umgebungsvariablen" << "Variable" << "btDeleteEnviron" << 0
-                                           << QStringList{"TEMP", "WINDIR", "TMP", "PATH"} << "Umgebungsvariable";
-    QTest::newRow("software") << "Software" << "Produkt" << "btDeleteSoftware" << 0
-                              << QStringList{"Acrobat", "Microsoft", "DATEV", "Zip"} << "Softwaredaten";
-    QTest::newRow("user cards") << "Benutzer" << "Benutzername" << "btDeleteUser" << 1
-                                << QStringList{"admin", "TEMP", "PATH", "gast"} << "Benutzerdaten";
-    QTest::newRow("zone records") << "DNS_Zoneninfo" << "Name" << "btDeleteZoneInfo" << 0
-                                  << QStringList{"@", "www", "mail", "ftp"} << "Zoneinformation";
+    QTest::newRow("environment variables")
+        << "Umgebungsvariablen"
+        << "Variable"
+        << "btDeleteEnviron" << 0 << QStringList { "TEMP", "WINDIR", "TMP", "PATH" } << "Umgebungsvariable";
+    QTest::newRow("software") << "Software"
+                              << "Produkt"
+                              << "btDeleteSoftware" << 0 << QStringList { "Acrobat", "Microsoft", "DATEV", "Zip" }
+                              << "Softwaredaten";
+    QTest::newRow("user cards") << "Benutzer"
+                                << "Benutzername"
+                                << "btDeleteUser" << 1 << QStringList { "admin", "TEMP", "PATH", "gast" }
+                                << "Benutzerdaten";
+    QTest::newRow("zone records") << "DNS_Zoneninfo"
+                                  << "Name"
+                                  << "btDeleteZoneInfo" << 0 << QStringList { "@", "www", "mail", "ftp" }
+                                  << "Zoneinformation";
 }
 
 void RowChoiceTest::rightClickDelete_twiceInARowLeavesNothingChosen()
@@ -474,14 +482,14 @@ void RowChoiceTest::rightClickDelete_twiceInARowLeavesNothingChosen()
     QFETCH(QStringList, rows);
     QFETCH(QString, word);
 
-    const int customer = insert(QStringLiteral("Kunden"), {{"Kunde", "Adler GmbH"}});
-    const int server = insert(QStringLiteral("Server"), {{"KundenID", customer}, {"Name", "srv1"}});
+    const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Adler GmbH" } });
+    const int server = insert(QStringLiteral("Server"), { { "KundenID", customer }, { "Name", "srv1" } });
     QString listKey;
     QString ownerField = QStringLiteral("ServerID");
     int owner = server;
     if (table == QLatin1String("DNS_Zoneninfo")) {
-        const int dns = insert(QStringLiteral("DNS"), {{"ServerID", server}});
-        owner = insert(QStringLiteral("DNS_Zonen"), {{"DNSID", dns}, {"Name", "lab.local"}});
+        const int dns = insert(QStringLiteral("DNS"), { { "ServerID", server } });
+        owner = insert(QStringLiteral("DNS_Zonen"), { { "DNSID", dns }, { "Name", "lab.local" } });
         ownerField = QStringLiteral("ZonenID");
         addNode(QStringLiteral("DNS_Zonen:DNSID=%1").arg(dns), QStringLiteral("root"), QStringLiteral("DNS"));
         listKey = QStringLiteral("DNS_Zoneninfo:ZonenID=%1").arg(owner);
@@ -498,11 +506,11 @@ void RowChoiceTest::rightClickDelete_twiceInARowLeavesNothingChosen()
         return word + QStringLiteral(" '") + name + QStringLiteral("' aus der Datenbank löschen?");
     };
     for (int i = 0; i < rows.size(); ++i) {
-        QVariantMap values{{ownerField, owner}, {nameField, rows.at(i)}};
+        QVariantMap values { { ownerField, owner }, { nameField, rows.at(i) } };
         if (table == QLatin1String("Benutzer"))
             values.insert(QStringLiteral("Kurzname"), rows.at(i).left(2));
         if (table == QLatin1String("DNS_Zoneninfo"))
-            values.insert({{"Typ", "Host"}, {"Daten", QStringLiteral("10.0.0.%1").arg(i)}});
+            values.insert({ { "Typ", "Host" }, { "Daten", QStringLiteral("10.0.0.%1").arg(i) } });
         insert(table, values);
     }
     TreeView *tree = m_form->tvMain;
@@ -518,8 +526,8 @@ void RowChoiceTest::rightClickDelete_twiceInARowLeavesNothingChosen()
         QVERIFY2(grid->currentRow() == -1, when);
         QVERIFY2(this->view()->selectionModel()->selectedIndexes().isEmpty(), when);
         QVERIFY2(GridRecordset.bof() || GridRecordset.eof(), when);
-        QVERIFY2(enabledRowCommands().isEmpty(), qPrintable(QString::fromLatin1(when) + QStringLiteral(": ")
-                                                              + enabledRowCommands().join(QLatin1Char(' '))));
+        QVERIFY2(enabledRowCommands().isEmpty(),
+            qPrintable(QString::fromLatin1(when) + QStringLiteral(": ") + enabledRowCommands().join(QLatin1Char(' '))));
     };
     nothingChosen("after a click on the list's node");
 
@@ -532,7 +540,7 @@ void RowChoiceTest::rightClickDelete_twiceInARowLeavesNothingChosen()
     QStringList asked = answering(QMessageBox::Yes, [&] { rightClick(this->view()->viewport(), at); });
     QCOMPARE(m_popups.size(), 1);
     QVERIFY2(m_pick.isEmpty(), "the menu offered no delete");
-    QCOMPARE(asked, QStringList{question(rows.at(1))});
+    QCOMPARE(asked, QStringList { question(rows.at(1)) });
     QStringList left = rows;
     left.removeAt(1);
     QCOMPARE(names(table, nameField), left);
@@ -548,7 +556,7 @@ void RowChoiceTest::rightClickDelete_twiceInARowLeavesNothingChosen()
     m_pick = deleteTool;
     asked = answering(QMessageBox::Yes, [&] { rightClick(this->view()->viewport(), first); });
     QVERIFY2(m_pick.isEmpty(), "the second menu offered no delete");
-    QCOMPARE(asked, QStringList{question(rows.at(0))});
+    QCOMPARE(asked, QStringList { question(rows.at(0)) });
     left.removeAt(0);
     QCOMPARE(names(table, nameField), left);
     nothingChosen("after the second delete");
@@ -565,10 +573,12 @@ void RowChoiceTest::treeRightClick_otherNode_commandActsOnThatNode_data()
     QTest::addColumn<QString>("pick"); // the command chosen from its menu
     QTest::addColumn<QStringList>("offRow"); // row commands its menu must not offer
 
-    QTest::newRow("customer") << "Zeller KG" << "btDeleteCustomer" << QStringList{};
-    QTest::newRow("server") << "srv3" << "btDeleteServer" << QStringList{};
-    QTest::newRow("folder") << "ws1 Umgebungsvariablen" << "btNewEnviron"
-                            << QStringList{"btEditEnviron", "btDeleteEnviron"};
+    QTest::newRow("customer") << "Zeller KG"
+                              << "btDeleteCustomer" << QStringList {};
+    QTest::newRow("server") << "srv3"
+                            << "btDeleteServer" << QStringList {};
+    QTest::newRow("folder") << "ws1 Umgebungsvariablen"
+                            << "btNewEnviron" << QStringList { "btEditEnviron", "btDeleteEnviron" };
 }
 
 void RowChoiceTest::treeRightClick_otherNode_commandActsOnThatNode()
@@ -578,14 +588,14 @@ void RowChoiceTest::treeRightClick_otherNode_commandActsOnThatNode()
     QFETCH(QStringList, offRow);
 
     // Adler with srv1 (whose variable TEMP is chosen in one test) and srv3; Zeller with ws1.
-    const int adler = insert(QStringLiteral("Kunden"), {{"Kunde", "Adler GmbH"}});
-    const int zeller = insert(QStringLiteral("Kunden"), {{"Kunde", "Zeller KG"}});
-    const int srv1 = insert(QStringLiteral("Server"), {{"KundenID", adler}, {"Name", "srv1"}});
-    const int srv3 = insert(QStringLiteral("Server"), {{"KundenID", adler}, {"Name", "srv3"}});
-    const int ws1 = insert(QStringLiteral("Arbeitstation"), {{"KundenID", zeller}, {"Name", "ws1"}});
-    for (const char *name : {"TEMP", "PATH"})
-        insert(QStringLiteral("Umgebungsvariablen"), {{"ServerID", srv1}, {"Variable", name}});
-    insert(QStringLiteral("Umgebungsvariablen"), {{"ArbeitstationID", ws1}, {"Variable", "WS_TEMP"}});
+    const int adler = insert(QStringLiteral("Kunden"), { { "Kunde", "Adler GmbH" } });
+    const int zeller = insert(QStringLiteral("Kunden"), { { "Kunde", "Zeller KG" } });
+    const int srv1 = insert(QStringLiteral("Server"), { { "KundenID", adler }, { "Name", "srv1" } });
+    const int srv3 = insert(QStringLiteral("Server"), { { "KundenID", adler }, { "Name", "srv3" } });
+    const int ws1 = insert(QStringLiteral("Arbeitstation"), { { "KundenID", zeller }, { "Name", "ws1" } });
+    for (const char *name : { "TEMP", "PATH" })
+        insert(QStringLiteral("Umgebungsvariablen"), { { "ServerID", srv1 }, { "Variable", name } });
+    insert(QStringLiteral("Umgebungsvariablen"), { { "ArbeitstationID", ws1 }, { "Variable", "WS_TEMP" } });
     const QString adlerKey = QStringLiteral("Kunden:ID=%1").arg(adler);
     const QString zellerKey = QStringLiteral("Kunden:ID=%1").arg(zeller);
     addNode(adlerKey, QStringLiteral("root"), QStringLiteral("Adler GmbH"));
@@ -647,13 +657,15 @@ void RowChoiceTest::treeRightClick_otherNode_commandActsOnThatNode()
         QCOMPARE(tree->selectedNode()->key(), ws1Env);
         QCOMPARE(count(QStringLiteral("Select count(*) from Umgebungsvariablen")), 3);
     } else if (pick == QLatin1String("btDeleteCustomer")) {
-        QCOMPARE(asked, QStringList{QStringLiteral("Kunde 'Zeller KG' mit sämtlichen Daten aus der Datenbank löschen?")});
-        QCOMPARE(names(QStringLiteral("Kunden"), QStringLiteral("Kunde")), QStringList{"Adler GmbH"});
+        QCOMPARE(
+            asked, QStringList { QStringLiteral("Kunde 'Zeller KG' mit sämtlichen Daten aus der Datenbank löschen?") });
+        QCOMPARE(names(QStringLiteral("Kunden"), QStringLiteral("Kunde")), QStringList { "Adler GmbH" });
         QCOMPARE(count(QStringLiteral("Select count(*) from Arbeitstation")), 0);
         QCOMPARE(count(QStringLiteral("Select count(*) from Server")), 2);
     } else {
-        QCOMPARE(asked, QStringList{QStringLiteral("Server 'srv3' mit sämtlichen Daten aus der Datenbank löschen?")});
-        QCOMPARE(names(QStringLiteral("Server"), QStringLiteral("Name")), QStringList{"srv1"});
+        QCOMPARE(
+            asked, QStringList { QStringLiteral("Server 'srv3' mit sämtlichen Daten aus der Datenbank löschen?") });
+        QCOMPARE(names(QStringLiteral("Server"), QStringLiteral("Name")), QStringList { "srv1" });
         QVERIFY(tree->findNode(srv1Key));
         QVERIFY(!tree->findNode(srv3Key));
     }
@@ -698,8 +710,14 @@ void RowChoiceTest::newZoneOrScope_listedInTheOpenFolder_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("nameField");
     QTest::addColumn<QString>("rowKey"); // the key of a new record's node, before its id
-    QTest::newRow("zone") << "DNS" << "DNS_Zonen" << "Name" << "DNS_Zoneninfo:ZonenID=";
-    QTest::newRow("scope") << "DHCP" << "DHCP_Bereiche" << "Subnet" << "DHCP_Bereichsoptionen:BereichID=";
+    QTest::newRow("zone") << "DNS"
+                          << "DNS_Zonen"
+                          << "Name"
+                          << "DNS_Zoneninfo:ZonenID=";
+    QTest::newRow("scope") << "DHCP"
+                           << "DHCP_Bereiche"
+                           << "Subnet"
+                           << "DHCP_Bereichsoptionen:BereichID=";
 }
 
 void RowChoiceTest::newZoneOrScope_listedInTheOpenFolder()
@@ -708,12 +726,12 @@ void RowChoiceTest::newZoneOrScope_listedInTheOpenFolder()
     QFETCH(QString, table);
     QFETCH(QString, nameField);
     QFETCH(QString, rowKey);
-    const int customer = insert(QStringLiteral("Kunden"), {{"Kunde", "Adler GmbH"}});
-    const int server = insert(QStringLiteral("Server"), {{"KundenID", customer}, {"Name", "srv1"}});
-    const int id = insert(service, {{"ServerID", server}});
+    const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Adler GmbH" } });
+    const int server = insert(QStringLiteral("Server"), { { "KundenID", customer }, { "Name", "srv1" } });
+    const int id = insert(service, { { "ServerID", server } });
     const QString folderKey = table + QLatin1Char(':') + service + QStringLiteral("ID=%1").arg(id);
     addNode(folderKey, QStringLiteral("root"), service);
-    const int first = insert(table, {{service + QStringLiteral("ID"), id}, {nameField, "eins"}});
+    const int first = insert(table, { { service + QStringLiteral("ID"), id }, { nameField, "eins" } });
     addNode(rowKey + QString::number(first), folderKey, QStringLiteral("eins"));
     TreeView *tree = m_form->tvMain;
     tree->setSelectedNode(tree->findNode(folderKey));
@@ -721,13 +739,13 @@ void RowChoiceTest::newZoneOrScope_listedInTheOpenFolder()
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rowPoint(0));
 
     // The editor has saved a new one and adds its node below the open folder.
-    const int added = insert(table, {{service + QStringLiteral("ID"), id}, {nameField, "zwei"}});
+    const int added = insert(table, { { service + QStringLiteral("ID"), id }, { nameField, "zwei" } });
     frmMainEditorHost host(*m_form);
-    host.TreeViewAddItem(folderKey, rowKey + QString::number(added), QStringLiteral("zwei"), QStringLiteral("folder"),
-                         QString());
+    host.TreeViewAddItem(
+        folderKey, rowKey + QString::number(added), QStringLiteral("zwei"), QStringLiteral("folder"), QString());
 
     QCOMPARE(m_form->gridView->model()->rowCount(), 2);
-    QCOMPARE(names(table, nameField), (QStringList{"eins", "zwei"}));
+    QCOMPARE(names(table, nameField), (QStringList { "eins", "zwei" }));
     // The row the user had chosen stays chosen.
     QCOMPARE(m_form->gridView->value(nameField).toString(), QStringLiteral("eins"));
     QCOMPARE(tree->selectedNode()->key(), folderKey);

@@ -32,8 +32,7 @@ constexpr int layoutVersion = 1;
  * handle it before it tells its own listeners: a context menu opened on the release then opens after
  * the view is done with the gesture, not in the middle of it.
  */
-template<class View>
-class ReleasingView : public View
+template <class View> class ReleasingView : public View
 {
 public:
     using Handler = std::function<void(QAbstractItemView *, QMouseEvent *, const std::function<void()> &)>;
@@ -60,9 +59,8 @@ GridView::GridView(QWidget *parent)
     , m_model(new GridModel(this))
     , m_stack(new QStackedWidget(this))
 {
-    const auto released = [this](QAbstractItemView *view, QMouseEvent *event, const std::function<void()> &viewRelease) {
-        viewReleased(view, event, viewRelease);
-    };
+    const auto released = [this](QAbstractItemView *view, QMouseEvent *event,
+                              const std::function<void()> &viewRelease) { viewReleased(view, event, viewRelease); };
     m_table = new ReleasingView<QTableView>(m_stack, released);
     m_cards = new ReleasingView<QListView>(m_stack, released);
 

@@ -308,15 +308,15 @@ void GridViewTest::release_onRowsListedAgainChoosesNothing()
     // "beta" is chosen and right-clicked; its delete lists the rows again without it, and "gamma" moves up
     // under the pointer. The release that follows the command is nobody's choice of "gamma".
     MemoryDataSource rows = serverRows();
-    MemoryDataSource left({"id", "KundenID", "Name", "Domäne", "Notiz"},
-                          {{1, 3, "alpha", "firma.local", QVariant()}, {3, 3, "gamma", "firma.local", ""}});
+    MemoryDataSource left({ "id", "KundenID", "Name", "Domäne", "Notiz" },
+        { { 1, 3, "alpha", "firma.local", QVariant() }, { 3, 3, "gamma", "firma.local", "" } });
     left.setCurrentRow(-1);
     GridView grid;
     grid.resize(400, 300);
     grid.setDataSource(&rows);
     grid.setViewMode(GridView::ViewMode(mode));
-    QAbstractItemView *view = mode == int(GridView::ViewMode::Card) ? static_cast<QAbstractItemView *>(grid.cardView())
-                                                                     : grid.tableView();
+    QAbstractItemView *view
+        = mode == int(GridView::ViewMode::Card) ? static_cast<QAbstractItemView *>(grid.cardView()) : grid.tableView();
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QSignalSpy mouseUp(&grid, &GridView::mouseUp);
