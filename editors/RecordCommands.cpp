@@ -6,6 +6,7 @@
 
 #include <EditorHost.h>
 #include <Globals.h>
+#include <UiPrompts.h>
 
 #include <QCheckBox>
 #include <QHash>
@@ -232,6 +233,16 @@ bool RecordCommands::run(EditorHost &host, RecordCommandContext &c, QWidget *par
             if (o->row == Row::NodeId || (o->row == Row::Folder && c.NodeKind != QLatin1String(o->folderKind)))
                 id = c.NodeId;
             c.EditorRecordset->open(from + QStringLiteral(" where id=") + QString::number(id), DbConnection);
+            if (c.EditorRecordset->bof() && c.EditorRecordset->eof()) {
+                // Another user deleted the record after the list was read: an editor would show empty
+                // boxes and fail to save. The user is told, and the list shows what the database holds.
+                UiPrompts::message(QStringLiteral("Der Datensatz ist nicht mehr vorhanden. Er wurde vermutlich von "
+                                                  "einem anderen Benutzer gelöscht."),
+                    UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+                if (const QString selected = host.SelectedKey(); !selected.isEmpty())
+                    host.NodeClick(selected);
+                return false;
+            }
             editor->setRecordset(c.EditorRecordset);
         }
     }

@@ -113,50 +113,50 @@ const QList<NodeRow> &nodeTable()
 const QList<RowRow> &rowTable()
 {
     using Trigger = CommandAvailability::RowTrigger;
-    static const QList<RowRow> table{
+    static const QList<RowRow> table {
         // The bracketed query of a customer's own node does not name " from Kunden"; only the root's list does.
-        {{"btEditCustomer", "btDeleteCustomer"},
-         [](const CommandAvailability::RowFacts &f, Trigger) {
-             return f.rows && f.source.contains(QLatin1String(" from Kunden"), Qt::CaseSensitive);
-         }},
-        // The machines, printers, routers and drives a node lists: the node enables them with its first row
-        // chosen; the grid's choice keeps them on a chosen row from then on.
-        {{"btEditServer", "btDeleteServer"}, rowKindWithRows("server")},
-        {{"btEditPC", "btDeletePC"}, rowKindWithRows("arbeitstation")},
-        {{"btEditPrinter", "btDeletePrinter"}, rowKindWithRows("drucker")},
-        {{"btEditHD", "btDeleteHD"}, rowKindWithRows("laufwerke")},
-        {{"btEditNetDrive", "btDeleteNetDrive"}, rowKindWithRows("netzwerk-laufwerke")},
-        {{"btEditRouter", "btDeleteRouter"}, rowKindWithRows("router")},
-        {{"btEditShare", "btDeleteShare"}, rowKindWithRows("freigaben")},
+        { { "btEditCustomer", "btDeleteCustomer" },
+            [](const CommandAvailability::RowFacts &f, Trigger) {
+                return f.rows && f.source.contains(QLatin1String(" from Kunden"), Qt::CaseSensitive);
+            } },
+        // A machine's, printer's, router's or drive's own node enables them with its record chosen; the grid's
+        // choice keeps them on a chosen row from then on.
+        { { "btEditServer", "btDeleteServer" }, rowKindWithRows("server") },
+        { { "btEditPC", "btDeletePC" }, rowKindWithRows("arbeitstation") },
+        { { "btEditPrinter", "btDeletePrinter" }, rowKindWithRows("drucker") },
+        { { "btEditHD", "btDeleteHD" }, rowKindWithRows("laufwerke") },
+        { { "btEditNetDrive", "btDeleteNetDrive" }, rowKindWithRows("netzwerk-laufwerke") },
+        { { "btEditRouter", "btDeleteRouter" }, rowKindWithRows("router") },
+        { { "btEditShare", "btDeleteShare" }, rowKindWithRows("freigaben") },
         // The BIOS editor opens the grid's row: without a chosen row there is none to open.
-        {{"btEditBios"}, rowKindWithRows("bios")},
-        {{"btEditGraphicCard", "btDeleteGraphicCard"}, rowKindWithRows("grafikkarten")},
-        {{"btEditProperty", "btDeleteProperty"}, rowKindWithRows("eigenschaften")},
-        {{"btEditEnviron", "btDeleteEnviron"}, rowKindWithRows("umgebungsvariablen")},
-        {{"btEditRoute", "btDeleteRoute"}, rowKindWithRows("routing")},
-        {{"btEditDevice", "btDeleteDevice"}, rowKindWithRows("systemkomponente")},
-        {{"btEditIP", "btDeleteIP"}, rowKindWithRows("netzwerk")},
-        {{"btEditService", "btDeleteService"}, rowKindWithRows("dienste")},
-        {{"btEditZone", "btDeleteZone"},
-         [](const CommandAvailability::RowFacts &f, Trigger t) {
-             if (t == Trigger::Click)
-                 return f.kind == QLatin1String("dns_zonen") && f.rows;
-             return f.kind == QLatin1String("dns_zoneninfo");
-         }},
-        {{"btEditZoneInfo", "btDeleteZoneInfo"}, rowKindWithRows("dns_zoneninfo")},
+        { { "btEditBios" }, rowKindWithRows("bios") },
+        { { "btEditGraphicCard", "btDeleteGraphicCard" }, rowKindWithRows("grafikkarten") },
+        { { "btEditProperty", "btDeleteProperty" }, rowKindWithRows("eigenschaften") },
+        { { "btEditEnviron", "btDeleteEnviron" }, rowKindWithRows("umgebungsvariablen") },
+        { { "btEditRoute", "btDeleteRoute" }, rowKindWithRows("routing") },
+        { { "btEditDevice", "btDeleteDevice" }, rowKindWithRows("systemkomponente") },
+        { { "btEditIP", "btDeleteIP" }, rowKindWithRows("netzwerk") },
+        { { "btEditService", "btDeleteService" }, rowKindWithRows("dienste") },
+        // Only where a zone is at hand, whichever way the row was chosen: its own node, or a DNS service's
+        // list of zones with one chosen.
+        { { "btEditZone", "btDeleteZone" },
+            [](const CommandAvailability::RowFacts &f, Trigger) {
+                return f.kind == QLatin1String("dns_zoneninfo") || (f.kind == QLatin1String("dns_zonen") && f.rows);
+            } },
+        { { "btEditZoneInfo", "btDeleteZoneInfo" }, rowKindWithRows("dns_zoneninfo") },
         // Only where a scope is at hand: its own node, or a DHCP service's list of scopes with rows.
         // The tree having the focus says nothing about which scope is meant.
-        {{"btEditScope", "btDeleteScope"},
-         [](const CommandAvailability::RowFacts &f, Trigger) {
-             return f.kind == QLatin1String("dhcp_bereichsoptionen")
-                 || (f.kind == QLatin1String("dhcp_bereiche") && f.rows);
-         }},
-        {{"btEditScopeOption", "btDeleteScopeOption"}, rowKindWithRows("dhcp_bereichsoptionen")},
-        {{"btEditUser", "btDeleteUser"}, rowKindWithRows("benutzer")},
-        {{"btEditGlobalGroup", "btDeleteGlobalGroup"}, rowKindWithRows("globale_gruppen")},
-        {{"btEditLocalGroup", "btDeleteLocalGroup"}, rowKindWithRows("lokale_gruppen")},
-        {{"btEditSoftware", "btDeleteSoftware"}, rowKindWithRows("software")},
-        {{"btEditRas", "btDeleteRas"}, rowKindWithRows("dfü")},
+        { { "btEditScope", "btDeleteScope" },
+            [](const CommandAvailability::RowFacts &f, Trigger) {
+                return f.kind == QLatin1String("dhcp_bereichsoptionen")
+                    || (f.kind == QLatin1String("dhcp_bereiche") && f.rows);
+            } },
+        { { "btEditScopeOption", "btDeleteScopeOption" }, rowKindWithRows("dhcp_bereichsoptionen") },
+        { { "btEditUser", "btDeleteUser" }, rowKindWithRows("benutzer") },
+        { { "btEditGlobalGroup", "btDeleteGlobalGroup" }, rowKindWithRows("globale_gruppen") },
+        { { "btEditLocalGroup", "btDeleteLocalGroup" }, rowKindWithRows("lokale_gruppen") },
+        { { "btEditSoftware", "btDeleteSoftware" }, rowKindWithRows("software") },
+        { { "btEditRas", "btDeleteRas" }, rowKindWithRows("dfü") },
     };
     return table;
 }

@@ -204,7 +204,11 @@ void frmMain::Form_QueryUnload()
 {
     IsExiting = true;
     SaveFormPosition(this);
-    if (m_splitterMoved)
+    // A splitter left at its lower limit stays there at every scale: the limit is stored as it is, and
+    // read at another scale it comes out at or below the limit, which puts the splitter on it again.
+    if (m_splitterMoved && m_layout.handleLeft <= splitterLimit)
+        SaveSettingValue(QStringLiteral("GroupsLeft"), QString::number(std::lround(splitterLimit)));
+    else if (m_splitterMoved)
         SaveSettingValue(QStringLiteral("GroupsLeft"),
                          QString::number(std::lround(m_layout.handleLeft * screenPixelRatio(this))));
     else if (!m_storedGroupsLeft.isEmpty())

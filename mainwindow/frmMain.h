@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandAvailability.h"
+
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSet>
@@ -183,6 +185,11 @@ private:
     [[noreturn]] void EndAfterTreeError(const QString &description);
     /** Notes the record chosen in the grid (none when no row is chosen), kept when rows are listed again. */
     void RememberGridChoice();
+    void ApplyToolStates(const QList<CommandAvailability::ToolState> &states);
+    /** The facts the command rules take for a node, its rows counted in the database. */
+    CommandAvailability::NodeFacts NodeFactsOf(TreeNode *Node);
+    /** Sets the commands for the grid's chosen row of a list of that kind, as a click on the row does. */
+    void applyRowChoiceStates(const QString &kind);
 
     QSet<QString> m_loadingComponents;
     /** Fills under way whose reads share one read snapshot between event runs. */
@@ -200,9 +207,11 @@ private:
     QString m_storedGroupsLeft;
     bool m_splitterMoved = false;
     bool m_closing = false;
-    /** The node whose rows the grid lists (empty while it lists none), and the table and id of the record
-     *  chosen in them. */
-    QString m_gridNodeKey;
+    /** The table and id of the record chosen in the grid's rows. */
     QString m_gridChoiceTable;
     QVariant m_gridChoiceId;
+    /** Whether the selected node offers the user lists of the reports menu. */
+    bool m_reportEntriesEnabled = false;
+    /** The node a context menu was opened on while another node is selected; empty otherwise. */
+    QString m_menuNodeKey;
 };

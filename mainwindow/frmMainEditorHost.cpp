@@ -58,6 +58,10 @@ void frmMainEditorHost::TreeViewAddItem(const QString &Relative, const QString &
                                         const QString &Image, const QString &PropertyField)
 {
     m_window.TreeViewAddItem(Relative, Key, Text, Image, PropertyField);
+    // A record added below the node whose rows the grid lists (a zone of the open DNS folder, a scope of
+    // the open DHCP folder) is listed at once.
+    if (TreeNode *selected = m_window.tvMain->selectedNode(); selected && selected->key() == Relative)
+        m_window.tvMain_NodeClick(selected);
 }
 
 void frmMainEditorHost::EnsureVisible(const QString &Key)

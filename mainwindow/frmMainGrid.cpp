@@ -66,13 +66,22 @@ void prepare(Db::Recordset &set)
     set.setLockType(Db::LockType::Optimistic);
 }
 
-void applyStates(Bar *bar, const QList<CommandAvailability::ToolState> &states)
+/** What a node key names: the kind ("root" for a key without ":"), the column and the value its rows have. */
+struct NodeRows
 {
-    // A tool the user removed while customising the bar is passed over.
-    for (const auto &state : states) {
-        if (BarTool *tool = bar->tool(state.tool))
-            tool->setEnabled(state.enabled);
-    }
+    QString kind;
+    QString field;
+    QString id;
+};
+
+NodeRows nodeRows(const QString &key)
+{
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return { QStringLiteral("root"), QString(), QString() };
+    const qsizetype equals = key.indexOf(QLatin1Char('='), colon + 1);
+    return { key.left(colon).toLower(), key.mid(colon + 1, equals < 0 ? -1 : equals - colon - 1),
+        key.mid(key.lastIndexOf(QLatin1Char('=')) + 1) };
 }
 
 /** Whether the grid has a row chosen: its record set stands on a row. */
@@ -114,6 +123,36 @@ bool isNumber(const QString &text)
 }
 
 } // namespace
+
+void frmMain::ApplyToolStates(const QList<CommandAvailability::ToolState> &states)
+{
+    // A tool the user removed while customising the bar is passed over.
+    for (const auto &state : states) {
+        if (BarTool *tool = abMain->tool(state.tool))
+            tool->setEnabled(state.enabled);
+    }
+}
+
+CommandAvailability::NodeFacts frmMain::NodeFactsOf(TreeNode *Node)
+{
+    const NodeRows n = nodeRows(Node->key());
+    TreeNode *root = tvMain->findNode(QStringLiteral("root"));
+    CommandAvailability::NodeFacts facts { n.kind, false, root && root->children() > 0 };
+    Db::Recordset rows;
+    if (n.kind == QLatin1String("root")) {
+        rows.open(QStringLiteral("Select count(*) from Kunden"), DbConnection);
+    } else {
+        DbConnection.checkedColumn(n.kind, n.field);
+        const QString from = QStringLiteral("Select count(*) from [") + n.kind + QStringLiteral("] where [") + n.field
+            + QStringLiteral("] = ");
+        if (isNumber(n.id))
+            rows.open(from + n.id, DbConnection);
+        else
+            rows.open(from + QLatin1Char('?'), DbConnection, { n.id });
+    }
+    facts.rows = rows.recordCount() > 0 && rows.value(0).toLongLong() > 0;
+    return facts;
+}
 
 void frmMain::ConnectGridEvents()
 {
@@ -189,17 +228,8 @@ void frmMain::tvMain_NodeClick(TreeNode *Node)
     if (!Node)
         return;
     const QString key = Node->key();
-    QString kind;
-    QString field;
-    QString id;
-    const qsizetype colon = key.indexOf(QLatin1Char(':'));
-    if (colon < 0) {
-        kind = QStringLiteral("root");
-    } else {
-        kind = key.left(colon).toLower();
-        const qsizetype equals = key.indexOf(QLatin1Char('='), colon + 1);
-        field = key.mid(colon + 1, equals < 0 ? -1 : equals - colon - 1);
-        id = key.mid(key.lastIndexOf(QLatin1Char('=')) + 1);
+    const auto [kind, field, id] = nodeRows(key);
+    if (kind != QLatin1String("root")) {
         static const QRegularExpression machine(QStringLiteral("^(Server|Arbeitstation):ID="));
         if (machine.match(key).hasMatch() && Node->children() == 0) {
             LoadComponentNodes(kind, id);
@@ -228,16 +258,21 @@ void frmMain::tvMain_NodeClick(TreeNode *Node)
             DbConnection, { id });
     }
     const int count = GridRecordset.recordCount();
+    // A node that is one record (a customer, a machine, a drive) shows that record, chosen; a node that
+    // lists records (the customers, a machine's software, a zone's records) has none chosen until the
+    // user chooses one. Listing rows again (after a save, a reload, a delete) keeps the record the user
+    // had chosen, wherever the order puts it now; a chosen record that has gone leaves no row chosen.
+    const bool ownRecord = field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
+    bool keptChoice = false;
     if (count > 0) {
         GridRecordset.moveLast();
         GridRecordset.moveFirst();
-        // Listing rows again (after a save, a reload, a delete) keeps the record the user had chosen,
-        // wherever the order puts it now. On the same node a record that has gone leaves no row chosen
-        // (as does a list where none was chosen), so that no command aims at another record.
-        if (const int row = rowOfRecord(m_gridChoiceTable, m_gridChoiceId); row >= 0)
+        if (const int row = rowOfRecord(m_gridChoiceTable, m_gridChoiceId); row >= 0) {
             GridRecordset.setAbsolutePosition(row + 1);
-        else if (key == m_gridNodeKey)
+            keptChoice = !ownRecord;
+        } else if (!ownRecord) {
             GridRecordset.movePrevious();
+        }
     }
 
     static const QStringList alwaysTable { QStringLiteral("software"), QStringLiteral("routing"),
@@ -250,15 +285,17 @@ void frmMain::tvMain_NodeClick(TreeNode *Node)
     gridView->setCardWidth(gridView->widthInTwips() - 500);
 
     TreeNode *root = tvMain->findNode(QStringLiteral("root"));
-    const CommandAvailability::NodeFacts facts { kind, gridHasCurrentRow(), root && root->children() > 0 };
-    applyStates(abMain, CommandAvailability::nodeRules(facts));
+    const CommandAvailability::NodeFacts facts { kind, count > 0, root && root->children() > 0 };
+    ApplyToolStates(CommandAvailability::nodeRules(facts));
+    m_reportEntriesEnabled = CommandAvailability::reportEntriesEnabled(facts);
     if (BarBand *reports = abMain->band(QStringLiteral("ppReports"))) {
-        const bool enabled = CommandAvailability::reportEntriesEnabled(facts);
         for (int i = 1; i < reports->count(); ++i)
-            reports->tool(i)->setEnabled(enabled);
+            reports->tool(i)->setEnabled(m_reportEntriesEnabled);
     }
+    // A record still chosen in a list offers its commands, as the click that chose it did.
+    if (keptChoice)
+        applyRowChoiceStates(kind);
 
-    m_gridNodeKey = count > 0 ? key : QString();
     RememberGridChoice();
     if (viewMode == 0)
         LoadGridLayout(kind);
@@ -362,6 +399,19 @@ void frmMain::tmrLayout_OnTimer(const QString &TimerName, qint32 TimerID)
     }
 }
 
+void frmMain::applyRowChoiceStates(const QString &kind)
+{
+    const CommandAvailability::RowFacts facts { kind, gridHasCurrentRow(),
+        GridRecordset.isOpen() ? GridRecordset.source() : QString() };
+    QList<CommandAvailability::ToolState> states;
+    for (const CommandAvailability::ToolState &state :
+        CommandAvailability::rowRules(facts, CommandAvailability::RowTrigger::Click)) {
+        if (CommandAvailability::actsOnGridRow(state.tool, kind))
+            states.append(state);
+    }
+    ApplyToolStates(states);
+}
+
 void frmMain::grdMain_Click()
 {
     TreeNode *selected = tvMain->selectedNode();
@@ -369,7 +419,7 @@ void frmMain::grdMain_Click()
         return;
     const CommandAvailability::RowFacts facts { CommandAvailability::nodeKind(selected->key()), gridHasCurrentRow(),
         GridRecordset.isOpen() ? GridRecordset.source() : QString() };
-    applyStates(abMain, CommandAvailability::rowRules(facts, CommandAvailability::RowTrigger::Click));
+    ApplyToolStates(CommandAvailability::rowRules(facts, CommandAvailability::RowTrigger::Click));
 }
 
 void frmMain::grdMain_RowColChange()
@@ -379,7 +429,7 @@ void frmMain::grdMain_RowColChange()
     const CommandAvailability::RowFacts facts { selected ? CommandAvailability::nodeKind(selected->key())
                                                          : QStringLiteral("root"),
         gridHasCurrentRow(), GridRecordset.isOpen() ? GridRecordset.source() : QString() };
-    applyStates(abMain, CommandAvailability::rowRules(facts, CommandAvailability::RowTrigger::CurrentRowChange));
+    ApplyToolStates(CommandAvailability::rowRules(facts, CommandAvailability::RowTrigger::CurrentRowChange));
 }
 
 void frmMain::grdMain_DblClick()

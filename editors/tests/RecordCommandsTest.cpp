@@ -9,6 +9,7 @@
 #include <db/Recordset.h>
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace modGeneral;
@@ -231,6 +232,18 @@ private slots:
         QFETCH(QString, source);
         QFETCH(bool, editMode);
         GridRecordset.open(QStringLiteral("Select * from Kunden"), DbConnection);
+        if (!source.isEmpty()) {
+            // The record to edit exists.
+            const QString table = source.section(QLatin1Char(' '), 3, 3);
+            const int id = source.section(QLatin1String("id="), 1).toInt();
+            Db::Recordset row;
+            row.open(QStringLiteral("Select * from [%1] where id = %2").arg(table).arg(id), DbConnection);
+            if (row.recordCount() == 0) {
+                row.addNew();
+                row.setValue(QStringLiteral("id"), id);
+                row.update();
+            }
+        }
         FakeHost host;
         Db::Recordset editorRecordset;
         RecordCommandContext c { tool, nodeKind, nodeId, "server", 3, gridId, &editorRecordset };
@@ -243,6 +256,65 @@ private slots:
         QCOMPARE(s.gridRecordset, source.isEmpty());
         if (!source.isEmpty())
             QCOMPARE(s.source, source);
+    }
+
+    void editRecord_deletedMeanwhile_saysSoAndListsTheRowsAgain_data()
+    {
+        TestDatabase::addEngineColumn();
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("nodeKind");
+        QTest::addColumn<QString>("table");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s, environment variable", qPrintable(engine)) << engine << "btEditEnviron"
+                                                                          << "umgebungsvariablen"
+                                                                          << "Umgebungsvariablen";
+            QTest::addRow("%s, zone of the DNS folder", qPrintable(engine)) << engine << "btEditZone"
+                                                                            << "dns_zonen"
+                                                                            << "DNS_Zonen";
+        }
+    }
+    void editRecord_deletedMeanwhile_saysSoAndListsTheRowsAgain()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, tool);
+        QFETCH(QString, nodeKind);
+        QFETCH(QString, table);
+        TestDatabase db(engine);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        const Db::Connection before = DbConnection;
+        DbConnection = db.connection();
+        auto restore = qScopeGuard([&] {
+            if (GridRecordset.isOpen())
+                GridRecordset.close();
+            DbConnection = before;
+        });
+        // The list was read with the record; another user deleted it since.
+        Db::Recordset row;
+        row.open(QStringLiteral("Select * from [%1] where id = -1").arg(table), DbConnection);
+        row.addNew();
+        row.setValue(table == QLatin1String("DNS_Zonen") ? QStringLiteral("Name") : QStringLiteral("Variable"),
+            QStringLiteral("x"));
+        row.update();
+        const int id = row.value(QStringLiteral("id")).toInt();
+        row.close();
+        DbConnection.execute(QStringLiteral("Delete from [%1] where id = %2").arg(table).arg(id));
+        GridRecordset.open(QStringLiteral("Select * from Kunden"), DbConnection);
+        ScriptedPrompts prompts;
+        FakeHost host;
+        host.selected = QStringLiteral("List:ServerID=3");
+        host.addNode(host.selected);
+        Db::Recordset editorRecordset;
+        RecordCommandContext c { tool, nodeKind, 3, "server", 3, id, &editorRecordset };
+        m_shown.clear();
+
+        // No editor with empty boxes that cannot save: the user is told, and the list is read again.
+        QVERIFY(!RecordCommands::run(host, c));
+        QVERIFY(m_shown.isEmpty());
+        QCOMPARE(prompts.prompts().size(), 1);
+        QCOMPARE(prompts.prompts().first().text,
+            QStringLiteral("Der Datensatz ist nicht mehr vorhanden. Er wurde vermutlich von einem anderen Benutzer "
+                           "gelöscht."));
+        QCOMPARE(host.calls, QStringList { QStringLiteral("click:List:ServerID=3") });
     }
 };
 

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 // The dispatcher of the bar's tools, context menus, the reports menu and the report sections.
 
@@ -100,7 +101,10 @@ QString gridText(const char *field)
 struct CascadeDelete
 {
     const char *word;
-    /** Column of the grid's current row that names the object; empty: the selected node's text. */
+    /** How the question names the object: by a column of the grid's current row, by the selected
+     *  node's text, or (a DNS or DHCP service, which has no name of its own) by its machine's node. */
+    enum class Name { Grid, Node, Machine } name;
+    /** The column for Name::Grid, and the column that names the object in its service's list. */
     const char *nameField;
     const char *nodePrefix;
     enum class Id { Grid, Node, Folder } id;
@@ -124,43 +128,81 @@ qint32 deleteDhcp(const QString &field, qint32 value)
 const QHash<QString, CascadeDelete> &cascadeDeletes()
 {
     using Id = CascadeDelete::Id;
+    using Name = CascadeDelete::Name;
     static const QHash<QString, CascadeDelete> table {
-        { "btDeleteServer", { "Server", "Name", "Server:ID=", Id::Grid, "", DeleteServer } },
-        { "btDeletePC", { "Arbeitstation", "Name", "Arbeitstation:ID=", Id::Grid, "", DeleteWorkstation } },
-        { "btDeleteRouter", { "Router", "Name", "Router:ID=", Id::Grid, "", DeleteRouter } },
-        { "btDeleteHD", { "Laufwerk", "Bezeichnung", "Laufwerke:ID=", Id::Grid, "", DeleteDrive } },
+        { "btDeleteServer", { "Server", Name::Grid, "Name", "Server:ID=", Id::Grid, "", DeleteServer } },
+        { "btDeletePC", { "Arbeitstation", Name::Grid, "Name", "Arbeitstation:ID=", Id::Grid, "", DeleteWorkstation } },
+        { "btDeleteRouter", { "Router", Name::Grid, "Name", "Router:ID=", Id::Grid, "", DeleteRouter } },
+        { "btDeleteHD", { "Laufwerk", Name::Grid, "Bezeichnung", "Laufwerke:ID=", Id::Grid, "", DeleteDrive } },
         { "btDeleteNetDrive",
-            { "Netzwerk-Laufwerk", "Zuordnung", "Netzwerk-Laufwerke:ID=", Id::Grid, "", DeleteNetworkDrive } },
-        { "btDeletePrinter", { "Drucker", "Name", "Drucker:ID=", Id::Grid, "", DeletePrinter } },
-        { "btDeleteNIC", { "Netzwerkkarte", "", "Netzwerk:NICID=", Id::Node, "", DeleteNIC } },
-        { "btDeleteDNS", { "DNS-Server", "", "DNS_Zonen:DNSID=", Id::Node, "", deleteDns } },
-        { "btDeleteZone", { "Zone", "", "DNS_Zoneninfo:ZonenID=", Id::Folder, "dns_zonen", DeleteDnsZone } },
-        { "btDeleteDHCP", { "DHCP-Server", "", "DHCP_Bereiche:DHCPID=", Id::Node, "", deleteDhcp } },
+            { "Netzwerk-Laufwerk", Name::Grid, "Zuordnung", "Netzwerk-Laufwerke:ID=", Id::Grid, "",
+                DeleteNetworkDrive } },
+        { "btDeletePrinter", { "Drucker", Name::Grid, "Name", "Drucker:ID=", Id::Grid, "", DeletePrinter } },
+        { "btDeleteNIC", { "Netzwerkkarte", Name::Node, "", "Netzwerk:NICID=", Id::Node, "", DeleteNIC } },
+        { "btDeleteDNS", { "DNS-Server", Name::Machine, "", "DNS_Zonen:DNSID=", Id::Node, "", deleteDns } },
+        { "btDeleteZone",
+            { "Zone", Name::Node, "Name", "DNS_Zoneninfo:ZonenID=", Id::Folder, "dns_zonen", DeleteDnsZone } },
+        { "btDeleteDHCP", { "DHCP-Server", Name::Machine, "", "DHCP_Bereiche:DHCPID=", Id::Node, "", deleteDhcp } },
         { "btDeleteScope",
-            { "DHCP-Bereich", "", "DHCP_Bereichsoptionen:BereichID=", Id::Folder, "dhcp_bereiche", DeleteDhcpScope } },
+            { "DHCP-Bereich", Name::Node, "Subnet", "DHCP_Bereichsoptionen:BereichID=", Id::Folder, "dhcp_bereiche",
+                DeleteDhcpScope } },
     };
     return table;
 }
 
-/** Deletes of the grid's current row alone, with their question. */
+/** The name of the object a cascade delete removes, as the tree or the grid shows it. */
+QString cascadeName(const CascadeDelete &d, const CommandContext &c, TreeNode *selected)
+{
+    // A zone or scope chosen in its service's list is named by its row, not by the folder's caption.
+    if (d.name == CascadeDelete::Name::Grid
+        || (d.id == CascadeDelete::Id::Folder && c.NodeKind == QLatin1String(d.folderKind)))
+        return gridText(d.nameField);
+    if (!selected)
+        return {};
+    if (d.name == CascadeDelete::Name::Machine)
+        return selected->parentNode() ? selected->parentNode()->text() : QString();
+    return selected->text();
+}
+
+/** A delete of the grid's current row alone: its word and the columns that name the row, tried in turn. */
+struct RowDelete
+{
+    const char *word;
+    QStringList nameFields;
+};
+
+const QHash<QString, RowDelete> &rowDeletes()
+{
+    static const QHash<QString, RowDelete> table {
+        { "btDeleteEnviron", { "Umgebungsvariable", { "Variable" } } },
+        { "btDeleteRoute", { "Route", { "Ziel" } } },
+        { "btDeleteDevice", { "Systemkomponent", { "Name" } } },
+        { "btDeleteGraphicCard", { "Grafikkarte", { "Modell" } } },
+        { "btDeleteShare", { "Freigabe", { "Name" } } },
+        { "btDeleteProperty", { "Eigenschaft", { "Name" } } },
+        { "btDeleteIP", { "IP-Parameter", { "IP", "Subnet", "Gateway" } } },
+        { "btDeleteUser", { "Benutzerdaten", { "Benutzername", "Kurzname" } } },
+        { "btDeleteGlobalGroup", { "Globale Gruppe", { "Name" } } },
+        { "btDeleteLocalGroup", { "Lokale Gruppe", { "Name" } } },
+        { "btDeleteSoftware", { "Softwaredaten", { "Produkt" } } },
+        { "btDeleteRas", { "DFÜ-Verbindung", { "Name" } } },
+    };
+    return table;
+}
+
+/** Deletes of the grid's current row alone, with their question: it names the row that goes. */
 QString singleRowQuestion(const QString &tool)
 {
-    static const QHash<QString, QString> fixed {
-        { "btDeleteEnviron", "Umgebungsvariable aus der Datenbank löschen?" },
-        { "btDeleteRoute", "Route aus der Datenbank löschen?" },
-        { "btDeleteDevice", "Systemkomponent aus der Datenbank löschen?" },
-        { "btDeleteGraphicCard", "Grafikkarte aus der Datenbank löschen?" },
-        { "btDeleteShare", "Freigabe aus der Datenbank löschen?" },
-        { "btDeleteProperty", "Eigenschaft aus der Datenbank löschen?" },
-        { "btDeleteIP", "IP-Parameter aus der Datenbank löschen?" },
-        { "btDeleteUser", "Benutzerdaten aus der Datenbank löschen?" },
-        { "btDeleteGlobalGroup", "Globale Gruppe aus der Datenbank löschen?" },
-        { "btDeleteLocalGroup", "Lokale Gruppe aus der Datenbank löschen?" },
-        { "btDeleteSoftware", "Softwaredaten aus der Datenbank löschen?" },
-        { "btDeleteRas", QString::fromUtf8("DFÜ-Verbindung aus der Datenbank löschen?") },
-    };
-    if (fixed.contains(tool))
-        return fixed.value(tool);
+    if (rowDeletes().contains(tool)) {
+        const RowDelete &d = rowDeletes()[tool];
+        QString name;
+        for (const QString &field : d.nameFields) {
+            name = GridRecordset.value(field).toString();
+            if (!name.trimmed().isEmpty())
+                break;
+        }
+        return QString::fromUtf8(d.word) + QStringLiteral(" '") + name + QStringLiteral("' aus der Datenbank löschen?");
+    }
     const QString sep = QStringLiteral(" - ");
     if (tool == QLatin1String("btDeleteService"))
         return QStringLiteral("Dienst '") + gridText("Name") + wholeData;
@@ -205,6 +247,14 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
 {
     if (!Tool)
         return;
+    // A command chosen from the context menu of a node that was not selected acts on that node.
+    if (!m_menuNodeKey.isEmpty()) {
+        const QString key = std::exchange(m_menuNodeKey, QString());
+        if (TreeNode *node = tvMain->findNode(key); node && node != tvMain->selectedNode()) {
+            tvMain->setSelectedNode(node);
+            tvMain_NodeClick(node);
+        }
+    }
     RereadGridAfterReconnect();
     Db::Recordset editor;
     editor.setCursorLocation(Db::CursorLocation::Client);
@@ -283,8 +333,7 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
     } else if (cascadeDeletes().contains(name)) {
         const CascadeDelete &d = cascadeDeletes()[name];
         TreeNode *selected = tvMain->selectedNode();
-        const QString object = *d.nameField ? gridText(d.nameField) : (selected ? selected->text() : QString());
-        if (!confirmed(QString::fromUtf8(d.word) + QStringLiteral(" '") + object + wholeData))
+        if (!confirmed(QString::fromUtf8(d.word) + QStringLiteral(" '") + cascadeName(d, c, selected) + wholeData))
             return finish();
         qint32 id = d.id == CascadeDelete::Id::Grid ? c.GridId : c.NodeId;
         if (d.id == CascadeDelete::Id::Folder && c.NodeKind == QLatin1String(d.folderKind))
@@ -332,6 +381,9 @@ void frmMain::ShowPopup(QString &Key)
     TreeNode *selected = tvMain->selectedNode();
     if (!selected)
         return;
+    // The menu of a node that is not selected yet is that node's: it becomes the selected one when a
+    // command is chosen.
+    const QString selectedKey = m_menuNodeKey.isEmpty() ? selected->key() : m_menuNodeKey;
     const QString kind = CommandAvailability::nodeKind(Key);
     abMain->removeBand(QStringLiteral("temp"));
     if (kind == QLatin1String("root")) {
@@ -349,7 +401,7 @@ void frmMain::ShowPopup(QString &Key)
         focus = ContextMenus::Focus::Tree;
     else if (active && (active == grdMain || grdMain->isAncestorOf(active)))
         focus = ContextMenus::Focus::Grid;
-    const QStringList tools = ContextMenus::tools(kind, focus, CommandAvailability::nodeKind(selected->key()));
+    const QStringList tools = ContextMenus::tools(kind, focus, CommandAvailability::nodeKind(selectedKey));
     for (const QString &name : tools) {
         if (BarTool *tool = abMain->tool(name))
             temp->insertTool(-1, tool);
@@ -386,7 +438,8 @@ void frmMain::LoadUserReports()
         item->setCaption(entry);
         if (rpt)
             item->setPicture(rpt->picture());
-        item->setEnabled(false);
+        // A list the designer has just written is offered where the others are.
+        item->setEnabled(m_reportEntriesEnabled);
         ++id;
     }
 }
@@ -408,5 +461,32 @@ void frmMain::tvMain_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift
     if (!node)
         return;
     QString key = node->key();
+    TreeNode *selected = tvMain->selectedNode();
+    if (!selected || node == selected) {
+        ShowPopup(key);
+        return;
+    }
+
+    // Another node than the selected one: its menu offers what applies to that node, and a command
+    // chosen from it acts on that node (abMain_ToolClick selects it first). None of its rows is chosen,
+    // so the commands for a chosen row are off. Closed without a choice, the menu changes nothing.
+    CommandAvailability::NodeFacts facts;
+    try {
+        facts = NodeFactsOf(node);
+    } catch (const std::exception &error) {
+        ShowError(error);
+        return;
+    }
+    QList<CommandAvailability::ToolState> before;
+    for (const CommandAvailability::ToolState &state : CommandAvailability::nodeRules(facts)) {
+        if (BarTool *tool = abMain->tool(state.tool))
+            before.append({ state.tool, tool->enabled() });
+    }
+    ApplyToolStates(CommandAvailability::nodeRules(facts));
+    m_menuNodeKey = key;
     ShowPopup(key);
+    if (!m_menuNodeKey.isEmpty()) {
+        m_menuNodeKey.clear();
+        ApplyToolStates(before);
+    }
 }

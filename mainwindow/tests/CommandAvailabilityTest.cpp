@@ -127,17 +127,19 @@ void CommandAvailabilityTest::tools_enabledPerKindRowsAndEvent_data()
     add("netzwerk empty click", "netzwerk", false, "click", nodeSql("netzwerk"), nic);
     add("netzwerk click", "netzwerk", true, "click", nodeSql("netzwerk"), report + nic + QStringList{"btEditIP", "btDeleteIP"});
 
-    // DNS: the service's folder lists zones; a click enables the zone tools, a row change disables them.
+    // DNS: the service's folder lists zones; a zone chosen by a click or by a key enables the zone tools. On a
+    // zone's own node they stay on whichever of its records is chosen.
     const QStringList dnsFolder{"btNewDNS", "btDeleteDNS", "btNewZone"};
     add("dns_zonen node", "dns_zonen", true, "node", nodeSql("dns_zonen"), report + dnsFolder);
     add("dns_zonen click", "dns_zonen", true, "click", nodeSql("dns_zonen"),
         report + dnsFolder + QStringList{"btEditZone", "btDeleteZone"});
-    add("dns_zonen row change", "dns_zonen", true, "row", nodeSql("dns_zonen"), report + dnsFolder);
+    add("dns_zonen row change", "dns_zonen", true, "row", nodeSql("dns_zonen"),
+        report + dnsFolder + QStringList { "btEditZone", "btDeleteZone" });
     add("dns_zonen empty click", "dns_zonen", false, "click", nodeSql("dns_zonen"), dnsFolder);
     const QStringList zone{"btNewZone", "btEditZone", "btDeleteZone", "btNewZoneInfo"};
     add("dns_zoneninfo empty node", "dns_zoneninfo", false, "node", nodeSql("dns_zoneninfo"), zone);
     add("dns_zoneninfo click", "dns_zoneninfo", true, "click", nodeSql("dns_zoneninfo"),
-        report + QStringList{"btNewZone", "btNewZoneInfo", "btEditZoneInfo", "btDeleteZoneInfo"});
+        report + zone + QStringList { "btEditZoneInfo", "btDeleteZoneInfo" });
     add("dns_zoneninfo row change", "dns_zoneninfo", true, "row", nodeSql("dns_zoneninfo"),
         report + zone + QStringList{"btEditZoneInfo", "btDeleteZoneInfo"});
 

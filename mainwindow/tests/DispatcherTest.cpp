@@ -86,11 +86,13 @@ private slots:
     void zoneDelete_folderTakesGridRowZoneNodeItself();
     void singleRowDelete_deletesOnlyTheCurrentRow_data();
     void singleRowDelete_deletesOnlyTheCurrentRow();
+    void deleteQuestion_namesTheRecordThatGoes_data();
+    void deleteQuestion_namesTheRecordThatGoes();
     void doubleClick_runsEditToolOfKind_data();
     void doubleClick_runsEditToolOfKind();
     void doubleClick_zoneOrScopeListGoesThroughRowNode_data();
     void doubleClick_zoneOrScopeListGoesThroughRowNode();
-    void treeRightClick_menuOfClickedNodeSelectionKept();
+    void treeRightClick_menuOfClickedNodeWithItsCommands();
     void rightClick_rootEmptyAreaGridAndNoSelection();
     void loadUserReports_listsFolderEntriesOnce();
     void showReportOptions_kindFilterSkipAndCancel_data();
@@ -249,6 +251,8 @@ void DispatcherTest::context_fromSelectionParentAndGridRow()
         { "servers", QStringLiteral("Server:KundenID=%1").arg(a) } };
     if (!selected.isEmpty())
         select(m_form->tvMain->findNode(keys.value(selected)));
+    if (selected == QLatin1String("root"))
+        m_form->gridView->setCurrentRow(0); // the user chooses "A" in the customers' list
 
     // Without a chosen row an edit has no record to open; a new record's context is read all the same.
     click(QStringLiteral("btEditServer"));
@@ -350,6 +354,7 @@ void DispatcherTest::generalCommands_reachTheirTargets()
     // The grid lists a customer, its row chosen: the commands for the grid's row have a record to open.
     insert(QStringLiteral("Kunden"), { { "Kunde", "A" } });
     select(m_form->tvMain->findNode(QStringLiteral("root")));
+    m_form->gridView->setCurrentRow(0);
     click(tool);
     QCOMPARE(m_recorded.size(), 1);
     QCOMPARE(m_recorded.first().hook, hook);
@@ -466,6 +471,8 @@ void DispatcherTest::failingDelete_keepsNodeAndEveryRow()
     addNode(customerKey);
     TreeNode *node = addNode(serverKey, customerKey);
     select(tool == QLatin1String("btDeleteServer") ? node : m_form->tvMain->findNode(QStringLiteral("root")));
+    if (tool == QLatin1String("btDeleteCustomer"))
+        m_form->gridView->setCurrentRow(0);
 
     m_prompts->answerMessage(UiPrompts::Result::Yes);
     click(tool);
@@ -506,7 +513,8 @@ void DispatcherTest::refreshOnAnotherDatabase_bindsTheGridToTheNewRoot()
         QCOMPARE(GridRecordset.recordCount(), empty ? 0 : 1);
         QVERIFY(GridRecordset.source().contains(QLatin1String("Kunden")));
         if (!empty)
-            QCOMPARE(GridRecordset.value(QStringLiteral("Kunde")).toString(), QStringLiteral("Neu"));
+            QCOMPARE(GridRecordset.value(0, GridRecordset.fieldIndex(QStringLiteral("Kunde"))).toString(),
+                QStringLiteral("Neu"));
         QCOMPARE(m_form->gridView->model()->rowCount(), empty ? 0 : 1);
     }
     GridRecordset.close();
@@ -539,9 +547,9 @@ void DispatcherTest::zoneDelete_folderTakesGridRowZoneNodeItself()
 
     m_prompts->answerMessage(UiPrompts::Result::Yes);
     click(QStringLiteral("btDeleteZone"));
+    // The question names the zone that goes, also where the folder's caption is "DNS".
     QCOMPARE(m_prompts->prompts().first().text,
-        QStringLiteral("Zone '%1' mit sämtlichen Daten aus der Datenbank löschen?")
-            .arg(onFolder ? QStringLiteral("DNS") : QStringLiteral("zwei.de")));
+        QStringLiteral("Zone 'zwei.de' mit sämtlichen Daten aus der Datenbank löschen?"));
     QCOMPARE(count(QStringLiteral("Select count(*) from DNS_Zonen where id = %1").arg(second)), 0);
     QCOMPARE(count(QStringLiteral("Select count(*) from DNS_Zonen where id = %1").arg(first)), 1);
     QCOMPARE(count(QStringLiteral("Select count(*) from DNS_Zoneninfo")), 0);
@@ -564,7 +572,7 @@ void DispatcherTest::singleRowDelete_deletesOnlyTheCurrentRow_data()
     QTest::newRow("software") << "btDeleteSoftware"
                               << "Software"
                               << "ServerID"
-                              << "Softwaredaten aus der Datenbank löschen?";
+                              << "Softwaredaten 'zwei' aus der Datenbank löschen?";
     QTest::newRow("service") << "btDeleteService"
                              << "Dienste"
                              << "ServerID"
@@ -619,6 +627,170 @@ void DispatcherTest::singleRowDelete_deletesOnlyTheCurrentRow()
     QVERIFY(!m_form->abMain->tool(tool)->enabled());
     m_form->gridView->setCurrentRow(0);
     QVERIFY(m_form->abMain->tool(tool)->enabled());
+}
+
+void DispatcherTest::deleteQuestion_namesTheRecordThatGoes_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("node"); // the selected node, by its name in the fixture below
+    QTest::addColumn<QString>("choose"); // the row the user chooses (by its shown name); empty: the node's own
+    QTest::addColumn<QString>("question");
+
+    const QString all = QStringLiteral("' mit sämtlichen Daten aus der Datenbank löschen?");
+    const QString row = QStringLiteral("' aus der Datenbank löschen?");
+    const auto add = [](const char *name, const char *tool, const char *node, const char *choose, const QString &q) {
+        QTest::newRow(name) << QString::fromLatin1(tool) << QString::fromUtf8(node) << QString::fromUtf8(choose) << q;
+    };
+    add("customer in the list", "btDeleteCustomer", "root", "Zeller KG", "Kunde 'Zeller KG" + all);
+    add("customer's node", "btDeleteCustomer", "customer", "", "Kunde 'Zeller KG" + all);
+    add("server", "btDeleteServer", "server", "", "Server 'srv1" + all);
+    add("workstation", "btDeletePC", "workstation", "", "Arbeitstation 'ws1" + all);
+    add("router", "btDeleteRouter", "router", "", "Router 'rt1" + all);
+    add("printer", "btDeletePrinter", "printer", "", "Drucker 'HP 4050" + all);
+    add("drive", "btDeleteHD", "drive", "", "Laufwerk 'System" + all);
+    add("network drive", "btDeleteNetDrive", "netdrive", "", "Netzwerk-Laufwerk 'H:" + all);
+    add("network card", "btDeleteNIC", "nic", "", "Netzwerkkarte 'LAN 1" + all);
+    add("DNS service", "btDeleteDNS", "dns", "", "DNS-Server 'srv1" + all);
+    add("zone in the DNS folder", "btDeleteZone", "dns", "lab.local", "Zone 'lab.local" + all);
+    add("zone's node", "btDeleteZone", "zone", "", "Zone 'lab.local" + all);
+    add("DHCP service", "btDeleteDHCP", "dhcp", "", "DHCP-Server 'srv1" + all);
+    add("scope in the DHCP folder", "btDeleteScope", "dhcp", "10.0.2.0", "DHCP-Bereich '10.0.2.0" + all);
+    add("scope's node", "btDeleteScope", "scope", "", "DHCP-Bereich '10.0.2.0" + all);
+    add("service", "btDeleteService", "Dienste", "Spooler", "Dienst 'Spooler" + all);
+    add("zone record", "btDeleteZoneInfo", "zone", "www", "Zoneinformation 'www - Host - 10.0.0.2" + row);
+    add("scope option", "btDeleteScopeOption", "scope", "003", "Bereichsoption '003 - 10.0.2.1" + row);
+    add("environment variable", "btDeleteEnviron", "Umgebungsvariablen", "TMP", "Umgebungsvariable 'TMP" + row);
+    add("route", "btDeleteRoute", "Routing", "10.2.0.0", "Route '10.2.0.0" + row);
+    add("system component", "btDeleteDevice", "Systemkomponente", "Soundkarte", "Systemkomponent 'Soundkarte" + row);
+    add("graphics card", "btDeleteGraphicCard", "Grafikkarten", "Matrox G200", "Grafikkarte 'Matrox G200" + row);
+    add("share", "btDeleteShare", "Freigaben", "Daten", "Freigabe 'Daten" + row);
+    add("property", "btDeleteProperty", "Eigenschaften", "Standort", "Eigenschaft 'Standort" + row);
+    add("IP settings", "btDeleteIP", "nic", "10.0.0.5", "IP-Parameter '10.0.0.5" + row);
+    add("user", "btDeleteUser", "Benutzer", "büro", "Benutzerdaten 'büro" + row);
+    add("global group", "btDeleteGlobalGroup", "Globale_Gruppen", "Domänen-Admins",
+        "Globale Gruppe 'Domänen-Admins" + row);
+    add("local group", "btDeleteLocalGroup", "Lokale_Gruppen", "Administratoren",
+        "Lokale Gruppe 'Administratoren" + row);
+    add("software", "btDeleteSoftware", "Software", "Microsoft Office", "Softwaredaten 'Microsoft Office" + row);
+    add("dial-up", "btDeleteRas", "DFÜ", "Zentrale", "DFÜ-Verbindung 'Zentrale" + row);
+}
+
+void DispatcherTest::deleteQuestion_namesTheRecordThatGoes()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, node);
+    QFETCH(QString, choose);
+    QFETCH(QString, question);
+
+    // One customer with a server that holds one of everything; each list holds a decoy before the record
+    // to delete, so that a question naming the wrong row or the folder shows.
+    insert(QStringLiteral("Kunden"), { { "Kunde", "Adler GmbH" } });
+    const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Zeller KG" } });
+    const int server = insert(QStringLiteral("Server"), { { "KundenID", customer }, { "Name", "srv1" } });
+    const int ws = insert(QStringLiteral("Arbeitstation"), { { "KundenID", customer }, { "Name", "ws1" } });
+    const int router = insert(QStringLiteral("Router"), { { "KundenID", customer }, { "Name", "rt1" } });
+    const int printer = insert(QStringLiteral("Drucker"), { { "ServerID", server }, { "Name", "HP 4050" } });
+    const int drive = insert(
+        QStringLiteral("Laufwerke"), { { "ServerID", server }, { "Bezeichnung", "System" }, { "Typ", "Festplatte" } });
+    const int netdrive = insert(QStringLiteral("Netzwerk-Laufwerke"),
+        { { "ServerID", server }, { "Zuordnung", "H:" }, { "Pfad", "\\\\srv1\\home" } });
+    const int nic = insert(QStringLiteral("NIC"), { { "ServerID", server }, { "Name", "LAN 1" } });
+    for (const char *ip : { "10.0.0.4", "10.0.0.5" })
+        insert(QStringLiteral("Netzwerk"), { { "NICID", nic }, { "IP", ip }, { "Subnet", "255.0.0.0" } });
+    const int dns = insert(QStringLiteral("DNS"), { { "ServerID", server } });
+    insert(QStringLiteral("DNS_Zonen"), { { "DNSID", dns }, { "Name", "corp.local" } });
+    const int zone = insert(QStringLiteral("DNS_Zonen"), { { "DNSID", dns }, { "Name", "lab.local" } });
+    insert(QStringLiteral("DNS_Zoneninfo"),
+        { { "ZonenID", zone }, { "Name", "@" }, { "Typ", "Host" }, { "Daten", "10.0.0.1" } });
+    insert(QStringLiteral("DNS_Zoneninfo"),
+        { { "ZonenID", zone }, { "Name", "www" }, { "Typ", "Host" }, { "Daten", "10.0.0.2" } });
+    const int dhcp = insert(QStringLiteral("DHCP"), { { "ServerID", server } });
+    insert(QStringLiteral("DHCP_Bereiche"), { { "DHCPID", dhcp }, { "Subnet", "10.0.1.0" } });
+    const int scope = insert(QStringLiteral("DHCP_Bereiche"), { { "DHCPID", dhcp }, { "Subnet", "10.0.2.0" } });
+    insert(QStringLiteral("DHCP_Bereichsoptionen"),
+        { { "BereichID", scope }, { "Option", "006" }, { "Wert", "10.0.2.2" } });
+    insert(QStringLiteral("DHCP_Bereichsoptionen"),
+        { { "BereichID", scope }, { "Option", "003" }, { "Wert", "10.0.2.1" } });
+    const QList<std::array<const char *, 4>> lists {
+        { "Dienste", "Name", "Browser", "Spooler" },
+        { "Umgebungsvariablen", "Variable", "TEMP", "TMP" },
+        { "Routing", "Ziel", "10.1.0.0", "10.2.0.0" },
+        { "Systemkomponente", "Name", "Grafik", "Soundkarte" },
+        { "Grafikkarten", "Modell", "ATI Rage", "Matrox G200" },
+        { "Freigaben", "Name", "Home", "Daten" },
+        { "Eigenschaften", "Name", "Raum", "Standort" },
+        { "Benutzer", "Benutzername", "admin", "büro" },
+        { "Globale_Gruppen", "Name", "Domänen-Benutzer", "Domänen-Admins" },
+        { "Lokale_Gruppen", "Name", "Benutzer", "Administratoren" },
+        { "Software", "Produkt", "Acrobat", "Microsoft Office" },
+        { "DFÜ", "Name", "Filiale", "Zentrale" },
+    };
+    for (const auto &list : lists) {
+        for (int i : { 2, 3 }) {
+            QVariantMap values { { "ServerID", server }, { QString::fromUtf8(list[1]), QString::fromUtf8(list[i]) } };
+            if (QLatin1String(list[0]) == QLatin1String("Benutzer"))
+                values.insert(QStringLiteral("Kurzname"), QString::fromUtf8(list[i]).left(2));
+            insert(QString::fromUtf8(list[0]), values);
+        }
+    }
+
+    const QString customerKey = QStringLiteral("Kunden:ID=%1").arg(customer);
+    const QString serverKey = QStringLiteral("Server:ID=%1").arg(server);
+    QMap<QString, QString> keys { { "root", "root" }, { "customer", customerKey }, { "server", serverKey },
+        { "workstation", QStringLiteral("Arbeitstation:ID=%1").arg(ws) },
+        { "router", QStringLiteral("Router:ID=%1").arg(router) },
+        { "printer", QStringLiteral("Drucker:ID=%1").arg(printer) },
+        { "drive", QStringLiteral("Laufwerke:ID=%1").arg(drive) },
+        { "netdrive", QStringLiteral("Netzwerk-Laufwerke:ID=%1").arg(netdrive) },
+        { "nic", QStringLiteral("Netzwerk:NICID=%1").arg(nic) },
+        { "dns", QStringLiteral("DNS_Zonen:DNSID=%1").arg(dns) },
+        { "zone", QStringLiteral("DNS_Zoneninfo:ZonenID=%1").arg(zone) },
+        { "dhcp", QStringLiteral("DHCP_Bereiche:DHCPID=%1").arg(dhcp) },
+        { "scope", QStringLiteral("DHCP_Bereichsoptionen:BereichID=%1").arg(scope) } };
+    addNode(customerKey, QStringLiteral("root"), QStringLiteral("Zeller KG"));
+    addNode(serverKey, customerKey, QStringLiteral("srv1"));
+    addNode(keys["workstation"], customerKey, QStringLiteral("ws1"));
+    addNode(keys["router"], customerKey, QStringLiteral("rt1"));
+    addNode(keys["printer"], serverKey, QStringLiteral("HP 4050"));
+    addNode(keys["drive"], serverKey, QStringLiteral("System"), QStringLiteral("Festplatte"));
+    addNode(keys["netdrive"], serverKey, QStringLiteral("H:"), QStringLiteral("Netzlaufwerk"));
+    addNode(keys["nic"], serverKey, QStringLiteral("LAN 1"));
+    addNode(keys["dns"], serverKey, QStringLiteral("DNS"));
+    addNode(QStringLiteral("DNS_Zoneninfo:ZonenID=%1").arg(zone - 1), keys["dns"], QStringLiteral("corp.local"));
+    addNode(keys["zone"], keys["dns"], QStringLiteral("lab.local"));
+    addNode(keys["dhcp"], serverKey, QStringLiteral("DHCP"));
+    addNode(
+        QStringLiteral("DHCP_Bereichsoptionen:BereichID=%1").arg(scope - 1), keys["dhcp"], QStringLiteral("10.0.1.0"));
+    addNode(keys["scope"], keys["dhcp"], QStringLiteral("10.0.2.0"));
+    for (const auto &list : lists) {
+        const QString table = QString::fromUtf8(list[0]);
+        keys.insert(table, table + QStringLiteral(":ServerID=%1").arg(server));
+        addNode(keys[table], serverKey, table);
+    }
+
+    TreeNode *selected = m_form->tvMain->findNode(keys.value(node));
+    QVERIFY(selected);
+    select(selected);
+    if (!choose.isEmpty()) {
+        // The user chooses the row that shows the name.
+        GridModel *model = m_form->gridView->model();
+        int found = -1;
+        for (int r = 0; r < model->rowCount() && found < 0; ++r) {
+            for (int c = 0; c < model->columnCount() && found < 0; ++c) {
+                if (model->index(r, c).data().toString() == choose)
+                    found = r;
+            }
+        }
+        QVERIFY2(found >= 0, qPrintable(choose));
+        m_form->gridView->setCurrentRow(found);
+        m_form->grdMain_Click();
+    }
+    QVERIFY2(m_form->abMain->tool(tool)->enabled(), qPrintable(tool));
+
+    m_prompts->answerMessage(UiPrompts::Result::No);
+    click(tool);
+    QCOMPARE(m_prompts->prompts().size(), 1);
+    QCOMPARE(m_prompts->prompts().first().text, question);
 }
 
 void DispatcherTest::doubleClick_runsEditToolOfKind_data()
@@ -685,6 +857,7 @@ void DispatcherTest::doubleClick_runsEditToolOfKind()
         insert(table, { { field, 5 } });
     }
     select(node);
+    m_form->gridView->setCurrentRow(0); // the double-click's press chooses the row
     m_form->grdMain_DblClick();
     QCOMPARE(m_recorded.size(), 1);
     QCOMPARE(m_recorded.first().context.ToolName, tool);
@@ -751,7 +924,7 @@ void DispatcherTest::doubleClick_zoneOrScopeListGoesThroughRowNode()
     QVERIFY(GridRecordset.source().contains(QStringLiteral("= %1").arg(chosen)));
 }
 
-void DispatcherTest::treeRightClick_menuOfClickedNodeSelectionKept()
+void DispatcherTest::treeRightClick_menuOfClickedNodeWithItsCommands()
 {
     const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Meier" } });
     const int server = insert(QStringLiteral("Server"), { { "KundenID", customer }, { "Name", "SRV1" } });
@@ -770,11 +943,15 @@ void DispatcherTest::treeRightClick_menuOfClickedNodeSelectionKept()
 
     QCOMPARE(m_popups.size(), 1);
     QCOMPARE(m_popupBands.first(), QStringLiteral("temp"));
-    // The customer's node enables only the new-server command of a server's menu.
+    // The server's menu offers the server's own commands, as on its own node; closed without a choice, the
+    // selection, the grid and the bar's commands stay as they were.
     QCOMPARE(m_popups.first(),
-        (QStringList { "btNewServer", sep, sep, sep, sep, sep, sep, "btNewCustomer", sep, "btRefreshDB" }));
+        (QStringList { "btNewServer", "btEditServer", "btDeleteServer", sep, "btNewPrinter", sep, "btNewNIC", sep,
+            "btNewHD", sep, "btNewDNS", sep, "btNewDHCP", sep, "btNewCustomer", sep, "btRefreshDB" }));
     QCOMPARE(m_form->tvMain->selectedNode(), customerNode);
     QCOMPARE(GridRecordset.source(), source);
+    QVERIFY(!m_form->abMain->tool(QStringLiteral("btDeleteServer"))->enabled());
+    QVERIFY(m_form->abMain->tool(QStringLiteral("btDeleteCustomer"))->enabled());
     QVERIFY(!m_form->abMain->band(QStringLiteral("temp")));
 }
 
@@ -844,6 +1021,16 @@ void DispatcherTest::loadUserReports_listsFolderEntriesOnce()
     QCOMPARE(m_recorded.last().hook, QStringLiteral("list"));
     QCOMPARE(m_recorded.last().caption, band->tool(3)->caption());
     QCOMPARE(m_recorded.last().context.NodeId, customer);
+
+    // A list the designer has just written is offered at once, as the others are.
+    QFile added(ReportPath + QStringLiteral("Neu.rpt"));
+    QVERIFY(added.open(QIODevice::WriteOnly));
+    added.close();
+    click(QStringLiteral("btRptAssistant"));
+    QCOMPARE(band->count(), 6);
+    for (int i = 2; i < band->count(); ++i)
+        QVERIFY2(band->tool(i)->enabled(), qPrintable(band->tool(i)->caption()));
+
     select(m_form->tvMain->findNode(QStringLiteral("root")));
     QVERIFY(!band->tool(2)->enabled());
 }
@@ -901,14 +1088,14 @@ void DispatcherTest::showReportOptions_kindFilterSkipAndCancel()
 void DispatcherTest::grid_lostAndRestoredConnection_isReadAgain()
 {
     QFETCH_GLOBAL(QString, engine);
-    // Only a server can go away and come back; the embedded engine has nothing to lose.
     if (engine != QLatin1String("postgres"))
-        return;
+        QSKIP("Only a server can go away and come back; the embedded engine has nothing to lose.");
     const int a = insert(QStringLiteral("Kunden"), { { "Kunde", "A" } });
     const int b = insert(QStringLiteral("Kunden"), { { "Kunde", "B" } });
     addNode(QStringLiteral("Kunden:ID=%1").arg(a));
     addNode(QStringLiteral("Kunden:ID=%1").arg(b));
     select(m_form->tvMain->findNode(QStringLiteral("root")));
+    m_form->gridView->setCurrentRow(1); // B
 
     // The server goes away while the grid is read again: the grid loses its rows.
     Db::Connection admin;
@@ -921,14 +1108,14 @@ void DispatcherTest::grid_lostAndRestoredConnection_isReadAgain()
     QVERIFY_THROWS_EXCEPTION(Db::DbError, select(m_form->tvMain->findNode(QStringLiteral("root"))));
     QVERIFY(!GridRecordset.isOpen());
 
-    // Back again: the next command works on the rows read anew.
+    // Back again: the next command works on the rows read anew, on the customer the user had chosen.
     QVERIFY(raw.exec(QStringLiteral("ALTER DATABASE ") + database + QStringLiteral(" ALLOW_CONNECTIONS true")));
     m_prompts->answerMessage(UiPrompts::Result::Yes);
     click(QStringLiteral("btDeleteCustomer"));
     QCOMPARE(m_prompts->prompts().size(), 1);
     QCOMPARE(
-        m_prompts->prompts().first().text, QStringLiteral("Kunde 'A' mit sämtlichen Daten aus der Datenbank löschen?"));
-    QCOMPARE(count(QStringLiteral("Select count(*) from Kunden")), 1);
+        m_prompts->prompts().first().text, QStringLiteral("Kunde 'B' mit sämtlichen Daten aus der Datenbank löschen?"));
+    QCOMPARE(count(QStringLiteral("Select count(*) from Kunden where id = %1").arg(a)), 1);
     QCOMPARE(GridRecordset.recordCount(), 1);
 }
 

@@ -69,6 +69,8 @@ private slots:
         // Moved by the user at 2x, the handle is stored in the screen's twips.
         window = std::make_unique<frmMain>();
         window->Form_Load();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->imgSplitter_MouseDown();
         window->imgSplitter_MouseMove(7000 - window->currentLayout().handleLeft);
         window->imgSplitter_MouseUp();
@@ -76,6 +78,29 @@ private slots:
         window->Form_QueryUnload();
         IsExiting = false;
         QCOMPARE(GetSettingValue(QStringLiteral("GroupsLeft"), QString()), QString::number(std::lround(moved * 2)));
+    }
+
+    void splitter_draggedToItsMinimumStaysThereAtEveryScale()
+    {
+        const QString app = QString::fromUtf8(ProgramInfo::title);
+        SettingsStore::remove(app, QStringLiteral("Main"), QStringLiteral("GroupsLeft"));
+        auto window = std::make_unique<frmMain>();
+        window->Form_Load();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->imgSplitter_MouseDown();
+        window->imgSplitter_MouseMove(-100000); // far past the lower limit
+        window->imgSplitter_MouseUp();
+        QCOMPARE(window->currentLayout().handleLeft, 2500.0);
+        window->Form_QueryUnload();
+        IsExiting = false;
+        // Stored as the limit itself: read at 1x it is the limit, not twice the width of the tree.
+        QCOMPARE(GetSettingValue(QStringLiteral("GroupsLeft"), QString()), QStringLiteral("2500"));
+        window = std::make_unique<frmMain>();
+        window->Form_Load();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->currentLayout().handleLeft, 2500.0);
     }
 
 private:

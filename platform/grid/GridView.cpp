@@ -26,15 +26,44 @@ namespace {
 constexpr int twipsPerInch = 1440;
 const QLatin1String layoutFormat("tabulo-grid-layout");
 constexpr int layoutVersion = 1;
+
+/**
+ * A presentation of the grid's rows that hands each button release to the grid, which lets the view
+ * handle it before it tells its own listeners: a context menu opened on the release then opens after
+ * the view is done with the gesture, not in the middle of it.
+ */
+template <class View> class ReleasingView : public View
+{
+public:
+    using Handler = std::function<void(QAbstractItemView *, QMouseEvent *, const std::function<void()> &)>;
+    ReleasingView(QWidget *parent, Handler handler)
+        : View(parent)
+        , m_handler(std::move(handler))
+    {
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        m_handler(this, event, [this, event] { View::mouseReleaseEvent(event); });
+    }
+
+private:
+    Handler m_handler;
+};
+
 } // namespace
 
 GridView::GridView(QWidget *parent)
     : QWidget(parent)
     , m_model(new GridModel(this))
     , m_stack(new QStackedWidget(this))
-    , m_table(new QTableView(m_stack))
-    , m_cards(new QListView(m_stack))
 {
+    const auto released = [this](QAbstractItemView *view, QMouseEvent *event,
+                              const std::function<void()> &viewRelease) { viewReleased(view, event, viewRelease); };
+    m_table = new ReleasingView<QTableView>(m_stack, released);
+    m_cards = new ReleasingView<QListView>(m_stack, released);
+
     m_table->setObjectName(QStringLiteral("tableView"));
     m_cards->setObjectName(QStringLiteral("cardView"));
 
@@ -78,13 +107,16 @@ GridView::GridView(QWidget *parent)
 
     // The highlighted row is the chosen one. Qt's views also set a current row without highlighting it
     // (the focus entering an item view puts its cursor on the first row): that chooses nothing.
-    connect(m_selection, &QItemSelectionModel::selectionChanged, this, &GridView::updateChoice);
-    connect(m_selection, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
-        // A click selects its row in the same press; the check waits until it is done.
+    // A cursor left on a row that is not highlighted (Ctrl-click took the highlight away) is dropped too.
+    // A click selects its row in the same press; the check waits until it is done.
+    const auto checkCurrent = [this] {
+        const QModelIndex current = m_selection->currentIndex();
         if (current.isValid() && !m_selection->isSelected(current))
             QMetaObject::invokeMethod(this, &GridView::dropUnchosenCurrent, Qt::QueuedConnection);
         updateChoice();
-    });
+    };
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, checkCurrent);
+    connect(m_selection, &QItemSelectionModel::currentChanged, this, checkCurrent);
     connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int newSize) {
                 if (m_quiet == 0 && m_userResizing)
@@ -126,6 +158,7 @@ void GridView::setDataSource(GridDataSource *source)
     m_recordset = nullptr;
     ++m_quiet;
     auto done = qScopeGuard([this] { --m_quiet; });
+    ++m_listing;
     m_model->setDataSource(source);
     m_captionColumn = -1;
     m_columns = QList<ColumnSettings>(m_model->columnCount());
@@ -426,13 +459,10 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_table->viewport() || watched == m_cards->viewport()) {
         auto *viewport = static_cast<QWidget *>(watched);
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            const QPoint at = viewport->mapTo(this, mouse->position().toPoint());
-            if (mouse->button() == Qt::LeftButton)
-                emit clicked();
-            emit mouseUp(mouse->button(), mouse->modifiers(), at.x(), at.y());
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressListing = qint64(m_listing);
         } else if (event->type() == QEvent::MouseButtonDblClick) {
+            m_pressListing = qint64(m_listing);
             auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton) {
                 auto *view = static_cast<QAbstractItemView *>(viewport->parentWidget());
@@ -445,6 +475,23 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void GridView::viewReleased(QAbstractItemView *view, QMouseEvent *event, const std::function<void()> &viewRelease)
+{
+    // A view chooses the row under the pointer on a release that ends a press on a chosen row. When the
+    // rows were read again since the press (a command run from the context menu, a double-click's
+    // editor), the row under the pointer now is another record, which nobody chose: the view does not
+    // see that release.
+    if (m_pressListing == qint64(m_listing))
+        viewRelease();
+    m_pressListing = -1;
+    const QPoint at = view->viewport()->mapTo(this, event->position().toPoint());
+    const Qt::MouseButton button = event->button();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (button == Qt::LeftButton)
+        emit clicked();
+    emit mouseUp(button, modifiers, at.x(), at.y());
 }
 
 void GridView::resizeEvent(QResizeEvent *event)

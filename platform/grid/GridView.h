@@ -5,13 +5,17 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 #include <memory>
 
 class GridCardDelegate;
 class GridDataSource;
 class GridModel;
+class QAbstractItemView;
 class QItemSelectionModel;
 class QListView;
+class QMouseEvent;
 class QStackedWidget;
 class QTableView;
 namespace Db {
@@ -136,6 +140,8 @@ private:
     void updateChoice();
     void dropUnchosenCurrent();
     int selectedRow() const;
+    /** A button was released over a view's rows; viewRelease lets the view handle it. */
+    void viewReleased(QAbstractItemView *view, QMouseEvent *event, const std::function<void()> &viewRelease);
 
     std::unique_ptr<GridDataSource> m_ownSource;
     Db::Recordset *m_recordset = nullptr;
@@ -153,4 +159,7 @@ private:
     QList<ColumnSettings> m_columns;
     int m_quiet = 0;
     bool m_userResizing = false;
+    /** Counts the listings of rows; a press notes the listing it landed on (-1: none). */
+    quint64 m_listing = 0;
+    qint64 m_pressListing = -1;
 };

@@ -8,6 +8,7 @@
 #include <TreeImages.h>
 #include <frmMain.h>
 
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -24,9 +25,9 @@ int main(int argc, char *argv[])
         window->Form_Load();
         return window.release();
     });
-    // A start that ends early (no login, a wrong database version) has told the user why: the program
-    // ends normally.
+    // A start that ends early (no login, a wrong database version, no table script) has told the user
+    // why; scripts and the desktop's launcher learn of it by the exit code.
     if (!modGeneral::Main(QCoreApplication::arguments()))
-        return 0;
+        return EXIT_FAILURE;
     return app.exec();
 }

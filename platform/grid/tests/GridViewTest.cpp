@@ -44,6 +44,8 @@ private slots:
     void cards_oneCaptionAndFieldsDecideSize();
     void mouse_clickDoubleClickAndRightRelease();
     void doubleClick_rowsListedAgainKeepTheChosenRow();
+    void release_onRowsListedAgainChoosesNothing_data();
+    void release_onRowsListedAgainChoosesNothing();
     void choice_onlyAHighlightedRowIsChosen_data();
     void choice_onlyAHighlightedRowIsChosen();
     void largeTable_readsOnlyWhatIsDrawn_data();
@@ -290,6 +292,59 @@ void GridViewTest::doubleClick_rowsListedAgainKeepTheChosenRow()
     QCOMPARE(sorted.currentRow(), 2);
 }
 
+void GridViewTest::release_onRowsListedAgainChoosesNothing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("onTheRelease"); // the rows are read again by the release's own command (a context menu's)
+    QTest::newRow("table, command on the release") << int(GridView::ViewMode::Table) << true;
+    QTest::newRow("cards, command on the release") << int(GridView::ViewMode::Card) << true;
+    QTest::newRow("table, read between press and release") << int(GridView::ViewMode::Table) << false;
+}
+
+void GridViewTest::release_onRowsListedAgainChoosesNothing()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, onTheRelease);
+    // "beta" is chosen and right-clicked; its delete lists the rows again without it, and "gamma" moves up
+    // under the pointer. The release that follows the command is nobody's choice of "gamma".
+    MemoryDataSource rows = serverRows();
+    MemoryDataSource left({ "id", "KundenID", "Name", "Domäne", "Notiz" },
+        { { 1, 3, "alpha", "firma.local", QVariant() }, { 3, 3, "gamma", "firma.local", "" } });
+    left.setCurrentRow(-1);
+    GridView grid;
+    grid.resize(400, 300);
+    grid.setDataSource(&rows);
+    grid.setViewMode(GridView::ViewMode(mode));
+    QAbstractItemView *view
+        = mode == int(GridView::ViewMode::Card) ? static_cast<QAbstractItemView *>(grid.cardView()) : grid.tableView();
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy mouseUp(&grid, &GridView::mouseUp);
+    if (onTheRelease) {
+        connect(&grid, &GridView::mouseUp, &grid, [&](Qt::MouseButton button) {
+            if (button == Qt::RightButton)
+                grid.setDataSource(&left);
+        });
+    }
+    const QPoint at = view->visualRect(grid.model()->index(1, mode == int(GridView::ViewMode::Card) ? 0 : 2)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(grid.value("Name").toString(), QStringLiteral("beta"));
+
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, at);
+    if (!onTheRelease)
+        grid.setDataSource(&left);
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
+    QCOMPARE(mouseUp.count(), 2);
+    QCOMPARE(view->indexAt(at).row(), 1); // "gamma" lies under the pointer now
+    QCOMPARE(grid.currentRow(), -1);
+    QCOMPARE(left.currentRow(), -1);
+    QVERIFY(view->selectionModel()->selectedIndexes().isEmpty());
+
+    // The next click is a choice again.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(grid.value("Name").toString(), QStringLiteral("gamma"));
+}
+
 void GridViewTest::choice_onlyAHighlightedRowIsChosen_data()
 {
     QTest::addColumn<int>("mode");
@@ -362,6 +417,13 @@ void GridViewTest::choice_onlyAHighlightedRowIsChosen()
     QVERIFY(!grid->value("Name").isValid());
     QCOMPARE(rowChanged.count(), 3);
     QCOMPARE(rowChanged.last().at(0).toInt(), -1);
+
+    // With nothing highlighted, the arrow key starts at the first row again, as on a fresh list: it does not
+    // go on from the row that lost its highlight.
+    QTRY_VERIFY(!view->currentIndex().isValid());
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(grid->currentRow(), 0);
+    QVERIFY(view->selectionModel()->isSelected(grid->model()->index(0, 0)));
 }
 
 void GridViewTest::largeTable_readsOnlyWhatIsDrawn_data()

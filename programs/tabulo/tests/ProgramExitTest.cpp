@@ -105,12 +105,27 @@ private Q_SLOTS:
 
         const Run run = runProgram();
 
+        // A start that fails says so by its exit code too.
         QCOMPARE(run.status, QProcess::NormalExit);
-        QVERIFY2(run.code == 0, qPrintable(run.messages));
+        QVERIFY2(run.code == 1, qPrintable(run.messages));
         QVERIFY2(run.messages.contains(QStringLiteral("Die Anmeldung am Server ist misslungen.")), qPrintable(run.messages));
         QVERIFY2(run.messages.contains(QStringLiteral("127.0.0.1")), qPrintable(run.messages));
         QVERIFY2(run.messages.contains(QStringLiteral("Meldung [") + QString::fromUtf8(ProgramInfo::title) + u']'),
             qPrintable(run.messages));
+    }
+
+    void missingTableScript_failedStartEndsWithErrorCode()
+    {
+        // A new database without "tables.sql" in the system folder cannot be made.
+        storeLogin(QStringLiteral("(lokal)"));
+
+        const Run run = runProgram();
+
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QVERIFY2(run.code == 1, qPrintable(run.messages));
+        QVERIFY2(run.messages.contains(QStringLiteral("-5")), qPrintable(run.messages));
+        QVERIFY2(run.messages.contains(QStringLiteral("tables.sql")), qPrintable(run.messages));
+        QVERIFY(!QFile::exists(localDatabase()));
     }
 
     void brokenTableScript_leavesNoDatabase()
@@ -125,7 +140,7 @@ private Q_SLOTS:
         for (int start = 0; start < 2; ++start) {
             const Run run = runProgram();
             QCOMPARE(run.status, QProcess::NormalExit);
-            QVERIFY2(run.code == 0, qPrintable(run.messages));
+            QVERIFY2(run.code == 1, qPrintable(run.messages));
             QVERIFY2(run.messages.contains(QStringLiteral("Rückgabewert: -42")), qPrintable(run.messages));
             QVERIFY2(run.messages.contains(QStringLiteral("SqLZeile 2")), qPrintable(run.messages));
             QVERIFY(!QFile::exists(localDatabase()));
