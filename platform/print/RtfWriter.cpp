@@ -219,7 +219,7 @@ RunningZone runningZone(const Page &page, bool top, int number, int count)
     return zone;
 }
 
-/** Half the gap between table cells as a reader places it (RTF's \\trgaph). */
+/** Half the gap between table cells as a reader places it (trgaph). */
 constexpr double kCellGap = 60;
 
 /** A bookmark with its name, as a reader's page references find it. */
@@ -356,7 +356,7 @@ private:
                     m_body += takeBookmarks();
                 if (!cell.picture.isNull())
                     m_body += pictureGroup(cell.picture);
-                m_body += fontCodes(m_tables, font) + cellText(cell);
+                m_body += fontCodes(m_tables, font) + cellText(cell, table.continued.value(r));
                 m_contentEnd = m_body.size();
                 m_body += "}\\cell\r\n";
             }
@@ -365,12 +365,12 @@ private:
         m_body += "\\pard\r\n";
     }
 
-    /** A cell's text with the print's line breaks, so a reader's lines are the print's; a page number field
-     *  when the cell shows the page of a bookmark. */
-    static QByteArray cellText(const FlowTableCell &cell)
+    /** A cell's text with the print's line breaks, so a reader's lines are the print's (a row that goes on
+     *  from the page before has only its lines); a page number field when the cell shows a bookmark's page. */
+    static QByteArray cellText(const FlowTableCell &cell, bool continued)
     {
         QByteArray text;
-        if (cell.lines.isEmpty()) {
+        if (cell.lines.isEmpty() && !continued) {
             text = multiline(cell.text);
         } else {
             for (qsizetype i = 0; i < cell.lines.size(); ++i)

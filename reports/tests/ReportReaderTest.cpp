@@ -11,12 +11,17 @@
 #include <prompts/ScriptedPrompts.h>
 #include <testsupport/TestDatabase.h>
 
+#include <PageModel.h>
+#include <TextMeasure.h>
+
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using modGeneral::ReportSection;
 using modGeneral::ReportSections;
@@ -120,10 +125,15 @@ QMap<QString, int> contentsOf(const QStringList &pages)
  * is returned: the number of pages, a contents entry whose page (as Writer fills it in) does not begin with
  * that machine, or a page without the print's header and footer. Empty when Writer shows the print's pages.
  */
-QString writerDiffersFromPrint(const QString &work)
+QString writerDiffersFromPrint(const QString &work, const std::function<QString(const ReportPrinter &)> &checkPrint = {})
 {
     frmReport report;
     report.GenerateReport();
+    if (checkPrint) {
+        const QString fault = checkPrint(*report.vp);
+        if (!fault.isEmpty())
+            return fault;
+    }
     const QString rtf = work + QStringLiteral("/doku.rtf");
     if (!report.vp->writeExport(rtf, ReportPrinter::ExportRtf))
         return report.vp->errorString();
@@ -262,14 +272,14 @@ void ReportReaderTest::rtf_cellWriterCouldWrapFurtherAddsNoPage()
         QSKIP("needs LibreOffice Writer and pdftotext (scripts/setup-debian.sh installs them)");
     ReportSetup setup;
     QVERIFY2(setup.prepare(), qPrintable(setup.db.errorText()));
-    const QString path = QStringLiteral("//nas-archiv.firma.local/abteilung-buchhaltung/jahresabschluss-2024-belege/"
-                                        "eingescannte-originale/rechnungen-lieferanten/quartal-vier-nachtrag");
+    const QString path = QStringLiteral("//nas01/archiv/buchhaltung/jahresabschluss/belege/eingescannt/originale/"
+                                        "rechnungen/lieferanten/quartal/nachtrag");
     Db::Connection c = modGeneral::DbConnection;
     c.beginTransaction();
-    for (int m = 0; m < 12; ++m) {
+    for (int m = 0; m < 13; ++m) {
         const qint32 server = ReportFixture::insert(c, QStringLiteral("Server"), {"KundenID", "Domäne", "Name"},
                                                     {setup.fixture.customer, "FIRMA", QStringLiteral("PFAD%1").arg(m, 2, 10, QLatin1Char('0'))});
-        for (int d = 0; d < 30 + m; ++d)
+        for (int d = 0; d < 10 + m; ++d)
             ReportFixture::insert(c, QStringLiteral("Laufwerke"), {"ServerID", "Typ", "Zuordnung", "Bezeichnung", "Seriennummer"},
                                   {server, "Festplatte", QStringLiteral("A%1").arg(d, 2, 10, QLatin1Char('0')), "Daten", "SN-1"});
         ReportFixture::insert(c, QStringLiteral("Laufwerke"), {"ServerID", "Typ", "Zuordnung", "Bezeichnung", "Seriennummer"},
@@ -280,8 +290,29 @@ void ReportReaderTest::rtf_cellWriterCouldWrapFurtherAddsNoPage()
     c.commitTransaction();
     setup.selectCustomer();
 
+    // The fixture holds what it is for: a page whose last row is the drive after the path, with less room
+    // below it than the two lines more that breaking at every "/" takes.
+    const auto pathAtAPagesFoot = [&](const ReportPrinter &vp) -> QString {
+        for (int page = 1; page <= vp.pageCount(); ++page) {
+            const Page &model = vp.pageModel(page);
+            double pathTop = -1;
+            double lastBottom = -1;
+            for (const PageItem &item : model.items) {
+                const auto *text = std::get_if<PageText>(&item);
+                if (!text || text->pos.y() >= model.height - model.marginBottom)
+                    continue;
+                if (text->text == QLatin1String("Y:"))
+                    pathTop = text->pos.y();
+                if (text->text == QLatin1String("Z:") && pathTop >= 0)
+                    lastBottom = text->pos.y() + TextMeasure::lineHeight(text->font) + 30;
+            }
+            if (lastBottom >= 0 && model.height - model.marginBottom - lastBottom < 2 * TextMeasure::lineHeight(FontSpec()))
+                return QString();
+        }
+        return QStringLiteral("kein Pfad am Fuss einer Seite");
+    };
     QTemporaryDir work;
-    const QString differs = writerDiffersFromPrint(work.path());
+    const QString differs = writerDiffersFromPrint(work.path(), pathAtAPagesFoot);
     QVERIFY2(differs.isEmpty(), qPrintable(differs));
 }
 
