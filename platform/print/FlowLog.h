@@ -3,8 +3,8 @@
 #include "FontSpec.h"
 
 #include <QImage>
-#include <QPointF>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 

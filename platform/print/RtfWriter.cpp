@@ -81,7 +81,6 @@ QByteArray multiline(const QString &text)
     return RtfWriter::escape(normal).replace("\n", "\\line ");
 }
 
-
 QByteArray twips(double value)
 {
     return QByteArray::number(qRound(value));
@@ -188,7 +187,7 @@ RunningZone runningZone(const Page &page, bool top, int number, int count)
                                     : text->pos.y() >= page.height - page.marginBottom - 1;
             if (inZone && !text->text.trimmed().isEmpty())
                 texts.append({ text->pos.x(), text->pos.y(), TextMeasure::width(text->text, text->font), text->font,
-                               drawnText(text->text, number, count) });
+                    drawnText(text->text, number, count) });
         } else if (const auto *line = std::get_if<PageLine>(&item)) {
             const QLineF &l = line->line;
             if (std::abs(l.y1() - l.y2()) > 1 || std::abs(l.x1() - l.x2()) < 1)
@@ -200,9 +199,8 @@ RunningZone runningZone(const Page &page, bool top, int number, int count)
     }
     if (texts.isEmpty())
         return {};
-    std::stable_sort(texts.begin(), texts.end(), [](const RunningText &a, const RunningText &b) {
-        return qRound(a.y) != qRound(b.y) ? a.y < b.y : a.x < b.x;
-    });
+    std::stable_sort(texts.begin(), texts.end(),
+        [](const RunningText &a, const RunningText &b) { return qRound(a.y) != qRound(b.y) ? a.y < b.y : a.x < b.x; });
     zone.left = texts.constFirst().x;
     zone.right = 0;
     for (const RunningText &text : std::as_const(texts)) {
@@ -405,8 +403,8 @@ private:
         const QList<PagePicture> pictures = std::exchange(m_pagePictures, {});
         for (const PagePicture &placed : pictures) {
             const QSizeF size = ReportPrinter::pictureSize(placed.picture.image);
-            const QByteArray placement = "\\li" + twips(std::max(0.0, placed.picture.pos.x() - m_marginLeft))
-                + "\\sb" + twips(std::max(0.0, placed.picture.pos.y() - y));
+            const QByteArray placement = "\\li" + twips(std::max(0.0, placed.picture.pos.x() - m_marginLeft)) + "\\sb"
+                + twips(std::max(0.0, placed.picture.pos.y() - y));
             addPicture(placed.item, placed.picture, placement);
             y = std::max(y, placed.picture.pos.y()) + size.height();
         }
@@ -546,8 +544,8 @@ private:
 
 /** A running header or footer as the print places it: lines with tab stops where the texts stand, and the
  *  print's rule as the paragraph's border. */
-QByteArray runningRtf(const RunningZone &zone, bool top, Tables &tables, double marginLeft, double marginRight,
-                      double pageWidth)
+QByteArray runningRtf(
+    const RunningZone &zone, bool top, Tables &tables, double marginLeft, double marginRight, double pageWidth)
 {
     QByteArray out = top ? "{\\header\r\n" : "{\\footer\r\n";
     for (qsizetype l = 0; l < zone.lines.size(); ++l) {
@@ -560,8 +558,8 @@ QByteArray runningRtf(const RunningZone &zone, bool top, Tables &tables, double 
                 tallest = text.font;
             }
         }
-        out += "\\pard\\plain\\li" + twips(zone.left - marginLeft) + "\\ri" + twips(pageWidth - zone.right - marginRight)
-            + lineSpacing(tallest);
+        out += "\\pard\\plain\\li" + twips(zone.left - marginLeft) + "\\ri"
+            + twips(pageWidth - zone.right - marginRight) + lineSpacing(tallest);
         if (zone.rule) {
             const double ruleY = zone.rule->line.y1();
             const QByteArray border = "\\brdrs\\brdrw12\\brdrcf" + QByteArray::number(tables.color(zone.rule->color));
@@ -627,8 +625,8 @@ QByteArray RtfWriter::escape(const QString &text)
     return out;
 }
 
-QByteArray RtfWriter::write(const FlowLog &flow, const QList<Page> &pages, const QSizeF &paper, int orientation,
-                            const QMarginsF &margins)
+QByteArray RtfWriter::write(
+    const FlowLog &flow, const QList<Page> &pages, const QSizeF &paper, int orientation, const QMarginsF &margins)
 {
     Tables tables;
     tables.font(QStringLiteral("Arial"));

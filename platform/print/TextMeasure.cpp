@@ -88,7 +88,8 @@ QStringList TextMeasure::wrap(const QString &paragraph, const FontSpec &spec, do
     // are cut between characters.
     const auto isBlank = [](QChar ch) { return ch == QLatin1Char(' '); };
     const auto isHyphen = [](QChar ch) { return ch == QLatin1Char('-'); };
-    const auto isSeparator = [](QChar ch) { return ch == QLatin1Char('-') || ch == QLatin1Char('/') || ch == QLatin1Char('\\'); };
+    const auto isSeparator
+        = [](QChar ch) { return ch == QLatin1Char('-') || ch == QLatin1Char('/') || ch == QLatin1Char('\\'); };
     qsizetype pos = 0;
     while (pos < paragraph.size()) {
         qsizetype end = pos;

@@ -45,11 +45,12 @@ QString run(const QString &program, const QStringList &arguments, int timeoutMs 
 QStringList pdfPages(const QString &file)
 {
     const QRegularExpression count(QStringLiteral("Pages:\\s+(\\d+)"));
-    const int pages = count.match(run(QStringLiteral("pdfinfo"), {file})).captured(1).toInt();
+    const int pages = count.match(run(QStringLiteral("pdfinfo"), { file })).captured(1).toInt();
     QStringList texts;
     for (int page = 1; page <= pages; ++page)
-        texts << run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                                   QStringLiteral("-l"), QString::number(page), file, QStringLiteral("-")});
+        texts << run(QStringLiteral("pdftotext"),
+            { QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                QString::number(page), file, QStringLiteral("-") });
     return texts;
 }
 
@@ -61,9 +62,9 @@ QString convertToPdf(const QString &document, const QString &work)
     env.insert(QStringLiteral("HOME"), work + QStringLiteral("/home"));
     office.setProcessEnvironment(env);
     office.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-                 {QStringLiteral("-env:UserInstallation=file://") + work + QStringLiteral("/profile"),
-                  QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                  QStringLiteral("pdf"), QStringLiteral("--outdir"), work, document});
+        { QStringLiteral("-env:UserInstallation=file://") + work + QStringLiteral("/profile"),
+            QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+            QStringLiteral("pdf"), QStringLiteral("--outdir"), work, document });
     if (!office.waitForFinished(180000)) {
         office.kill();
         office.waitForFinished(5000);
@@ -77,7 +78,7 @@ QString convertToPdf(const QString &document, const QString &work)
 struct ReportSetup
 {
     ScriptedPrompts prompts;
-    TestDatabase db{QStringLiteral("sqlite")};
+    TestDatabase db { QStringLiteral("sqlite") };
     ReportFixture fixture;
 
     bool prepare()
@@ -90,8 +91,9 @@ struct ReportSetup
     }
     void selectCustomer()
     {
-        modGeneral::GridRecordset.open(QStringLiteral("Select * from Kunden where id = ") + QString::number(fixture.customer),
-                                       modGeneral::DbConnection);
+        modGeneral::GridRecordset.open(
+            QStringLiteral("Select * from Kunden where id = ") + QString::number(fixture.customer),
+            modGeneral::DbConnection);
         modGeneral::GridRecordset.moveFirst();
         modGeneral::SelectAllReportSections();
         ReportSections[ReportSection::Inhaltsverzeichnis] = true;
@@ -107,7 +109,8 @@ struct ReportSetup
 QMap<QString, int> contentsOf(const QStringList &pages)
 {
     QMap<QString, int> contents;
-    const QRegularExpression entry(QStringLiteral("^\\s*(\\S+)\\s{2,}(\\d+)\\s*$"), QRegularExpression::MultilineOption);
+    const QRegularExpression entry(
+        QStringLiteral("^\\s*(\\S+)\\s{2,}(\\d+)\\s*$"), QRegularExpression::MultilineOption);
     for (const QString &page : pages) {
         if (!page.contains(QStringLiteral("Komponente")))
             continue;
@@ -125,7 +128,8 @@ QMap<QString, int> contentsOf(const QStringList &pages)
  * is returned: the number of pages, a contents entry whose page (as Writer fills it in) does not begin with
  * that machine, or a page without the print's header and footer. Empty when Writer shows the print's pages.
  */
-QString writerDiffersFromPrint(const QString &work, const std::function<QString(const ReportPrinter &)> &checkPrint = {})
+QString writerDiffersFromPrint(
+    const QString &work, const std::function<QString(const ReportPrinter &)> &checkPrint = {})
 {
     frmReport report;
     report.GenerateReport();
@@ -150,7 +154,9 @@ QString writerDiffersFromPrint(const QString &work, const std::function<QString(
                 printedContents.insert(texts.at(i), texts.at(i + 1).toInt());
     }
     if (printedContents.size() != report.tocEntries().size())
-        return QStringLiteral("Inhalt des Drucks: %1 von %2 Einträgen").arg(printedContents.size()).arg(report.tocEntries().size());
+        return QStringLiteral("Inhalt des Drucks: %1 von %2 Einträgen")
+            .arg(printedContents.size())
+            .arg(report.tocEntries().size());
 
     const QString pdf = convertToPdf(rtf, work);
     if (pdf.isEmpty())
@@ -167,7 +173,7 @@ QString writerDiffersFromPrint(const QString &work, const std::function<QString(
         const QString page = pages.value(it.value() - 1);
         const QString machine = it.key().section(QLatin1Char('.'), 0, 0);
         const bool found = machine == QLatin1String("Kundendaten") ? page.contains(QStringLiteral("Kundendaten:"))
-                                                                  : nameRow.match(page).captured(1) == machine;
+                                                                   : nameRow.match(page).captured(1) == machine;
         if (!found)
             faults << QStringLiteral("%1 steht nicht am Anfang von Seite %2").arg(it.key()).arg(it.value());
     }
@@ -178,7 +184,8 @@ QString writerDiffersFromPrint(const QString &work, const std::function<QString(
                                    .arg(QRegularExpression::escape(ReportSupport::today()))
                                    .arg(page)
                                    .arg(pages.size());
-        if (!QRegularExpression(footer).match(pages.at(page - 1).trimmed()).hasMatch() || !header.match(pages.at(page - 1)).hasMatch())
+        if (!QRegularExpression(footer).match(pages.at(page - 1).trimmed()).hasMatch()
+            || !header.match(pages.at(page - 1)).hasMatch())
             faults << QStringLiteral("Kopf oder Fuss fehlt auf Seite %1").arg(page);
     }
     return faults.join(QStringLiteral("; "));
@@ -215,12 +222,13 @@ void ReportReaderTest::rtf_everyMachineStartsOnItsContentsPageInWriter()
     Db::Connection c = modGeneral::DbConnection;
     c.beginTransaction();
     for (int m = 1; m <= 6; ++m) {
-        const qint32 server = ReportFixture::insert(c, QStringLiteral("Server"), {"KundenID", "Domäne", "Name", "Funktion"},
-                                                    {setup.fixture.customer, "NORD", QStringLiteral("Nordserver-%1").arg(m), "Datei"});
+        const qint32 server
+            = ReportFixture::insert(c, QStringLiteral("Server"), { "KundenID", "Domäne", "Name", "Funktion" },
+                { setup.fixture.customer, "NORD", QStringLiteral("Nordserver-%1").arg(m), "Datei" });
         const int programs = m % 3 == 0 ? 70 : 12 + 4 * m;
         for (int p = 0; p < programs; ++p)
-            ReportFixture::insert(c, QStringLiteral("Software"), {"ServerID", "Hersteller", "Produkt", "Version"},
-                                  {server, "Hersteller", QStringLiteral("Programm %1 von Nordserver-%2").arg(p).arg(m), "1.0"});
+            ReportFixture::insert(c, QStringLiteral("Software"), { "ServerID", "Hersteller", "Produkt", "Version" },
+                { server, "Hersteller", QStringLiteral("Programm %1 von Nordserver-%2").arg(p).arg(m), "1.0" });
     }
     c.commitTransaction();
     setup.selectCustomer();
@@ -250,12 +258,13 @@ void ReportReaderTest::rtf_noteLongerThanAPageBreaksAsPrinted()
     for (int i = 1; i <= lines; ++i) {
         QString line = QStringLiteral("%1. Wartung am Übergabepunkt geprüft").arg(i);
         if (i % 3 == 0)
-            line += QStringLiteral(", die Stromversorgung über die USV läuft; Größe, Maß und Fuß der Schränke stimmen mit dem Plan "
-                                   "überein, die Beschriftung der Patchfelder wurde erneuert");
+            line += QStringLiteral(
+                ", die Stromversorgung über die USV läuft; Größe, Maß und Fuß der Schränke stimmen mit dem Plan "
+                "überein, die Beschriftung der Patchfelder wurde erneuert");
         note << line;
     }
-    ReportFixture::insert(modGeneral::DbConnection, QStringLiteral("Server"), {"KundenID", "Domäne", "Name", "Notiz"},
-                          {setup.fixture.customer, "FIRMA", "NOTIZ1", note.join(QStringLiteral("\r\n"))});
+    ReportFixture::insert(modGeneral::DbConnection, QStringLiteral("Server"), { "KundenID", "Domäne", "Name", "Notiz" },
+        { setup.fixture.customer, "FIRMA", "NOTIZ1", note.join(QStringLiteral("\r\n")) });
     setup.selectCustomer();
 
     QTemporaryDir work;
@@ -277,15 +286,18 @@ void ReportReaderTest::rtf_cellWriterCouldWrapFurtherAddsNoPage()
     Db::Connection c = modGeneral::DbConnection;
     c.beginTransaction();
     for (int m = 0; m < 13; ++m) {
-        const qint32 server = ReportFixture::insert(c, QStringLiteral("Server"), {"KundenID", "Domäne", "Name"},
-                                                    {setup.fixture.customer, "FIRMA", QStringLiteral("PFAD%1").arg(m, 2, 10, QLatin1Char('0'))});
+        const qint32 server = ReportFixture::insert(c, QStringLiteral("Server"), { "KundenID", "Domäne", "Name" },
+            { setup.fixture.customer, "FIRMA", QStringLiteral("PFAD%1").arg(m, 2, 10, QLatin1Char('0')) });
         for (int d = 0; d < 10 + m; ++d)
-            ReportFixture::insert(c, QStringLiteral("Laufwerke"), {"ServerID", "Typ", "Zuordnung", "Bezeichnung", "Seriennummer"},
-                                  {server, "Festplatte", QStringLiteral("A%1").arg(d, 2, 10, QLatin1Char('0')), "Daten", "SN-1"});
-        ReportFixture::insert(c, QStringLiteral("Laufwerke"), {"ServerID", "Typ", "Zuordnung", "Bezeichnung", "Seriennummer"},
-                              {server, "Netzlaufwerk", "Y:", "Archiv", path});
-        ReportFixture::insert(c, QStringLiteral("Laufwerke"), {"ServerID", "Typ", "Zuordnung", "Bezeichnung", "Seriennummer"},
-                              {server, "Festplatte", "Z:", "Letztes", "SN-2"});
+            ReportFixture::insert(c, QStringLiteral("Laufwerke"),
+                { "ServerID", "Typ", "Zuordnung", "Bezeichnung", "Seriennummer" },
+                { server, "Festplatte", QStringLiteral("A%1").arg(d, 2, 10, QLatin1Char('0')), "Daten", "SN-1" });
+        ReportFixture::insert(c, QStringLiteral("Laufwerke"),
+            { "ServerID", "Typ", "Zuordnung", "Bezeichnung", "Seriennummer" },
+            { server, "Netzlaufwerk", "Y:", "Archiv", path });
+        ReportFixture::insert(c, QStringLiteral("Laufwerke"),
+            { "ServerID", "Typ", "Zuordnung", "Bezeichnung", "Seriennummer" },
+            { server, "Festplatte", "Z:", "Letztes", "SN-2" });
     }
     c.commitTransaction();
     setup.selectCustomer();
@@ -306,7 +318,8 @@ void ReportReaderTest::rtf_cellWriterCouldWrapFurtherAddsNoPage()
                 if (text->text == QLatin1String("Z:") && pathTop >= 0)
                     lastBottom = text->pos.y() + TextMeasure::lineHeight(text->font) + 30;
             }
-            if (lastBottom >= 0 && model.height - model.marginBottom - lastBottom < 2 * TextMeasure::lineHeight(FontSpec()))
+            if (lastBottom >= 0
+                && model.height - model.marginBottom - lastBottom < 2 * TextMeasure::lineHeight(FontSpec()))
                 return QString();
         }
         return QStringLiteral("kein Pfad am Fuss einer Seite");
@@ -336,7 +349,7 @@ void ReportReaderTest::rtf_forcedBreaksNeverMakeAPageInWriter()
     const auto rows = [&](const QString &name, int count) {
         QList<QStringList> body;
         for (int i = 0; i < count; ++i)
-            body.append({QStringLiteral("%1 Zeile %2").arg(name).arg(i + 1), QStringLiteral("Wert")});
+            body.append({ QStringLiteral("%1 Zeile %2").arg(name).arg(i + 1), QStringLiteral("Wert") });
         vp.addTable(QStringLiteral("40%|60%"), QString(), body);
         vp.endTable();
     };
@@ -366,7 +379,8 @@ void ReportReaderTest::rtf_forcedBreaksNeverMakeAPageInWriter()
     const int printed = vp.pageCount();
     QCOMPARE(printed, 6);
     for (int page = 1; page <= printed; ++page) {
-        QVERIFY2(vp.pageTexts(page).first().startsWith(QStringLiteral("Seite%1 ").arg(page)), qPrintable(vp.pageTexts(page).first()));
+        QVERIFY2(vp.pageTexts(page).first().startsWith(QStringLiteral("Seite%1 ").arg(page)),
+            qPrintable(vp.pageTexts(page).first()));
         vp.openPage(page);
         const double y = vp.pageHeight() - vp.marginBottom() + 200;
         vp.setCurrentX(1000);
@@ -391,18 +405,23 @@ void ReportReaderTest::rtf_forcedBreaksNeverMakeAPageInWriter()
     QCOMPARE(pages.size(), printed);
     for (int page = 1; page <= printed; ++page) {
         const QString &text = pages.at(page - 1);
-        const QStringList bodyLines = text.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("Seite\\d")));
+        const QStringList bodyLines
+            = text.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("Seite\\d")));
         QVERIFY2(!bodyLines.isEmpty() && bodyLines.first().trimmed().startsWith(QStringLiteral("Seite%1 ").arg(page)),
-                 qPrintable(QStringLiteral("Seite %1 beginnt mit: %2").arg(page).arg(bodyLines.value(0))));
+            qPrintable(QStringLiteral("Seite %1 beginnt mit: %2").arg(page).arg(bodyLines.value(0))));
         // The page's last line of the print is its last in Writer too.
         QString last;
         for (const QString &line : vp.pageTexts(page))
             if (line.startsWith(QStringLiteral("Seite%1").arg(page)) || line.startsWith(QStringLiteral("Seite5b")))
                 last = line;
-        QVERIFY2(QRegularExpression(QRegularExpression::escape(last) + QStringLiteral("(\\D|$)")).match(bodyLines.last()).hasMatch(), qPrintable(QStringLiteral("Seite %1 endet mit: %2").arg(page).arg(bodyLines.last())));
+        QVERIFY2(QRegularExpression(QRegularExpression::escape(last) + QStringLiteral("(\\D|$)"))
+                     .match(bodyLines.last())
+                     .hasMatch(),
+            qPrintable(QStringLiteral("Seite %1 endet mit: %2").arg(page).arg(bodyLines.last())));
         QVERIFY2(QRegularExpression(QStringLiteral("01\\.02\\.2026\\s+Seite %1 von %2\\s*$").arg(page).arg(printed))
-                     .match(text.trimmed()).hasMatch(),
-                 qPrintable(text.right(120)));
+                     .match(text.trimmed())
+                     .hasMatch(),
+            qPrintable(text.right(120)));
         QVERIFY2(text.trimmed().startsWith(QStringLiteral("Tabulo")), qPrintable(text.left(120)));
     }
 }
