@@ -1,5 +1,6 @@
 #include "TidyHtmlExport.h"
 
+#include <HtmlWriter.h>
 #include <OutputFile.h>
 
 #include <QFile>
@@ -109,8 +110,8 @@ QString joinedTable(const QList<Table> &tables)
                     grid.append(edge);
     std::sort(grid.begin(), grid.end());
     const QString crlf = QStringLiteral("\r\n");
-    QString out = QStringLiteral("<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=3 WIDTH=%1% STYLE=\"border-collapse:collapse\">")
-                      .arg(tables.constFirst().width)
+    QString out = QStringLiteral("<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=3 WIDTH=%1% STYLE=\"border-collapse:collapse;%2\">")
+                      .arg(tables.constFirst().width, HtmlWriter::fixedColumns())
         + crlf;
     qint64 left = 0;
     for (const qint64 edge : std::as_const(grid)) {

@@ -278,7 +278,11 @@ bool frmReport::NewPageIfNeeded(int Height)
 
 void frmReport::AddTocEntry(const QString &Title)
 {
-    ignoreErrors([&] { TocEntries.append({Title, vp->currentPage()}); });
+    ignoreErrors([&] {
+        TocEntries.append({Title, vp->currentPage()});
+        // A word processor lays the pages out itself: the entry's page number there refers to this place.
+        vp->addBookmark(tocBookmark(int(TocEntries.size()) - 1));
+    });
 }
 
 void frmReport::PrintSectionTitle(const QString &Title, bool Flag)

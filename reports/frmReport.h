@@ -128,6 +128,8 @@ private:
     void Form_Load();
     void BuildTableOfContents();
     int layoutTableOfContents(int T);
+    /** Name of the bookmark at the place of a contents entry (by its index). */
+    static QString tocBookmark(int index);
     void vp_NewPage();
     void vp_BeforeHeader();
     void vp_AfterHeader();

@@ -83,6 +83,11 @@ const QHash<QString, Proc> &procTable()
 
 } // namespace
 
+QString frmReport::tocBookmark(int index)
+{
+    return QStringLiteral("Inhalt") + QString::number(index + 1);
+}
+
 QStringList frmReport::printProcNames()
 {
     QStringList names = procTable().keys();
@@ -137,7 +142,8 @@ int frmReport::layoutTableOfContents(int T)
     });
     ignoreErrors([&] { SetFont(false, -1); });
     ignoreErrors([&] { PrintEmptyLines(1); });
-    for (const TocEntry &entry : std::as_const(TocEntries)) {
+    for (qsizetype i = 0; i < TocEntries.size(); ++i) {
+        const TocEntry &entry = TocEntries.at(i);
         ignoreErrors([&] {
             vp->beginTable();
             vp->addTable(QStringLiteral("80%|>20%"), QString(), QString());
@@ -146,6 +152,7 @@ int frmReport::layoutTableOfContents(int T)
             vp->setTableCell(ReportPrinter::CellBackColor, 1, -1, 0xFFFFFF);
             vp->setTableCell(ReportPrinter::CellText, 1, 1, entry.Title);
             vp->setTableCell(ReportPrinter::CellText, 1, 2, QString::number(entry.Page + T));
+            vp->setTableCell(ReportPrinter::CellPageRef, 1, 2, tocBookmark(int(i)));
             vp->endTable();
         });
         ignoreErrors([&] { PrintEmptyLines(1); });

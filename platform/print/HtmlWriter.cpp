@@ -151,11 +151,15 @@ public:
 
     void table(const FlowTable &table)
     {
+        // The part of a row that goes on from the page before is in the row's first part already.
+        if (std::all_of(table.continued.cbegin(), table.continued.cend(), [](bool continued) { return continued; })
+            && !table.continued.isEmpty())
+            return;
         closePending();
         double total = 0;
         for (double width : table.widths)
             total += width;
-        QString style = QStringLiteral("border-collapse:collapse");
+        QString style = QStringLiteral("border-collapse:collapse;") + HtmlWriter::fixedColumns();
         const QString line = QStringLiteral("1px solid ") + colorText(table.borderColor);
         if (table.border == 2 || table.border == 3)
             style += QStringLiteral(";border-top:") + line;
@@ -164,7 +168,10 @@ public:
         html += QStringLiteral("<TABLE BORDER CELLSPACING=0 CELLPADDING=3 WIDTH=%1% STYLE=\"%2\">")
                     .arg(QString::number(std::min(total, 100.0)), style)
             + kCrLf;
-        for (const QList<FlowTableCell> &row : table.rows) {
+        for (qsizetype r = 0; r < table.rows.size(); ++r) {
+            if (table.continued.value(r))
+                continue;
+            const QList<FlowTableCell> &row = table.rows.at(r);
             html += QStringLiteral("<TR>") + kCrLf;
             for (qsizetype c = 0; c < row.size(); ++c) {
                 const FlowTableCell &cell = row.at(c);
@@ -218,6 +225,8 @@ QByteArray HtmlWriter::write(const FlowLog &flow, const QString &pictureFolder, 
         } else if (const auto *picture = std::get_if<FlowPicture>(&item.content)) {
             writer.closePending();
             writer.html += QStringLiteral("<P>") + files.tag(picture->image) + QStringLiteral("</P>") + kCrLf;
+        } else if (std::holds_alternative<FlowBookmark>(item.content)) {
+            // A web page has no pages to refer to.
         } else {
             // Rules and page breaks both show as a rule in a web page.
             writer.closePending();

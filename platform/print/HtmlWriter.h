@@ -23,6 +23,9 @@ public:
     /** The page. pictureFolder is the folder's name relative to the page; the pictures it refers to
      *  are appended to pictures, each different picture once. */
     static QByteArray write(const FlowLog &flow, const QString &pictureFolder, QList<Picture> *pictures);
+    /** Style of a table whose columns keep their widths: a long value without a blank breaks inside its cell
+     *  instead of widening the table beyond the page. */
+    static QString fixedColumns() { return QStringLiteral("table-layout:fixed;overflow-wrap:anywhere"); }
     /** The name of the picture folder of a page file: its name without suffix and "-Dateien". */
     static QString pictureFolderName(const QString &pageFile);
 };

@@ -195,7 +195,13 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
     flowTable.font = table.font();
     flowTable.borderColor = borderColor;
     const bool logged = overlay < 0 && !inPageEvent && open && current >= 0;
-    QList<std::pair<int, QList<FlowTableCell>>> flowRows; // page id, cells
+    struct FlowRow
+    {
+        int pageId;
+        QList<FlowTableCell> cells;
+        bool continued;
+    };
+    QList<FlowRow> flowRows;
 
     const double left = layout.left();
     const double right = left + layout.width();
@@ -216,15 +222,6 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
         if ((needsBreak(row.height) && !(tallerThanPage && lineFits)) || (keep > row.height && needsBreak(keep)))
             breakPage();
         const int pageIndex = overlay >= 0 ? overlay : current;
-        if (logged) {
-            QList<FlowTableCell> cells;
-            for (int c = 0; c < row.cells.size(); ++c) {
-                const TableLayout::Cell &cell = row.cells.at(c);
-                cells.append(
-                    { table.text(row.index, c + 1), cell.font.bold, cell.font.color, cell.background, cell.picture });
-            }
-            flowRows.append({ pages.at(pageIndex).id, cells });
-        }
         if (topPage < 0) {
             topPage = pageIndex;
             top = y;
@@ -246,6 +243,17 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
                     chunkHeight = chunkLines * row.lineHeight + 2 * TableLayout::paddingY;
             }
             Page &page = pages[overlay >= 0 ? overlay : current];
+            // An export keeps each part of a row on the page the print put it on, with the print's lines.
+            if (logged) {
+                QList<FlowTableCell> cells;
+                for (int c = 0; c < row.cells.size(); ++c) {
+                    const TableLayout::Cell &cell = row.cells.at(c);
+                    cells.append({ table.text(row.index, c + 1), cell.font.bold, cell.font.color, cell.background,
+                        firstChunk ? cell.picture : QImage(), cell.lines.mid(firstLine, chunkLines),
+                        table.setting(ReportPrinter::CellPageRef, row.index, c + 1).toString() });
+                }
+                flowRows.append({ page.id, cells, !firstChunk });
+            }
             for (const TableLayout::Cell &cell : row.cells) {
                 if (cell.background)
                     page.items.append(PageFill { QRectF(cell.x, y, cell.width, chunkHeight), *cell.background });
@@ -284,8 +292,10 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
     for (qsizetype first = 0; first < flowRows.size();) {
         qsizetype end = first;
         FlowTable part = flowTable;
-        while (end < flowRows.size() && flowRows.at(end).first == flowRows.at(first).first)
-            part.rows.append(flowRows.at(end++).second);
+        while (end < flowRows.size() && flowRows.at(end).pageId == flowRows.at(first).pageId) {
+            part.rows.append(flowRows.at(end).cells);
+            part.continued.append(flowRows.at(end++).continued);
+        }
         part.hasHeader = flowTable.hasHeader && first == 0;
         const bool opens = topLine && first == 0;
         const bool closes = bottomLine && end == flowRows.size();
@@ -293,7 +303,7 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
             : opens                 ? ReportPrinter::BorderTop
             : closes                ? ReportPrinter::BorderBottom
                                     : ReportPrinter::BorderNone;
-        flow.append({ flowRows.at(first).first, part, marginLeft, marginRight });
+        flow.append({ flowRows.at(first).pageId, part, marginLeft, marginRight });
         first = end;
     }
     if (topPage < 0)
@@ -760,12 +770,17 @@ void ReportPrinter::drawLine(double x1, double y1, double x2, double y2)
         d->log(FlowRule { d->borderColor });
 }
 
+void ReportPrinter::addBookmark(const QString &name)
+{
+    d->log(FlowBookmark { name });
+}
+
 void ReportPrinter::drawPicture(const QImage &picture, double x, double y)
 {
     if (picture.isNull())
         return;
     d->target()->items.append(PagePicture { QRectF(QPointF(x, y), pictureSize(picture)), picture });
-    d->log(FlowPicture { picture });
+    d->log(FlowPicture { picture, QPointF(x, y) });
 }
 
 QSizeF ReportPrinter::pictureSize(const QImage &picture)

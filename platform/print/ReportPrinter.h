@@ -43,8 +43,9 @@ public:
     /**
      * Table cell settings by number. Further numbers are kept (tableCell() returns them) and have no
      * effect. Colours are colour numbers, their decimal text, or a QColor; a text that is no number leaves
-     * the cell unshaded. CellFontBold and RowHeight are this layer's own additions for bold caption cells
-     * and a minimum row height in twips.
+     * the cell unshaded. CellFontBold, RowHeight and CellPageRef are this layer's own additions for bold
+     * caption cells, a minimum row height in twips, and the name of a bookmark whose page a cell shows: the
+     * print shows the cell's text, a word-processor document the page its reader lays the bookmark out on.
      */
     enum TableSetting {
         TableRows = 1,
@@ -53,6 +54,7 @@ public:
         CellPicture = 29,
         CellFontBold = 1001,
         RowHeight = 1002,
+        CellPageRef = 1003,
     };
     /** A row or column index meaning "every row" / "every column" of a table setting. */
     static constexpr int All = -1;
@@ -170,6 +172,9 @@ public:
     double textHeight(const QString &text, double width = 0) const;
     /** Width in twips of the longest line of a text in the body font. */
     double textWidth(const QString &text) const;
+
+    /** Marks the current place of the document by name; cells can show its page (CellPageRef). */
+    void addBookmark(const QString &name);
 
     // Drawing.
     /** Draws a line between two points in the border colour. */

@@ -81,7 +81,6 @@ QByteArray multiline(const QString &text)
     return RtfWriter::escape(normal).replace("\n", "\\line ");
 }
 
-
 QByteArray twips(double value)
 {
     return QByteArray::number(qRound(value));
@@ -188,7 +187,7 @@ RunningZone runningZone(const Page &page, bool top, int number, int count)
                                     : text->pos.y() >= page.height - page.marginBottom - 1;
             if (inZone && !text->text.trimmed().isEmpty())
                 texts.append({ text->pos.x(), text->pos.y(), TextMeasure::width(text->text, text->font), text->font,
-                               drawnText(text->text, number, count) });
+                    drawnText(text->text, number, count) });
         } else if (const auto *line = std::get_if<PageLine>(&item)) {
             const QLineF &l = line->line;
             if (std::abs(l.y1() - l.y2()) > 1 || std::abs(l.x1() - l.x2()) < 1)
@@ -200,9 +199,8 @@ RunningZone runningZone(const Page &page, bool top, int number, int count)
     }
     if (texts.isEmpty())
         return {};
-    std::stable_sort(texts.begin(), texts.end(), [](const RunningText &a, const RunningText &b) {
-        return qRound(a.y) != qRound(b.y) ? a.y < b.y : a.x < b.x;
-    });
+    std::stable_sort(texts.begin(), texts.end(),
+        [](const RunningText &a, const RunningText &b) { return qRound(a.y) != qRound(b.y) ? a.y < b.y : a.x < b.x; });
     zone.left = texts.constFirst().x;
     zone.right = 0;
     for (const RunningText &text : std::as_const(texts)) {
@@ -217,6 +215,380 @@ RunningZone runningZone(const Page &page, bool top, int number, int count)
         zone.right = std::max(zone.right, std::max(zone.rule->line.x1(), zone.rule->line.x2()));
     }
     return zone;
+}
+
+/** Half the gap between table cells as a reader places it (trgaph). */
+constexpr double kCellGap = 60;
+
+/** A bookmark with its name, as a reader's page references find it. */
+QByteArray bookmarkRtf(const QString &name)
+{
+    const QByteArray escaped = RtfWriter::escape(name);
+    return "{\\*\\bkmkstart " + escaped + "}{\\*\\bkmkend " + escaped + "}";
+}
+
+/**
+ * The body of the document as it is written, item by item of the flow: paragraphs, tables, pictures, rules,
+ * page breaks and bookmarks, with the paragraph and break state they share.
+ *
+ * A forced page break rides on the first paragraph or table row of the next page: it never makes a
+ * paragraph, let alone a page, of its own. Empty lines at the end of a page are left out before a break:
+ * the print lets them run past the page's bottom margin unseen, a reader would push them onto a page of
+ * their own. A bookmark goes with the next content on its page, or with the page's last content when
+ * nothing follows on that page, so a reader lays it out on the page the print put it on.
+ */
+class RtfBody
+{
+public:
+    RtfBody(Tables &tables, double marginTop, double marginLeft, double marginRight, double pageWidth)
+        : m_tables(tables)
+        , m_marginTop(marginTop)
+        , m_marginLeft(marginLeft)
+        , m_marginRight(marginRight)
+        , m_pageWidth(pageWidth)
+    {
+    }
+
+    void add(const FlowItem &item)
+    {
+        if (const auto *picture = std::get_if<FlowPicture>(&item.content);
+            picture && (m_pageStart || !m_pagePictures.isEmpty())) {
+            m_pagePictures.append({ item, *picture });
+            return;
+        }
+        placePagePictures();
+        if (const auto *text = std::get_if<FlowText>(&item.content))
+            addText(item, *text);
+        else if (const auto *table = std::get_if<FlowTable>(&item.content))
+            addTable(item, *table);
+        else if (const auto *picture = std::get_if<FlowPicture>(&item.content))
+            addPicture(item, *picture);
+        else if (const auto *rule = std::get_if<FlowRule>(&item.content))
+            addRule(item, *rule);
+        else if (const auto *bookmark = std::get_if<FlowBookmark>(&item.content))
+            m_bookmarks.append(bookmark->name);
+        else if (std::holds_alternative<FlowPageBreak>(item.content))
+            addPageBreak();
+    }
+
+    QByteArray finish()
+    {
+        placePagePictures();
+        closeParagraph();
+        placeBookmarksOnPage();
+        dropEmptyTail();
+        return m_body;
+    }
+
+private:
+    void addText(const FlowItem &item, const FlowText &text)
+    {
+        QString normal = text.text;
+        normal.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QStringList parts = normal.split(QLatin1Char('\n'));
+        // The paragraph mark takes the text's font, so an empty line is as high as in the print.
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (!m_paragraphOpen && (!parts.at(i).isEmpty() || i + 1 < parts.size()))
+                openParagraph(item, text.font);
+            if (!parts.at(i).isEmpty()) {
+                m_body += "{" + fontCodes(m_tables, text.font) + takeBookmarks() + RtfWriter::escape(parts.at(i));
+                m_contentEnd = m_body.size();
+                m_body += "}";
+                m_paragraphEmpty = false;
+            }
+            if (i + 1 < parts.size())
+                closeParagraph();
+        }
+    }
+
+    void addTable(const FlowItem &item, const FlowTable &table)
+    {
+        closeParagraph();
+        m_lastParagraph = -1;
+        m_emptyTail = -1;
+        m_pageStart = false;
+        // Rows that follow rows are one table to a reader, which keeps no break inside a table: a
+        // paragraph a point high at the foot of the page ends the table before the break.
+        if (m_pendingBreak && m_body.endsWith("\\row\r\n\\pard\r\n"))
+            m_body += "\\pard\\plain\\sl-20\\slmult0\\fs2\\par\r\n";
+        const double left = item.left - m_marginLeft;
+        const double width = m_pageWidth - item.left - item.right;
+        const QByteArray line = "\\brdrs\\brdrw15\\brdrcf" + QByteArray::number(m_tables.color(table.borderColor));
+        for (qsizetype r = 0; r < table.rows.size(); ++r) {
+            const QList<FlowTableCell> &row = table.rows.at(r);
+            const bool top = r == 0 && (table.border == 2 || table.border == 3);
+            const bool bottom = r + 1 == table.rows.size() && (table.border == 1 || table.border == 3);
+            const QByteArray pageBreak = takeBreak();
+            // Cell spacing as in the print: 60 twips beside the text, 30 above and below it. A reader puts
+            // the table's edge and every cell's bounds the gap between cells (60) to the left of the
+            // positions given: they are given that much further right, so the text stands where printed.
+            m_body += "\\trowd\\trgaph60\\trleft" + twips(left + kCellGap)
+                + "\\trpaddl60\\trpaddr60\\trpaddt30\\trpaddb30\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3\r\n";
+            double right = left + kCellGap;
+            for (qsizetype c = 0; c < row.size(); ++c) {
+                const FlowTableCell &cell = row.at(c);
+                // The print's lines are given with their breaks; the spacing on the side the text does not
+                // start from is room for a reader that measures a line a little wider than the print.
+                m_body += table.rightAligned.value(c) ? "\\clpadl0\\clpadfl3" : "\\clpadr0\\clpadfr3";
+                // A reader puts a border outside the cell's spacing: the spacing gives up the border's
+                // width, so the row is as high as printed.
+                if (top)
+                    m_body += "\\clbrdrt" + line + "\\clpadt15\\clpadft3";
+                if (bottom)
+                    m_body += "\\clbrdrb" + line + "\\clpadb15\\clpadfb3";
+                if (cell.background)
+                    m_body += "\\clcbpat" + QByteArray::number(m_tables.color(*cell.background));
+                right += table.widths.value(c) / 100.0 * width;
+                m_body += "\\cellx" + twips(right) + "\r\n";
+            }
+            for (qsizetype c = 0; c < row.size(); ++c) {
+                const FlowTableCell &cell = row.at(c);
+                FontSpec font = table.font;
+                font.bold = cell.bold;
+                font.color = cell.color;
+                // The cell's paragraph mark takes the cell's font too: an empty cell is one line high.
+                // A cell with a picture grows with it; every other line is as high as printed.
+                m_body += "\\pard\\plain\\intbl" + pageBreak + (cell.picture.isNull() ? lineSpacing(font) : "")
+                    + (table.rightAligned.value(c) ? "\\qr" : "\\ql") + fontCodes(m_tables, font) + "{";
+                if (c == 0)
+                    m_body += takeBookmarks();
+                if (!cell.picture.isNull())
+                    m_body += pictureGroup(cell.picture);
+                m_body += fontCodes(m_tables, font) + cellText(cell, table.continued.value(r));
+                m_contentEnd = m_body.size();
+                m_body += "}\\cell\r\n";
+            }
+            m_body += "\\row\r\n";
+        }
+        m_body += "\\pard\r\n";
+    }
+
+    /** A cell's text with the print's line breaks, so a reader's lines are the print's (a row that goes on
+     *  from the page before has only its lines); a page number field when the cell shows a bookmark's page. */
+    static QByteArray cellText(const FlowTableCell &cell, bool continued)
+    {
+        QByteArray text;
+        if (cell.lines.isEmpty() && !continued) {
+            text = multiline(cell.text);
+        } else {
+            for (qsizetype i = 0; i < cell.lines.size(); ++i)
+                text += (i > 0 ? "\\line " : "") + RtfWriter::escape(cell.lines.at(i));
+        }
+        if (cell.pageRef.isEmpty())
+            return text;
+        return "{\\field{\\*\\fldinst PAGEREF " + RtfWriter::escape(cell.pageRef) + "}{\\fldrslt " + text + "}}";
+    }
+
+    void addPicture(const FlowItem &item, const FlowPicture &picture, const QByteArray &placement = QByteArray())
+    {
+        closeParagraph();
+        m_lastParagraph = -1;
+        m_emptyTail = -1;
+        m_pageStart = false;
+        m_body += "\\pard\\plain" + takeBreak() + (placement.isEmpty() ? indents(item) : placement) + " "
+            + takeBookmarks() + pictureGroup(picture.image);
+        m_contentEnd = m_body.size();
+        m_body += "\\par\r\n";
+    }
+
+    /** The pictures a page begins with (the title page's logos) stand where the print drew them: from top
+     *  to bottom, each with the room above it and its indent. */
+    void placePagePictures()
+    {
+        if (m_pagePictures.isEmpty())
+            return;
+        std::stable_sort(m_pagePictures.begin(), m_pagePictures.end(),
+            [](const PagePicture &a, const PagePicture &b) { return a.picture.pos.y() < b.picture.pos.y(); });
+        double y = m_marginTop;
+        const QList<PagePicture> pictures = std::exchange(m_pagePictures, {});
+        for (const PagePicture &placed : pictures) {
+            const QSizeF size = ReportPrinter::pictureSize(placed.picture.image);
+            const QByteArray placement = "\\li" + twips(std::max(0.0, placed.picture.pos.x() - m_marginLeft)) + "\\sb"
+                + twips(std::max(0.0, placed.picture.pos.y() - y));
+            addPicture(placed.item, placed.picture, placement);
+            y = std::max(y, placed.picture.pos.y()) + size.height();
+        }
+    }
+
+    void addPageBreak()
+    {
+        closeParagraph();
+        placeBookmarksOnPage();
+        dropEmptyTail();
+        m_lastParagraph = -1;
+        m_contentEnd = -1;
+        m_pendingBreak = true;
+        m_pageStart = true;
+    }
+
+    void addRule(const FlowItem &item, const FlowRule &rule)
+    {
+        // A rule across the text is drawn under the line above it: that paragraph's bottom border.
+        const QByteArray border
+            = "\\brdrs\\brdrw12\\brdrcf" + QByteArray::number(m_tables.color(rule.color)) + "\\brsp0 ";
+        closeParagraph();
+        m_emptyTail = -1;
+        if (m_lastParagraph >= 0) {
+            insert(m_lastParagraph, "\\brdrb" + border);
+        } else {
+            // Nothing above it on this page: a paragraph one point high carries it.
+            m_body += "\\pard\\plain" + takeBreak() + indents(item) + "\\sl-20\\slmult0\\fs2\\brdrb" + border
+                + "\\par\r\n\\pard\r\n";
+        }
+        m_lastParagraph = -1;
+    }
+
+    void openParagraph(const FlowItem &item, const FontSpec &font)
+    {
+        m_paragraphStart = m_body.size();
+        m_body += "\\pard\\plain";
+        m_lastParagraph = m_body.size();
+        // The page's first paragraph, empty or not, stays: it holds the page (and carries its break).
+        m_paragraphEmpty = !m_pageStart;
+        m_pageStart = false;
+        m_body += takeBreak() + indents(item) + lineSpacing(font) + fontCodes(m_tables, font);
+        m_paragraphOpen = true;
+    }
+
+    void closeParagraph()
+    {
+        if (m_paragraphOpen) {
+            m_body += "\\par\r\n";
+            if (!m_paragraphEmpty)
+                m_emptyTail = -1;
+            else if (m_emptyTail < 0)
+                m_emptyTail = m_paragraphStart;
+        }
+        m_paragraphOpen = false;
+    }
+
+    void dropEmptyTail()
+    {
+        if (m_emptyTail >= 0) {
+            m_body.truncate(m_emptyTail);
+            m_lastParagraph = -1;
+        }
+        m_emptyTail = -1;
+    }
+
+    QByteArray takeBreak()
+    {
+        const bool taken = m_pendingBreak;
+        m_pendingBreak = false;
+        return taken ? "\\pagebb" : "";
+    }
+
+    QByteArray takeBookmarks()
+    {
+        QByteArray out;
+        for (const QString &name : std::as_const(m_bookmarks))
+            out += bookmarkRtf(name);
+        m_bookmarks.clear();
+        return out;
+    }
+
+    /** Bookmarks that no content followed on their page go with the page's last content. */
+    void placeBookmarksOnPage()
+    {
+        if (m_bookmarks.isEmpty())
+            return;
+        if (m_contentEnd >= 0) {
+            insert(m_contentEnd, takeBookmarks());
+            return;
+        }
+        // A page without content: a paragraph a point high holds them (and the page's break).
+        m_body += "\\pard\\plain" + takeBreak() + "\\sl-20\\slmult0\\fs2 " + takeBookmarks() + "\\par\r\n";
+        m_emptyTail = -1;
+        m_pageStart = false;
+    }
+
+    void insert(qsizetype at, const QByteArray &bytes)
+    {
+        m_body.insert(at, bytes);
+        for (qsizetype *offset : { &m_paragraphStart, &m_lastParagraph, &m_emptyTail, &m_contentEnd })
+            if (*offset > at)
+                *offset += bytes.size();
+    }
+
+    QByteArray indents(const FlowItem &item) const
+    {
+        return "\\li" + twips(item.left - m_marginLeft) + "\\ri" + twips(item.right - m_marginRight);
+    }
+
+    struct PagePicture
+    {
+        FlowItem item;
+        FlowPicture picture;
+    };
+
+    Tables &m_tables;
+    const double m_marginTop;
+    const double m_marginLeft;
+    const double m_marginRight;
+    const double m_pageWidth;
+    QByteArray m_body;
+    bool m_pendingBreak = false;
+    bool m_paragraphOpen = false;
+    bool m_paragraphEmpty = true;
+    bool m_pageStart = true;
+    qsizetype m_paragraphStart = 0;
+    // Where the borders of the paragraph closed last go, while nothing followed it.
+    qsizetype m_lastParagraph = -1;
+    // Where the empty paragraphs at the end of what was written so far begin.
+    qsizetype m_emptyTail = -1;
+    // Where the last content of the page being written ends (inside its group).
+    qsizetype m_contentEnd = -1;
+    QStringList m_bookmarks;
+    QList<PagePicture> m_pagePictures;
+};
+
+/** A running header or footer as the print places it: lines with tab stops where the texts stand, and the
+ *  print's rule as the paragraph's border. */
+QByteArray runningRtf(
+    const RunningZone &zone, bool top, Tables &tables, double marginLeft, double marginRight, double pageWidth)
+{
+    QByteArray out = top ? "{\\header\r\n" : "{\\footer\r\n";
+    for (qsizetype l = 0; l < zone.lines.size(); ++l) {
+        const QList<RunningText> &line = zone.lines.at(l);
+        double height = 0;
+        FontSpec tallest = line.constFirst().font;
+        for (const RunningText &text : line) {
+            if (TextMeasure::lineHeight(text.font) > height) {
+                height = TextMeasure::lineHeight(text.font);
+                tallest = text.font;
+            }
+        }
+        out += "\\pard\\plain\\li" + twips(zone.left - marginLeft) + "\\ri"
+            + twips(pageWidth - zone.right - marginRight) + lineSpacing(tallest);
+        if (zone.rule) {
+            const double ruleY = zone.rule->line.y1();
+            const QByteArray border = "\\brdrs\\brdrw12\\brdrcf" + QByteArray::number(tables.color(zone.rule->color));
+            if (top && l + 1 == zone.lines.size())
+                out += "\\brdrb" + border + "\\brsp" + twips(std::max(0.0, ruleY - (line.constFirst().y + height)));
+            else if (!top && l == 0)
+                out += "\\brdrt" + border + "\\brsp" + twips(std::max(0.0, line.constFirst().y - ruleY));
+        }
+        // Tab stops where the print put the texts: centred on the middle, flush with the right end, or at
+        // the text's own start.
+        const double middle = (zone.left + zone.right) / 2;
+        QByteArray stops;
+        QByteArray texts;
+        for (qsizetype t = 0; t < line.size(); ++t) {
+            const RunningText &text = line.at(t);
+            if (t > 0 || text.x > zone.left + 20) {
+                if (text.x + text.width >= zone.right - 40 && text.x > middle)
+                    stops += "\\tqr\\tx" + twips(zone.right - marginLeft);
+                else if (std::abs(text.x + text.width / 2 - middle) < 120)
+                    stops += "\\tqc\\tx" + twips(middle - marginLeft);
+                else
+                    stops += "\\tx" + twips(text.x - marginLeft);
+                texts += "\\tab ";
+            }
+            texts += "{" + fontCodes(tables, text.font) + text.rtf + "}";
+        }
+        out += stops + fontCodes(tables, tallest) + texts + "\\par\r\n";
+    }
+    return out + "}\r\n";
 }
 
 } // namespace
@@ -253,8 +625,8 @@ QByteArray RtfWriter::escape(const QString &text)
     return out;
 }
 
-QByteArray RtfWriter::write(const FlowLog &flow, const QList<Page> &pages, const QSizeF &paper, int orientation,
-                            const QMarginsF &margins)
+QByteArray RtfWriter::write(
+    const FlowLog &flow, const QList<Page> &pages, const QSizeF &paper, int orientation, const QMarginsF &margins)
 {
     Tables tables;
     tables.font(QStringLiteral("Arial"));
@@ -293,152 +665,11 @@ QByteArray RtfWriter::write(const FlowLog &flow, const QList<Page> &pages, const
     }
     marginLeft = std::max(0.0, marginLeft);
     marginRight = std::max(0.0, marginRight);
-    const auto indents = [&](const FlowItem &item) -> QByteArray {
-        return "\\li" + twips(item.left - marginLeft) + "\\ri" + twips(item.right - marginRight);
-    };
 
-    QByteArray body;
-    // A forced page break rides on the first paragraph or table row of the next page: it never makes a
-    // paragraph, let alone a page, of its own.
-    bool pendingBreak = false;
-    const auto takeBreak = [&]() -> QByteArray {
-        const bool taken = pendingBreak;
-        pendingBreak = false;
-        return taken ? "\\pagebb" : "";
-    };
-    bool paragraphOpen = false;
-    bool paragraphEmpty = true;
-    qsizetype paragraphStart = 0;
-    // Where the borders of the paragraph closed last go, while nothing followed it.
-    qsizetype lastParagraph = -1;
-    // Where the empty lines at the end of what was written so far begin. The print lets empty lines at
-    // the foot of a page run past its bottom margin unseen; a reader would push them onto a page of
-    // their own, so they are left out before a break.
-    qsizetype emptyTail = -1;
-    bool pageStart = true;
-    const auto openParagraph = [&](const FlowItem &item, const FontSpec &font) {
-        paragraphStart = body.size();
-        body += "\\pard\\plain";
-        lastParagraph = body.size();
-        // The page's first paragraph, empty or not, stays: it holds the page (and carries its break).
-        paragraphEmpty = !pageStart;
-        pageStart = false;
-        body += takeBreak() + indents(item) + lineSpacing(font) + fontCodes(tables, font);
-        paragraphOpen = true;
-    };
-    const auto closeParagraph = [&] {
-        if (paragraphOpen) {
-            body += "\\par\r\n";
-            if (!paragraphEmpty)
-                emptyTail = -1;
-            else if (emptyTail < 0)
-                emptyTail = paragraphStart;
-        }
-        paragraphOpen = false;
-    };
-    const auto dropEmptyTail = [&] {
-        if (emptyTail >= 0) {
-            body.truncate(emptyTail);
-            lastParagraph = -1;
-        }
-        emptyTail = -1;
-    };
-    for (const FlowItem &item : flow) {
-        if (const auto *text = std::get_if<FlowText>(&item.content)) {
-            QString normal = text->text;
-            normal.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            const QStringList parts = normal.split(QLatin1Char('\n'));
-            // The paragraph mark takes the text's font, so an empty line is as high as in the print.
-            for (qsizetype i = 0; i < parts.size(); ++i) {
-                if (!paragraphOpen && (!parts.at(i).isEmpty() || i + 1 < parts.size()))
-                    openParagraph(item, text->font);
-                if (!parts.at(i).isEmpty()) {
-                    body += "{" + fontCodes(tables, text->font) + escape(parts.at(i)) + "}";
-                    paragraphEmpty = false;
-                }
-                if (i + 1 < parts.size())
-                    closeParagraph();
-            }
-        } else if (const auto *table = std::get_if<FlowTable>(&item.content)) {
-            closeParagraph();
-            lastParagraph = -1;
-            emptyTail = -1;
-            pageStart = false;
-            // Rows that follow rows are one table to a reader, which keeps no break inside a table: a
-            // paragraph a point high at the foot of the page ends the table before the break.
-            if (pendingBreak && body.endsWith("\\row\r\n\\pard\r\n"))
-                body += "\\pard\\plain\\sl-20\\slmult0\\fs2\\par\r\n";
-            const double left = item.left - marginLeft;
-            const double width = pageWidth - item.left - item.right;
-            const QByteArray line = "\\brdrs\\brdrw15\\brdrcf" + QByteArray::number(tables.color(table->borderColor));
-            for (qsizetype r = 0; r < table->rows.size(); ++r) {
-                const QList<FlowTableCell> &row = table->rows.at(r);
-                const bool top = r == 0 && (table->border == 2 || table->border == 3);
-                const bool bottom = r + 1 == table->rows.size() && (table->border == 1 || table->border == 3);
-                const QByteArray pageBreak = takeBreak();
-                // Cell spacing as in the print: 60 twips beside the text, 30 above and below it.
-                body += "\\trowd\\trgaph60\\trleft" + twips(left)
-                    + "\\trpaddl60\\trpaddr60\\trpaddt30\\trpaddb30\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3\r\n";
-                double right = left;
-                for (qsizetype c = 0; c < row.size(); ++c) {
-                    const FlowTableCell &cell = row.at(c);
-                    // A reader puts a border outside the cell's spacing: the spacing gives up the border's
-                    // width, so the row is as high as printed.
-                    if (top)
-                        body += "\\clbrdrt" + line + "\\clpadt15\\clpadft3";
-                    if (bottom)
-                        body += "\\clbrdrb" + line + "\\clpadb15\\clpadfb3";
-                    if (cell.background)
-                        body += "\\clcbpat" + QByteArray::number(tables.color(*cell.background));
-                    right += table->widths.value(c) / 100.0 * width;
-                    body += "\\cellx" + twips(right) + "\r\n";
-                }
-                for (qsizetype c = 0; c < row.size(); ++c) {
-                    const FlowTableCell &cell = row.at(c);
-                    FontSpec font = table->font;
-                    font.bold = cell.bold;
-                    font.color = cell.color;
-                    // The cell's paragraph mark takes the cell's font too: an empty cell is one line high.
-                    // A cell with a picture grows with it; every other line is as high as printed.
-                    body += "\\pard\\plain\\intbl" + pageBreak + (cell.picture.isNull() ? lineSpacing(font) : "")
-                        + (table->rightAligned.value(c) ? "\\qr" : "\\ql") + fontCodes(tables, font) + "{";
-                    if (!cell.picture.isNull())
-                        body += pictureGroup(cell.picture);
-                    body += fontCodes(tables, font) + multiline(cell.text) + "}\\cell\r\n";
-                }
-                body += "\\row\r\n";
-            }
-            body += "\\pard\r\n";
-        } else if (const auto *picture = std::get_if<FlowPicture>(&item.content)) {
-            closeParagraph();
-            lastParagraph = -1;
-            emptyTail = -1;
-            pageStart = false;
-            body += "\\pard\\plain" + takeBreak() + indents(item) + " " + pictureGroup(picture->image) + "\\par\r\n";
-        } else if (std::holds_alternative<FlowPageBreak>(item.content)) {
-            closeParagraph();
-            dropEmptyTail();
-            lastParagraph = -1;
-            pendingBreak = true;
-            pageStart = true;
-        } else if (const auto *rule = std::get_if<FlowRule>(&item.content)) {
-            // A rule across the text is drawn under the line above it: that paragraph's bottom border.
-            const QByteArray border
-                = "\\brdrs\\brdrw12\\brdrcf" + QByteArray::number(tables.color(rule->color)) + "\\brsp0 ";
-            closeParagraph();
-            emptyTail = -1;
-            if (lastParagraph >= 0) {
-                body.insert(lastParagraph, "\\brdrb" + border);
-            } else {
-                // Nothing above it on this page: a paragraph one point high carries it.
-                body += "\\pard\\plain" + takeBreak() + indents(item) + "\\sl-20\\slmult0\\fs2\\brdrb" + border
-                    + "\\par\r\n\\pard\r\n";
-            }
-            lastParagraph = -1;
-        }
-    }
-    closeParagraph();
-    dropEmptyTail();
+    RtfBody body(tables, marginTop, marginLeft, marginRight, pageWidth);
+    for (const FlowItem &item : flow)
+        body.add(item);
+    const QByteArray bodyRtf = body.finish();
 
     // The page: the print's margins, the header above the top and the footer below the bottom margin as
     // the print places them. The bottom margin gives up to a line of room more where the footer allows,
@@ -446,61 +677,17 @@ QByteArray RtfWriter::write(const FlowLog &flow, const QList<Page> &pages, const
     const double slack = 240;
     double bodyBottom = std::max(360.0, marginBottom - slack);
     QByteArray running;
-    const auto zoneRtf = [&](const RunningZone &zone, bool top) -> QByteArray {
-        QByteArray out = top ? "{\\header\r\n" : "{\\footer\r\n";
-        for (qsizetype l = 0; l < zone.lines.size(); ++l) {
-            const QList<RunningText> &line = zone.lines.at(l);
-            double height = 0;
-            FontSpec tallest = line.constFirst().font;
-            for (const RunningText &text : line) {
-                if (TextMeasure::lineHeight(text.font) > height) {
-                    height = TextMeasure::lineHeight(text.font);
-                    tallest = text.font;
-                }
-            }
-            out += "\\pard\\plain\\li" + twips(zone.left - marginLeft) + "\\ri"
-                + twips(pageWidth - zone.right - marginRight) + lineSpacing(tallest);
-            if (zone.rule) {
-                const double ruleY = zone.rule->line.y1();
-                const QByteArray border = "\\brdrs\\brdrw12\\brdrcf" + QByteArray::number(tables.color(zone.rule->color));
-                if (top && l + 1 == zone.lines.size())
-                    out += "\\brdrb" + border + "\\brsp" + twips(std::max(0.0, ruleY - (line.constFirst().y + height)));
-                else if (!top && l == 0)
-                    out += "\\brdrt" + border + "\\brsp" + twips(std::max(0.0, line.constFirst().y - ruleY));
-            }
-            // Tab stops where the print put the texts: centred on the middle, flush with the right end,
-            // or at the text's own start.
-            const double middle = (zone.left + zone.right) / 2;
-            QByteArray stops;
-            QByteArray texts;
-            for (qsizetype t = 0; t < line.size(); ++t) {
-                const RunningText &text = line.at(t);
-                if (t > 0 || text.x > zone.left + 20) {
-                    if (text.x + text.width >= zone.right - 40 && text.x > middle)
-                        stops += "\\tqr\\tx" + twips(zone.right - marginLeft);
-                    else if (std::abs(text.x + text.width / 2 - middle) < 120)
-                        stops += "\\tqc\\tx" + twips(middle - marginLeft);
-                    else
-                        stops += "\\tx" + twips(text.x - marginLeft);
-                    texts += "\\tab ";
-                }
-                texts += "{" + fontCodes(tables, text.font) + text.rtf + "}";
-            }
-            out += stops + fontCodes(tables, tallest) + texts + "\\par\r\n";
-        }
-        return out + "}\r\n";
-    };
     QByteArray placement;
     if (!header.isEmpty()) {
         placement += "\\headery" + twips(header.top());
-        running += zoneRtf(header, true);
+        running += runningRtf(header, true, tables, marginLeft, marginRight, pageWidth);
     }
     if (!footer.isEmpty()) {
         const double footerY = pageHeight - footer.bottom();
         placement += "\\footery" + twips(footerY);
         // The footer keeps its height below the body.
         bodyBottom = std::max(bodyBottom, pageHeight - footer.top() + (footer.rule ? 15 : 0));
-        running += zoneRtf(footer, false);
+        running += runningRtf(footer, false, tables, marginLeft, marginRight, pageWidth);
     }
 
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\r\n";
@@ -509,7 +696,7 @@ QByteArray RtfWriter::write(const FlowLog &flow, const QList<Page> &pages, const
         + twips(marginRight) + "\\margt" + twips(marginTop) + "\\margb" + twips(bodyBottom) + placement
         + (landscape ? "\\landscape" : "") + "\r\n";
     out += running;
-    out += body;
+    out += bodyRtf;
     out += "}\r\n";
     return out;
 }

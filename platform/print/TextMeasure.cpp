@@ -83,10 +83,13 @@ QStringList TextMeasure::wrap(const QString &paragraph, const FontSpec &spec, do
         limit = width;
     };
     // Words keep the blanks in front of them; a wrapped line drops the blanks at its break. A hyphen
-    // between two characters ends a word too ("SN-" "0001-" "3"), so a value like a serial number breaks
-    // there before it is cut between characters.
+    // between two characters ends a word too ("SN-" "0001-" "3"), and so does a slash or backslash inside
+    // a path or address ("//nas/" "archiv/" "2024"; not in "1/2"), so such values break there before they
+    // are cut between characters.
     const auto isBlank = [](QChar ch) { return ch == QLatin1Char(' '); };
     const auto isHyphen = [](QChar ch) { return ch == QLatin1Char('-'); };
+    const auto isSeparator
+        = [](QChar ch) { return ch == QLatin1Char('-') || ch == QLatin1Char('/') || ch == QLatin1Char('\\'); };
     qsizetype pos = 0;
     while (pos < paragraph.size()) {
         qsizetype end = pos;
@@ -95,8 +98,9 @@ QStringList TextMeasure::wrap(const QString &paragraph, const FontSpec &spec, do
         const qsizetype wordStart = end;
         while (end < paragraph.size() && !isBlank(paragraph.at(end))) {
             const QChar ch = paragraph.at(end++);
-            if (isHyphen(ch) && end - 1 > wordStart && !isHyphen(paragraph.at(end - 2)) && end < paragraph.size()
-                && !isBlank(paragraph.at(end)) && !isHyphen(paragraph.at(end)))
+            if (isSeparator(ch) && end - 1 > wordStart && !isSeparator(paragraph.at(end - 2)) && end < paragraph.size()
+                && !isBlank(paragraph.at(end)) && !isSeparator(paragraph.at(end))
+                && (isHyphen(ch) || !paragraph.at(end).isDigit()))
                 break;
         }
         QString word = paragraph.mid(pos, end - pos);
@@ -119,11 +123,19 @@ QStringList TextMeasure::wrap(const QString &paragraph, const FontSpec &spec, do
                 continue;
             }
         }
-        // A word wider than a whole line is cut between characters.
+        // A word wider than a whole line is cut between characters; a hyphen never begins a line, it takes
+        // the character before it along.
         for (const QChar ch : std::as_const(word)) {
             const double w = fm.horizontalAdvance(ch);
-            if (!line.isEmpty() && lineWidth + w > limit)
+            if (!line.isEmpty() && lineWidth + w > limit) {
+                QString carried;
+                if (isHyphen(ch) && line.size() > 1 && !isBlank(line.back()) && !isHyphen(line.back()))
+                    carried = line.back();
+                line.chop(carried.size());
                 flush();
+                line = carried;
+                lineWidth = fm.horizontalAdvance(carried);
+            }
             line += ch;
             lineWidth += w;
         }

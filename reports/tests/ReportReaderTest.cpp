@@ -11,12 +11,17 @@
 #include <prompts/ScriptedPrompts.h>
 #include <testsupport/TestDatabase.h>
 
+#include <PageModel.h>
+#include <TextMeasure.h>
+
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using modGeneral::ReportSection;
 using modGeneral::ReportSections;
@@ -40,11 +45,12 @@ QString run(const QString &program, const QStringList &arguments, int timeoutMs 
 QStringList pdfPages(const QString &file)
 {
     const QRegularExpression count(QStringLiteral("Pages:\\s+(\\d+)"));
-    const int pages = count.match(run(QStringLiteral("pdfinfo"), {file})).captured(1).toInt();
+    const int pages = count.match(run(QStringLiteral("pdfinfo"), { file })).captured(1).toInt();
     QStringList texts;
     for (int page = 1; page <= pages; ++page)
-        texts << run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                                   QStringLiteral("-l"), QString::number(page), file, QStringLiteral("-")});
+        texts << run(QStringLiteral("pdftotext"),
+            { QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                QString::number(page), file, QStringLiteral("-") });
     return texts;
 }
 
@@ -56,9 +62,9 @@ QString convertToPdf(const QString &document, const QString &work)
     env.insert(QStringLiteral("HOME"), work + QStringLiteral("/home"));
     office.setProcessEnvironment(env);
     office.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-                 {QStringLiteral("-env:UserInstallation=file://") + work + QStringLiteral("/profile"),
-                  QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                  QStringLiteral("pdf"), QStringLiteral("--outdir"), work, document});
+        { QStringLiteral("-env:UserInstallation=file://") + work + QStringLiteral("/profile"),
+            QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+            QStringLiteral("pdf"), QStringLiteral("--outdir"), work, document });
     if (!office.waitForFinished(180000)) {
         office.kill();
         office.waitForFinished(5000);
@@ -68,6 +74,129 @@ QString convertToPdf(const QString &document, const QString &work)
     return QFileInfo::exists(pdf) ? pdf : QString();
 }
 
+/** A customer of the report fixture, the grid standing on it, every section on. */
+struct ReportSetup
+{
+    ScriptedPrompts prompts;
+    TestDatabase db { QStringLiteral("sqlite") };
+    ReportFixture fixture;
+
+    bool prepare()
+    {
+        if (!db.isReady())
+            return false;
+        modGeneral::DbConnection = db.connection();
+        fixture.create(modGeneral::DbConnection);
+        return true;
+    }
+    void selectCustomer()
+    {
+        modGeneral::GridRecordset.open(
+            QStringLiteral("Select * from Kunden where id = ") + QString::number(fixture.customer),
+            modGeneral::DbConnection);
+        modGeneral::GridRecordset.moveFirst();
+        modGeneral::SelectAllReportSections();
+        ReportSections[ReportSection::Inhaltsverzeichnis] = true;
+    }
+    ~ReportSetup()
+    {
+        modGeneral::GridRecordset.close();
+        modGeneral::DbConnection = Db::Connection();
+    }
+};
+
+/** The contents of a document, page by page as text: each entry's title and page number. */
+QMap<QString, int> contentsOf(const QStringList &pages)
+{
+    QMap<QString, int> contents;
+    const QRegularExpression entry(
+        QStringLiteral("^\\s*(\\S+)\\s{2,}(\\d+)\\s*$"), QRegularExpression::MultilineOption);
+    for (const QString &page : pages) {
+        if (!page.contains(QStringLiteral("Komponente")))
+            continue;
+        for (auto match = entry.globalMatch(page); match.hasNext();) {
+            const QRegularExpressionMatch m = match.next();
+            if (m.captured(1) != QLatin1String("Komponente"))
+                contents.insert(m.captured(1), m.captured(2).toInt());
+        }
+    }
+    return contents;
+}
+
+/**
+ * Generates the customer's report, exports it as RTF and has Writer convert it. What differs from the print
+ * is returned: the number of pages, a contents entry whose page (as Writer fills it in) does not begin with
+ * that machine, or a page without the print's header and footer. Empty when Writer shows the print's pages.
+ */
+QString writerDiffersFromPrint(
+    const QString &work, const std::function<QString(const ReportPrinter &)> &checkPrint = {})
+{
+    frmReport report;
+    report.GenerateReport();
+    if (checkPrint) {
+        const QString fault = checkPrint(*report.vp);
+        if (!fault.isEmpty())
+            return fault;
+    }
+    const QString rtf = work + QStringLiteral("/doku.rtf");
+    if (!report.vp->writeExport(rtf, ReportPrinter::ExportRtf))
+        return report.vp->errorString();
+    // The contents as printed: a title cell and its page number cell.
+    const int printed = report.vp->pageCount();
+    QMap<QString, int> printedContents;
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    for (int page = 1; page <= printed; ++page) {
+        const QStringList texts = report.vp->pageTexts(page);
+        if (!texts.contains(QStringLiteral("Komponente")))
+            continue;
+        for (int i = 0; i + 1 < texts.size(); ++i)
+            if (number.match(texts.at(i + 1)).hasMatch() && !number.match(texts.at(i)).hasMatch())
+                printedContents.insert(texts.at(i), texts.at(i + 1).toInt());
+    }
+    if (printedContents.size() != report.tocEntries().size())
+        return QStringLiteral("Inhalt des Drucks: %1 von %2 Einträgen")
+            .arg(printedContents.size())
+            .arg(report.tocEntries().size());
+
+    const QString pdf = convertToPdf(rtf, work);
+    if (pdf.isEmpty())
+        return QStringLiteral("LibreOffice did not convert the document");
+    const QStringList pages = pdfPages(pdf);
+    QStringList faults;
+    if (pages.size() != printed)
+        faults << QStringLiteral("%1 Seiten in Writer, %2 im Druck").arg(pages.size()).arg(printed);
+    const QMap<QString, int> contents = contentsOf(pages);
+    if (contents != printedContents)
+        faults << QStringLiteral("Inhalt in Writer weicht ab");
+    const QRegularExpression nameRow(QStringLiteral("^\\s*Name\\s+(\\S+)\\s*$"), QRegularExpression::MultilineOption);
+    for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
+        const QString page = pages.value(it.value() - 1);
+        const QString machine = it.key().section(QLatin1Char('.'), 0, 0);
+        const bool found = machine == QLatin1String("Kundendaten") ? page.contains(QStringLiteral("Kundendaten:"))
+                                                                   : nameRow.match(page).captured(1) == machine;
+        if (!found)
+            faults << QStringLiteral("%1 steht nicht am Anfang von Seite %2").arg(it.key()).arg(it.value());
+    }
+    // The print's header and footer are the document's own, with the page numbers Writer counts.
+    const QRegularExpression header(QStringLiteral("^\\s*Tabulo\\s+v 1\\.0\\s*$"), QRegularExpression::MultilineOption);
+    for (int page = 1; page <= pages.size(); ++page) {
+        const QString footer = QStringLiteral("%1\\s+Seite %2 von %3\\s*$")
+                                   .arg(QRegularExpression::escape(ReportSupport::today()))
+                                   .arg(page)
+                                   .arg(pages.size());
+        if (!QRegularExpression(footer).match(pages.at(page - 1).trimmed()).hasMatch()
+            || !header.match(pages.at(page - 1)).hasMatch())
+            faults << QStringLiteral("Kopf oder Fuss fehlt auf Seite %1").arg(page);
+    }
+    return faults.join(QStringLiteral("; "));
+}
+
+bool haveWriter()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
 } // namespace
 
 class ReportReaderTest : public QObject
@@ -75,91 +204,129 @@ class ReportReaderTest : public QObject
     Q_OBJECT
 private slots:
     void rtf_everyMachineStartsOnItsContentsPageInWriter();
+    void rtf_noteLongerThanAPageBreaksAsPrinted_data();
+    void rtf_noteLongerThanAPageBreaksAsPrinted();
+    void rtf_cellWriterCouldWrapFurtherAddsNoPage();
     void rtf_forcedBreaksNeverMakeAPageInWriter();
 };
 
 void ReportReaderTest::rtf_everyMachineStartsOnItsContentsPageInWriter()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!haveWriter())
         QSKIP("needs LibreOffice Writer and pdftotext (scripts/setup-debian.sh installs them)");
-    ScriptedPrompts prompts;
-    TestDatabase db(QStringLiteral("sqlite"));
-    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
-    modGeneral::DbConnection = db.connection();
-    ReportFixture fixture;
-    fixture.create(modGeneral::DbConnection);
+    ReportSetup setup;
+    QVERIFY2(setup.prepare(), qPrintable(setup.db.errorText()));
 
     // Machines of one page and of two, most of them ending in a table row (where a bare page break
     // used to be lost), one ending in its note.
     Db::Connection c = modGeneral::DbConnection;
     c.beginTransaction();
     for (int m = 1; m <= 6; ++m) {
-        const qint32 server = ReportFixture::insert(c, QStringLiteral("Server"), {"KundenID", "Domäne", "Name", "Funktion"},
-                                                    {fixture.customer, "NORD", QStringLiteral("Nordserver-%1").arg(m), "Datei"});
+        const qint32 server
+            = ReportFixture::insert(c, QStringLiteral("Server"), { "KundenID", "Domäne", "Name", "Funktion" },
+                { setup.fixture.customer, "NORD", QStringLiteral("Nordserver-%1").arg(m), "Datei" });
         const int programs = m % 3 == 0 ? 70 : 12 + 4 * m;
         for (int p = 0; p < programs; ++p)
-            ReportFixture::insert(c, QStringLiteral("Software"), {"ServerID", "Hersteller", "Produkt", "Version"},
-                                  {server, "Hersteller", QStringLiteral("Programm %1 von Nordserver-%2").arg(p).arg(m), "1.0"});
+            ReportFixture::insert(c, QStringLiteral("Software"), { "ServerID", "Hersteller", "Produkt", "Version" },
+                { server, "Hersteller", QStringLiteral("Programm %1 von Nordserver-%2").arg(p).arg(m), "1.0" });
     }
     c.commitTransaction();
-    modGeneral::GridRecordset.open(QStringLiteral("Select * from Kunden where id = ") + QString::number(fixture.customer),
-                                   modGeneral::DbConnection);
-    modGeneral::GridRecordset.moveFirst();
-    modGeneral::SelectAllReportSections();
-    ReportSections[ReportSection::Inhaltsverzeichnis] = true;
+    setup.selectCustomer();
 
     QTemporaryDir work;
-    const QString rtf = work.filePath(QStringLiteral("doku.rtf"));
-    {
-        frmReport report;
-        report.GenerateReport();
-        QVERIFY2(report.vp->writeExport(rtf, ReportPrinter::ExportRtf), qPrintable(report.vp->errorString()));
-        const int printedPages = report.vp->pageCount();
+    const QString differs = writerDiffersFromPrint(work.path());
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
+}
 
-        // The contents as printed: every machine with its page.
-        QMap<QString, int> contents;
-        const QRegularExpression machine(QStringLiteral("^(Nordserver-\\d|SRV\\d|PC\\d|RT\\d)(\\.|$)"));
-        for (int page = 1; page <= printedPages; ++page) {
-            const QStringList texts = report.vp->pageTexts(page);
-            if (!texts.contains(QStringLiteral("Komponente")))
-                continue;
-            for (int i = 0; i + 1 < texts.size(); ++i)
-                if (machine.match(texts.at(i)).hasMatch())
-                    contents.insert(texts.at(i).section(QLatin1Char('.'), 0, 0), texts.at(i + 1).toInt());
-        }
-        QCOMPARE(contents.size(), 10);
+void ReportReaderTest::rtf_noteLongerThanAPageBreaksAsPrinted_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("75 Zeilen") << 75;
+    QTest::newRow("110 Zeilen") << 110;
+}
 
-        const QString pdf = convertToPdf(rtf, work.path());
-        QVERIFY2(!pdf.isEmpty(), "LibreOffice did not convert the document");
-        const QStringList pages = pdfPages(pdf);
-        // Every page of the print layout is a page in Writer.
-        QCOMPARE(pages.size(), printedPages);
-        const QRegularExpression nameRow(QStringLiteral("Name\\s+(Nordserver-\\d|SRV\\d|PC\\d|RT\\d)\\s*$"),
-                                         QRegularExpression::MultilineOption);
-        for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
-            const int page = it.value();
-            QVERIFY2(page >= 1 && page <= pages.size(), qPrintable(it.key()));
-            QStringList named;
-            for (auto match = nameRow.globalMatch(pages.at(page - 1)); match.hasNext();)
-                named << match.next().captured(1);
-            QVERIFY2(named.value(0) == it.key(),
-                     qPrintable(QStringLiteral("%1 steht nicht am Anfang von Seite %2: %3").arg(it.key()).arg(page).arg(named.join(u','))));
-        }
-        // The print's header and footer are the document's own, with the page numbers Writer counts.
-        const QRegularExpression header(QStringLiteral("^\\s*Tabulo\\s+v 1\\.0\\s*$"), QRegularExpression::MultilineOption);
-        for (int page = 1; page <= pages.size(); ++page) {
-            const QString footer = QStringLiteral("%1\\s+Seite %2 von %3\\s*$")
-                                       .arg(QRegularExpression::escape(ReportSupport::today()))
-                                       .arg(page)
-                                       .arg(pages.size());
-            QVERIFY2(QRegularExpression(footer).match(pages.at(page - 1).trimmed()).hasMatch(),
-                     qPrintable(QStringLiteral("Seite %1: %2").arg(page).arg(pages.at(page - 1).right(200))));
-            QVERIFY2(header.match(pages.at(page - 1)).hasMatch(), qPrintable(pages.at(page - 1).left(200)));
-        }
+void ReportReaderTest::rtf_noteLongerThanAPageBreaksAsPrinted()
+{
+    // A machine's note of many lines, some of them long enough to wrap, runs over pages; the machines after it
+    // keep their pages in Writer.
+    if (!haveWriter())
+        QSKIP("needs LibreOffice Writer and pdftotext (scripts/setup-debian.sh installs them)");
+    QFETCH(int, lines);
+    ReportSetup setup;
+    QVERIFY2(setup.prepare(), qPrintable(setup.db.errorText()));
+    QStringList note;
+    for (int i = 1; i <= lines; ++i) {
+        QString line = QStringLiteral("%1. Wartung am Übergabepunkt geprüft").arg(i);
+        if (i % 3 == 0)
+            line += QStringLiteral(
+                ", die Stromversorgung über die USV läuft; Größe, Maß und Fuß der Schränke stimmen mit dem Plan "
+                "überein, die Beschriftung der Patchfelder wurde erneuert");
+        note << line;
     }
-    modGeneral::GridRecordset.close();
-    modGeneral::DbConnection = Db::Connection();
+    ReportFixture::insert(modGeneral::DbConnection, QStringLiteral("Server"), { "KundenID", "Domäne", "Name", "Notiz" },
+        { setup.fixture.customer, "FIRMA", "NOTIZ1", note.join(QStringLiteral("\r\n")) });
+    setup.selectCustomer();
+
+    QTemporaryDir work;
+    const QString differs = writerDiffersFromPrint(work.path());
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
+}
+
+void ReportReaderTest::rtf_cellWriterCouldWrapFurtherAddsNoPage()
+{
+    // A path in the drives' serial-number column that breaks at every "/" takes more lines than one cut where
+    // the line is full. Servers with more and more drives before it put it, and the drive after it, at every
+    // height of a page, so some come to stand at the foot of their page.
+    if (!haveWriter())
+        QSKIP("needs LibreOffice Writer and pdftotext (scripts/setup-debian.sh installs them)");
+    ReportSetup setup;
+    QVERIFY2(setup.prepare(), qPrintable(setup.db.errorText()));
+    const QString path = QStringLiteral("//nas01/archiv/buchhaltung/jahresabschluss/belege/eingescannt/originale/"
+                                        "rechnungen/lieferanten/quartal/nachtrag");
+    Db::Connection c = modGeneral::DbConnection;
+    c.beginTransaction();
+    for (int m = 0; m < 13; ++m) {
+        const qint32 server = ReportFixture::insert(c, QStringLiteral("Server"), { "KundenID", "Domäne", "Name" },
+            { setup.fixture.customer, "FIRMA", QStringLiteral("PFAD%1").arg(m, 2, 10, QLatin1Char('0')) });
+        for (int d = 0; d < 10 + m; ++d)
+            ReportFixture::insert(c, QStringLiteral("Laufwerke"),
+                { "ServerID", "Typ", "Zuordnung", "Bezeichnung", "Seriennummer" },
+                { server, "Festplatte", QStringLiteral("A%1").arg(d, 2, 10, QLatin1Char('0')), "Daten", "SN-1" });
+        ReportFixture::insert(c, QStringLiteral("Laufwerke"),
+            { "ServerID", "Typ", "Zuordnung", "Bezeichnung", "Seriennummer" },
+            { server, "Netzlaufwerk", "Y:", "Archiv", path });
+        ReportFixture::insert(c, QStringLiteral("Laufwerke"),
+            { "ServerID", "Typ", "Zuordnung", "Bezeichnung", "Seriennummer" },
+            { server, "Festplatte", "Z:", "Letztes", "SN-2" });
+    }
+    c.commitTransaction();
+    setup.selectCustomer();
+
+    // The fixture holds what it is for: a page whose last row is the drive after the path, with less room
+    // below it than the two lines more that breaking at every "/" takes.
+    const auto pathAtAPagesFoot = [&](const ReportPrinter &vp) -> QString {
+        for (int page = 1; page <= vp.pageCount(); ++page) {
+            const Page &model = vp.pageModel(page);
+            double pathTop = -1;
+            double lastBottom = -1;
+            for (const PageItem &item : model.items) {
+                const auto *text = std::get_if<PageText>(&item);
+                if (!text || text->pos.y() >= model.height - model.marginBottom)
+                    continue;
+                if (text->text == QLatin1String("Y:"))
+                    pathTop = text->pos.y();
+                if (text->text == QLatin1String("Z:") && pathTop >= 0)
+                    lastBottom = text->pos.y() + TextMeasure::lineHeight(text->font) + 30;
+            }
+            if (lastBottom >= 0
+                && model.height - model.marginBottom - lastBottom < 2 * TextMeasure::lineHeight(FontSpec()))
+                return QString();
+        }
+        return QStringLiteral("kein Pfad am Fuss einer Seite");
+    };
+    QTemporaryDir work;
+    const QString differs = writerDiffersFromPrint(work.path(), pathAtAPagesFoot);
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
 }
 
 void ReportReaderTest::rtf_forcedBreaksNeverMakeAPageInWriter()
@@ -182,7 +349,7 @@ void ReportReaderTest::rtf_forcedBreaksNeverMakeAPageInWriter()
     const auto rows = [&](const QString &name, int count) {
         QList<QStringList> body;
         for (int i = 0; i < count; ++i)
-            body.append({QStringLiteral("%1 Zeile %2").arg(name).arg(i + 1), QStringLiteral("Wert")});
+            body.append({ QStringLiteral("%1 Zeile %2").arg(name).arg(i + 1), QStringLiteral("Wert") });
         vp.addTable(QStringLiteral("40%|60%"), QString(), body);
         vp.endTable();
     };
@@ -212,7 +379,8 @@ void ReportReaderTest::rtf_forcedBreaksNeverMakeAPageInWriter()
     const int printed = vp.pageCount();
     QCOMPARE(printed, 6);
     for (int page = 1; page <= printed; ++page) {
-        QVERIFY2(vp.pageTexts(page).first().startsWith(QStringLiteral("Seite%1 ").arg(page)), qPrintable(vp.pageTexts(page).first()));
+        QVERIFY2(vp.pageTexts(page).first().startsWith(QStringLiteral("Seite%1 ").arg(page)),
+            qPrintable(vp.pageTexts(page).first()));
         vp.openPage(page);
         const double y = vp.pageHeight() - vp.marginBottom() + 200;
         vp.setCurrentX(1000);
@@ -237,18 +405,23 @@ void ReportReaderTest::rtf_forcedBreaksNeverMakeAPageInWriter()
     QCOMPARE(pages.size(), printed);
     for (int page = 1; page <= printed; ++page) {
         const QString &text = pages.at(page - 1);
-        const QStringList bodyLines = text.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("Seite\\d")));
+        const QStringList bodyLines
+            = text.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("Seite\\d")));
         QVERIFY2(!bodyLines.isEmpty() && bodyLines.first().trimmed().startsWith(QStringLiteral("Seite%1 ").arg(page)),
-                 qPrintable(QStringLiteral("Seite %1 beginnt mit: %2").arg(page).arg(bodyLines.value(0))));
+            qPrintable(QStringLiteral("Seite %1 beginnt mit: %2").arg(page).arg(bodyLines.value(0))));
         // The page's last line of the print is its last in Writer too.
         QString last;
         for (const QString &line : vp.pageTexts(page))
             if (line.startsWith(QStringLiteral("Seite%1").arg(page)) || line.startsWith(QStringLiteral("Seite5b")))
                 last = line;
-        QVERIFY2(QRegularExpression(QRegularExpression::escape(last) + QStringLiteral("(\\D|$)")).match(bodyLines.last()).hasMatch(), qPrintable(QStringLiteral("Seite %1 endet mit: %2").arg(page).arg(bodyLines.last())));
+        QVERIFY2(QRegularExpression(QRegularExpression::escape(last) + QStringLiteral("(\\D|$)"))
+                     .match(bodyLines.last())
+                     .hasMatch(),
+            qPrintable(QStringLiteral("Seite %1 endet mit: %2").arg(page).arg(bodyLines.last())));
         QVERIFY2(QRegularExpression(QStringLiteral("01\\.02\\.2026\\s+Seite %1 von %2\\s*$").arg(page).arg(printed))
-                     .match(text.trimmed()).hasMatch(),
-                 qPrintable(text.right(120)));
+                     .match(text.trimmed())
+                     .hasMatch(),
+            qPrintable(text.right(120)));
         QVERIFY2(text.trimmed().startsWith(QStringLiteral("Tabulo")), qPrintable(text.left(120)));
     }
 }

@@ -501,7 +501,7 @@ void frmReportTest::tidyHtml_joinsAdjacentTables()
         + QStringLiteral("<P>Text</P>\r\n") + table(QString(), {"WIDTH=100%>allein"});
     const QString out = tidyHtmlText(in);
     QCOMPARE(out,
-             QStringLiteral("<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=3 WIDTH=100% STYLE=\"border-collapse:collapse\">\r\n"
+             QStringLiteral("<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=3 WIDTH=100% STYLE=\"border-collapse:collapse;table-layout:fixed;overflow-wrap:anywhere\">\r\n"
                             "<COL WIDTH=30%><COL WIDTH=10%><COL WIDTH=60%>\r\n"
                             "<TR>\r\n"
                             "<TD COLSPAN=2 BGCOLOR=#DEDEDE STYLE=\"border-top:1px solid #C0C0C0\">Name</TD>\r\n"

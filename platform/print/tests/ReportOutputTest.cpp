@@ -136,6 +136,9 @@ private slots:
     void pdf_holdsTheTextPageByPage();
     void html_holdsTheTokensOfTheRewriteAndFollowsPageMoves();
     void rtf_isReadByARealReaderWithTheSameText();
+    void rtf_rowTallerThanAPageBreaksWithThePrintsLines();
+    void rtf_pageReferencesFindTheirBookmarksPage();
+    void rtf_titlePicturesStandWherePrinted();
     void failedWrites_areErrorsAndLeaveNoFile_data();
     void failedWrites_areErrorsAndLeaveNoFile();
     void html_picturesAreFilesOncePerPicture();
@@ -255,6 +258,105 @@ void ReportOutputTest::rtf_isReadByARealReaderWithTheSameText()
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     QVERIFY(text.indexOf(QStringLiteral("Standort")) < text.indexOf(QStringLiteral("Dritte Seite")));
     QCOMPARE(RtfWriter::escape(QStringLiteral("€ Ω ß")), QByteArray("\\'80 \\u937? \\'df"));
+}
+
+void ReportOutputTest::rtf_rowTallerThanAPageBreaksWithThePrintsLines()
+{
+    // A note of three pages: the document breaks it where the print does, each page's part with the lines the
+    // print put there; a web page shows it once, whole.
+    ReportPrinter vp;
+    vp.startDoc();
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("Zeile %1 der Notiz").arg(i);
+    vp.addTable(QStringLiteral("100%"), QStringLiteral("Notiz"), QString());
+    vp.setTableCell(ReportPrinter::CellText, 1, 1, lines.join(QStringLiteral("\r\n")));
+    vp.endTable();
+    vp.endDoc();
+    QVERIFY(vp.pageCount() >= 3);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("n.rtf"));
+    QVERIFY(vp.writeExport(file, ReportPrinter::ExportRtf));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QCOMPARE(bytes.count("\\pagebb"), vp.pageCount() - 1);
+    qsizetype from = 0;
+    for (int page = 1; page <= vp.pageCount(); ++page) {
+        const QStringList texts = vp.pageTexts(page).filter(QStringLiteral("der Notiz"));
+        const qsizetype first = bytes.indexOf(QByteArray(texts.constFirst().toLatin1() + "\\line "), from);
+        const qsizetype last = bytes.indexOf(texts.constLast().toLatin1(), from);
+        const qsizetype nextBreak = bytes.indexOf("\\pagebb", from);
+        QVERIFY2(first >= 0 && last >= first, qPrintable(texts.constFirst()));
+        if (page < vp.pageCount()) {
+            QVERIFY2(last < nextBreak, qPrintable(texts.constLast()));
+            from = nextBreak + 1;
+        }
+    }
+
+    const QString page = dir.filePath(QStringLiteral("n.htm"));
+    QVERIFY(vp.writeExport(page, ReportPrinter::ExportHtml));
+    const QString html = readAll(page);
+    QCOMPARE(html.count(QStringLiteral("Zeile 150 der Notiz")), 1);
+    QVERIFY(html.contains(QStringLiteral("Zeile 1 der Notiz<BR>Zeile 2 der Notiz")));
+}
+
+void ReportOutputTest::rtf_pageReferencesFindTheirBookmarksPage()
+{
+    // A bookmark goes with what follows it on its page, or with the page's last text when nothing follows it
+    // there; a cell showing its page is a page reference the reader fills in.
+    ReportPrinter vp;
+    vp.startDoc();
+    vp.addBookmark(QStringLiteral("Vorne"));
+    vp.print(QStringLiteral("Erste Seite\r\n"));
+    vp.addBookmark(QStringLiteral("Ende"));
+    vp.print(QStringLiteral("\r\n"));
+    vp.newPage();
+    vp.print(QStringLiteral("Zweite Seite\r\n"));
+    vp.addTable(QStringLiteral("80%|>20%"), QString(), QList<QStringList> { { QStringLiteral("Ende"), QStringLiteral("1") } });
+    vp.setTableCell(ReportPrinter::CellPageRef, 1, 2, QStringLiteral("Ende"));
+    vp.endTable();
+    vp.endDoc();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("b.rtf"));
+    QVERIFY(vp.writeExport(file, ReportPrinter::ExportRtf));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const qsizetype pageBreak = bytes.indexOf("\\pagebb");
+    QVERIFY(bytes.indexOf("{\\*\\bkmkstart Vorne}{\\*\\bkmkend Vorne}Erste Seite") >= 0);
+    const qsizetype end = bytes.indexOf("Erste Seite{\\*\\bkmkstart Ende}{\\*\\bkmkend Ende}");
+    QVERIFY2(end >= 0 && end < pageBreak, bytes.constData());
+    QVERIFY(bytes.indexOf("{\\field{\\*\\fldinst PAGEREF Ende}{\\fldrslt 1}}") > pageBreak);
+}
+
+void ReportOutputTest::rtf_titlePicturesStandWherePrinted()
+{
+    // Two logos drawn on the title page, the lower one first: the document has them top to bottom, each with
+    // the room above it and the indent the print gave it.
+    ReportPrinter vp;
+    vp.startDoc();
+    QImage logo(96, 48, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    const QSizeF size = ReportPrinter::pictureSize(logo);
+    const double x = vp.pageWidth() / 2 - size.width() / 2;
+    vp.drawPicture(logo, x, 12000);
+    vp.drawPicture(logo, x, 3000);
+    vp.newPage();
+    vp.print(QStringLiteral("Kundendaten"));
+    vp.endDoc();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.rtf"));
+    QVERIFY(vp.writeExport(file, ReportPrinter::ExportRtf));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QByteArray indent = "\\li" + QByteArray::number(qRound(x - vp.marginLeft()));
+    const qsizetype upper = bytes.indexOf(QByteArray(indent + "\\sb" + QByteArray::number(qRound(3000 - vp.marginTop())) + " {\\pict"));
+    const qsizetype lower
+        = bytes.indexOf(QByteArray(indent + "\\sb" + QByteArray::number(qRound(12000 - 3000 - size.height())) + " {\\pict"));
+    QVERIFY2(upper >= 0 && lower > upper, bytes.left(600).constData());
+    QVERIFY(lower < bytes.indexOf("Kundendaten"));
 }
 
 void ReportOutputTest::failedWrites_areErrorsAndLeaveNoFile_data()

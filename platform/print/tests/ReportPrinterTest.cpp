@@ -1,7 +1,7 @@
 #include "ReportPrinter.h"
-#include "TextMeasure.h"
 #include "PageModel.h"
 #include "PrintTable.h"
+#include "TextMeasure.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -447,10 +447,22 @@ void ReportPrinterTest::wrap_breaksAtBlanksAndHyphensBeforeCuttingWords_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("fits"); // the widest piece the column holds
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("serial number") << "SN-0001-3" << "0001-3" << QStringList { "SN-", "0001-3" };
-    QTest::newRow("blank and hyphen") << "Platte SN-0001-3" << "SN-0001-3" << QStringList { "Platte SN-", "0001-3" };
-    QTest::newRow("leading minus is no break") << "x -1234" << "-1234" << QStringList { "x", "-1234" };
-    QTest::newRow("no break at all: cut") << "AAAAAAAA" << "AAAA" << QStringList { "AAAA", "AAAA" };
+    QTest::newRow("serial number") << "SN-0001-3"
+                                   << "0001-3" << QStringList { "SN-", "0001-3" };
+    QTest::newRow("blank and hyphen") << "Platte SN-0001-3"
+                                      << "SN-0001-3" << QStringList { "Platte SN-", "0001-3" };
+    QTest::newRow("leading minus is no break") << "x -1234"
+                                               << "-1234" << QStringList { "x", "-1234" };
+    QTest::newRow("no break at all: cut") << "AAAAAAAA"
+                                          << "AAAA" << QStringList { "AAAA", "AAAA" };
+    QTest::newRow("path at its slashes") << "//nas/archiv/daten/2024"
+                                         << "//nas/archiv/" << QStringList { "//nas/archiv/", "daten/2024" };
+    QTest::newRow("backslashes too") << "\\\\nas\\archiv\\daten"
+                                     << "\\\\nas\\archiv\\" << QStringList { "\\\\nas\\archiv\\", "daten" };
+    QTest::newRow("a date stays whole") << "am 01/02/2024"
+                                        << "01/02/2024" << QStringList { "am", "01/02/2024" };
+    QTest::newRow("a hyphen never begins a line") << "AAAAAAAA-"
+                                                  << "AAAA" << QStringList { "AAAA", "AAA", "A-" };
 }
 
 void ReportPrinterTest::wrap_breaksAtBlanksAndHyphensBeforeCuttingWords()
