@@ -12,23 +12,17 @@ namespace modGeneral {
 
 namespace {
 
-// Runs one deletion inside a transaction; a nested call joins the outer one.
+// Runs one deletion inside a transaction; a nested call joins the outer one. The outermost one is run again
+// when it gave way to another user's transaction: a deletion only removes what still matches.
 template <typename Work>
 auto transaction(Work work)
 {
-    DbConnection.beginTransaction();
-    try {
-        if constexpr (std::is_void_v<decltype(work())>) {
-            work();
-            DbConnection.commitTransaction();
-        } else {
-            auto result = work();
-            DbConnection.commitTransaction();
-            return result;
-        }
-    } catch (...) {
-        DbConnection.rollbackTransaction();
-        throw;
+    if constexpr (std::is_void_v<decltype(work())>) {
+        DbConnection.transaction(work);
+    } else {
+        decltype(work()) result {};
+        DbConnection.transaction([&] { result = work(); });
+        return result;
     }
 }
 
@@ -118,10 +112,23 @@ qint32 deleteOne(const QString &table, const QString &field, qint32 value)
     });
 }
 
+/** A machine's name for its status text. A machine saved without a name (Null, as a script or an older
+ *  program may leave it) shows none and is deleted all the same. */
+QString machineName(const QString &table, const QString &field, qint32 value)
+{
+    try {
+        return LookupName(table, field, value);
+    } catch (const Db::DbError &error) {
+        if (error.number() != Db::DbError::TypeMismatch)
+            throw;
+        return QString();
+    }
+}
+
 qint32 deleteMachine(const QString &table, const QString &field, qint32 value)
 {
     return transaction([&] {
-        StatusScope status(machineStatusText(table) + LookupName(table, field, value) + QStringLiteral(") löschen"));
+        StatusScope status(machineStatusText(table) + machineName(table, field, value) + QStringLiteral(") löschen"));
         return deleteOne(table, field, value);
     });
 }
@@ -163,12 +170,9 @@ void deleteMachinesOf(qint32 customer, const QString &table, const QString &stat
     Db::Recordset rs;
     rs.open(names, DbConnection);
     QStringList texts;
-    for (int row = 0; row < rs.recordCount(); ++row) {
-        const QVariant name = rs.value(row, 0);
-        if (!name.isValid())
-            throw Db::DbError(Db::DbError::TypeMismatch, QStringLiteral("Ungültige Verwendung von Null"), names);
-        texts.append(name.toString());
-    }
+    // A machine without a name shows none.
+    for (int row = 0; row < rs.recordCount(); ++row)
+        texts.append(rs.value(row, 0).toString());
     rs.close();
     if (texts.isEmpty())
         texts.append(QString());

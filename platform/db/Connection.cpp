@@ -2,13 +2,15 @@
 
 #include "ConnectionPrivate.h"
 #include "StatementText.h"
-#include "SchemaRelations.h"
+#include "ParentRows.h"
 #include "GermanCollation.h"
 #include "SqliteLibrary.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QMutex>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QSet>
 #include <QDir>
 #include <QFile>
@@ -123,6 +125,44 @@ QString errorText(const QSqlError &error, const QString &folder = QString())
         german = QStringLiteral("Der Datenträger ist voll.");
     const QString cause = QStringLiteral("Ursache: ") + text;
     return german.isEmpty() ? cause : german + QLatin1Char('\n') + cause;
+}
+
+const QString conflictText = QStringLiteral(
+    "Die Änderung wurde nicht gespeichert, weil ein anderer Benutzer gleichzeitig dieselben Datensätze ändert. "
+    "Bitte versuchen Sie es noch einmal.");
+
+// A failure as the program tells it: the refusal of the database's parent rule as it stands, a conflict
+// with another user's transaction in German, anything else with its German cause above the engine's words.
+DbError engineError(const QSqlError &error, const QString &callerSql, const QString &folder = QString())
+{
+    const QString words = engineWords(error);
+    const QString refused = ParentRows::refusalIn(words);
+    if (!refused.isEmpty())
+        return DbError(DbError::RowChanged, refused, callerSql);
+    // PostgreSQL's deadlock_detected and serialization_failure
+    const QString code = error.nativeErrorCode();
+    if (code == QLatin1String("40P01") || code == QLatin1String("40001"))
+        return DbError(DbError::Conflict, conflictText + QStringLiteral("\nUrsache: ") + words, callerSql);
+    return DbError(errorNumber(error, DbError::StatementFailed), errorText(error, folder), callerSql);
+}
+
+constexpr int conflictAttempts = 5;
+
+// A statement or transaction that gave way to another user's transaction left nothing behind and is run
+// again after a short pause, a few times. Inside the caller's transaction it cannot be: what the caller
+// did before it is undone as well, and the caller hears of it.
+template <typename Work>
+auto retryingConflicts(bool mayRetry, Work work)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return work();
+        } catch (const DbError &error) {
+            if (!mayRetry || error.number() != DbError::Conflict || attempt >= conflictAttempts)
+                throw;
+        }
+        QThread::msleep(QRandomGenerator::global()->bounded(10u, 40u) * unsigned(attempt));
+    }
 }
 
 bool holdsNul(const QVariantList &params)
@@ -424,7 +464,7 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
         error = query.lastError();
     }
     if (!sessionLost(error))
-        throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error, folder), callerSql);
+        throw engineError(error, callerSql, folder);
     // The server went away. A read outside a transaction is asked again on a new connection, so a
     // connection that went stale while the program stood idle is replaced unnoticed; everything else
     // ends here, with what ran inside the transaction rolled back by the server.
@@ -439,7 +479,7 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
             return;
         const QSqlError again = query.lastError();
         if (!sessionLost(again))
-            throw DbError(errorNumber(again, DbError::StatementFailed), errorText(again), callerSql);
+            throw engineError(again, callerSql);
         lost = true;
     }
     throw DbError(DbError::ConnectionLost,
@@ -528,6 +568,8 @@ void ConnectionPrivate::runStatement(const QString &text, const QVariantList &pa
 void ConnectionPrivate::rebuildTable(const QString &table, const QString &column, const QString &definition,
                                      const QString &callerSql)
 {
+    // The parent rule's triggers name the table: SQLite would not rename the new one while they do.
+    ParentRows::remove(*this, table);
     // The table as SQLite keeps it, and its indexes, which go with it when it is dropped.
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -631,6 +673,57 @@ void ConnectionPrivate::fillDatabaseCatalog()
             throw DbError(DbError::StatementFailed, errorText(q.lastError()));
     }
 }
+
+namespace {
+
+// Runs a statement of a script that is several of the engine's.
+int executeTogether(Connection &c, ConnectionPrivate &d, const SqlDialect::Translation &t, const QString &sql,
+                    const QVariantList &params, bool withoutParentRule = false)
+{
+    // One statement of the script is several of the engine's: they succeed or fail together. Kept reads
+    // of the table would hold it open while it is replaced.
+    d.forgetStatements();
+    c.beginTransaction();
+    try {
+        if (withoutParentRule)
+            ParentRows::remove(d);
+        if (t.kind == SqlDialect::Translation::Kind::RebuildTable)
+            d.rebuildTable(t.table, t.column, t.text, sql);
+        else
+            d.runStatement(t.text, params, sql);
+        for (const QString &more : t.more)
+            d.runStatement(more, {}, sql);
+        // The parent rule comes back with the table, inside this transaction.
+        c.refreshCatalog();
+        ParentRows::install(d);
+        c.commitTransaction();
+    } catch (...) {
+        c.rollbackTransaction();
+        c.refreshCatalog();
+        throw;
+    }
+    c.refreshCatalog();
+    return 0;
+}
+
+// After a statement that changed the schema: the catalog is read again, the parent rule follows.
+void schemaChanged(Connection &c, ConnectionPrivate &d)
+{
+    c.refreshCatalog();
+    // Inside a transaction the parent rule follows the schema at the commit. A statement of its own has
+    // committed already: should the triggers fail to follow, the next start puts them in.
+    if (d.transactionDepth > 0) {
+        d.parentRulesStale = true;
+        return;
+    }
+    try {
+        ParentRows::install(d);
+    } catch (const DbError &error) {
+        qWarning("The parent rule's triggers could not follow the schema: %s", qPrintable(error.description()));
+    }
+}
+
+} // namespace
 
 // Connection
 
@@ -783,6 +876,13 @@ void Connection::open(const QString &server, const QString &database, const QStr
     }
     p->open = true;
     remember(p);
+    // A database made before the database kept the parent rule itself gets its triggers at its next start.
+    // Without the right to change the schema it stays as it is.
+    try {
+        ParentRows::install(*p);
+    } catch (const DbError &error) {
+        qWarning("The parent rule's triggers could not be put in: %s", qPrintable(error.description()));
+    }
 }
 
 void Connection::openMaster(const QString &server, const QString &user, const QString &password, int timeoutSeconds)
@@ -894,48 +994,44 @@ int Connection::execute(const QString &sql, const QVariantList &params)
     }
     if (t.usesDatabaseCatalog && d->engine == Engine::Sqlite)
         d->fillDatabaseCatalog();
-    if (t.kind == SqlDialect::Translation::Kind::RebuildTable || !t.more.isEmpty()) {
-        // One statement of the script is several of the engine's: they succeed or fail together. Kept
-        // reads of the table would hold it open while it is replaced.
-        d->forgetStatements();
+    const bool schema = t.changesSchema || t.kind == SqlDialect::Translation::Kind::RebuildTable;
+    return retryingConflicts(d->transactionDepth == 0, [&] {
+        if (t.kind == SqlDialect::Translation::Kind::RebuildTable || !t.more.isEmpty())
+            return executeTogether(*this, *d, t, sql, params);
+        QSqlQuery q(d->db);
+        q.setForwardOnly(true);
+        try {
+            d->run(q, t.text, params, sql);
+        } catch (const DbError &error) {
+            if (!schema)
+                throw;
+            refreshCatalog();
+            // SQLite checks every trigger that names a table when a column goes or a table is renamed:
+            // the parent rule's triggers make way and come back.
+            if (d->engine == Engine::Sqlite && ParentRows::isRuleFailure(error.description()))
+                return executeTogether(*this, *d, t, sql, params, true);
+            throw;
+        }
+        const int affected = q.numRowsAffected();
+        if (schema)
+            schemaChanged(*this, *d);
+        return affected;
+    });
+}
+
+void Connection::transaction(const std::function<void()> &work)
+{
+    ensureOpen(QStringLiteral("BEGIN TRANSACTION"));
+    retryingConflicts(d->transactionDepth == 0, [&] {
         beginTransaction();
         try {
-            if (t.kind == SqlDialect::Translation::Kind::RebuildTable)
-                d->rebuildTable(t.table, t.column, t.text, sql);
-            else
-                d->runStatement(t.text, params, sql);
-            for (const QString &more : t.more)
-                d->runStatement(more, {}, sql);
+            work();
             commitTransaction();
         } catch (...) {
             rollbackTransaction();
-            refreshCatalog();
             throw;
         }
-        refreshCatalog();
-        return 0;
-    }
-    // A row written below a parent is written only while the parent exists.
-    if (!t.changesSchema) {
-        const QString child = ParentRows::childTableWritten(*d, t.text);
-        if (!child.isEmpty())
-            return ParentRows::executeChecked(*this, *d, child, t.text, params, sql);
-    }
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
-    const QString text = t.text;
-    const bool schema = t.changesSchema;
-    try {
-        d->run(q, text, params, sql);
-    } catch (...) {
-        if (schema)
-            refreshCatalog();
-        throw;
-    }
-    const int affected = q.numRowsAffected();
-    if (schema)
-        refreshCatalog();
-    return affected;
+    });
 }
 
 void Connection::lockRows(const QString &query)
@@ -1015,6 +1111,16 @@ void Connection::commitTransaction()
     ensureOpen(QStringLiteral("COMMIT TRANSACTION"));
     if (d->transactionDepth == 0)
         return;
+    if (d->transactionDepth == 1 && d->parentRulesStale) {
+        // The schema changed in this transaction: the parent rule's triggers follow it before the commit.
+        try {
+            refreshCatalog();
+            ParentRows::install(*d);
+        } catch (...) {
+            rollbackTransaction();
+            throw;
+        }
+    }
     if (--d->transactionDepth > 0)
         return;
     QSqlQuery commit(d->db);
@@ -1028,8 +1134,7 @@ void Connection::commitTransaction()
                           QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error),
                           QStringLiteral("COMMIT TRANSACTION"));
         }
-        throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error),
-                      QStringLiteral("COMMIT TRANSACTION"));
+        throw engineError(error, QStringLiteral("COMMIT TRANSACTION"));
     }
 }
 
@@ -1038,6 +1143,7 @@ void Connection::rollbackTransaction()
     if (!isOpen() || d->transactionDepth == 0)
         return;
     d->transactionDepth = 0;
+    d->parentRulesStale = false;
     if (!d->lost) {
         QSqlQuery rollback(d->db);
         rollback.exec(QStringLiteral("ROLLBACK"));

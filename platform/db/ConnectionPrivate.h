@@ -91,6 +91,8 @@ public:
     int transactionDepth = 0;
     /** A read transaction of beginReadSnapshot() is open. */
     bool readSnapshot = false;
+    /** The schema changed inside the open transaction: the parent rule's triggers follow at its commit. */
+    bool parentRulesStale = false;
     bool catalogLoaded = false;
     Catalog cachedCatalog;
     SqlDialect::Cache translations;

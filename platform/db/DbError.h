@@ -27,6 +27,8 @@ public:
         ConnectionLost = 3709,            // the server went away; the next action connects again
         MultipleStatements = -2147217837, // a text holds more than one statement
         UnknownIdentifier = -2147217865,  // a table or column the database does not have
+        Conflict = 1205,                  // chosen to give way in a deadlock or a serialization conflict with
+                                          // another user's transaction; nothing of it was kept
     };
 
     DbError(int number, const QString &description, const QString &statement = QString());

@@ -1,6 +1,7 @@
 #include "Recordset.h"
 
 #include "ConnectionPrivate.h"
+#include "ParentRows.h"
 #include "SchemaRelations.h"
 
 #include <QSqlQuery>
@@ -426,23 +427,18 @@ QList<QPair<QString, QVariant>> Recordset::changedParentKeys() const
 void Recordset::insertRow()
 {
     m_connection.ensureOpen(m_source);
-    // A row is added only below a parent that exists at the commit: the parent is held until the row is
+    // A row is added only below a parent that exists at the commit: the parent is held before the row is
     // written, so a delete of the parent by another user either waits for the new row (and deletes it
-    // too) or has gone first (and the save is refused).
+    // too) or has gone first (and the save is refused). The database's own rule refuses it as well.
     const QList<QPair<QString, QVariant>> parents = changedParentKeys();
     if (parents.isEmpty()) {
         writeNewRow();
         return;
     }
-    m_connection.beginTransaction();
-    try {
+    m_connection.transaction([&] {
         ParentRows::hold(*m_connection.d, m_baseTable, parents, m_source);
         writeNewRow();
-        m_connection.commitTransaction();
-    } catch (...) {
-        m_connection.rollbackTransaction();
-        throw;
-    }
+    });
 }
 
 void Recordset::writeNewRow()
@@ -513,18 +509,8 @@ void Recordset::updateRow()
     if (assignments.isEmpty())
         return;
     const QString idColumn = m_connection.columnSpelling(m_baseTable, m_fields.at(m_idColumn));
-    // A row moved to another parent: that parent is held as for a new row.
+    // A row moved to another parent: that parent is held first, as for a new row.
     const QList<QPair<QString, QVariant>> parents = changedParentKeys();
-    const bool holding = !parents.isEmpty();
-    if (holding) {
-        m_connection.beginTransaction();
-        try {
-            ParentRows::hold(*d, m_baseTable, parents, m_source);
-        } catch (...) {
-            m_connection.rollbackTransaction();
-            throw;
-        }
-    }
     QString sql = QStringLiteral("UPDATE ") + SqlDialect::quote(m_baseTable) + QStringLiteral(" SET ")
         + assignments.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + SqlDialect::quote(idColumn)
         + QStringLiteral("=?");
@@ -532,7 +518,7 @@ void Recordset::updateRow()
         sql += QStringLiteral(" AND ") + condition;
     values.append(id);
     values += originals;
-    try {
+    const auto write = [&] {
         QSqlQuery query(d->db);
         d->run(query, sql, values, sql);
         if (query.numRowsAffected() == 0)
@@ -540,13 +526,15 @@ void Recordset::updateRow()
                           QStringLiteral("Der Datensatz wurde seit dem Lesen geändert oder gelöscht und kann nicht "
                                          "gespeichert werden."),
                           m_source);
-    } catch (...) {
-        if (holding)
-            m_connection.rollbackTransaction();
-        throw;
+    };
+    if (parents.isEmpty()) {
+        write();
+        return;
     }
-    if (holding)
-        m_connection.commitTransaction();
+    m_connection.transaction([&] {
+        ParentRows::hold(*d, m_baseTable, parents, m_source);
+        write();
+    });
 }
 
 } // namespace Db

@@ -1,3 +1,4 @@
+#include <SmallDisk.h>
 #include <TestDatabase.h>
 #include <db/Connection.h>
 #include <db/DbError.h>
@@ -542,4 +543,3 @@ void ConnectionReliabilityTest::sqlite_readOnlyDisk_withUnreadableLog_isRefused(
 
 QTEST_GUILESS_MAIN(ConnectionReliabilityTest)
 #include "ConnectionReliabilityTest.moc"
-#include "SmallDisk.h"
