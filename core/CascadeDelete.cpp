@@ -65,6 +65,24 @@ public:
                              + QStringLiteral("] ") + m_condition);
     }
 
+    /**
+     * False when no row of table has its key column set, so nothing below any parent can be there. SQLite
+     * plans a key column that is empty in every row (properties of services or users, which hardly anybody
+     * keeps) as if one value named every row once its statistics are gathered, and would read the whole
+     * table for each deletion; asking first costs one look into the column's index. PostgreSQL knows
+     * empty columns and is not asked. The deletion holds the one write lock, so the answer stands.
+     */
+    static bool hasKeyedRows(const QString &table, const QString &key)
+    {
+        if (DbConnection.engine() != Db::Engine::Sqlite)
+            return true;
+        Db::Recordset rs;
+        rs.open(QStringLiteral("Select TOP 1 id from [") + table + QStringLiteral("] where [") + key
+                    + QStringLiteral("] is not null"),
+                DbConnection);
+        return !rs.eof();
+    }
+
 private:
     explicit Parents(QString condition)
         : m_condition(std::move(condition))
@@ -81,6 +99,8 @@ private:
 void deleteOwned(const QString &table, const Parents &rows)
 {
     for (const Db::SchemaRelations::Relation &r : Db::SchemaRelations::childrenOf(table)) {
+        if (!Parents::hasKeyedRows(r.child, r.key))
+            continue;
         if (Db::SchemaRelations::ownsRows(r.child))
             deleteOwned(r.child, rows.below(r.child, r.key));
         rows.deleteFrom(r.child, r.key);

@@ -9,6 +9,7 @@
 #include <QAtomicInt>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
@@ -80,6 +81,7 @@ void TeamLoadTest::editsBesideDeletes_noDeleteFails()
     QAtomicInt current(0);
     QAtomicInt done(0);
     QAtomicInt writes(0);
+    QSemaphore written; // the deleter goes on once users have written beside it
     QMutex mutex;
     QStringList unexpected;
 
@@ -132,6 +134,7 @@ void TeamLoadTest::editsBesideDeletes_noDeleteFails()
                         });
                     }
                     writes.ref();
+                    written.release();
                 } catch (const Db::DbError &error) {
                     if (!isToldInGerman(error.description())) {
                         QMutexLocker lock(&mutex);
@@ -147,6 +150,7 @@ void TeamLoadTest::editsBesideDeletes_noDeleteFails()
         DbConnection = open();
         for (int i = 0; i < customers; ++i) {
             current.storeRelease(i);
+            written.tryAcquire(20, 10000);
             try {
                 // A machine on its own first, then the customer with all the rest.
                 for (const Parent &p : trees.at(i)) {
@@ -156,8 +160,8 @@ void TeamLoadTest::editsBesideDeletes_noDeleteFails()
                     }
                 }
                 DeleteCustomer(trees.at(i).first().id);
-            } catch (const std::exception &error) {
-                failedDeletes << QString::fromUtf8(error.what());
+            } catch (const Db::DbError &error) {
+                failedDeletes << error.description() + QStringLiteral(" (") + error.statement() + QLatin1Char(')');
             }
         }
         done.storeRelease(1);

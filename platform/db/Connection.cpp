@@ -486,6 +486,19 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
                   QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error), callerSql);
 }
 
+void ConnectionPrivate::checkRead(const QSqlQuery &query, const QString &callerSql)
+{
+    const QSqlError error = query.lastError();
+    if (error.type() == QSqlError::NoError)
+        return;
+    if (!sessionLost(error))
+        throw engineError(error, callerSql, folder);
+    lost = true;
+    transactionDepth = 0;
+    throw DbError(DbError::ConnectionLost,
+                  QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error), callerSql);
+}
+
 bool ConnectionPrivate::sessionLost(const QSqlError &error)
 {
     if (engine != Engine::Postgres)
@@ -1039,7 +1052,13 @@ void Connection::lockRows(const QString &query)
     ensureOpen(query);
     if (d->engine != Engine::Postgres || d->transactionDepth == 0)
         return;
-    d->runStatement(d->translation(query).text + QStringLiteral(" FOR UPDATE"), {}, query);
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    d->run(q, d->translation(query).text + QStringLiteral(" FOR UPDATE"), {}, query);
+    // The rows are locked as they are read: a conflict with another user shows only then.
+    while (q.next()) {
+    }
+    d->checkRead(q, query);
 }
 
 void Connection::renameDatabase(const QString &from, const QString &to)

@@ -57,6 +57,12 @@ public:
     /** Ends the read transaction of Connection::beginReadSnapshot(), if one is open. */
     void endReadSnapshot();
     void fillDatabaseCatalog();
+    /**
+     * After the rows of a query are read: throws the DbError of a failure that came while they were read
+     * (PostgreSQL sends a read's rows as they come, and an error after the first of them, a deadlock or a
+     * lost server, shows only in the reading).
+     */
+    void checkRead(const QSqlQuery &query, const QString &callerSql);
     /** run() on a query of its own. */
     void runStatement(const QString &text, const QVariantList &params, const QString &callerSql);
     /** SQLite: builds the table anew with one column's definition replaced (or one column added, when

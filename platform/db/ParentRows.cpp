@@ -42,6 +42,7 @@ struct Rule
     QString parent; // parent table, real spelling
     QString parentId; // the parent's id column, real spelling
     bool integerKey = true;
+    QString keyType; // PostgreSQL: the key column's type
 };
 
 /** A trigger the database should have: its table, its name and the statements that make it. */
@@ -59,38 +60,51 @@ struct Present
     bool function = false; // PostgreSQL: the trigger's function
 };
 
-QSet<QString> baseTables(ConnectionPrivate &d)
+/** The database's tables (not its views); on PostgreSQL with the type of every column, by "table\ncolumn". */
+struct Tables
+{
+    QSet<QString> names;
+    QHash<QString, QString> types;
+};
+
+Tables baseTables(ConnectionPrivate &d)
 {
     QSqlQuery q(d.db);
     q.setForwardOnly(true);
     d.run(q,
           d.engine == Engine::Sqlite
-              ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")
-              : QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                               "WHERE c.relkind IN ('r', 'p') AND n.nspname = current_schema()"),
+              ? QStringLiteral("SELECT name, '', '' FROM sqlite_master WHERE type = 'table'")
+              : QStringLiteral("SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_class c "
+                               "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid "
+                               "WHERE c.relkind IN ('r', 'p') AND n.nspname = current_schema() AND a.attnum > 0 "
+                               "AND NOT a.attisdropped"),
           {}, QString());
-    QSet<QString> tables;
-    while (q.next())
-        tables.insert(q.value(0).toString());
+    Tables tables;
+    while (q.next()) {
+        tables.names.insert(q.value(0).toString());
+        tables.types.insert(q.value(0).toString() + QLatin1Char('\n') + q.value(1).toString(), q.value(2).toString());
+    }
+    d.checkRead(q, QString());
     return tables;
 }
 
 /** The pairs of the schema whose tables and columns the database has, by child table (real spelling). */
 QMap<QString, QList<Rule>> rules(ConnectionPrivate &d)
 {
-    const QSet<QString> tables = baseTables(d);
+    const Tables tables = baseTables(d);
     const Catalog &catalog = d.catalog();
     QMap<QString, QList<Rule>> byChild;
     for (const SchemaRelations::Relation &r : SchemaRelations::all()) {
         const QString child = catalog.table(r.child);
         const QString parent = catalog.table(r.parent);
-        if (!tables.contains(child) || !tables.contains(parent))
+        if (!tables.names.contains(child) || !tables.names.contains(parent))
             continue;
         const QString key = catalog.column(child, r.key);
         const QString parentId = catalog.column(parent, QStringLiteral("id"));
         if (key.isEmpty() || parentId.isEmpty())
             continue;
-        byChild[child].append({ key, parent, parentId, catalog.isInteger(child, key) });
+        byChild[child].append({ key, parent, parentId, catalog.isInteger(child, key),
+                                tables.types.value(child + QLatin1Char('\n') + key) });
     }
     return byChild;
 }
@@ -131,8 +145,11 @@ Trigger postgresTrigger(const QString &child, const QList<Rule> &rules)
     // One function per child table checks each of its keys. The parent is held before the row is written
     // and until the commit: a deletion that holds it already is waited for, and the row is then refused.
     // No column list: a trigger that names columns would keep an update script from changing their type.
+    // PostgreSQL keeps the plan of a function for the types of its keys: when a key's type changes, the
+    // function changes its name with it and is made anew.
     QString body = QStringLiteral("BEGIN\n");
     for (const Rule &r : rules) {
+        body += QStringLiteral("-- ") + r.key + QLatin1Char(' ') + r.keyType + QLatin1Char('\n');
         const QString key = QStringLiteral("NEW.") + SqlDialect::quote(r.key);
         QString message = refusal(child, r.parent, QStringLiteral("%s"));
         message.replace(QLatin1Char('%'), QStringLiteral("%%")).replace(QStringLiteral("%%s"), QStringLiteral("%s"));
@@ -183,6 +200,7 @@ QList<Present> present(ConnectionPrivate &d)
     QList<Present> found;
     while (q.next())
         found.append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0 });
+    d.checkRead(q, QString());
     return found;
 }
 

@@ -103,6 +103,7 @@ void Recordset::open(const QString &source, const Connection &connection, const 
     m_baseTable = columns->baseTable;
     m_idColumn = columns->idColumn;
     readRows(*query);
+    d->checkRead(*query, m_source);
     // A kept statement lets go of its rows: on SQLite an unfinished read would hold back every writer.
     query->finish();
     m_open = true;

@@ -103,12 +103,13 @@ void ParentRowsTest::schemaChange_keepsTheRule_data()
         "ALTER TABLE [Server] ALTER COLUMN [Name] nvarchar(200)", // the parent table built anew
         "ALTER TABLE [Bios] ALTER COLUMN [Modell] nvarchar(200)", // the child table built anew
         "ALTER TABLE [Bios] ALTER COLUMN [ServerID] bigint", // the key column's type
-        "ALTER TABLE [Bios] DROP COLUMN [RouterID]", // another key column goes
+        "DROP INDEX [IX_Bios_RouterID] ON [Bios]\nALTER TABLE [Bios] DROP COLUMN [RouterID]", // a key column goes
         "ALTER TABLE [Bios] ADD [Seriennummer] nvarchar(50) NULL",
     };
     for (const QString &engine : TestDatabase::engines()) {
         for (const char *statement : statements)
-            QTest::addRow("%s: %s", qPrintable(engine), statement) << engine << QString::fromUtf8(statement);
+            QTest::addRow("%s: %s", qPrintable(engine), qPrintable(QString::fromUtf8(statement).section(QLatin1Char('\n'), -1)))
+                << engine << QString::fromUtf8(statement);
     }
 }
 
@@ -122,7 +123,8 @@ void ParentRowsTest::schemaChange_keepsTheRule()
     c.execute(QStringLiteral("Insert into Server (Name) Values ('S1')"));
     c.execute(QStringLiteral("insert into BIOS (ServerID) values (1)"));
 
-    c.execute(statement);
+    for (const QString &line : statement.split(QLatin1Char('\n')))
+        c.execute(line);
 
     QVERIFY(refusedAsOrphan(c, QStringLiteral("insert into BIOS (ServerID) values (4711)")));
     QVERIFY(refusedAsOrphan(c, QStringLiteral("update Bios set ServerID = 4711")));
