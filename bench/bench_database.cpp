@@ -1,5 +1,6 @@
 // Times the database work a user waits for on a large inventory: opening the grid's record set, the
-// look-ups of the cascade delete, and deleting the largest customer. Beside each figure stands the same
+// look-ups of the cascade delete, deleting the largest customer (in the inventory and in one ten times
+// larger), and saving while a colleague deletes customers. Beside each figure stands the same
 // statements sent straight to the engine through QSqlQuery, the floor the database layer adds to.
 //
 // The set-based floor is what a plain Qt SQL user would send: the same statements on the connection as it
@@ -17,16 +18,20 @@
 #include <db/Recordset.h>
 #include <db/SqlDialect.h>
 
+#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -433,6 +438,112 @@ int readAll(QSqlQuery &q)
     return rows;
 }
 
+/** Times of the saves of one user, in milliseconds, and the saves that failed. */
+struct Saves
+{
+    QList<double> times;
+    int failed = 0;
+    QString failure;
+};
+
+double percentile(QList<double> times, double share)
+{
+    if (times.isEmpty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    return times.at(qMin(qsizetype(double(times.size()) * share), times.size() - 1));
+}
+
+/**
+ * Colleagues saving rows while another deletes customers one after the other, each program with its own
+ * connection and the program's busy time-out: how long a save waits, and whether one fails.
+ */
+void measureSavesBesideDeletes(const QString &engine)
+{
+    InventoryShape shape;
+    shape.customers = 21;
+    shape.machines = 4000;
+    shape.largestCustomerMachines = 200;
+    Inventory inventory(engine, shape);
+    modGeneral::DbConnection = Db::Connection();
+    const TestDatabase &db = inventory.database;
+    const auto open = [&db] {
+        Db::Connection c;
+        c.open(db.server(), db.databaseName(), db.user(), db.password());
+        return c;
+    };
+    const int users = 4;
+    QAtomicInt deleting(1);
+    std::vector<Saves> saves(users);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int u = 0; u < users; ++u) {
+        threads.emplace_back(QThread::create([&, u] {
+            Db::Connection c = open();
+            Saves &mine = saves.at(u);
+            while (deleting.loadAcquire()) {
+                QElapsedTimer timer;
+                timer.start();
+                try {
+                    // A property of the customer that stays, saved as its editor saves it.
+                    Db::Recordset rs;
+                    rs.open(QStringLiteral("Select * from Eigenschaften where id=-1"), c);
+                    rs.addNew();
+                    rs.setValue(QStringLiteral("KundenID"), 1);
+                    rs.setValue(QStringLiteral("Name"), QStringLiteral("Notiz"));
+                    rs.update();
+                    mine.times.append(milliseconds(timer));
+                } catch (const Db::DbError &error) {
+                    ++mine.failed;
+                    mine.failure = error.description();
+                }
+                QThread::msleep(20); // the user types the next one
+            }
+            c.close();
+        }));
+    }
+    for (const auto &t : threads)
+        t->start();
+    double deletes = 0;
+    int deleted = 0;
+    QString deleteFailure;
+    std::unique_ptr<QThread> deleter(QThread::create([&] {
+        modGeneral::DbConnection = open();
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            for (int customer = 2; customer <= shape.customers; ++customer) {
+                modGeneral::DeleteCustomer(customer);
+                ++deleted;
+            }
+        } catch (const Db::DbError &error) {
+            deleteFailure = error.description();
+        }
+        deletes = milliseconds(timer);
+        modGeneral::DbConnection = Db::Connection();
+        deleting.storeRelease(0);
+    }));
+    deleter->start();
+    deleter->wait();
+    for (const auto &t : threads)
+        t->wait();
+
+    QList<double> all;
+    int failed = 0;
+    QString failure;
+    for (const Saves &s : saves) {
+        all += s.times;
+        failed += s.failed;
+        if (!s.failure.isEmpty())
+            failure = s.failure;
+    }
+    std::printf("\n  %d customers of about %d machines deleted one after the other in %.0f ms%s%s\n", deleted,
+        shape.machines / shape.customers, deletes, deleteFailure.isEmpty() ? "" : ", failed: ",
+        qPrintable(deleteFailure));
+    std::printf("  %-58s %d saves, wait median %.1f ms, p95 %.1f ms, max %.1f ms; %d failed%s%s\n",
+        qPrintable(QStringLiteral("%1 users saving beside them").arg(users)), int(all.size()), percentile(all, 0.5),
+        percentile(all, 0.95), percentile(all, 1.0), failed, failure.isEmpty() ? "" : ": ", qPrintable(failure));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -441,6 +552,7 @@ int main(int argc, char **argv)
     const bool postgres = !qEnvironmentVariable("TABULO_TEST_PG").trimmed().isEmpty();
     const QString engine = postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
     QElapsedTimer timer;
+    DeleteFigures inventoryDelete;
     {
     TestDatabase database(engine);
     if (!database.isReady()) {
@@ -556,8 +668,9 @@ int main(int argc, char **argv)
 
     // The cascade runs inside a transaction that is rolled back, so each run finds the same rows.
     std::printf("\n");
+    inventoryDelete = measureDelete(c, facts.largestCustomer);
     printDelete(QStringLiteral("delete the largest customer (%1 machines)").arg(facts.largestCustomerMachines),
-        measureDelete(c, facts.largestCustomer));
+        inventoryDelete);
 
     timer.restart();
     modGeneral::DeleteCustomer(facts.largestCustomer);
@@ -580,9 +693,16 @@ int main(int argc, char **argv)
         Inventory large(engine, shape);
         std::printf("\n  10x inventory: %lld rows generated in %.1f s\n", large.facts.totalRows,
             milliseconds(timer) / 1000.0);
+        const DeleteFigures largeDelete = measureDelete(large.connection, large.facts.largestCustomer);
         printDelete(QStringLiteral("10x: delete the largest customer (%1 machines)").arg(large.facts.largestCustomerMachines),
-            measureDelete(large.connection, large.facts.largestCustomer));
+            largeDelete);
+        // The same customer in a database ten times larger: the deletion stays with the customer.
+        std::printf("  %-58s program x%.2f of the set-based floor in the inventory, x%.2f in the 10x inventory\n",
+            "delete the largest customer", inventoryDelete.layer / inventoryDelete.floor,
+            largeDelete.layer / largeDelete.floor);
     }
+
+    measureSavesBesideDeletes(engine);
 
     // One customer with ever more machines: the deletion must grow with them, not faster.
     std::printf("\n");
