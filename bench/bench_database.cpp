@@ -249,7 +249,8 @@ public:
     void customer(int id)
     {
         const QString k = QStringLiteral("= ") + QString::number(id);
-        computers(QStringLiteral("Server"), QStringLiteral("ServerID"), below(QStringLiteral("Server"), QStringLiteral("KundenID"), k));
+        computers(QStringLiteral("Server"), QStringLiteral("ServerID"),
+            below(QStringLiteral("Server"), QStringLiteral("KundenID"), k));
         del(QStringLiteral("Server"), QStringLiteral("KundenID"), k);
         computers(QStringLiteral("Arbeitstation"), QStringLiteral("ArbeitstationID"),
             below(QStringLiteral("Arbeitstation"), QStringLiteral("KundenID"), k));
@@ -301,7 +302,8 @@ private:
     void computers(const QString &table, const QString &k, const QString &machines)
     {
         Q_UNUSED(table);
-        del(QStringLiteral("Eigenschaften"), QStringLiteral("LaufwerksID"), below(QStringLiteral("Laufwerke"), k, machines));
+        del(QStringLiteral("Eigenschaften"), QStringLiteral("LaufwerksID"),
+            below(QStringLiteral("Laufwerke"), k, machines));
         del(QStringLiteral("Laufwerke"), k, machines);
         const QString printers = below(QStringLiteral("Drucker"), k, machines);
         del(QStringLiteral("Eigenschaften"), QStringLiteral("DruckerID"), printers);
@@ -537,8 +539,8 @@ void measureSavesBesideDeletes(const QString &engine)
             failure = s.failure;
     }
     std::printf("\n  %d customers of about %d machines deleted one after the other in %.0f ms%s%s\n", deleted,
-        shape.machines / shape.customers, deletes, deleteFailure.isEmpty() ? "" : ", failed: ",
-        qPrintable(deleteFailure));
+        shape.machines / shape.customers, deletes,
+        deleteFailure.isEmpty() ? "" : ", failed: ", qPrintable(deleteFailure));
     std::printf("  %-58s %d saves, wait median %.1f ms, p95 %.1f ms, max %.1f ms; %d failed%s%s\n",
         qPrintable(QStringLiteral("%1 users saving beside them").arg(users)), int(all.size()), percentile(all, 0.5),
         percentile(all, 0.95), percentile(all, 1.0), failed, failure.isEmpty() ? "" : ": ", qPrintable(failure));
@@ -554,134 +556,135 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     DeleteFigures inventoryDelete;
     {
-    TestDatabase database(engine);
-    if (!database.isReady()) {
-        std::fprintf(stderr, "No database: %s\n", qPrintable(database.errorText()));
-        return 1;
-    }
-    Db::Connection c = database.connection();
-    const QSqlDatabase raw = c.sqlDatabase();
+        TestDatabase database(engine);
+        if (!database.isReady()) {
+            std::fprintf(stderr, "No database: %s\n", qPrintable(database.errorText()));
+            return 1;
+        }
+        Db::Connection c = database.connection();
+        const QSqlDatabase raw = c.sqlDatabase();
 
-    std::printf("Tabulo database benchmark on %s\n", qPrintable(engine));
-    timer.start();
-    const InventoryFacts facts = InventoryGenerator().generate(c);
-    std::printf("  inventory: %lld rows (%d servers, %d workstations, %d routers) generated in %.1f s\n",
-        facts.totalRows, facts.servers, facts.workstations, facts.routers, milliseconds(timer) / 1000.0);
-    std::printf("  largest customer: %d machines; longest software list: %d rows\n\n", facts.largestCustomerMachines,
-        facts.softwareRows);
-    modGeneral::DbConnection = c;
+        std::printf("Tabulo database benchmark on %s\n", qPrintable(engine));
+        timer.start();
+        const InventoryFacts facts = InventoryGenerator().generate(c);
+        std::printf("  inventory: %lld rows (%d servers, %d workstations, %d routers) generated in %.1f s\n",
+            facts.totalRows, facts.servers, facts.workstations, facts.routers, milliseconds(timer) / 1000.0);
+        std::printf("  largest customer: %d machines; longest software list: %d rows\n\n",
+            facts.largestCustomerMachines, facts.softwareRows);
+        modGeneral::DbConnection = c;
 
-    std::printf("  %-58s %13s %13s   %s\n", "", "layer", "raw", "layer/raw");
-    const int runs = 21;
-    struct Folder
-    {
-        QString what;
-        QString sql;
-    };
-    const QList<Folder> folders = {
-        { QStringLiteral("grid: all customers (root)"), QStringLiteral("Select * from Kunden ORDER BY Kunde") },
-        { QStringLiteral("grid: workstations of the largest customer"),
-            QStringLiteral("Select * from [arbeitstation] where [KundenID] = %1").arg(facts.largestCustomer) },
-        { QStringLiteral("grid: longest software list of a machine"),
-            QStringLiteral("Select * from [software] where [%1] = %2")
-                .arg(facts.softwareKey)
-                .arg(facts.softwareMachine) },
-        { QStringLiteral("grid: properties of the largest customer"),
-            QStringLiteral("Select * from [eigenschaften] where [KundenID] = %1").arg(facts.largestCustomer) },
-    };
-    for (const Folder &folder : folders) {
-        int rows = 0;
-        const double layer = median(runs, [&] {
-            Db::Recordset rs;
-            rs.setCursorLocation(Db::CursorLocation::Client);
-            rs.setCursorType(Db::CursorType::Keyset);
-            rs.setLockType(Db::LockType::Optimistic);
-            rs.open(folder.sql, c);
-            if (rs.recordCount() > 0) {
-                rs.moveLast();
-                rs.moveFirst();
-            }
-            rows = rs.recordCount();
-        });
-        const QString text = c.translate(folder.sql);
-        const double floor = median(runs, [&] {
-            QSqlQuery q = exec(raw, text);
-            readAll(q);
-        });
-        printRow(folder.what + QStringLiteral(" (%1 rows)").arg(rows), layer, floor);
-    }
-
-    // The tree's reads: one statement per machine that differs only in the machine's id, read through a
-    // record set, against one prepared statement with the id bound.
-    {
-        const int reads = 1000;
-        const QString sql = QStringLiteral("Select id, Name from NIC where ArbeitstationID = %1 ORDER BY Name");
-        int rows = 0;
-        const double layer = median(runs, [&] {
-            rows = 0;
-            for (int i = 0; i < reads; ++i) {
+        std::printf("  %-58s %13s %13s   %s\n", "", "layer", "raw", "layer/raw");
+        const int runs = 21;
+        struct Folder
+        {
+            QString what;
+            QString sql;
+        };
+        const QList<Folder> folders = {
+            { QStringLiteral("grid: all customers (root)"), QStringLiteral("Select * from Kunden ORDER BY Kunde") },
+            { QStringLiteral("grid: workstations of the largest customer"),
+                QStringLiteral("Select * from [arbeitstation] where [KundenID] = %1").arg(facts.largestCustomer) },
+            { QStringLiteral("grid: longest software list of a machine"),
+                QStringLiteral("Select * from [software] where [%1] = %2")
+                    .arg(facts.softwareKey)
+                    .arg(facts.softwareMachine) },
+            { QStringLiteral("grid: properties of the largest customer"),
+                QStringLiteral("Select * from [eigenschaften] where [KundenID] = %1").arg(facts.largestCustomer) },
+        };
+        for (const Folder &folder : folders) {
+            int rows = 0;
+            const double layer = median(runs, [&] {
                 Db::Recordset rs;
-                rs.open(sql.arg(1 + (i * 7) % facts.workstations), c);
-                for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-                    rs.value(QStringLiteral("id"));
-                    rs.value(QStringLiteral("Name"));
-                    ++rows;
+                rs.setCursorLocation(Db::CursorLocation::Client);
+                rs.setCursorType(Db::CursorType::Keyset);
+                rs.setLockType(Db::LockType::Optimistic);
+                rs.open(folder.sql, c);
+                if (rs.recordCount() > 0) {
+                    rs.moveLast();
+                    rs.moveFirst();
                 }
-            }
-        });
-        QSqlQuery prepared(raw);
-        prepared.setForwardOnly(true);
-        prepared.prepare(c.translate(sql.arg(1)).replace(QStringLiteral("= 1"), QStringLiteral("= ?")));
-        const double floor = median(runs, [&] {
-            for (int i = 0; i < reads; ++i) {
-                prepared.bindValue(0, 1 + (i * 7) % facts.workstations);
-                prepared.exec();
-                while (prepared.next()) {
-                    prepared.value(0);
-                    prepared.value(1);
+                rows = rs.recordCount();
+            });
+            const QString text = c.translate(folder.sql);
+            const double floor = median(runs, [&] {
+                QSqlQuery q = exec(raw, text);
+                readAll(q);
+            });
+            printRow(folder.what + QStringLiteral(" (%1 rows)").arg(rows), layer, floor);
+        }
+
+        // The tree's reads: one statement per machine that differs only in the machine's id, read through a
+        // record set, against one prepared statement with the id bound.
+        {
+            const int reads = 1000;
+            const QString sql = QStringLiteral("Select id, Name from NIC where ArbeitstationID = %1 ORDER BY Name");
+            int rows = 0;
+            const double layer = median(runs, [&] {
+                rows = 0;
+                for (int i = 0; i < reads; ++i) {
+                    Db::Recordset rs;
+                    rs.open(sql.arg(1 + (i * 7) % facts.workstations), c);
+                    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                        rs.value(QStringLiteral("id"));
+                        rs.value(QStringLiteral("Name"));
+                        ++rows;
+                    }
                 }
-            }
-        });
-        printRow(QStringLiteral("tree: network cards of %1 machines, a statement each (%2 rows)").arg(reads).arg(rows),
-            layer, floor);
-    }
+            });
+            QSqlQuery prepared(raw);
+            prepared.setForwardOnly(true);
+            prepared.prepare(c.translate(sql.arg(1)).replace(QStringLiteral("= 1"), QStringLiteral("= ?")));
+            const double floor = median(runs, [&] {
+                for (int i = 0; i < reads; ++i) {
+                    prepared.bindValue(0, 1 + (i * 7) % facts.workstations);
+                    prepared.exec();
+                    while (prepared.next()) {
+                        prepared.value(0);
+                        prepared.value(1);
+                    }
+                }
+            });
+            printRow(
+                QStringLiteral("tree: network cards of %1 machines, a statement each (%2 rows)").arg(reads).arg(rows),
+                layer, floor);
+        }
 
-    // Every look-up a distinct statement, as in the cascade delete.
-    const int lookups = 1000;
-    const int machines = facts.workstations;
-    timer.restart();
-    for (int i = 0; i < lookups; ++i)
-        modGeneral::LookupId(QStringLiteral("Software"), QStringLiteral("ArbeitstationID"), 1 + (i * 7) % machines);
-    const double layerLookups = milliseconds(timer);
-    timer.restart();
-    for (int i = 0; i < lookups; ++i) {
-        QSqlQuery q = exec(raw,
-            QStringLiteral("SELECT id FROM \"Software\" WHERE \"ArbeitstationID\"=")
-                + QString::number(1 + (i * 7) % machines));
-        if (q.next())
-            q.value(0).toInt();
-    }
-    const double rawLookups = milliseconds(timer);
-    printRow(QStringLiteral("LookupId, %1 calls").arg(lookups), layerLookups, rawLookups);
-    printRow(QStringLiteral("LookupId, per call"), layerLookups * 1000.0 / lookups, rawLookups * 1000.0 / lookups,
-        QStringLiteral("us"));
+        // Every look-up a distinct statement, as in the cascade delete.
+        const int lookups = 1000;
+        const int machines = facts.workstations;
+        timer.restart();
+        for (int i = 0; i < lookups; ++i)
+            modGeneral::LookupId(QStringLiteral("Software"), QStringLiteral("ArbeitstationID"), 1 + (i * 7) % machines);
+        const double layerLookups = milliseconds(timer);
+        timer.restart();
+        for (int i = 0; i < lookups; ++i) {
+            QSqlQuery q = exec(raw,
+                QStringLiteral("SELECT id FROM \"Software\" WHERE \"ArbeitstationID\"=")
+                    + QString::number(1 + (i * 7) % machines));
+            if (q.next())
+                q.value(0).toInt();
+        }
+        const double rawLookups = milliseconds(timer);
+        printRow(QStringLiteral("LookupId, %1 calls").arg(lookups), layerLookups, rawLookups);
+        printRow(QStringLiteral("LookupId, per call"), layerLookups * 1000.0 / lookups, rawLookups * 1000.0 / lookups,
+            QStringLiteral("us"));
 
-    // The cascade runs inside a transaction that is rolled back, so each run finds the same rows.
-    std::printf("\n");
-    inventoryDelete = measureDelete(c, facts.largestCustomer);
-    printDelete(QStringLiteral("delete the largest customer (%1 machines)").arg(facts.largestCustomerMachines),
-        inventoryDelete);
+        // The cascade runs inside a transaction that is rolled back, so each run finds the same rows.
+        std::printf("\n");
+        inventoryDelete = measureDelete(c, facts.largestCustomer);
+        printDelete(QStringLiteral("delete the largest customer (%1 machines)").arg(facts.largestCustomerMachines),
+            inventoryDelete);
 
-    timer.restart();
-    modGeneral::DeleteCustomer(facts.largestCustomer);
-    std::printf("  %-58s %10.2f ms\n", "delete the largest customer, committed", milliseconds(timer));
-    QSqlQuery left = exec(
-        raw, QStringLiteral("SELECT count(*) FROM \"Server\" WHERE \"KundenID\" = %1").arg(facts.largestCustomer));
-    if (!left.next() || left.value(0).toInt() != 0) {
-        std::fprintf(stderr, "The largest customer's servers are still there.\n");
-        return 1;
-    }
-    modGeneral::DbConnection = Db::Connection();
+        timer.restart();
+        modGeneral::DeleteCustomer(facts.largestCustomer);
+        std::printf("  %-58s %10.2f ms\n", "delete the largest customer, committed", milliseconds(timer));
+        QSqlQuery left = exec(
+            raw, QStringLiteral("SELECT count(*) FROM \"Server\" WHERE \"KundenID\" = %1").arg(facts.largestCustomer));
+        if (!left.next() || left.value(0).toInt() != 0) {
+            std::fprintf(stderr, "The largest customer's servers are still there.\n");
+            return 1;
+        }
+        modGeneral::DbConnection = Db::Connection();
     }
 
     // Ten times the inventory: the largest customer keeps its size, the database around it grows.
@@ -691,10 +694,11 @@ int main(int argc, char **argv)
         shape.machines *= 10;
         timer.restart();
         Inventory large(engine, shape);
-        std::printf("\n  10x inventory: %lld rows generated in %.1f s\n", large.facts.totalRows,
-            milliseconds(timer) / 1000.0);
+        std::printf(
+            "\n  10x inventory: %lld rows generated in %.1f s\n", large.facts.totalRows, milliseconds(timer) / 1000.0);
         const DeleteFigures largeDelete = measureDelete(large.connection, large.facts.largestCustomer);
-        printDelete(QStringLiteral("10x: delete the largest customer (%1 machines)").arg(large.facts.largestCustomerMachines),
+        printDelete(
+            QStringLiteral("10x: delete the largest customer (%1 machines)").arg(large.facts.largestCustomerMachines),
             largeDelete);
         // The same customer in a database ten times larger: the deletion stays with the customer.
         std::printf("  %-58s program x%.2f of the set-based floor in the inventory, x%.2f in the 10x inventory\n",

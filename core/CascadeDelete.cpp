@@ -14,8 +14,7 @@ namespace {
 
 // Runs one deletion inside a transaction; a nested call joins the outer one. The outermost one is run again
 // when it gave way to another user's transaction: a deletion only removes what still matches.
-template <typename Work>
-auto transaction(Work work)
+template <typename Work> auto transaction(Work work)
 {
     if constexpr (std::is_void_v<decltype(work())>) {
         DbConnection.transaction(work);
@@ -62,7 +61,7 @@ public:
     void deleteFrom(const QString &table, const QString &key) const
     {
         DbConnection.execute(QStringLiteral("Delete from [") + table + QStringLiteral("] where [") + key
-                             + QStringLiteral("] ") + m_condition);
+            + QStringLiteral("] ") + m_condition);
     }
 
     /**
@@ -78,8 +77,8 @@ public:
             return true;
         Db::Recordset rs;
         rs.open(QStringLiteral("Select TOP 1 id from [") + table + QStringLiteral("] where [") + key
-                    + QStringLiteral("] is not null"),
-                DbConnection);
+                + QStringLiteral("] is not null"),
+            DbConnection);
         return !rs.eof();
     }
 
@@ -124,8 +123,8 @@ qint32 deleteOne(const QString &table, const QString &field, qint32 value)
 {
     return transaction([&] {
         const qint32 x = LookupId(table, field, value);
-        DbConnection.lockRows(QStringLiteral("Select id from [") + table + QStringLiteral("] where id = ")
-                              + QString::number(x));
+        DbConnection.lockRows(
+            QStringLiteral("Select id from [") + table + QStringLiteral("] where id = ") + QString::number(x));
         deleteOwned(table, Parents::one(x));
         DeleteWhere(table, QStringLiteral("id"), x);
         return LookupId(table, field, value);
@@ -157,8 +156,7 @@ qint32 deleteMachine(const QString &table, const QString &field, qint32 value)
 void deleteEveryService(const QString &table, const QString &field, qint32 value)
 {
     transaction([&] {
-        while (deleteOne(table, field, value) != 0) {
-        }
+        while (deleteOne(table, field, value) != 0) { }
     });
 }
 
@@ -185,8 +183,8 @@ void deleteEveryRow(const QString &table, const QString &field, qint32 value)
  */
 void deleteMachinesOf(qint32 customer, const QString &table, const QString &statusText)
 {
-    const QString names = QStringLiteral("Select Name from ") + table + QStringLiteral(" where KundenID=")
-        + QString::number(customer);
+    const QString names
+        = QStringLiteral("Select Name from ") + table + QStringLiteral(" where KundenID=") + QString::number(customer);
     Db::Recordset rs;
     rs.open(names, DbConnection);
     QStringList texts;

@@ -463,8 +463,8 @@ void CascadeDeleteTest::machineWithoutName_isDeletedShowingNone_data()
     };
     for (const QString &engine : TestDatabase::engines()) {
         for (const auto &c : cases)
-            QTest::addRow("%s %s", qPrintable(engine), c[0]) << engine << QString::fromUtf8(c[0])
-                                                             << QString::fromUtf8(c[1]) << QString::fromUtf8(c[2]);
+            QTest::addRow("%s %s", qPrintable(engine), c[0])
+                << engine << QString::fromUtf8(c[0]) << QString::fromUtf8(c[1]) << QString::fromUtf8(c[2]);
     }
 }
 

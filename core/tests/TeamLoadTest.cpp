@@ -124,8 +124,8 @@ void TeamLoadTest::editsBesideDeletes_noDeleteFails()
                     }
                     case 3: // a statement that holds the rows first, then their new parent
                         c.execute(QStringLiteral("update ") + rows.section(QStringLiteral(" where "), 0, 0)
-                                  + QStringLiteral(" set [") + r.key + QStringLiteral("] = ") + QString::number(other)
-                                  + QStringLiteral(" where [") + r.key + QStringLiteral("] = ") + QString::number(p.id));
+                            + QStringLiteral(" set [") + r.key + QStringLiteral("] = ") + QString::number(other)
+                            + QStringLiteral(" where [") + r.key + QStringLiteral("] = ") + QString::number(p.id));
                         break;
                     default: // rows of two parents in one transaction
                         c.transaction([&] {

@@ -52,19 +52,24 @@ void ParentRuleTest::childRow_refusedWhateverTheSpelling_data()
     };
     // Server 1 exists with its BIOS row; 4711 and above never did.
     const Case cases[] = {
-        { "comment first", nullptr, "/* Nachtrag */ INSERT INTO [dbo].[Bios] ([ServerID]) VALUES (4711)", "Bios", "Server" },
+        { "comment first", nullptr, "/* Nachtrag */ INSERT INTO [dbo].[Bios] ([ServerID]) VALUES (4711)", "Bios",
+            "Server" },
         { "WITH before the insert", nullptr,
-            "WITH neu AS (SELECT 4712 AS s) INSERT INTO [dbo].[Eigenschaften] ([ServerID], [Name]) SELECT s, N'x' FROM neu",
+            "WITH neu AS (SELECT 4712 AS s) INSERT INTO [dbo].[Eigenschaften] ([ServerID], [Name]) SELECT s, N'x' FROM "
+            "neu",
             "Eigenschaften", "Server" },
         { "lower case over lines", nullptr, "\n  insert\n into bios (serverid) values (4713)", "Bios", "Server" },
-        { "update moving a row", nullptr, "UPDATE [dbo].[Bios] SET [ServerID] = 4714 WHERE [ServerID] = 1", "Bios", "Server" },
-        { "one good row and one without parent", nullptr, "INSERT INTO Software (ServerID) VALUES (1), (4715)", "Software",
+        { "update moving a row", nullptr, "UPDATE [dbo].[Bios] SET [ServerID] = 4714 WHERE [ServerID] = 1", "Bios",
             "Server" },
+        { "one good row and one without parent", nullptr, "INSERT INTO Software (ServerID) VALUES (1), (4715)",
+            "Software", "Server" },
         { "second kind of parent", nullptr, "INSERT INTO NIC (DruckerID, Name) VALUES (4716, 'n')", "NIC", "Drucker" },
-        { "deep below", nullptr, "INSERT INTO DHCP_Bereichsoptionen (BereichID, [Option], Wert) VALUES (4717, 'o', 'w')",
+        { "deep below", nullptr,
+            "INSERT INTO DHCP_Bereichsoptionen (BereichID, [Option], Wert) VALUES (4717, 'o', 'w')",
             "DHCP_Bereichsoptionen", "DHCP_Bereiche" },
         { "schema-qualified", "sqlite", "INSERT INTO main.Bios (ServerID) VALUES (4718)", "Bios", "Server" },
-        { "schema-qualified", "postgres", "INSERT INTO public.\"Bios\" (\"ServerID\") VALUES (4718)", "Bios", "Server" },
+        { "schema-qualified", "postgres", "INSERT INTO public.\"Bios\" (\"ServerID\") VALUES (4718)", "Bios",
+            "Server" },
         { "blank text as key", "sqlite", "INSERT INTO Bios (ServerID) VALUES ('')", "Bios", "Server" },
         { "word as key", "sqlite", "UPDATE Bios SET ServerID = 'eins' WHERE ServerID = 1", "Bios", "Server" },
         { "existing parent, comment first", nullptr, "/* Nachtrag */ INSERT INTO [dbo].[Bios] ([ServerID]) VALUES (1)",
@@ -104,8 +109,8 @@ void ParentRuleTest::childRow_refusedWhateverTheSpelling()
         const QString file = QDir(folder.path()).filePath(QStringLiteral("1.01.0091.sql"));
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray("[SQL]\r\nCount=1\r\nSQL1=") + QString(statement).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8()
-                  + QByteArray("\r\n"));
+        out.write(QByteArray("[SQL]\r\nCount=1\r\nSQL1=")
+            + QString(statement).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8() + QByteArray("\r\n"));
         out.close();
         cDaskrel daskrel;
         QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
@@ -140,7 +145,7 @@ void ParentRuleTest::childRow_refusedWhateverTheSpelling()
     QVERIFY2(refusal.startsWith(expected), qPrintable(refusal));
     QVERIFY2(refusal.endsWith(QStringLiteral(" ist nicht mehr vorhanden. Er wurde vermutlich von einem anderen "
                                              "Benutzer gelöscht.")),
-             qPrintable(refusal));
+        qPrintable(refusal));
     QCOMPARE(rowCount(c, table), before);
     Db::Recordset bios;
     bios.open(QStringLiteral("Select ServerID from Bios"), c);

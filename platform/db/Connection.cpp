@@ -1,25 +1,25 @@
 #include "Connection.h"
 
 #include "ConnectionPrivate.h"
-#include "StatementText.h"
-#include "ParentRows.h"
 #include "GermanCollation.h"
+#include "ParentRows.h"
 #include "SqliteLibrary.h"
+#include "StatementText.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
-#include <QMutex>
-#include <QRandomGenerator>
-#include <QThread>
-#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -151,8 +151,7 @@ constexpr int conflictAttempts = 5;
 // A statement or transaction that gave way to another user's transaction left nothing behind and is run
 // again after a short pause, a few times. Inside the caller's transaction it cannot be: what the caller
 // did before it is undone as well, and the caller hears of it.
-template <typename Work>
-auto retryingConflicts(bool mayRetry, Work work)
+template <typename Work> auto retryingConflicts(bool mayRetry, Work work)
 {
     for (int attempt = 1;; ++attempt) {
         try {
@@ -189,8 +188,8 @@ QString sqliteFile(const QString &folder, const QString &database)
 // is closed to others, and a database file with its journal and log files is readable by its owner only.
 // A database made in a folder named as server follows that folder's rules (umask, group), so that the
 // team the folder is shared with can open it.
-constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-    | QFileDevice::ReadUser | QFileDevice::WriteUser;
+constexpr QFileDevice::Permissions ownerOnly
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 bool isOwnFolder(const QString &server)
 {
@@ -202,7 +201,9 @@ bool isOwnFolder(const QString &server)
 // the database on purpose, and it then opens for reading only.
 void keepPrivate(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     const QByteArray native = QFile::encodeName(path);
     if (::stat(native.constData(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)))
         ::chmod(native.constData(), info.st_mode & 07700);
@@ -210,21 +211,25 @@ void keepPrivate(const QString &path)
 
 void keepDatabasePrivate(const QString &file)
 {
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+    for (const char *suffix : { "", "-journal", "-wal", "-shm" })
         keepPrivate(file + QLatin1String(suffix));
 }
 
 // A file system mounted read-only (root may write any file elsewhere, so its modes do not tell).
 bool isReadOnlyFileSystem(const QString &file)
 {
-    struct statvfs info {};
+    struct statvfs info
+    {
+    };
     return ::statvfs(QFile::encodeName(file).constData(), &info) == 0 && (info.f_flag & ST_RDONLY);
 }
 
 // A file or folder nobody may write to is protected, also against root, who could write it anyway.
 bool isWriteProtected(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     const QByteArray native = QFile::encodeName(path);
     if (::stat(native.constData(), &info) != 0)
         return false;
@@ -239,7 +244,7 @@ enum class ReadOnlyOpen { Shared, Immutable };
 void setReadOnlyFile(QSqlDatabase &db, const QString &file, ReadOnlyOpen how, int timeoutSeconds)
 {
     db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)
-                       + (how == ReadOnlyOpen::Shared ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1")));
+        + (how == ReadOnlyOpen::Shared ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1")));
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")
                              .arg(qMax(1, timeoutSeconds) * 1000));
 }
@@ -345,10 +350,10 @@ const Catalog &ConnectionPrivate::catalog()
             // Inside a transaction a failed statement makes every further one fail: no probe can tell.
             if (engine != Engine::Postgres || transactionDepth > 0 || answers())
                 throw DbError(error.number(),
-                              (isFull(folder) ? QStringLiteral("Der Datenträger ist voll.")
-                                              : QStringLiteral("Die Tabellen der Datenbank können nicht gelesen werden."))
-                                  + QStringLiteral("\nUrsache: ") + error.description(),
-                              error.statement());
+                    (isFull(folder) ? QStringLiteral("Der Datenträger ist voll.")
+                                    : QStringLiteral("Die Tabellen der Datenbank können nicht gelesen werden."))
+                        + QStringLiteral("\nUrsache: ") + error.description(),
+                    error.statement());
             // Reading the catalog is the first statement of many actions: a stale connection is
             // replaced here as for any other read.
             lost = true;
@@ -381,7 +386,7 @@ std::shared_ptr<QSqlQuery> ConnectionPrivate::preparedRead(const QString &text)
         query->setForwardOnly(true);
         return query;
     }
-    preparedReads.insert(text, {query, -1, nullptr});
+    preparedReads.insert(text, { query, -1, nullptr });
     return query;
 }
 
@@ -403,19 +408,18 @@ void ConnectionPrivate::forgetStatements()
     preparedReads.clear();
 }
 
-void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVariantList &params,
-                            const QString &callerSql)
+void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVariantList &params, const QString &callerSql)
 {
     // A text with a second statement would run it unseen: one call runs one statement.
     if (StatementText::hasSecondStatement(text))
         throw DbError(DbError::MultipleStatements,
-                      QStringLiteral("Die Anweisung enthält mehr als einen Befehl und wird nicht ausgeführt."), callerSql);
+            QStringLiteral("Die Anweisung enthält mehr als einen Befehl und wird nicht ausgeführt."), callerSql);
     // PostgreSQL keeps no NUL character in a text, and its driver would cut the statement there.
     if (engine == Engine::Postgres && holdsNul(params))
         throw DbError(DbError::TypeMismatch,
-                      QStringLiteral("Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann "
-                                     "(ein Nullzeichen, wie es aus Binärdateien kommt)."),
-                      callerSql);
+            QStringLiteral("Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann "
+                           "(ein Nullzeichen, wie es aus Binärdateien kommt)."),
+            callerSql);
     // A write is committed on its own, not held in a burst of reads.
     if (readSnapshot && !StatementText::isQuery(text))
         endReadSnapshot();
@@ -483,7 +487,7 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
         lost = true;
     }
     throw DbError(DbError::ConnectionLost,
-                  QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error), callerSql);
+        QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error), callerSql);
 }
 
 void ConnectionPrivate::checkRead(const QSqlQuery &query, const QString &callerSql)
@@ -496,7 +500,7 @@ void ConnectionPrivate::checkRead(const QSqlQuery &query, const QString &callerS
     lost = true;
     transactionDepth = 0;
     throw DbError(DbError::ConnectionLost,
-                  QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error), callerSql);
+        QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error), callerSql);
 }
 
 bool ConnectionPrivate::sessionLost(const QSqlError &error)
@@ -561,10 +565,10 @@ void ConnectionPrivate::reconnect(const QString &callerSql)
     if (!connectEngine(&failure)) {
         lost = true;
         throw DbError(DbError::ConnectionLost,
-                      QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen und konnte nicht wieder "
-                                     "hergestellt werden.\n\n")
-                          + failure,
-                      callerSql);
+            QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen und konnte nicht wieder "
+                           "hergestellt werden.\n\n")
+                + failure,
+            callerSql);
     }
     lost = false;
     catalogLoaded = false;
@@ -578,8 +582,8 @@ void ConnectionPrivate::runStatement(const QString &text, const QVariantList &pa
     run(q, text, params, callerSql);
 }
 
-void ConnectionPrivate::rebuildTable(const QString &table, const QString &column, const QString &definition,
-                                     const QString &callerSql)
+void ConnectionPrivate::rebuildTable(
+    const QString &table, const QString &column, const QString &definition, const QString &callerSql)
 {
     // The parent rule's triggers name the table: SQLite would not rename the new one while they do.
     ParentRows::remove(*this, table);
@@ -591,10 +595,11 @@ void ConnectionPrivate::rebuildTable(const QString &table, const QString &column
     q.addBindValue(table);
     if (!q.exec() || !q.next())
         throw DbError(DbError::UnknownIdentifier,
-                      QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(table), callerSql);
+            QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(table), callerSql);
     const QString createSql = q.value(0).toString();
     QStringList indexes;
-    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
+    q.prepare(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
     q.addBindValue(table);
     if (q.exec()) {
         while (q.next())
@@ -620,24 +625,25 @@ void ConnectionPrivate::rebuildTable(const QString &table, const QString &column
     const QString list = columns.join(QStringLiteral(", "));
     runStatement(SqlDialect::withColumnDefinition(createSql, rebuilt, column, definition), {}, callerSql);
     runStatement(QStringLiteral("INSERT INTO ") + SqlDialect::quote(rebuilt) + QStringLiteral(" (") + list
-                     + QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + SqlDialect::quote(table),
-                 {}, callerSql);
+            + QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + SqlDialect::quote(table),
+        {}, callerSql);
     if (!column.isEmpty())
         checkConvertedColumn(rebuilt, column, oldType, callerSql);
     runStatement(QStringLiteral("DROP TABLE ") + SqlDialect::quote(table), {}, callerSql);
     runStatement(QStringLiteral("ALTER TABLE ") + SqlDialect::quote(rebuilt) + QStringLiteral(" RENAME TO ")
-                     + SqlDialect::quote(table),
-                 {}, callerSql);
+            + SqlDialect::quote(table),
+        {}, callerSql);
     for (const QString &index : std::as_const(indexes))
         runStatement(index, {}, callerSql);
     if (sequence.isValid()) {
-        runStatement(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table}, callerSql);
-        runStatement(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, sequence}, callerSql);
+        runStatement(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), { table }, callerSql);
+        runStatement(
+            QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), { table, sequence }, callerSql);
     }
 }
 
-void ConnectionPrivate::checkConvertedColumn(const QString &table, const QString &column, const QString &oldType,
-                                             const QString &callerSql)
+void ConnectionPrivate::checkConvertedColumn(
+    const QString &table, const QString &column, const QString &oldType, const QString &callerSql)
 {
     // SQLite keeps a value its column's type cannot take as it is; PostgreSQL (and SQL Server) refuse
     // the change: so does this one.
@@ -655,20 +661,20 @@ void ConnectionPrivate::checkConvertedColumn(const QString &table, const QString
     if (type.contains(QLatin1String("INT")))
         allowed = QStringLiteral("'integer'");
     else if (type.contains(QLatin1String("NUM")) || type.contains(QLatin1String("REAL"))
-             || type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("DOUB")))
+        || type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("DOUB")))
         allowed = QStringLiteral("'integer', 'real'");
     if (allowed.isEmpty())
         return;
     const QString name = SqlDialect::quote(column);
     if (q.exec(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM ") + SqlDialect::quote(table)
-               + QStringLiteral(" WHERE typeof(") + name + QStringLiteral(") NOT IN ('null', ") + allowed
-               + QStringLiteral(") LIMIT 1"))
+            + QStringLiteral(" WHERE typeof(") + name + QStringLiteral(") NOT IN ('null', ") + allowed
+            + QStringLiteral(") LIMIT 1"))
         && q.next())
         throw DbError(DbError::TypeMismatch,
-                      QStringLiteral("Die Spalte \"%1\" kann nicht in den Typ \"%2\" umgewandelt werden: Der Wert \"%3\" ist "
-                                     "keine Zahl dieses Typs.")
-                          .arg(column, type.toLower(), q.value(0).toString().left(100)),
-                      callerSql);
+            QStringLiteral("Die Spalte \"%1\" kann nicht in den Typ \"%2\" umgewandelt werden: Der Wert \"%3\" ist "
+                           "keine Zahl dieses Typs.")
+                .arg(column, type.toLower(), q.value(0).toString().left(100)),
+            callerSql);
 }
 
 void ConnectionPrivate::fillDatabaseCatalog()
@@ -678,7 +684,7 @@ void ConnectionPrivate::fillDatabaseCatalog()
     if (!q.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sysdatabases (Name TEXT)"))
         || !q.exec(QStringLiteral("DELETE FROM temp.sysdatabases")))
         throw DbError(DbError::StatementFailed, errorText(q.lastError()));
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.sqlite")}, QDir::Files, QDir::Name);
+    const QStringList files = QDir(folder).entryList({ QStringLiteral("*.sqlite") }, QDir::Files, QDir::Name);
     q.prepare(QStringLiteral("INSERT INTO temp.sysdatabases (Name) VALUES (?)"));
     for (const QString &file : files) {
         q.bindValue(0, file.chopped(7));
@@ -691,7 +697,7 @@ namespace {
 
 // Runs a statement of a script that is several of the engine's.
 int executeTogether(Connection &c, ConnectionPrivate &d, const SqlDialect::Translation &t, const QString &sql,
-                    const QVariantList &params, bool withoutParentRule = false)
+    const QVariantList &params, bool withoutParentRule = false)
 {
     // One statement of the script is several of the engine's: they succeed or fail together. Kept reads
     // of the table would hold it open while it is replaced.
@@ -775,8 +781,8 @@ QString Connection::sqliteFolder(const QString &server)
     return QDir::cleanPath(path);
 }
 
-void Connection::open(const QString &server, const QString &database, const QString &user,
-                      const QString &password, int timeoutSeconds)
+void Connection::open(
+    const QString &server, const QString &database, const QString &user, const QString &password, int timeoutSeconds)
 {
     // Copies of this handle see the new connection: the shared state is reused.
     if (d)
@@ -803,8 +809,8 @@ void Connection::open(const QString &server, const QString &database, const QStr
         p->folder = sqliteFolder(server);
         if (p->folder.isEmpty() || !QFileInfo(p->folder).isDir()) {
             p->connectionName.clear();
-            throw DbError(DbError::ConnectionFailed,
-                          QStringLiteral("Der Datenbankordner \"%1\" existiert nicht.").arg(server));
+            throw DbError(
+                DbError::ConnectionFailed, QStringLiteral("Der Datenbankordner \"%1\" existiert nicht.").arg(server));
         }
         // Only the per-user folder is the user's alone; a folder named as server may be shared on purpose.
         const bool ownFolder = isOwnFolder(server);
@@ -815,8 +821,8 @@ void Connection::open(const QString &server, const QString &database, const QStr
             file = sqliteFile(p->folder, database);
             if (!QFileInfo(file).isFile()) {
                 p->connectionName.clear();
-                throw DbError(DbError::ConnectionFailed,
-                              QStringLiteral("Die Datenbank \"%1\" existiert nicht.").arg(database));
+                throw DbError(
+                    DbError::ConnectionFailed, QStringLiteral("Die Datenbank \"%1\" existiert nicht.").arg(database));
             }
             if (ownFolder)
                 keepDatabasePrivate(file);
@@ -869,14 +875,13 @@ void Connection::open(const QString &server, const QString &database, const QStr
             // Without the log the program would show fewer rows than there are, without a word.
             p->close();
             throw DbError(DbError::ConnectionFailed,
-                          QStringLiteral("Die Datenbank ist schreibgeschützt, und ihre Protokolldatei \"%1\" enthält "
-                                         "gespeicherte Änderungen, die noch nicht in die Datenbankdatei übernommen "
-                                         "sind. Ohne Schreibrecht im Ordner \"%2\" können sie nicht gelesen werden: "
-                                         "Die Datenbank wird nicht geöffnet, weil sonst Datensätze fehlen würden.\n"
-                                         "Öffnen Sie die Datenbank einmal mit Schreibrecht, damit die Änderungen "
-                                         "übernommen werden.")
-                              .arg(QDir::toNativeSeparators(file + QStringLiteral("-wal")),
-                                   QDir::toNativeSeparators(p->folder)));
+                QStringLiteral("Die Datenbank ist schreibgeschützt, und ihre Protokolldatei \"%1\" enthält "
+                               "gespeicherte Änderungen, die noch nicht in die Datenbankdatei übernommen "
+                               "sind. Ohne Schreibrecht im Ordner \"%2\" können sie nicht gelesen werden: "
+                               "Die Datenbank wird nicht geöffnet, weil sonst Datensätze fehlen würden.\n"
+                               "Öffnen Sie die Datenbank einmal mit Schreibrecht, damit die Änderungen "
+                               "übernommen werden.")
+                    .arg(QDir::toNativeSeparators(file + QStringLiteral("-wal")), QDir::toNativeSeparators(p->folder)));
         }
         // No log: the file alone holds every committed row.
         p->db.close();
@@ -962,7 +967,8 @@ int Connection::execute(const QString &sql, const QVariantList &params)
 {
     ensureOpen(sql);
     const SqlDialect::Translation t = d->translation(sql);
-    if (t.kind == SqlDialect::Translation::Kind::CreateDatabase || t.kind == SqlDialect::Translation::Kind::DropDatabase) {
+    if (t.kind == SqlDialect::Translation::Kind::CreateDatabase
+        || t.kind == SqlDialect::Translation::Kind::DropDatabase) {
         const bool create = t.kind == SqlDialect::Translation::Kind::CreateDatabase;
         if (!validDatabaseName(t.databaseName))
             throw DbError(DbError::StatementFailed, QStringLiteral("Ungültiger Datenbankname: ") + t.databaseName, sql);
@@ -972,27 +978,27 @@ int Connection::execute(const QString &sql, const QVariantList &params)
                 QFile f(file);
                 if (f.exists())
                     throw DbError(DbError::StatementFailed,
-                                  QStringLiteral("Die Datenbank \"%1\" existiert bereits.").arg(t.databaseName), sql);
+                        QStringLiteral("Die Datenbank \"%1\" existiert bereits.").arg(t.databaseName), sql);
                 // The per-user folder's databases are the user's alone; elsewhere the folder's rules hold.
-                const bool opened = isOwnFolder(d->server) ? f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)
-                                                           : f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+                const bool opened = isOwnFolder(d->server)
+                    ? f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)
+                    : f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
                 if (!opened)
                     throw DbError(DbError::StatementFailed,
-                                  QStringLiteral("Die Datenbankdatei \"%1\" kann nicht angelegt werden: %2")
-                                      .arg(file, isFull(d->folder) ? QStringLiteral("Der Datenträger ist voll.")
-                                                                   : f.errorString()),
-                                  sql);
+                        QStringLiteral("Die Datenbankdatei \"%1\" kann nicht angelegt werden: %2")
+                            .arg(file,
+                                isFull(d->folder) ? QStringLiteral("Der Datenträger ist voll.") : f.errorString()),
+                        sql);
             } else {
                 if (!QFile::exists(file))
                     throw DbError(DbError::StatementFailed,
-                                  QStringLiteral("Die Datenbank \"%1\" existiert nicht.").arg(t.databaseName), sql);
+                        QStringLiteral("Die Datenbank \"%1\" existiert nicht.").arg(t.databaseName), sql);
                 QFile::remove(file + QStringLiteral("-journal"));
                 QFile::remove(file + QStringLiteral("-wal"));
                 QFile::remove(file + QStringLiteral("-shm"));
                 if (!QFile::remove(file))
                     throw DbError(DbError::StatementFailed,
-                                  QStringLiteral("Die Datenbank \"%1\" konnte nicht gelöscht werden.").arg(t.databaseName),
-                                  sql);
+                        QStringLiteral("Die Datenbank \"%1\" konnte nicht gelöscht werden.").arg(t.databaseName), sql);
             }
             return 0;
         }
@@ -1001,7 +1007,8 @@ int Connection::execute(const QString &sql, const QVariantList &params)
         if (create)
             text = QStringLiteral("CREATE DATABASE ") + SqlDialect::quote(t.databaseName);
         else
-            text = QStringLiteral("DROP DATABASE ") + SqlDialect::quote(t.databaseName) + QStringLiteral(" WITH (FORCE)");
+            text = QStringLiteral("DROP DATABASE ") + SqlDialect::quote(t.databaseName)
+                + QStringLiteral(" WITH (FORCE)");
         d->run(q, text, {}, sql);
         return 0;
     }
@@ -1056,8 +1063,7 @@ void Connection::lockRows(const QString &query)
     q.setForwardOnly(true);
     d->run(q, d->translation(query).text + QStringLiteral(" FOR UPDATE"), {}, query);
     // The rows are locked as they are read: a conflict with another user shows only then.
-    while (q.next()) {
-    }
+    while (q.next()) { }
     d->checkRead(q, query);
 }
 
@@ -1074,15 +1080,16 @@ void Connection::renameDatabase(const QString &from, const QString &to)
         QFile file(source);
         if (QFile::exists(target) || QFile::exists(source + QStringLiteral("-wal")) || !file.rename(target))
             throw DbError(DbError::StatementFailed,
-                          QStringLiteral("Die Datenbank \"%1\" konnte nicht als \"%2\" abgelegt werden. %3")
-                              .arg(from, to, file.errorString()),
-                          statement);
+                QStringLiteral("Die Datenbank \"%1\" konnte nicht als \"%2\" abgelegt werden. %3")
+                    .arg(from, to, file.errorString()),
+                statement);
         return;
     }
     QSqlQuery q(d->db);
-    d->run(q, QStringLiteral("ALTER DATABASE ") + SqlDialect::quote(from) + QStringLiteral(" RENAME TO ")
-                  + SqlDialect::quote(to),
-           {}, statement);
+    d->run(q,
+        QStringLiteral("ALTER DATABASE ") + SqlDialect::quote(from) + QStringLiteral(" RENAME TO ")
+            + SqlDialect::quote(to),
+        {}, statement);
 }
 
 QString Connection::translate(const QString &sql) const
@@ -1119,8 +1126,8 @@ void Connection::beginTransaction()
             }
         }
         if (!ok)
-            throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error),
-                          QStringLiteral("BEGIN TRANSACTION"));
+            throw DbError(
+                errorNumber(error, DbError::StatementFailed), errorText(error), QStringLiteral("BEGIN TRANSACTION"));
     }
     ++d->transactionDepth;
 }
@@ -1150,8 +1157,8 @@ void Connection::commitTransaction()
         if (d->engine == Engine::Postgres && !d->answers()) {
             d->lost = true;
             throw DbError(DbError::ConnectionLost,
-                          QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error),
-                          QStringLiteral("COMMIT TRANSACTION"));
+                QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error),
+                QStringLiteral("COMMIT TRANSACTION"));
         }
         throw engineError(error, QStringLiteral("COMMIT TRANSACTION"));
     }
@@ -1213,8 +1220,8 @@ QString Connection::checkedTable(const QString &name) const
 {
     const QString spelling = tableSpelling(name);
     if (spelling.isEmpty())
-        throw DbError(DbError::UnknownIdentifier,
-                      QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(name));
+        throw DbError(
+            DbError::UnknownIdentifier, QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(name));
     return spelling;
 }
 
@@ -1223,7 +1230,7 @@ QString Connection::checkedColumn(const QString &table, const QString &column) c
     const QString spelling = columnSpelling(checkedTable(table), column);
     if (spelling.isEmpty())
         throw DbError(DbError::UnknownIdentifier,
-                      QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(column, table));
+            QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(column, table));
     return spelling;
 }
 
@@ -1264,14 +1271,14 @@ QStringList Connection::databaseNames() const
     ensureOpen(QString());
     QStringList names;
     if (d->engine == Engine::Sqlite) {
-        const QStringList files = QDir(d->folder).entryList({QStringLiteral("*.sqlite")}, QDir::Files, QDir::Name);
+        const QStringList files = QDir(d->folder).entryList({ QStringLiteral("*.sqlite") }, QDir::Files, QDir::Name);
         for (const QString &file : files)
             names.append(file.chopped(7));
         return names;
     }
     QSqlQuery q(d->db);
     d->run(q, QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate ORDER BY datname"), {},
-           QStringLiteral("Select Name From sysdatabases"));
+        QStringLiteral("Select Name From sysdatabases"));
     while (q.next())
         names.append(q.value(0).toString());
     return names;

@@ -62,7 +62,7 @@ public:
      * A handle that is open is closed first (for every copy).
      */
     void open(const QString &server, const QString &database, const QString &user, const QString &password,
-              int timeoutSeconds = 5);
+        int timeoutSeconds = 5);
     /** open() on the engine's "Master" stand-in. */
     void openMaster(const QString &server, const QString &user, const QString &password, int timeoutSeconds = 5);
     /** Closes the connection for every copy of this handle; nothing happens when it is closed. */

@@ -68,8 +68,8 @@ public:
     /** SQLite: builds the table anew with one column's definition replaced (or one column added, when
      *  column is empty), keeping its rows and indexes. Runs inside the caller's transaction. */
     void rebuildTable(const QString &table, const QString &column, const QString &definition, const QString &callerSql);
-    void checkConvertedColumn(const QString &table, const QString &column, const QString &oldType,
-                              const QString &callerSql);
+    void checkConvertedColumn(
+        const QString &table, const QString &column, const QString &oldType, const QString &callerSql);
     /** Opens the engine connection with the stored login; false (and the engine's text) when it fails. */
     bool connectEngine(QString *errorText);
     /** True when a failed statement's error tells that the server's session is gone. */

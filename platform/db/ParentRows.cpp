@@ -72,13 +72,13 @@ Tables baseTables(ConnectionPrivate &d)
     QSqlQuery q(d.db);
     q.setForwardOnly(true);
     d.run(q,
-          d.engine == Engine::Sqlite
-              ? QStringLiteral("SELECT name, '', '' FROM sqlite_master WHERE type = 'table'")
-              : QStringLiteral("SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_class c "
-                               "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid "
-                               "WHERE c.relkind IN ('r', 'p') AND n.nspname = current_schema() AND a.attnum > 0 "
-                               "AND NOT a.attisdropped"),
-          {}, QString());
+        d.engine == Engine::Sqlite
+            ? QStringLiteral("SELECT name, '', '' FROM sqlite_master WHERE type = 'table'")
+            : QStringLiteral("SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_class c "
+                             "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid "
+                             "WHERE c.relkind IN ('r', 'p') AND n.nspname = current_schema() AND a.attnum > 0 "
+                             "AND NOT a.attisdropped"),
+        {}, QString());
     Tables tables;
     while (q.next()) {
         tables.names.insert(q.value(0).toString());
@@ -104,7 +104,7 @@ QMap<QString, QList<Rule>> rules(ConnectionPrivate &d)
         if (key.isEmpty() || parentId.isEmpty())
             continue;
         byChild[child].append({ key, parent, parentId, catalog.isInteger(child, key),
-                                tables.types.value(child + QLatin1Char('\n') + key) });
+            tables.types.value(child + QLatin1Char('\n') + key) });
     }
     return byChild;
 }
@@ -129,13 +129,13 @@ QList<Trigger> sqliteTriggers(const QString &child, const QList<Rule> &rules)
             + QStringLiteral("); END");
         // %1 is the name, which follows from the rest.
         triggers.append(make(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON ") + SqlDialect::quote(child)
-                                 + QStringLiteral(" FOR EACH ROW WHEN ") + missing + refuse,
-                             child));
+                + QStringLiteral(" FOR EACH ROW WHEN ") + missing + refuse,
+            child));
         triggers.append(make(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF ") + SqlDialect::quote(r.key)
-                                 + QStringLiteral(" ON ") + SqlDialect::quote(child) + QStringLiteral(" FOR EACH ROW WHEN ")
-                                 + key + QStringLiteral(" IS NOT OLD.") + SqlDialect::quote(r.key)
-                                 + QStringLiteral(" AND ") + missing + refuse,
-                             child));
+                + QStringLiteral(" ON ") + SqlDialect::quote(child) + QStringLiteral(" FOR EACH ROW WHEN ") + key
+                + QStringLiteral(" IS NOT OLD.") + SqlDialect::quote(r.key) + QStringLiteral(" AND ") + missing
+                + refuse,
+            child));
     }
     return triggers;
 }
@@ -161,8 +161,9 @@ Trigger postgresTrigger(const QString &child, const QList<Rule> &rules)
             + literal(message) + QStringLiteral(", ") + key + QStringLiteral(");\nEND IF;\nEND IF;\n");
     }
     body += QStringLiteral("RETURN NEW;\nEND");
-    const QString function = QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $tabulo$\n")
-        + body + QStringLiteral("\n$tabulo$");
+    const QString function
+        = QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $tabulo$\n") + body
+        + QStringLiteral("\n$tabulo$");
     const QString trigger = QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON ") + SqlDialect::quote(child)
         + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION %1()");
     const QString name = nameFor(function + QLatin1Char('\n') + trigger);
@@ -187,16 +188,16 @@ QList<Present> present(ConnectionPrivate &d)
     QSqlQuery q(d.db);
     q.setForwardOnly(true);
     d.run(q,
-          d.engine == Engine::Sqlite
-              ? QStringLiteral("SELECT tbl_name, name, 0 FROM sqlite_master WHERE type = 'trigger' "
-                               "AND name LIKE 'tabulo\\_parent\\_%' ESCAPE '\\'")
-              : QStringLiteral("SELECT c.relname, t.tgname, 0 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
-                               "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
-                               "AND NOT t.tgisinternal AND t.tgname LIKE 'tabulo\\_parent\\_%' "
-                               "UNION ALL SELECT '', p.proname, 1 FROM pg_proc p "
-                               "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() "
-                               "AND p.proname LIKE 'tabulo\\_parent\\_%'"),
-          {}, QString());
+        d.engine == Engine::Sqlite
+            ? QStringLiteral("SELECT tbl_name, name, 0 FROM sqlite_master WHERE type = 'trigger' "
+                             "AND name LIKE 'tabulo\\_parent\\_%' ESCAPE '\\'")
+            : QStringLiteral("SELECT c.relname, t.tgname, 0 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                             "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+                             "AND NOT t.tgisinternal AND t.tgname LIKE 'tabulo\\_parent\\_%' "
+                             "UNION ALL SELECT '', p.proname, 1 FROM pg_proc p "
+                             "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() "
+                             "AND p.proname LIKE 'tabulo\\_parent\\_%'"),
+        {}, QString());
     QList<Present> found;
     while (q.next())
         found.append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0 });
@@ -211,9 +212,9 @@ void runRuleStatement(ConnectionPrivate &d, const QString &text)
     QSqlQuery q(d.db);
     if (!q.exec(text))
         throw DbError(DbError::StatementFailed,
-                      QStringLiteral("Die Regel für übergeordnete Datensätze kann nicht eingerichtet werden.\nUrsache: ")
-                          + q.lastError().text(),
-                      text);
+            QStringLiteral("Die Regel für übergeordnete Datensätze kann nicht eingerichtet werden.\nUrsache: ")
+                + q.lastError().text(),
+            text);
 }
 
 QString mark(const QString &table, const QString &name)
@@ -251,13 +252,14 @@ void apply(ConnectionPrivate &d, const QList<Trigger> &want, const QList<Present
         if (wantedMarks.contains(mark(p.table, p.name)))
             continue;
         d.runStatement(QStringLiteral("DROP TRIGGER IF EXISTS ") + SqlDialect::quote(p.name)
-                           + (d.engine == Engine::Postgres ? QStringLiteral(" ON ") + SqlDialect::quote(p.table) : QString()),
-                       {}, QString());
+                + (d.engine == Engine::Postgres ? QStringLiteral(" ON ") + SqlDialect::quote(p.table) : QString()),
+            {}, QString());
     }
     for (const Present &p : have) {
         if (p.function && !wantedNames.contains(p.name))
-            d.runStatement(QStringLiteral("DROP FUNCTION IF EXISTS ") + SqlDialect::quote(p.name) + QStringLiteral("()"),
-                           {}, QString());
+            d.runStatement(
+                QStringLiteral("DROP FUNCTION IF EXISTS ") + SqlDialect::quote(p.name) + QStringLiteral("()"), {},
+                QString());
     }
     for (const Trigger &t : want) {
         if (haveMarks.contains(mark(t.table, t.name)))
@@ -297,8 +299,8 @@ bool isRuleFailure(const QString &engineText)
     return engineText.contains(namePrefix);
 }
 
-void hold(ConnectionPrivate &d, const QString &table, const QList<QPair<QString, QVariant>> &keys,
-          const QString &callerSql)
+void hold(
+    ConnectionPrivate &d, const QString &table, const QList<QPair<QString, QVariant>> &keys, const QString &callerSql)
 {
     for (const auto &[key, value] : keys) {
         if (isEmptyValue(value))
@@ -307,7 +309,8 @@ void hold(ConnectionPrivate &d, const QString &table, const QList<QPair<QString,
         if (parent.isEmpty())
             continue;
         const QString parentSpelling = d.catalog().table(parent);
-        const QString idColumn = parentSpelling.isEmpty() ? QString() : d.catalog().column(parentSpelling, QStringLiteral("id"));
+        const QString idColumn
+            = parentSpelling.isEmpty() ? QString() : d.catalog().column(parentSpelling, QStringLiteral("id"));
         bool found = false;
         if (!idColumn.isEmpty()) {
             // PostgreSQL: a deletion that locked the parent first is waited for, and the row is then gone.
@@ -321,9 +324,9 @@ void hold(ConnectionPrivate &d, const QString &table, const QList<QPair<QString,
         }
         if (!found)
             throw DbError(DbError::RowChanged,
-                          refusal(d.catalog().table(table).isEmpty() ? table : d.catalog().table(table),
-                                  parentSpelling.isEmpty() ? parent : parentSpelling, value),
-                          callerSql);
+                refusal(d.catalog().table(table).isEmpty() ? table : d.catalog().table(table),
+                    parentSpelling.isEmpty() ? parent : parentSpelling, value),
+                callerSql);
     }
 }
 
@@ -339,8 +342,8 @@ void install(ConnectionPrivate &d)
     const bool own = d.transactionDepth == 0;
     d.endReadSnapshot();
     if (own)
-        d.runStatement(d.engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {},
-                       QString());
+        d.runStatement(
+            d.engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {}, QString());
     try {
         if (d.engine == Engine::Postgres) {
             // Programs that start at once put the triggers in one after the other. A start does not wait

@@ -28,8 +28,8 @@ namespace ParentRows {
 
 /** Each pair is a parent key column of table and the value written into it; Null and empty values are
  *  skipped. Throws DbError (RowChanged) with the German refusal when a parent does not exist. */
-void hold(ConnectionPrivate &d, const QString &table, const QList<QPair<QString, QVariant>> &keys,
-          const QString &callerSql);
+void hold(
+    ConnectionPrivate &d, const QString &table, const QList<QPair<QString, QVariant>> &keys, const QString &callerSql);
 
 /** The German refusal for a child row of table whose parent row (parentTable, id) does not exist; without
  *  an id when it is not known. */

@@ -14,11 +14,11 @@ struct Owner
 };
 
 // What a server or a workstation owns, under its own key column.
-#define TABULO_MACHINE_CHILDREN                                                                                     \
-    {                                                                                                                \
-        "Laufwerke", "Drucker", "NIC", "DNS", "DHCP", "Dienste", "Benutzer", "Globale_Gruppen", "Lokale_Gruppen",    \
-            "Software", "Eigenschaften", "Bios", "DFÜ", "Grafikkarten", "Netzwerk-Laufwerke", "Freigaben", "Routing", \
-            "Systemkomponente", "Umgebungsvariablen"                                                                 \
+#define TABULO_MACHINE_CHILDREN                                                                                        \
+    {                                                                                                                  \
+        "Laufwerke", "Drucker", "NIC", "DNS", "DHCP", "Dienste", "Benutzer", "Globale_Gruppen", "Lokale_Gruppen",      \
+            "Software", "Eigenschaften", "Bios", "DFÜ", "Grafikkarten", "Netzwerk-Laufwerke", "Freigaben", "Routing",  \
+            "Systemkomponente", "Umgebungsvariablen"                                                                   \
     }
 
 QList<SchemaRelations::Relation> buildRelations()
@@ -43,7 +43,8 @@ QList<SchemaRelations::Relation> buildRelations()
     QList<SchemaRelations::Relation> relations;
     for (const Owner &owner : owners) {
         for (const char *child : owner.children)
-            relations.append({ QString::fromUtf8(owner.parent), QString::fromUtf8(child), QString::fromUtf8(owner.key) });
+            relations.append(
+                { QString::fromUtf8(owner.parent), QString::fromUtf8(child), QString::fromUtf8(owner.key) });
     }
     return relations;
 }

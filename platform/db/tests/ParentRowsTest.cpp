@@ -61,7 +61,11 @@ class ParentRowsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void databaseMadeBefore_getsTheRuleAtItsNextStart_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void databaseMadeBefore_getsTheRuleAtItsNextStart_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void databaseMadeBefore_getsTheRuleAtItsNextStart();
     void schemaChange_keepsTheRule_data();
     void schemaChange_keepsTheRule();
@@ -108,7 +112,8 @@ void ParentRowsTest::schemaChange_keepsTheRule_data()
     };
     for (const QString &engine : TestDatabase::engines()) {
         for (const char *statement : statements)
-            QTest::addRow("%s: %s", qPrintable(engine), qPrintable(QString::fromUtf8(statement).section(QLatin1Char('\n'), -1)))
+            QTest::addRow(
+                "%s: %s", qPrintable(engine), qPrintable(QString::fromUtf8(statement).section(QLatin1Char('\n'), -1)))
                 << engine << QString::fromUtf8(statement);
     }
 }
@@ -203,7 +208,7 @@ void ParentRowsTest::conflict_runAgainOrToldInGerman()
             QVERIFY2(error.description().startsWith(QStringLiteral("Die Änderung wurde nicht gespeichert, weil ein "
                                                                    "anderer Benutzer gleichzeitig dieselben Datensätze "
                                                                    "ändert.")),
-                     qPrintable(error.description()));
+                qPrintable(error.description()));
         }
         c.rollbackTransaction();
     }
