@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,10 +47,17 @@ public:
         const int id = ++m_lastId;
         m_pending.append(id);
         m_pending += values;
-        if (m_pending.size() == m_batchRows * m_width)
+        if (m_pending.size() == m_batchRows * m_width) {
+            // The database refuses a row whose parent is not there yet.
+            for (BulkTable *parents : m_earlier)
+                parents->flush();
             flush();
+        }
         return id;
     }
+
+    /** Tables whose rows go in before this one's, the parents among them. */
+    void setEarlier(std::vector<BulkTable *> earlier) { m_earlier = std::move(earlier); }
 
     void flush()
     {
@@ -97,6 +105,7 @@ private:
     int m_batchRows;
     int m_lastId = 0;
     QVariantList m_pending;
+    std::vector<BulkTable *> m_earlier;
     std::unique_ptr<QSqlQuery> m_full;
 };
 
@@ -109,6 +118,10 @@ public:
         const auto define = [&](const char *table, const QStringList &columns) {
             auto bulk = std::make_unique<BulkTable>(connection, QString::fromUtf8(table), columns);
             bulk->prepare();
+            std::vector<BulkTable *> earlier;
+            for (const auto &table : m_order)
+                earlier.push_back(table.get());
+            bulk->setEarlier(std::move(earlier));
             m_tables.insert(QString::fromUtf8(table), bulk.get());
             m_order.push_back(std::move(bulk));
         };

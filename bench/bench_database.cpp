@@ -1,5 +1,6 @@
 // Times the database work a user waits for on a large inventory: opening the grid's record set, the
-// look-ups of the cascade delete, and deleting the largest customer. Beside each figure stands the same
+// look-ups of the cascade delete, deleting the largest customer (in the inventory and in one ten times
+// larger), and saving while a colleague deletes customers. Beside each figure stands the same
 // statements sent straight to the engine through QSqlQuery, the floor the database layer adds to.
 //
 // The set-based floor is what a plain Qt SQL user would send: the same statements on the connection as it
@@ -17,16 +18,20 @@
 #include <db/Recordset.h>
 #include <db/SqlDialect.h>
 
+#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -244,7 +249,8 @@ public:
     void customer(int id)
     {
         const QString k = QStringLiteral("= ") + QString::number(id);
-        computers(QStringLiteral("Server"), QStringLiteral("ServerID"), below(QStringLiteral("Server"), QStringLiteral("KundenID"), k));
+        computers(QStringLiteral("Server"), QStringLiteral("ServerID"),
+            below(QStringLiteral("Server"), QStringLiteral("KundenID"), k));
         del(QStringLiteral("Server"), QStringLiteral("KundenID"), k);
         computers(QStringLiteral("Arbeitstation"), QStringLiteral("ArbeitstationID"),
             below(QStringLiteral("Arbeitstation"), QStringLiteral("KundenID"), k));
@@ -296,7 +302,8 @@ private:
     void computers(const QString &table, const QString &k, const QString &machines)
     {
         Q_UNUSED(table);
-        del(QStringLiteral("Eigenschaften"), QStringLiteral("LaufwerksID"), below(QStringLiteral("Laufwerke"), k, machines));
+        del(QStringLiteral("Eigenschaften"), QStringLiteral("LaufwerksID"),
+            below(QStringLiteral("Laufwerke"), k, machines));
         del(QStringLiteral("Laufwerke"), k, machines);
         const QString printers = below(QStringLiteral("Drucker"), k, machines);
         del(QStringLiteral("Eigenschaften"), QStringLiteral("DruckerID"), printers);
@@ -433,6 +440,112 @@ int readAll(QSqlQuery &q)
     return rows;
 }
 
+/** Times of the saves of one user, in milliseconds, and the saves that failed. */
+struct Saves
+{
+    QList<double> times;
+    int failed = 0;
+    QString failure;
+};
+
+double percentile(QList<double> times, double share)
+{
+    if (times.isEmpty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    return times.at(qMin(qsizetype(double(times.size()) * share), times.size() - 1));
+}
+
+/**
+ * Colleagues saving rows while another deletes customers one after the other, each program with its own
+ * connection and the program's busy time-out: how long a save waits, and whether one fails.
+ */
+void measureSavesBesideDeletes(const QString &engine)
+{
+    InventoryShape shape;
+    shape.customers = 21;
+    shape.machines = 4000;
+    shape.largestCustomerMachines = 200;
+    Inventory inventory(engine, shape);
+    modGeneral::DbConnection = Db::Connection();
+    const TestDatabase &db = inventory.database;
+    const auto open = [&db] {
+        Db::Connection c;
+        c.open(db.server(), db.databaseName(), db.user(), db.password());
+        return c;
+    };
+    const int users = 4;
+    QAtomicInt deleting(1);
+    std::vector<Saves> saves(users);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int u = 0; u < users; ++u) {
+        threads.emplace_back(QThread::create([&, u] {
+            Db::Connection c = open();
+            Saves &mine = saves.at(u);
+            while (deleting.loadAcquire()) {
+                QElapsedTimer timer;
+                timer.start();
+                try {
+                    // A property of the customer that stays, saved as its editor saves it.
+                    Db::Recordset rs;
+                    rs.open(QStringLiteral("Select * from Eigenschaften where id=-1"), c);
+                    rs.addNew();
+                    rs.setValue(QStringLiteral("KundenID"), 1);
+                    rs.setValue(QStringLiteral("Name"), QStringLiteral("Notiz"));
+                    rs.update();
+                    mine.times.append(milliseconds(timer));
+                } catch (const Db::DbError &error) {
+                    ++mine.failed;
+                    mine.failure = error.description();
+                }
+                QThread::msleep(20); // the user types the next one
+            }
+            c.close();
+        }));
+    }
+    for (const auto &t : threads)
+        t->start();
+    double deletes = 0;
+    int deleted = 0;
+    QString deleteFailure;
+    std::unique_ptr<QThread> deleter(QThread::create([&] {
+        modGeneral::DbConnection = open();
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            for (int customer = 2; customer <= shape.customers; ++customer) {
+                modGeneral::DeleteCustomer(customer);
+                ++deleted;
+            }
+        } catch (const Db::DbError &error) {
+            deleteFailure = error.description();
+        }
+        deletes = milliseconds(timer);
+        modGeneral::DbConnection = Db::Connection();
+        deleting.storeRelease(0);
+    }));
+    deleter->start();
+    deleter->wait();
+    for (const auto &t : threads)
+        t->wait();
+
+    QList<double> all;
+    int failed = 0;
+    QString failure;
+    for (const Saves &s : saves) {
+        all += s.times;
+        failed += s.failed;
+        if (!s.failure.isEmpty())
+            failure = s.failure;
+    }
+    std::printf("\n  %d customers of about %d machines deleted one after the other in %.0f ms%s%s\n", deleted,
+        shape.machines / shape.customers, deletes,
+        deleteFailure.isEmpty() ? "" : ", failed: ", qPrintable(deleteFailure));
+    std::printf("  %-58s %d saves, wait median %.1f ms, p95 %.1f ms, max %.1f ms; %d failed%s%s\n",
+        qPrintable(QStringLiteral("%1 users saving beside them").arg(users)), int(all.size()), percentile(all, 0.5),
+        percentile(all, 0.95), percentile(all, 1.0), failed, failure.isEmpty() ? "" : ": ", qPrintable(failure));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -441,134 +554,137 @@ int main(int argc, char **argv)
     const bool postgres = !qEnvironmentVariable("TABULO_TEST_PG").trimmed().isEmpty();
     const QString engine = postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
     QElapsedTimer timer;
+    DeleteFigures inventoryDelete;
     {
-    TestDatabase database(engine);
-    if (!database.isReady()) {
-        std::fprintf(stderr, "No database: %s\n", qPrintable(database.errorText()));
-        return 1;
-    }
-    Db::Connection c = database.connection();
-    const QSqlDatabase raw = c.sqlDatabase();
+        TestDatabase database(engine);
+        if (!database.isReady()) {
+            std::fprintf(stderr, "No database: %s\n", qPrintable(database.errorText()));
+            return 1;
+        }
+        Db::Connection c = database.connection();
+        const QSqlDatabase raw = c.sqlDatabase();
 
-    std::printf("Tabulo database benchmark on %s\n", qPrintable(engine));
-    timer.start();
-    const InventoryFacts facts = InventoryGenerator().generate(c);
-    std::printf("  inventory: %lld rows (%d servers, %d workstations, %d routers) generated in %.1f s\n",
-        facts.totalRows, facts.servers, facts.workstations, facts.routers, milliseconds(timer) / 1000.0);
-    std::printf("  largest customer: %d machines; longest software list: %d rows\n\n", facts.largestCustomerMachines,
-        facts.softwareRows);
-    modGeneral::DbConnection = c;
+        std::printf("Tabulo database benchmark on %s\n", qPrintable(engine));
+        timer.start();
+        const InventoryFacts facts = InventoryGenerator().generate(c);
+        std::printf("  inventory: %lld rows (%d servers, %d workstations, %d routers) generated in %.1f s\n",
+            facts.totalRows, facts.servers, facts.workstations, facts.routers, milliseconds(timer) / 1000.0);
+        std::printf("  largest customer: %d machines; longest software list: %d rows\n\n",
+            facts.largestCustomerMachines, facts.softwareRows);
+        modGeneral::DbConnection = c;
 
-    std::printf("  %-58s %13s %13s   %s\n", "", "layer", "raw", "layer/raw");
-    const int runs = 21;
-    struct Folder
-    {
-        QString what;
-        QString sql;
-    };
-    const QList<Folder> folders = {
-        { QStringLiteral("grid: all customers (root)"), QStringLiteral("Select * from Kunden ORDER BY Kunde") },
-        { QStringLiteral("grid: workstations of the largest customer"),
-            QStringLiteral("Select * from [arbeitstation] where [KundenID] = %1").arg(facts.largestCustomer) },
-        { QStringLiteral("grid: longest software list of a machine"),
-            QStringLiteral("Select * from [software] where [%1] = %2")
-                .arg(facts.softwareKey)
-                .arg(facts.softwareMachine) },
-        { QStringLiteral("grid: properties of the largest customer"),
-            QStringLiteral("Select * from [eigenschaften] where [KundenID] = %1").arg(facts.largestCustomer) },
-    };
-    for (const Folder &folder : folders) {
-        int rows = 0;
-        const double layer = median(runs, [&] {
-            Db::Recordset rs;
-            rs.setCursorLocation(Db::CursorLocation::Client);
-            rs.setCursorType(Db::CursorType::Keyset);
-            rs.setLockType(Db::LockType::Optimistic);
-            rs.open(folder.sql, c);
-            if (rs.recordCount() > 0) {
-                rs.moveLast();
-                rs.moveFirst();
-            }
-            rows = rs.recordCount();
-        });
-        const QString text = c.translate(folder.sql);
-        const double floor = median(runs, [&] {
-            QSqlQuery q = exec(raw, text);
-            readAll(q);
-        });
-        printRow(folder.what + QStringLiteral(" (%1 rows)").arg(rows), layer, floor);
-    }
-
-    // The tree's reads: one statement per machine that differs only in the machine's id, read through a
-    // record set, against one prepared statement with the id bound.
-    {
-        const int reads = 1000;
-        const QString sql = QStringLiteral("Select id, Name from NIC where ArbeitstationID = %1 ORDER BY Name");
-        int rows = 0;
-        const double layer = median(runs, [&] {
-            rows = 0;
-            for (int i = 0; i < reads; ++i) {
+        std::printf("  %-58s %13s %13s   %s\n", "", "layer", "raw", "layer/raw");
+        const int runs = 21;
+        struct Folder
+        {
+            QString what;
+            QString sql;
+        };
+        const QList<Folder> folders = {
+            { QStringLiteral("grid: all customers (root)"), QStringLiteral("Select * from Kunden ORDER BY Kunde") },
+            { QStringLiteral("grid: workstations of the largest customer"),
+                QStringLiteral("Select * from [arbeitstation] where [KundenID] = %1").arg(facts.largestCustomer) },
+            { QStringLiteral("grid: longest software list of a machine"),
+                QStringLiteral("Select * from [software] where [%1] = %2")
+                    .arg(facts.softwareKey)
+                    .arg(facts.softwareMachine) },
+            { QStringLiteral("grid: properties of the largest customer"),
+                QStringLiteral("Select * from [eigenschaften] where [KundenID] = %1").arg(facts.largestCustomer) },
+        };
+        for (const Folder &folder : folders) {
+            int rows = 0;
+            const double layer = median(runs, [&] {
                 Db::Recordset rs;
-                rs.open(sql.arg(1 + (i * 7) % facts.workstations), c);
-                for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-                    rs.value(QStringLiteral("id"));
-                    rs.value(QStringLiteral("Name"));
-                    ++rows;
+                rs.setCursorLocation(Db::CursorLocation::Client);
+                rs.setCursorType(Db::CursorType::Keyset);
+                rs.setLockType(Db::LockType::Optimistic);
+                rs.open(folder.sql, c);
+                if (rs.recordCount() > 0) {
+                    rs.moveLast();
+                    rs.moveFirst();
                 }
-            }
-        });
-        QSqlQuery prepared(raw);
-        prepared.setForwardOnly(true);
-        prepared.prepare(c.translate(sql.arg(1)).replace(QStringLiteral("= 1"), QStringLiteral("= ?")));
-        const double floor = median(runs, [&] {
-            for (int i = 0; i < reads; ++i) {
-                prepared.bindValue(0, 1 + (i * 7) % facts.workstations);
-                prepared.exec();
-                while (prepared.next()) {
-                    prepared.value(0);
-                    prepared.value(1);
+                rows = rs.recordCount();
+            });
+            const QString text = c.translate(folder.sql);
+            const double floor = median(runs, [&] {
+                QSqlQuery q = exec(raw, text);
+                readAll(q);
+            });
+            printRow(folder.what + QStringLiteral(" (%1 rows)").arg(rows), layer, floor);
+        }
+
+        // The tree's reads: one statement per machine that differs only in the machine's id, read through a
+        // record set, against one prepared statement with the id bound.
+        {
+            const int reads = 1000;
+            const QString sql = QStringLiteral("Select id, Name from NIC where ArbeitstationID = %1 ORDER BY Name");
+            int rows = 0;
+            const double layer = median(runs, [&] {
+                rows = 0;
+                for (int i = 0; i < reads; ++i) {
+                    Db::Recordset rs;
+                    rs.open(sql.arg(1 + (i * 7) % facts.workstations), c);
+                    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                        rs.value(QStringLiteral("id"));
+                        rs.value(QStringLiteral("Name"));
+                        ++rows;
+                    }
                 }
-            }
-        });
-        printRow(QStringLiteral("tree: network cards of %1 machines, a statement each (%2 rows)").arg(reads).arg(rows),
-            layer, floor);
-    }
+            });
+            QSqlQuery prepared(raw);
+            prepared.setForwardOnly(true);
+            prepared.prepare(c.translate(sql.arg(1)).replace(QStringLiteral("= 1"), QStringLiteral("= ?")));
+            const double floor = median(runs, [&] {
+                for (int i = 0; i < reads; ++i) {
+                    prepared.bindValue(0, 1 + (i * 7) % facts.workstations);
+                    prepared.exec();
+                    while (prepared.next()) {
+                        prepared.value(0);
+                        prepared.value(1);
+                    }
+                }
+            });
+            printRow(
+                QStringLiteral("tree: network cards of %1 machines, a statement each (%2 rows)").arg(reads).arg(rows),
+                layer, floor);
+        }
 
-    // Every look-up a distinct statement, as in the cascade delete.
-    const int lookups = 1000;
-    const int machines = facts.workstations;
-    timer.restart();
-    for (int i = 0; i < lookups; ++i)
-        modGeneral::LookupId(QStringLiteral("Software"), QStringLiteral("ArbeitstationID"), 1 + (i * 7) % machines);
-    const double layerLookups = milliseconds(timer);
-    timer.restart();
-    for (int i = 0; i < lookups; ++i) {
-        QSqlQuery q = exec(raw,
-            QStringLiteral("SELECT id FROM \"Software\" WHERE \"ArbeitstationID\"=")
-                + QString::number(1 + (i * 7) % machines));
-        if (q.next())
-            q.value(0).toInt();
-    }
-    const double rawLookups = milliseconds(timer);
-    printRow(QStringLiteral("LookupId, %1 calls").arg(lookups), layerLookups, rawLookups);
-    printRow(QStringLiteral("LookupId, per call"), layerLookups * 1000.0 / lookups, rawLookups * 1000.0 / lookups,
-        QStringLiteral("us"));
+        // Every look-up a distinct statement, as in the cascade delete.
+        const int lookups = 1000;
+        const int machines = facts.workstations;
+        timer.restart();
+        for (int i = 0; i < lookups; ++i)
+            modGeneral::LookupId(QStringLiteral("Software"), QStringLiteral("ArbeitstationID"), 1 + (i * 7) % machines);
+        const double layerLookups = milliseconds(timer);
+        timer.restart();
+        for (int i = 0; i < lookups; ++i) {
+            QSqlQuery q = exec(raw,
+                QStringLiteral("SELECT id FROM \"Software\" WHERE \"ArbeitstationID\"=")
+                    + QString::number(1 + (i * 7) % machines));
+            if (q.next())
+                q.value(0).toInt();
+        }
+        const double rawLookups = milliseconds(timer);
+        printRow(QStringLiteral("LookupId, %1 calls").arg(lookups), layerLookups, rawLookups);
+        printRow(QStringLiteral("LookupId, per call"), layerLookups * 1000.0 / lookups, rawLookups * 1000.0 / lookups,
+            QStringLiteral("us"));
 
-    // The cascade runs inside a transaction that is rolled back, so each run finds the same rows.
-    std::printf("\n");
-    printDelete(QStringLiteral("delete the largest customer (%1 machines)").arg(facts.largestCustomerMachines),
-        measureDelete(c, facts.largestCustomer));
+        // The cascade runs inside a transaction that is rolled back, so each run finds the same rows.
+        std::printf("\n");
+        inventoryDelete = measureDelete(c, facts.largestCustomer);
+        printDelete(QStringLiteral("delete the largest customer (%1 machines)").arg(facts.largestCustomerMachines),
+            inventoryDelete);
 
-    timer.restart();
-    modGeneral::DeleteCustomer(facts.largestCustomer);
-    std::printf("  %-58s %10.2f ms\n", "delete the largest customer, committed", milliseconds(timer));
-    QSqlQuery left = exec(
-        raw, QStringLiteral("SELECT count(*) FROM \"Server\" WHERE \"KundenID\" = %1").arg(facts.largestCustomer));
-    if (!left.next() || left.value(0).toInt() != 0) {
-        std::fprintf(stderr, "The largest customer's servers are still there.\n");
-        return 1;
-    }
-    modGeneral::DbConnection = Db::Connection();
+        timer.restart();
+        modGeneral::DeleteCustomer(facts.largestCustomer);
+        std::printf("  %-58s %10.2f ms\n", "delete the largest customer, committed", milliseconds(timer));
+        QSqlQuery left = exec(
+            raw, QStringLiteral("SELECT count(*) FROM \"Server\" WHERE \"KundenID\" = %1").arg(facts.largestCustomer));
+        if (!left.next() || left.value(0).toInt() != 0) {
+            std::fprintf(stderr, "The largest customer's servers are still there.\n");
+            return 1;
+        }
+        modGeneral::DbConnection = Db::Connection();
     }
 
     // Ten times the inventory: the largest customer keeps its size, the database around it grows.
@@ -578,11 +694,19 @@ int main(int argc, char **argv)
         shape.machines *= 10;
         timer.restart();
         Inventory large(engine, shape);
-        std::printf("\n  10x inventory: %lld rows generated in %.1f s\n", large.facts.totalRows,
-            milliseconds(timer) / 1000.0);
-        printDelete(QStringLiteral("10x: delete the largest customer (%1 machines)").arg(large.facts.largestCustomerMachines),
-            measureDelete(large.connection, large.facts.largestCustomer));
+        std::printf(
+            "\n  10x inventory: %lld rows generated in %.1f s\n", large.facts.totalRows, milliseconds(timer) / 1000.0);
+        const DeleteFigures largeDelete = measureDelete(large.connection, large.facts.largestCustomer);
+        printDelete(
+            QStringLiteral("10x: delete the largest customer (%1 machines)").arg(large.facts.largestCustomerMachines),
+            largeDelete);
+        // The same customer in a database ten times larger: the deletion stays with the customer.
+        std::printf("  %-58s program x%.2f of the set-based floor in the inventory, x%.2f in the 10x inventory\n",
+            "delete the largest customer", inventoryDelete.layer / inventoryDelete.floor,
+            largeDelete.layer / largeDelete.floor);
     }
+
+    measureSavesBesideDeletes(engine);
 
     // One customer with ever more machines: the deletion must grow with them, not faster.
     std::printf("\n");

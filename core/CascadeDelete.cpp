@@ -12,23 +12,16 @@ namespace modGeneral {
 
 namespace {
 
-// Runs one deletion inside a transaction; a nested call joins the outer one.
-template <typename Work>
-auto transaction(Work work)
+// Runs one deletion inside a transaction; a nested call joins the outer one. The outermost one is run again
+// when it gave way to another user's transaction: a deletion only removes what still matches.
+template <typename Work> auto transaction(Work work)
 {
-    DbConnection.beginTransaction();
-    try {
-        if constexpr (std::is_void_v<decltype(work())>) {
-            work();
-            DbConnection.commitTransaction();
-        } else {
-            auto result = work();
-            DbConnection.commitTransaction();
-            return result;
-        }
-    } catch (...) {
-        DbConnection.rollbackTransaction();
-        throw;
+    if constexpr (std::is_void_v<decltype(work())>) {
+        DbConnection.transaction(work);
+    } else {
+        decltype(work()) result {};
+        DbConnection.transaction([&] { result = work(); });
+        return result;
     }
 }
 
@@ -68,7 +61,25 @@ public:
     void deleteFrom(const QString &table, const QString &key) const
     {
         DbConnection.execute(QStringLiteral("Delete from [") + table + QStringLiteral("] where [") + key
-                             + QStringLiteral("] ") + m_condition);
+            + QStringLiteral("] ") + m_condition);
+    }
+
+    /**
+     * False when no row of table has its key column set, so nothing below any parent can be there. SQLite
+     * plans a key column that is empty in every row (properties of services or users, which hardly anybody
+     * keeps) as if one value named every row once its statistics are gathered, and would read the whole
+     * table for each deletion; asking first costs one look into the column's index. PostgreSQL knows
+     * empty columns and is not asked. The deletion holds the one write lock, so the answer stands.
+     */
+    static bool hasKeyedRows(const QString &table, const QString &key)
+    {
+        if (DbConnection.engine() != Db::Engine::Sqlite)
+            return true;
+        Db::Recordset rs;
+        rs.open(QStringLiteral("Select TOP 1 id from [") + table + QStringLiteral("] where [") + key
+                + QStringLiteral("] is not null"),
+            DbConnection);
+        return !rs.eof();
     }
 
 private:
@@ -87,6 +98,8 @@ private:
 void deleteOwned(const QString &table, const Parents &rows)
 {
     for (const Db::SchemaRelations::Relation &r : Db::SchemaRelations::childrenOf(table)) {
+        if (!Parents::hasKeyedRows(r.child, r.key))
+            continue;
         if (Db::SchemaRelations::ownsRows(r.child))
             deleteOwned(r.child, rows.below(r.child, r.key));
         rows.deleteFrom(r.child, r.key);
@@ -110,18 +123,31 @@ qint32 deleteOne(const QString &table, const QString &field, qint32 value)
 {
     return transaction([&] {
         const qint32 x = LookupId(table, field, value);
-        DbConnection.lockRows(QStringLiteral("Select id from [") + table + QStringLiteral("] where id = ")
-                              + QString::number(x));
+        DbConnection.lockRows(
+            QStringLiteral("Select id from [") + table + QStringLiteral("] where id = ") + QString::number(x));
         deleteOwned(table, Parents::one(x));
         DeleteWhere(table, QStringLiteral("id"), x);
         return LookupId(table, field, value);
     });
 }
 
+/** A machine's name for its status text. A machine saved without a name (Null, as a script or an older
+ *  program may leave it) shows none and is deleted all the same. */
+QString machineName(const QString &table, const QString &field, qint32 value)
+{
+    try {
+        return LookupName(table, field, value);
+    } catch (const Db::DbError &error) {
+        if (error.number() != Db::DbError::TypeMismatch)
+            throw;
+        return QString();
+    }
+}
+
 qint32 deleteMachine(const QString &table, const QString &field, qint32 value)
 {
     return transaction([&] {
-        StatusScope status(machineStatusText(table) + LookupName(table, field, value) + QStringLiteral(") löschen"));
+        StatusScope status(machineStatusText(table) + machineName(table, field, value) + QStringLiteral(") löschen"));
         return deleteOne(table, field, value);
     });
 }
@@ -130,8 +156,7 @@ qint32 deleteMachine(const QString &table, const QString &field, qint32 value)
 void deleteEveryService(const QString &table, const QString &field, qint32 value)
 {
     transaction([&] {
-        while (deleteOne(table, field, value) != 0) {
-        }
+        while (deleteOne(table, field, value) != 0) { }
     });
 }
 
@@ -158,17 +183,14 @@ void deleteEveryRow(const QString &table, const QString &field, qint32 value)
  */
 void deleteMachinesOf(qint32 customer, const QString &table, const QString &statusText)
 {
-    const QString names = QStringLiteral("Select Name from ") + table + QStringLiteral(" where KundenID=")
-        + QString::number(customer);
+    const QString names
+        = QStringLiteral("Select Name from ") + table + QStringLiteral(" where KundenID=") + QString::number(customer);
     Db::Recordset rs;
     rs.open(names, DbConnection);
     QStringList texts;
-    for (int row = 0; row < rs.recordCount(); ++row) {
-        const QVariant name = rs.value(row, 0);
-        if (!name.isValid())
-            throw Db::DbError(Db::DbError::TypeMismatch, QStringLiteral("Ungültige Verwendung von Null"), names);
-        texts.append(name.toString());
-    }
+    // A machine without a name shows none.
+    for (int row = 0; row < rs.recordCount(); ++row)
+        texts.append(rs.value(row, 0).toString());
     rs.close();
     if (texts.isEmpty())
         texts.append(QString());

@@ -14,7 +14,8 @@
  * deleted, not with their square. Each outermost call runs in one transaction: a failure part-way rolls back
  * everything the call deleted and the Db::DbError reaches the caller. Every row that owns rows is locked
  * before its children go, so a user adding a row below it meanwhile waits and is refused once it is
- * gone (see Db::ParentRows). Progress shows through SetStatus.
+ * gone (see Db::ParentRows). A deletion that gave way to another user's is run again. Progress shows
+ * through SetStatus.
  */
 namespace modGeneral {
 

@@ -312,6 +312,8 @@ private Q_SLOTS:
         TestDatabase::addEngineRows();
     }
     void rowRoutine_returnsTheNextMatch();
+    void machineWithoutName_isDeletedShowingNone_data();
+    void machineWithoutName_isDeletedShowingNone();
     void failurePartWay_rollsBackEverything_data();
     void failurePartWay_rollsBackEverything();
     void customerDeletion_leavesTheCacheSizeAsItWas_data();
@@ -444,6 +446,49 @@ void CascadeDeleteTest::rowRoutine_returnsTheNextMatch()
     QCOMPARE(inventory.rowsInDatabase(), expected);
     QCOMPARE(captions.value(0), QStringLiteral(" Serverdaten () löschen ..."));
     QCOMPARE(captions.value(captions.size() - 1), QStringLiteral(" Bereit ..."));
+    QCOMPARE(statusDepth(), 0);
+}
+
+void CascadeDeleteTest::machineWithoutName_isDeletedShowingNone_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("routine");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("caption");
+    const char *const cases[][3] = {
+        { "DeleteCustomer", "K1", " Serverdaten () löschen ..." },
+        { "DeleteServer", "K1/S9", " Serverdaten () löschen ..." },
+        { "DeleteWorkstation", "K2/W7", " Arbeitstationsdaten () löschen ..." },
+        { "DeleteRouter", "K1/R7", " Routerdaten () löschen ..." },
+    };
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const auto &c : cases)
+            QTest::addRow("%s %s", qPrintable(engine), c[0])
+                << engine << QString::fromUtf8(c[0]) << QString::fromUtf8(c[1]) << QString::fromUtf8(c[2]);
+    }
+}
+
+void CascadeDeleteTest::machineWithoutName_isDeletedShowingNone()
+{
+    // A machine saved without a name (a script, an older program) is deleted all the same.
+    QFETCH(QString, engine);
+    QFETCH(QString, routine);
+    QFETCH(QString, target);
+    QFETCH(QString, caption);
+    DbConnection = emptyDatabase(engine);
+    QVERIFY2(DbConnection.isOpen(), qPrintable(databaseError(engine)));
+    const Inventory inventory(DbConnection);
+    for (const char *table : { "Server", "Arbeitstation", "Router" })
+        DbConnection.execute(QStringLiteral("update [%1] set Name = NULL").arg(QString::fromUtf8(table)));
+    QStringList captions;
+    setStatusSink([&](const QString &shown) { captions.append(shown); });
+
+    runRoutine(routine, QStringLiteral("id"), inventory.id(target));
+
+    const QSet<QString> actual = inventory.rowsInDatabase();
+    const QSet<QString> expected = inventory.rowsWithout({ target });
+    QVERIFY2(actual == expected, difference(actual, expected).constData());
+    QVERIFY2(captions.contains(caption), qPrintable(captions.join(QLatin1Char('|'))));
     QCOMPARE(statusDepth(), 0);
 }
 

@@ -1,23 +1,25 @@
 #include "Connection.h"
 
 #include "ConnectionPrivate.h"
-#include "StatementText.h"
-#include "SchemaRelations.h"
 #include "GermanCollation.h"
+#include "ParentRows.h"
 #include "SqliteLibrary.h"
+#include "StatementText.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
-#include <QMutex>
-#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -125,6 +127,43 @@ QString errorText(const QSqlError &error, const QString &folder = QString())
     return german.isEmpty() ? cause : german + QLatin1Char('\n') + cause;
 }
 
+const QString conflictText = QStringLiteral(
+    "Die Änderung wurde nicht gespeichert, weil ein anderer Benutzer gleichzeitig dieselben Datensätze ändert. "
+    "Bitte versuchen Sie es noch einmal.");
+
+// A failure as the program tells it: the refusal of the database's parent rule as it stands, a conflict
+// with another user's transaction in German, anything else with its German cause above the engine's words.
+DbError engineError(const QSqlError &error, const QString &callerSql, const QString &folder = QString())
+{
+    const QString words = engineWords(error);
+    const QString refused = ParentRows::refusalIn(words);
+    if (!refused.isEmpty())
+        return DbError(DbError::RowChanged, refused, callerSql);
+    // PostgreSQL's deadlock_detected and serialization_failure
+    const QString code = error.nativeErrorCode();
+    if (code == QLatin1String("40P01") || code == QLatin1String("40001"))
+        return DbError(DbError::Conflict, conflictText + QStringLiteral("\nUrsache: ") + words, callerSql);
+    return DbError(errorNumber(error, DbError::StatementFailed), errorText(error, folder), callerSql);
+}
+
+constexpr int conflictAttempts = 5;
+
+// A statement or transaction that gave way to another user's transaction left nothing behind and is run
+// again after a short pause, a few times. Inside the caller's transaction it cannot be: what the caller
+// did before it is undone as well, and the caller hears of it.
+template <typename Work> auto retryingConflicts(bool mayRetry, Work work)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return work();
+        } catch (const DbError &error) {
+            if (!mayRetry || error.number() != DbError::Conflict || attempt >= conflictAttempts)
+                throw;
+        }
+        QThread::msleep(QRandomGenerator::global()->bounded(10u, 40u) * unsigned(attempt));
+    }
+}
+
 bool holdsNul(const QVariantList &params)
 {
     for (const QVariant &value : params) {
@@ -149,8 +188,8 @@ QString sqliteFile(const QString &folder, const QString &database)
 // is closed to others, and a database file with its journal and log files is readable by its owner only.
 // A database made in a folder named as server follows that folder's rules (umask, group), so that the
 // team the folder is shared with can open it.
-constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-    | QFileDevice::ReadUser | QFileDevice::WriteUser;
+constexpr QFileDevice::Permissions ownerOnly
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 bool isOwnFolder(const QString &server)
 {
@@ -162,7 +201,9 @@ bool isOwnFolder(const QString &server)
 // the database on purpose, and it then opens for reading only.
 void keepPrivate(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     const QByteArray native = QFile::encodeName(path);
     if (::stat(native.constData(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)))
         ::chmod(native.constData(), info.st_mode & 07700);
@@ -170,21 +211,25 @@ void keepPrivate(const QString &path)
 
 void keepDatabasePrivate(const QString &file)
 {
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+    for (const char *suffix : { "", "-journal", "-wal", "-shm" })
         keepPrivate(file + QLatin1String(suffix));
 }
 
 // A file system mounted read-only (root may write any file elsewhere, so its modes do not tell).
 bool isReadOnlyFileSystem(const QString &file)
 {
-    struct statvfs info {};
+    struct statvfs info
+    {
+    };
     return ::statvfs(QFile::encodeName(file).constData(), &info) == 0 && (info.f_flag & ST_RDONLY);
 }
 
 // A file or folder nobody may write to is protected, also against root, who could write it anyway.
 bool isWriteProtected(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     const QByteArray native = QFile::encodeName(path);
     if (::stat(native.constData(), &info) != 0)
         return false;
@@ -199,7 +244,7 @@ enum class ReadOnlyOpen { Shared, Immutable };
 void setReadOnlyFile(QSqlDatabase &db, const QString &file, ReadOnlyOpen how, int timeoutSeconds)
 {
     db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)
-                       + (how == ReadOnlyOpen::Shared ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1")));
+        + (how == ReadOnlyOpen::Shared ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1")));
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")
                              .arg(qMax(1, timeoutSeconds) * 1000));
 }
@@ -305,10 +350,10 @@ const Catalog &ConnectionPrivate::catalog()
             // Inside a transaction a failed statement makes every further one fail: no probe can tell.
             if (engine != Engine::Postgres || transactionDepth > 0 || answers())
                 throw DbError(error.number(),
-                              (isFull(folder) ? QStringLiteral("Der Datenträger ist voll.")
-                                              : QStringLiteral("Die Tabellen der Datenbank können nicht gelesen werden."))
-                                  + QStringLiteral("\nUrsache: ") + error.description(),
-                              error.statement());
+                    (isFull(folder) ? QStringLiteral("Der Datenträger ist voll.")
+                                    : QStringLiteral("Die Tabellen der Datenbank können nicht gelesen werden."))
+                        + QStringLiteral("\nUrsache: ") + error.description(),
+                    error.statement());
             // Reading the catalog is the first statement of many actions: a stale connection is
             // replaced here as for any other read.
             lost = true;
@@ -341,7 +386,7 @@ std::shared_ptr<QSqlQuery> ConnectionPrivate::preparedRead(const QString &text)
         query->setForwardOnly(true);
         return query;
     }
-    preparedReads.insert(text, {query, -1, nullptr});
+    preparedReads.insert(text, { query, -1, nullptr });
     return query;
 }
 
@@ -363,19 +408,18 @@ void ConnectionPrivate::forgetStatements()
     preparedReads.clear();
 }
 
-void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVariantList &params,
-                            const QString &callerSql)
+void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVariantList &params, const QString &callerSql)
 {
     // A text with a second statement would run it unseen: one call runs one statement.
     if (StatementText::hasSecondStatement(text))
         throw DbError(DbError::MultipleStatements,
-                      QStringLiteral("Die Anweisung enthält mehr als einen Befehl und wird nicht ausgeführt."), callerSql);
+            QStringLiteral("Die Anweisung enthält mehr als einen Befehl und wird nicht ausgeführt."), callerSql);
     // PostgreSQL keeps no NUL character in a text, and its driver would cut the statement there.
     if (engine == Engine::Postgres && holdsNul(params))
         throw DbError(DbError::TypeMismatch,
-                      QStringLiteral("Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann "
-                                     "(ein Nullzeichen, wie es aus Binärdateien kommt)."),
-                      callerSql);
+            QStringLiteral("Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann "
+                           "(ein Nullzeichen, wie es aus Binärdateien kommt)."),
+            callerSql);
     // A write is committed on its own, not held in a burst of reads.
     if (readSnapshot && !StatementText::isQuery(text))
         endReadSnapshot();
@@ -424,7 +468,7 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
         error = query.lastError();
     }
     if (!sessionLost(error))
-        throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error, folder), callerSql);
+        throw engineError(error, callerSql, folder);
     // The server went away. A read outside a transaction is asked again on a new connection, so a
     // connection that went stale while the program stood idle is replaced unnoticed; everything else
     // ends here, with what ran inside the transaction rolled back by the server.
@@ -439,11 +483,24 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
             return;
         const QSqlError again = query.lastError();
         if (!sessionLost(again))
-            throw DbError(errorNumber(again, DbError::StatementFailed), errorText(again), callerSql);
+            throw engineError(again, callerSql);
         lost = true;
     }
     throw DbError(DbError::ConnectionLost,
-                  QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error), callerSql);
+        QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error), callerSql);
+}
+
+void ConnectionPrivate::checkRead(const QSqlQuery &query, const QString &callerSql)
+{
+    const QSqlError error = query.lastError();
+    if (error.type() == QSqlError::NoError)
+        return;
+    if (!sessionLost(error))
+        throw engineError(error, callerSql, folder);
+    lost = true;
+    transactionDepth = 0;
+    throw DbError(DbError::ConnectionLost,
+        QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error), callerSql);
 }
 
 bool ConnectionPrivate::sessionLost(const QSqlError &error)
@@ -508,10 +565,10 @@ void ConnectionPrivate::reconnect(const QString &callerSql)
     if (!connectEngine(&failure)) {
         lost = true;
         throw DbError(DbError::ConnectionLost,
-                      QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen und konnte nicht wieder "
-                                     "hergestellt werden.\n\n")
-                          + failure,
-                      callerSql);
+            QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen und konnte nicht wieder "
+                           "hergestellt werden.\n\n")
+                + failure,
+            callerSql);
     }
     lost = false;
     catalogLoaded = false;
@@ -525,9 +582,11 @@ void ConnectionPrivate::runStatement(const QString &text, const QVariantList &pa
     run(q, text, params, callerSql);
 }
 
-void ConnectionPrivate::rebuildTable(const QString &table, const QString &column, const QString &definition,
-                                     const QString &callerSql)
+void ConnectionPrivate::rebuildTable(
+    const QString &table, const QString &column, const QString &definition, const QString &callerSql)
 {
+    // The parent rule's triggers name the table: SQLite would not rename the new one while they do.
+    ParentRows::remove(*this, table);
     // The table as SQLite keeps it, and its indexes, which go with it when it is dropped.
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -536,10 +595,11 @@ void ConnectionPrivate::rebuildTable(const QString &table, const QString &column
     q.addBindValue(table);
     if (!q.exec() || !q.next())
         throw DbError(DbError::UnknownIdentifier,
-                      QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(table), callerSql);
+            QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(table), callerSql);
     const QString createSql = q.value(0).toString();
     QStringList indexes;
-    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
+    q.prepare(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
     q.addBindValue(table);
     if (q.exec()) {
         while (q.next())
@@ -565,24 +625,25 @@ void ConnectionPrivate::rebuildTable(const QString &table, const QString &column
     const QString list = columns.join(QStringLiteral(", "));
     runStatement(SqlDialect::withColumnDefinition(createSql, rebuilt, column, definition), {}, callerSql);
     runStatement(QStringLiteral("INSERT INTO ") + SqlDialect::quote(rebuilt) + QStringLiteral(" (") + list
-                     + QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + SqlDialect::quote(table),
-                 {}, callerSql);
+            + QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + SqlDialect::quote(table),
+        {}, callerSql);
     if (!column.isEmpty())
         checkConvertedColumn(rebuilt, column, oldType, callerSql);
     runStatement(QStringLiteral("DROP TABLE ") + SqlDialect::quote(table), {}, callerSql);
     runStatement(QStringLiteral("ALTER TABLE ") + SqlDialect::quote(rebuilt) + QStringLiteral(" RENAME TO ")
-                     + SqlDialect::quote(table),
-                 {}, callerSql);
+            + SqlDialect::quote(table),
+        {}, callerSql);
     for (const QString &index : std::as_const(indexes))
         runStatement(index, {}, callerSql);
     if (sequence.isValid()) {
-        runStatement(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table}, callerSql);
-        runStatement(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, sequence}, callerSql);
+        runStatement(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), { table }, callerSql);
+        runStatement(
+            QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), { table, sequence }, callerSql);
     }
 }
 
-void ConnectionPrivate::checkConvertedColumn(const QString &table, const QString &column, const QString &oldType,
-                                             const QString &callerSql)
+void ConnectionPrivate::checkConvertedColumn(
+    const QString &table, const QString &column, const QString &oldType, const QString &callerSql)
 {
     // SQLite keeps a value its column's type cannot take as it is; PostgreSQL (and SQL Server) refuse
     // the change: so does this one.
@@ -600,20 +661,20 @@ void ConnectionPrivate::checkConvertedColumn(const QString &table, const QString
     if (type.contains(QLatin1String("INT")))
         allowed = QStringLiteral("'integer'");
     else if (type.contains(QLatin1String("NUM")) || type.contains(QLatin1String("REAL"))
-             || type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("DOUB")))
+        || type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("DOUB")))
         allowed = QStringLiteral("'integer', 'real'");
     if (allowed.isEmpty())
         return;
     const QString name = SqlDialect::quote(column);
     if (q.exec(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM ") + SqlDialect::quote(table)
-               + QStringLiteral(" WHERE typeof(") + name + QStringLiteral(") NOT IN ('null', ") + allowed
-               + QStringLiteral(") LIMIT 1"))
+            + QStringLiteral(" WHERE typeof(") + name + QStringLiteral(") NOT IN ('null', ") + allowed
+            + QStringLiteral(") LIMIT 1"))
         && q.next())
         throw DbError(DbError::TypeMismatch,
-                      QStringLiteral("Die Spalte \"%1\" kann nicht in den Typ \"%2\" umgewandelt werden: Der Wert \"%3\" ist "
-                                     "keine Zahl dieses Typs.")
-                          .arg(column, type.toLower(), q.value(0).toString().left(100)),
-                      callerSql);
+            QStringLiteral("Die Spalte \"%1\" kann nicht in den Typ \"%2\" umgewandelt werden: Der Wert \"%3\" ist "
+                           "keine Zahl dieses Typs.")
+                .arg(column, type.toLower(), q.value(0).toString().left(100)),
+            callerSql);
 }
 
 void ConnectionPrivate::fillDatabaseCatalog()
@@ -623,7 +684,7 @@ void ConnectionPrivate::fillDatabaseCatalog()
     if (!q.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sysdatabases (Name TEXT)"))
         || !q.exec(QStringLiteral("DELETE FROM temp.sysdatabases")))
         throw DbError(DbError::StatementFailed, errorText(q.lastError()));
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.sqlite")}, QDir::Files, QDir::Name);
+    const QStringList files = QDir(folder).entryList({ QStringLiteral("*.sqlite") }, QDir::Files, QDir::Name);
     q.prepare(QStringLiteral("INSERT INTO temp.sysdatabases (Name) VALUES (?)"));
     for (const QString &file : files) {
         q.bindValue(0, file.chopped(7));
@@ -631,6 +692,57 @@ void ConnectionPrivate::fillDatabaseCatalog()
             throw DbError(DbError::StatementFailed, errorText(q.lastError()));
     }
 }
+
+namespace {
+
+// Runs a statement of a script that is several of the engine's.
+int executeTogether(Connection &c, ConnectionPrivate &d, const SqlDialect::Translation &t, const QString &sql,
+    const QVariantList &params, bool withoutParentRule = false)
+{
+    // One statement of the script is several of the engine's: they succeed or fail together. Kept reads
+    // of the table would hold it open while it is replaced.
+    d.forgetStatements();
+    c.beginTransaction();
+    try {
+        if (withoutParentRule)
+            ParentRows::remove(d);
+        if (t.kind == SqlDialect::Translation::Kind::RebuildTable)
+            d.rebuildTable(t.table, t.column, t.text, sql);
+        else
+            d.runStatement(t.text, params, sql);
+        for (const QString &more : t.more)
+            d.runStatement(more, {}, sql);
+        // The parent rule comes back with the table, inside this transaction.
+        c.refreshCatalog();
+        ParentRows::install(d);
+        c.commitTransaction();
+    } catch (...) {
+        c.rollbackTransaction();
+        c.refreshCatalog();
+        throw;
+    }
+    c.refreshCatalog();
+    return 0;
+}
+
+// After a statement that changed the schema: the catalog is read again, the parent rule follows.
+void schemaChanged(Connection &c, ConnectionPrivate &d)
+{
+    c.refreshCatalog();
+    // Inside a transaction the parent rule follows the schema at the commit. A statement of its own has
+    // committed already: should the triggers fail to follow, the next start puts them in.
+    if (d.transactionDepth > 0) {
+        d.parentRulesStale = true;
+        return;
+    }
+    try {
+        ParentRows::install(d);
+    } catch (const DbError &error) {
+        qWarning("The parent rule's triggers could not follow the schema: %s", qPrintable(error.description()));
+    }
+}
+
+} // namespace
 
 // Connection
 
@@ -669,8 +781,8 @@ QString Connection::sqliteFolder(const QString &server)
     return QDir::cleanPath(path);
 }
 
-void Connection::open(const QString &server, const QString &database, const QString &user,
-                      const QString &password, int timeoutSeconds)
+void Connection::open(
+    const QString &server, const QString &database, const QString &user, const QString &password, int timeoutSeconds)
 {
     // Copies of this handle see the new connection: the shared state is reused.
     if (d)
@@ -716,8 +828,8 @@ void Connection::open(const QString &server, const QString &database, const QStr
             file = sqliteFile(p->folder, database);
             if (!QFileInfo(file).isFile()) {
                 p->connectionName.clear();
-                throw DbError(DbError::ConnectionFailed,
-                              QStringLiteral("Die Datenbank \"%1\" existiert nicht.").arg(database));
+                throw DbError(
+                    DbError::ConnectionFailed, QStringLiteral("Die Datenbank \"%1\" existiert nicht.").arg(database));
             }
             if (ownFolder)
                 keepDatabasePrivate(file);
@@ -770,14 +882,13 @@ void Connection::open(const QString &server, const QString &database, const QStr
             // Without the log the program would show fewer rows than there are, without a word.
             p->close();
             throw DbError(DbError::ConnectionFailed,
-                          QStringLiteral("Die Datenbank ist schreibgeschützt, und ihre Protokolldatei \"%1\" enthält "
-                                         "gespeicherte Änderungen, die noch nicht in die Datenbankdatei übernommen "
-                                         "sind. Ohne Schreibrecht im Ordner \"%2\" können sie nicht gelesen werden: "
-                                         "Die Datenbank wird nicht geöffnet, weil sonst Datensätze fehlen würden.\n"
-                                         "Öffnen Sie die Datenbank einmal mit Schreibrecht, damit die Änderungen "
-                                         "übernommen werden.")
-                              .arg(QDir::toNativeSeparators(file + QStringLiteral("-wal")),
-                                   QDir::toNativeSeparators(p->folder)));
+                QStringLiteral("Die Datenbank ist schreibgeschützt, und ihre Protokolldatei \"%1\" enthält "
+                               "gespeicherte Änderungen, die noch nicht in die Datenbankdatei übernommen "
+                               "sind. Ohne Schreibrecht im Ordner \"%2\" können sie nicht gelesen werden: "
+                               "Die Datenbank wird nicht geöffnet, weil sonst Datensätze fehlen würden.\n"
+                               "Öffnen Sie die Datenbank einmal mit Schreibrecht, damit die Änderungen "
+                               "übernommen werden.")
+                    .arg(QDir::toNativeSeparators(file + QStringLiteral("-wal")), QDir::toNativeSeparators(p->folder)));
         }
         // No log: the file alone holds every committed row.
         p->db.close();
@@ -790,6 +901,13 @@ void Connection::open(const QString &server, const QString &database, const QStr
     }
     p->open = true;
     remember(p);
+    // A database made before the database kept the parent rule itself gets its triggers at its next start.
+    // Without the right to change the schema it stays as it is.
+    try {
+        ParentRows::install(*p);
+    } catch (const DbError &error) {
+        qWarning("The parent rule's triggers could not be put in: %s", qPrintable(error.description()));
+    }
 }
 
 void Connection::openMaster(const QString &server, const QString &user, const QString &password, int timeoutSeconds)
@@ -856,7 +974,8 @@ int Connection::execute(const QString &sql, const QVariantList &params)
 {
     ensureOpen(sql);
     const SqlDialect::Translation t = d->translation(sql);
-    if (t.kind == SqlDialect::Translation::Kind::CreateDatabase || t.kind == SqlDialect::Translation::Kind::DropDatabase) {
+    if (t.kind == SqlDialect::Translation::Kind::CreateDatabase
+        || t.kind == SqlDialect::Translation::Kind::DropDatabase) {
         const bool create = t.kind == SqlDialect::Translation::Kind::CreateDatabase;
         if (!validDatabaseName(t.databaseName))
             throw DbError(DbError::StatementFailed, QStringLiteral("Ungültiger Datenbankname: ") + t.databaseName, sql);
@@ -866,27 +985,27 @@ int Connection::execute(const QString &sql, const QVariantList &params)
                 QFile f(file);
                 if (f.exists())
                     throw DbError(DbError::StatementFailed,
-                                  QStringLiteral("Die Datenbank \"%1\" existiert bereits.").arg(t.databaseName), sql);
+                        QStringLiteral("Die Datenbank \"%1\" existiert bereits.").arg(t.databaseName), sql);
                 // The per-user folder's databases are the user's alone; elsewhere the folder's rules hold.
-                const bool opened = isOwnFolder(d->server) ? f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)
-                                                           : f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+                const bool opened = isOwnFolder(d->server)
+                    ? f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)
+                    : f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
                 if (!opened)
                     throw DbError(DbError::StatementFailed,
-                                  QStringLiteral("Die Datenbankdatei \"%1\" kann nicht angelegt werden: %2")
-                                      .arg(file, isFull(d->folder) ? QStringLiteral("Der Datenträger ist voll.")
-                                                                   : f.errorString()),
-                                  sql);
+                        QStringLiteral("Die Datenbankdatei \"%1\" kann nicht angelegt werden: %2")
+                            .arg(file,
+                                isFull(d->folder) ? QStringLiteral("Der Datenträger ist voll.") : f.errorString()),
+                        sql);
             } else {
                 if (!QFile::exists(file))
                     throw DbError(DbError::StatementFailed,
-                                  QStringLiteral("Die Datenbank \"%1\" existiert nicht.").arg(t.databaseName), sql);
+                        QStringLiteral("Die Datenbank \"%1\" existiert nicht.").arg(t.databaseName), sql);
                 QFile::remove(file + QStringLiteral("-journal"));
                 QFile::remove(file + QStringLiteral("-wal"));
                 QFile::remove(file + QStringLiteral("-shm"));
                 if (!QFile::remove(file))
                     throw DbError(DbError::StatementFailed,
-                                  QStringLiteral("Die Datenbank \"%1\" konnte nicht gelöscht werden.").arg(t.databaseName),
-                                  sql);
+                        QStringLiteral("Die Datenbank \"%1\" konnte nicht gelöscht werden.").arg(t.databaseName), sql);
             }
             return 0;
         }
@@ -895,54 +1014,51 @@ int Connection::execute(const QString &sql, const QVariantList &params)
         if (create)
             text = QStringLiteral("CREATE DATABASE ") + SqlDialect::quote(t.databaseName);
         else
-            text = QStringLiteral("DROP DATABASE ") + SqlDialect::quote(t.databaseName) + QStringLiteral(" WITH (FORCE)");
+            text = QStringLiteral("DROP DATABASE ") + SqlDialect::quote(t.databaseName)
+                + QStringLiteral(" WITH (FORCE)");
         d->run(q, text, {}, sql);
         return 0;
     }
     if (t.usesDatabaseCatalog && d->engine == Engine::Sqlite)
         d->fillDatabaseCatalog();
-    if (t.kind == SqlDialect::Translation::Kind::RebuildTable || !t.more.isEmpty()) {
-        // One statement of the script is several of the engine's: they succeed or fail together. Kept
-        // reads of the table would hold it open while it is replaced.
-        d->forgetStatements();
+    const bool schema = t.changesSchema || t.kind == SqlDialect::Translation::Kind::RebuildTable;
+    return retryingConflicts(d->transactionDepth == 0, [&] {
+        if (t.kind == SqlDialect::Translation::Kind::RebuildTable || !t.more.isEmpty())
+            return executeTogether(*this, *d, t, sql, params);
+        QSqlQuery q(d->db);
+        q.setForwardOnly(true);
+        try {
+            d->run(q, t.text, params, sql);
+        } catch (const DbError &error) {
+            if (!schema)
+                throw;
+            refreshCatalog();
+            // SQLite checks every trigger that names a table when a column goes or a table is renamed:
+            // the parent rule's triggers make way and come back.
+            if (d->engine == Engine::Sqlite && ParentRows::isRuleFailure(error.description()))
+                return executeTogether(*this, *d, t, sql, params, true);
+            throw;
+        }
+        const int affected = q.numRowsAffected();
+        if (schema)
+            schemaChanged(*this, *d);
+        return affected;
+    });
+}
+
+void Connection::transaction(const std::function<void()> &work)
+{
+    ensureOpen(QStringLiteral("BEGIN TRANSACTION"));
+    retryingConflicts(d->transactionDepth == 0, [&] {
         beginTransaction();
         try {
-            if (t.kind == SqlDialect::Translation::Kind::RebuildTable)
-                d->rebuildTable(t.table, t.column, t.text, sql);
-            else
-                d->runStatement(t.text, params, sql);
-            for (const QString &more : t.more)
-                d->runStatement(more, {}, sql);
+            work();
             commitTransaction();
         } catch (...) {
             rollbackTransaction();
-            refreshCatalog();
             throw;
         }
-        refreshCatalog();
-        return 0;
-    }
-    // A row written below a parent is written only while the parent exists.
-    if (!t.changesSchema) {
-        const QString child = ParentRows::childTableWritten(*d, t.text);
-        if (!child.isEmpty())
-            return ParentRows::executeChecked(*this, *d, child, t.text, params, sql);
-    }
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
-    const QString text = t.text;
-    const bool schema = t.changesSchema;
-    try {
-        d->run(q, text, params, sql);
-    } catch (...) {
-        if (schema)
-            refreshCatalog();
-        throw;
-    }
-    const int affected = q.numRowsAffected();
-    if (schema)
-        refreshCatalog();
-    return affected;
+    });
 }
 
 void Connection::lockRows(const QString &query)
@@ -950,7 +1066,12 @@ void Connection::lockRows(const QString &query)
     ensureOpen(query);
     if (d->engine != Engine::Postgres || d->transactionDepth == 0)
         return;
-    d->runStatement(d->translation(query).text + QStringLiteral(" FOR UPDATE"), {}, query);
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    d->run(q, d->translation(query).text + QStringLiteral(" FOR UPDATE"), {}, query);
+    // The rows are locked as they are read: a conflict with another user shows only then.
+    while (q.next()) { }
+    d->checkRead(q, query);
 }
 
 void Connection::renameDatabase(const QString &from, const QString &to)
@@ -966,15 +1087,16 @@ void Connection::renameDatabase(const QString &from, const QString &to)
         QFile file(source);
         if (QFile::exists(target) || QFile::exists(source + QStringLiteral("-wal")) || !file.rename(target))
             throw DbError(DbError::StatementFailed,
-                          QStringLiteral("Die Datenbank \"%1\" konnte nicht als \"%2\" abgelegt werden. %3")
-                              .arg(from, to, file.errorString()),
-                          statement);
+                QStringLiteral("Die Datenbank \"%1\" konnte nicht als \"%2\" abgelegt werden. %3")
+                    .arg(from, to, file.errorString()),
+                statement);
         return;
     }
     QSqlQuery q(d->db);
-    d->run(q, QStringLiteral("ALTER DATABASE ") + SqlDialect::quote(from) + QStringLiteral(" RENAME TO ")
-                  + SqlDialect::quote(to),
-           {}, statement);
+    d->run(q,
+        QStringLiteral("ALTER DATABASE ") + SqlDialect::quote(from) + QStringLiteral(" RENAME TO ")
+            + SqlDialect::quote(to),
+        {}, statement);
 }
 
 QString Connection::translate(const QString &sql) const
@@ -1011,8 +1133,8 @@ void Connection::beginTransaction()
             }
         }
         if (!ok)
-            throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error),
-                          QStringLiteral("BEGIN TRANSACTION"));
+            throw DbError(
+                errorNumber(error, DbError::StatementFailed), errorText(error), QStringLiteral("BEGIN TRANSACTION"));
     }
     ++d->transactionDepth;
 }
@@ -1022,6 +1144,16 @@ void Connection::commitTransaction()
     ensureOpen(QStringLiteral("COMMIT TRANSACTION"));
     if (d->transactionDepth == 0)
         return;
+    if (d->transactionDepth == 1 && d->parentRulesStale) {
+        // The schema changed in this transaction: the parent rule's triggers follow it before the commit.
+        try {
+            refreshCatalog();
+            ParentRows::install(*d);
+        } catch (...) {
+            rollbackTransaction();
+            throw;
+        }
+    }
     if (--d->transactionDepth > 0)
         return;
     QSqlQuery commit(d->db);
@@ -1032,11 +1164,10 @@ void Connection::commitTransaction()
         if (d->engine == Engine::Postgres && !d->answers()) {
             d->lost = true;
             throw DbError(DbError::ConnectionLost,
-                          QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error),
-                          QStringLiteral("COMMIT TRANSACTION"));
+                QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n") + errorText(error),
+                QStringLiteral("COMMIT TRANSACTION"));
         }
-        throw DbError(errorNumber(error, DbError::StatementFailed), errorText(error),
-                      QStringLiteral("COMMIT TRANSACTION"));
+        throw engineError(error, QStringLiteral("COMMIT TRANSACTION"));
     }
 }
 
@@ -1045,6 +1176,7 @@ void Connection::rollbackTransaction()
     if (!isOpen() || d->transactionDepth == 0)
         return;
     d->transactionDepth = 0;
+    d->parentRulesStale = false;
     if (!d->lost) {
         QSqlQuery rollback(d->db);
         rollback.exec(QStringLiteral("ROLLBACK"));
@@ -1095,8 +1227,8 @@ QString Connection::checkedTable(const QString &name) const
 {
     const QString spelling = tableSpelling(name);
     if (spelling.isEmpty())
-        throw DbError(DbError::UnknownIdentifier,
-                      QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(name));
+        throw DbError(
+            DbError::UnknownIdentifier, QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(name));
     return spelling;
 }
 
@@ -1105,7 +1237,7 @@ QString Connection::checkedColumn(const QString &table, const QString &column) c
     const QString spelling = columnSpelling(checkedTable(table), column);
     if (spelling.isEmpty())
         throw DbError(DbError::UnknownIdentifier,
-                      QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(column, table));
+            QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(column, table));
     return spelling;
 }
 
@@ -1146,14 +1278,14 @@ QStringList Connection::databaseNames() const
     ensureOpen(QString());
     QStringList names;
     if (d->engine == Engine::Sqlite) {
-        const QStringList files = QDir(d->folder).entryList({QStringLiteral("*.sqlite")}, QDir::Files, QDir::Name);
+        const QStringList files = QDir(d->folder).entryList({ QStringLiteral("*.sqlite") }, QDir::Files, QDir::Name);
         for (const QString &file : files)
             names.append(file.chopped(7));
         return names;
     }
     QSqlQuery q(d->db);
     d->run(q, QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate ORDER BY datname"), {},
-           QStringLiteral("Select Name From sysdatabases"));
+        QStringLiteral("Select Name From sysdatabases"));
     while (q.next())
         names.append(q.value(0).toString());
     return names;

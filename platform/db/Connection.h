@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 namespace Db {
@@ -61,7 +62,7 @@ public:
      * A handle that is open is closed first (for every copy).
      */
     void open(const QString &server, const QString &database, const QString &user, const QString &password,
-              int timeoutSeconds = 5);
+        int timeoutSeconds = 5);
     /** open() on the engine's "Master" stand-in. */
     void openMaster(const QString &server, const QString &user, const QString &password, int timeoutSeconds = 5);
     /** Closes the connection for every copy of this handle; nothing happens when it is closed. */
@@ -107,6 +108,14 @@ public:
      */
     void lockRows(const QString &query);
 
+    /**
+     * Runs work in a transaction (joining the caller's when one is open). At the outermost level, a
+     * conflict with another user's transaction (a deadlock, PostgreSQL) rolls back and runs work again, a
+     * few times; then, or inside the caller's transaction, it throws DbError (Conflict) with the German
+     * message. work must leave nothing but the database changed until it returns.
+     */
+    void transaction(const std::function<void()> &work);
+
     /** Transactions. Calls nest: only the outermost begin/commit reach the engine; a rollback at any
      *  depth rolls the whole transaction back and ends it. */
     void beginTransaction();
@@ -150,6 +159,7 @@ public:
 
 private:
     void ensureOpen(const QString &sql) const;
+
     std::shared_ptr<ConnectionPrivate> d;
     friend class Recordset;
 };

@@ -57,13 +57,19 @@ public:
     /** Ends the read transaction of Connection::beginReadSnapshot(), if one is open. */
     void endReadSnapshot();
     void fillDatabaseCatalog();
+    /**
+     * After the rows of a query are read: throws the DbError of a failure that came while they were read
+     * (PostgreSQL sends a read's rows as they come, and an error after the first of them, a deadlock or a
+     * lost server, shows only in the reading).
+     */
+    void checkRead(const QSqlQuery &query, const QString &callerSql);
     /** run() on a query of its own. */
     void runStatement(const QString &text, const QVariantList &params, const QString &callerSql);
     /** SQLite: builds the table anew with one column's definition replaced (or one column added, when
      *  column is empty), keeping its rows and indexes. Runs inside the caller's transaction. */
     void rebuildTable(const QString &table, const QString &column, const QString &definition, const QString &callerSql);
-    void checkConvertedColumn(const QString &table, const QString &column, const QString &oldType,
-                              const QString &callerSql);
+    void checkConvertedColumn(
+        const QString &table, const QString &column, const QString &oldType, const QString &callerSql);
     /** Opens the engine connection with the stored login; false (and the engine's text) when it fails. */
     bool connectEngine(QString *errorText);
     /** True when a failed statement's error tells that the server's session is gone. */
@@ -91,6 +97,8 @@ public:
     int transactionDepth = 0;
     /** A read transaction of beginReadSnapshot() is open. */
     bool readSnapshot = false;
+    /** The schema changed inside the open transaction: the parent rule's triggers follow at its commit. */
+    bool parentRulesStale = false;
     bool catalogLoaded = false;
     Catalog cachedCatalog;
     SqlDialect::Cache translations;

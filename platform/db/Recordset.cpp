@@ -1,6 +1,7 @@
 #include "Recordset.h"
 
 #include "ConnectionPrivate.h"
+#include "ParentRows.h"
 #include "SchemaRelations.h"
 
 #include <QSqlQuery>
@@ -32,8 +33,8 @@ bool isIntegerType(int typeId)
 }
 
 /** The fields of a read, which of them hold whole numbers, and the table its rows are written back to. */
-std::shared_ptr<const ConnectionPrivate::ReadColumns> describeColumns(const QSqlQuery &query, const QString &source,
-                                                                      const Connection &connection)
+std::shared_ptr<const ConnectionPrivate::ReadColumns> describeColumns(
+    const QSqlQuery &query, const QString &source, const Connection &connection)
 {
     auto columns = std::make_shared<ConnectionPrivate::ReadColumns>();
     const QSqlRecord record = query.record();
@@ -87,8 +88,8 @@ void Recordset::open(const QString &source, const Connection &connection, const 
     if (t.usesDatabaseCatalog && d->engine == Engine::Sqlite)
         d->fillDatabaseCatalog();
     const QVariantList &values = t.values.isEmpty() ? parameters : t.values;
-    const std::shared_ptr<QSqlQuery> query =
-        values.isEmpty() ? std::make_shared<QSqlQuery>(d->db) : d->preparedRead(t.text);
+    const std::shared_ptr<QSqlQuery> query
+        = values.isEmpty() ? std::make_shared<QSqlQuery>(d->db) : d->preparedRead(t.text);
     query->setForwardOnly(true);
     d->run(*query, t.text, values, source);
     // A kept read has the same columns each time: they are looked up in the catalog once.
@@ -102,6 +103,7 @@ void Recordset::open(const QString &source, const Connection &connection, const 
     m_baseTable = columns->baseTable;
     m_idColumn = columns->idColumn;
     readRows(*query);
+    d->checkRead(*query, m_source);
     // A kept statement lets go of its rows: on SQLite an unfinished read would hold back every writer.
     query->finish();
     m_open = true;
@@ -120,7 +122,6 @@ void Recordset::requery()
     const QVariantList parameters = m_parameters;
     open(source, connection, parameters);
 }
-
 
 void Recordset::readRows(QSqlQuery &query)
 {
@@ -153,16 +154,16 @@ void Recordset::close()
 void Recordset::ensureOpen() const
 {
     if (!m_open)
-        throw DbError(DbError::ObjectClosed, QStringLiteral("Der Vorgang ist bei einem geschlossenen Objekt nicht zulässig."),
-                      m_source);
+        throw DbError(DbError::ObjectClosed,
+            QStringLiteral("Der Vorgang ist bei einem geschlossenen Objekt nicht zulässig."), m_source);
 }
 
 void Recordset::ensureCurrent() const
 {
     ensureOpen();
     if (bof() || eof())
-        throw DbError(DbError::BofOrEof, QStringLiteral("BOF oder EOF ist True, oder der aktuelle Datensatz wurde gelöscht."),
-                      m_source);
+        throw DbError(DbError::BofOrEof,
+            QStringLiteral("BOF oder EOF ist True, oder der aktuelle Datensatz wurde gelöscht."), m_source);
 }
 
 int Recordset::recordCount() const
@@ -227,8 +228,8 @@ void Recordset::setAbsolutePosition(int position)
 {
     ensureOpen();
     if (position < 1 || position > m_rows.size())
-        throw DbError(DbError::BofOrEof, QStringLiteral("Die Position %1 liegt außerhalb der Datensätze.").arg(position),
-                      m_source);
+        throw DbError(DbError::BofOrEof,
+            QStringLiteral("Die Position %1 liegt außerhalb der Datensätze.").arg(position), m_source);
     flushPending();
     m_row = position - 1;
 }
@@ -276,7 +277,7 @@ QVariant Recordset::value(const QString &field) const
     const int column = fieldIndex(field);
     if (column < 0)
         throw DbError(DbError::ItemNotFound,
-                      QStringLiteral("Das Feld \"%1\" ist in dieser Auflistung nicht enthalten.").arg(field), m_source);
+            QStringLiteral("Das Feld \"%1\" ist in dieser Auflistung nicht enthalten.").arg(field), m_source);
     return value(column);
 }
 
@@ -311,16 +312,16 @@ QVariant Recordset::storedValue(int column, const QVariant &value) const
             const int n = text.toInt(&ok);
             if (!ok)
                 throw DbError(DbError::TypeMismatch,
-                              QStringLiteral("Der Wert \"%1\" passt nicht in das Zahlenfeld \"%2\".")
-                                  .arg(value.toString(), m_fields.at(column)),
-                              m_source);
+                    QStringLiteral("Der Wert \"%1\" passt nicht in das Zahlenfeld \"%2\".")
+                        .arg(value.toString(), m_fields.at(column)),
+                    m_source);
             return QVariant(n);
         }
         bool ok = false;
         const qlonglong n = value.toLongLong(&ok);
         if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
             throw DbError(DbError::TypeMismatch,
-                          QStringLiteral("Der Wert passt nicht in das Zahlenfeld \"%1\".").arg(m_fields.at(column)), m_source);
+                QStringLiteral("Der Wert passt nicht in das Zahlenfeld \"%1\".").arg(m_fields.at(column)), m_source);
         return QVariant(int(n));
     }
     if (!m_baseTable.isEmpty() && value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
@@ -333,7 +334,7 @@ void Recordset::setValue(const QString &field, const QVariant &value)
     const int column = fieldIndex(field);
     if (column < 0)
         throw DbError(DbError::ItemNotFound,
-                      QStringLiteral("Das Feld \"%1\" ist in dieser Auflistung nicht enthalten.").arg(field), m_source);
+            QStringLiteral("Das Feld \"%1\" ist in dieser Auflistung nicht enthalten.").arg(field), m_source);
     setValue(column, value);
 }
 
@@ -398,7 +399,7 @@ void Recordset::flushPending()
         return;
     if (m_baseTable.isEmpty() || m_idColumn < 0)
         throw DbError(DbError::NotUpdatable,
-                      QStringLiteral("Die Datensätze stammen nicht aus genau einer Tabelle mit Schlüssel \"id\"."), m_source);
+            QStringLiteral("Die Datensätze stammen nicht aus genau einer Tabelle mit Schlüssel \"id\"."), m_source);
     if (m_editMode == EditMode::Add)
         insertRow();
     else
@@ -426,23 +427,18 @@ QList<QPair<QString, QVariant>> Recordset::changedParentKeys() const
 void Recordset::insertRow()
 {
     m_connection.ensureOpen(m_source);
-    // A row is added only below a parent that exists at the commit: the parent is held until the row is
+    // A row is added only below a parent that exists at the commit: the parent is held before the row is
     // written, so a delete of the parent by another user either waits for the new row (and deletes it
-    // too) or has gone first (and the save is refused).
+    // too) or has gone first (and the save is refused). The database's own rule refuses it as well.
     const QList<QPair<QString, QVariant>> parents = changedParentKeys();
     if (parents.isEmpty()) {
         writeNewRow();
         return;
     }
-    m_connection.beginTransaction();
-    try {
+    m_connection.transaction([&] {
         ParentRows::hold(*m_connection.d, m_baseTable, parents, m_source);
         writeNewRow();
-        m_connection.commitTransaction();
-    } catch (...) {
-        m_connection.rollbackTransaction();
-        throw;
-    }
+    });
 }
 
 void Recordset::writeNewRow()
@@ -457,8 +453,8 @@ void Recordset::writeNewRow()
         const QString column = m_connection.columnSpelling(m_baseTable, m_fields.at(i));
         if (column.isEmpty())
             throw DbError(DbError::NotUpdatable,
-                          QStringLiteral("Das Feld \"%1\" gehört nicht zur Tabelle \"%2\".").arg(m_fields.at(i), m_baseTable),
-                          m_source);
+                QStringLiteral("Das Feld \"%1\" gehört nicht zur Tabelle \"%2\".").arg(m_fields.at(i), m_baseTable),
+                m_source);
         columns.append(SqlDialect::quote(column));
         marks.append(QStringLiteral("?"));
         values.append(m_rows.at(m_row).at(i));
@@ -496,15 +492,16 @@ void Recordset::updateRow()
     QStringList conditions;
     QVariantList values;
     QVariantList originals;
-    const QString same = d->engine == Engine::Postgres ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?");
+    const QString same
+        = d->engine == Engine::Postgres ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?");
     for (int i = 0; i < m_fields.size(); ++i) {
         if (!m_changed.at(i))
             continue;
         const QString column = m_connection.columnSpelling(m_baseTable, m_fields.at(i));
         if (column.isEmpty())
             throw DbError(DbError::NotUpdatable,
-                          QStringLiteral("Das Feld \"%1\" gehört nicht zur Tabelle \"%2\".").arg(m_fields.at(i), m_baseTable),
-                          m_source);
+                QStringLiteral("Das Feld \"%1\" gehört nicht zur Tabelle \"%2\".").arg(m_fields.at(i), m_baseTable),
+                m_source);
         assignments.append(SqlDialect::quote(column) + QStringLiteral("=?"));
         values.append(m_rows.at(m_row).at(i));
         conditions.append(SqlDialect::quote(column) + same);
@@ -513,18 +510,8 @@ void Recordset::updateRow()
     if (assignments.isEmpty())
         return;
     const QString idColumn = m_connection.columnSpelling(m_baseTable, m_fields.at(m_idColumn));
-    // A row moved to another parent: that parent is held as for a new row.
+    // A row moved to another parent: that parent is held first, as for a new row.
     const QList<QPair<QString, QVariant>> parents = changedParentKeys();
-    const bool holding = !parents.isEmpty();
-    if (holding) {
-        m_connection.beginTransaction();
-        try {
-            ParentRows::hold(*d, m_baseTable, parents, m_source);
-        } catch (...) {
-            m_connection.rollbackTransaction();
-            throw;
-        }
-    }
     QString sql = QStringLiteral("UPDATE ") + SqlDialect::quote(m_baseTable) + QStringLiteral(" SET ")
         + assignments.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + SqlDialect::quote(idColumn)
         + QStringLiteral("=?");
@@ -532,21 +519,23 @@ void Recordset::updateRow()
         sql += QStringLiteral(" AND ") + condition;
     values.append(id);
     values += originals;
-    try {
+    const auto write = [&] {
         QSqlQuery query(d->db);
         d->run(query, sql, values, sql);
         if (query.numRowsAffected() == 0)
             throw DbError(DbError::RowChanged,
-                          QStringLiteral("Der Datensatz wurde seit dem Lesen geändert oder gelöscht und kann nicht "
-                                         "gespeichert werden."),
-                          m_source);
-    } catch (...) {
-        if (holding)
-            m_connection.rollbackTransaction();
-        throw;
+                QStringLiteral("Der Datensatz wurde seit dem Lesen geändert oder gelöscht und kann nicht "
+                               "gespeichert werden."),
+                m_source);
+    };
+    if (parents.isEmpty()) {
+        write();
+        return;
     }
-    if (holding)
-        m_connection.commitTransaction();
+    m_connection.transaction([&] {
+        ParentRows::hold(*d, m_baseTable, parents, m_source);
+        write();
+    });
 }
 
 } // namespace Db

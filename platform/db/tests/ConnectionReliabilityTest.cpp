@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSemaphore>
-#include <QTemporaryDir>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -59,9 +59,17 @@ private Q_SLOTS:
     void sqlite_readOnlyDisk_withUnreadableLog_isRefused();
     void postgres_errorsAreToldInGermanWithTheEnginesCause_data();
     void postgres_errorsAreToldInGermanWithTheEnginesCause();
-    void secondStatement_isNeverRun_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void secondStatement_isNeverRun_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void secondStatement_isNeverRun();
-    void identifiers_areCheckedAgainstTheCatalog_data() { TestDatabase::addEngineColumn(); TestDatabase::addEngineRows(); }
+    void identifiers_areCheckedAgainstTheCatalog_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void identifiers_areCheckedAgainstTheCatalog();
 
 private:
@@ -124,7 +132,7 @@ void ConnectionReliabilityTest::sqlite_commonErrorsAreToldInGerman()
         QFAIL("a delete from a missing table succeeded");
     } catch (const DbError &error) {
         QVERIFY2(error.description().startsWith(QStringLiteral("Die Tabelle gibt es in der Datenbank nicht.\n")),
-                 qPrintable(error.description()));
+            qPrintable(error.description()));
         QVERIFY2(error.description().contains(QStringLiteral("no such table")), qPrintable(error.description()));
     }
 
@@ -138,8 +146,9 @@ void ConnectionReliabilityTest::sqlite_commonErrorsAreToldInGerman()
         waiting.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('y')"));
         QFAIL("a write past a held lock succeeded");
     } catch (const DbError &error) {
-        QVERIFY2(error.description().startsWith(QStringLiteral("Die Datenbank ist von einem anderen Programm gesperrt.")),
-                 qPrintable(error.description()));
+        QVERIFY2(
+            error.description().startsWith(QStringLiteral("Die Datenbank ist von einem anderen Programm gesperrt.")),
+            qPrintable(error.description()));
     }
     holder.rollbackTransaction();
 }
@@ -175,15 +184,16 @@ void ConnectionReliabilityTest::postgres_serverAwayGivesOneErrorAndTheNextAction
     QSqlQuery raw(admin.sqlDatabase());
     QVERIFY(raw.exec(QStringLiteral("ALTER DATABASE ") + database + QStringLiteral(" ALLOW_CONNECTIONS false")));
     admin.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ?"),
-                  { db.databaseName() });
+        { db.databaseName() });
     for (int action = 0; action < 2; ++action) {
         try {
             customers(program);
             QFAIL("a read without a server succeeded");
         } catch (const DbError &error) {
             QVERIFY2(error.number() == int(DbError::ConnectionLost), qPrintable(error.description()));
-            QVERIFY2(error.description().startsWith(QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen")),
-                     qPrintable(error.description()));
+            QVERIFY2(
+                error.description().startsWith(QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen")),
+                qPrintable(error.description()));
         }
     }
 
@@ -252,7 +262,8 @@ void ConnectionReliabilityTest::identifiers_areCheckedAgainstTheCatalog()
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     Connection connection = db.connection();
     QCOMPARE(connection.checkedTable(QString::fromUtf8("dfü")), QString::fromUtf8("DFÜ"));
-    QCOMPARE(connection.checkedColumn(QStringLiteral("server"), QStringLiteral("kundenid")), QStringLiteral("KundenID"));
+    QCOMPARE(
+        connection.checkedColumn(QStringLiteral("server"), QStringLiteral("kundenid")), QStringLiteral("KundenID"));
     for (const QString &table : { QStringLiteral("Kunden] ; Delete from [Kunden"), QStringLiteral("Fehlt") }) {
         try {
             connection.checkedTable(table);
@@ -302,8 +313,10 @@ void ConnectionReliabilityTest::postgres_errorsAreToldInGermanWithTheEnginesCaus
                                     << QStringLiteral("Die Spalte gibt es in der Tabelle nicht.")
                                     << QStringLiteral("Ursache: column \"Nichts\" does not exist");
     QTest::newRow("nul character") << QStringLiteral("Insert into Kunden (Kunde) Values (?)")
-                                   << QVariantList { QString(QStringLiteral("Müller") + QChar(0) + QStringLiteral("GmbH")) }
-                                   << QStringLiteral("Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann")
+                                   << QVariantList { QString(
+                                          QStringLiteral("Müller") + QChar(0) + QStringLiteral("GmbH")) }
+                                   << QStringLiteral(
+                                          "Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann")
                                    << QStringLiteral("Nullzeichen");
 }
 
@@ -347,7 +360,8 @@ void makeDatabase(const QString &folder)
     master.close();
     Connection c;
     c.open(folder, QStringLiteral("Tabulo"), QString(), QString());
-    c.execute(QStringLiteral("CREATE TABLE [Kunden] ([id] int IDENTITY (1, 1) NOT NULL PRIMARY KEY, [Kunde] nvarchar(max) NULL)"));
+    c.execute(QStringLiteral(
+        "CREATE TABLE [Kunden] ([id] int IDENTITY (1, 1) NOT NULL PRIMARY KEY, [Kunde] nvarchar(max) NULL)"));
     c.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Alpha')"));
     c.close();
 }
@@ -371,7 +385,7 @@ void ConnectionReliabilityTest::sqlite_writeProtectedDisk_opensForReading()
         QFAIL("a write to a write-protected database succeeded");
     } catch (const DbError &error) {
         QVERIFY2(error.description().startsWith(QStringLiteral("Die Datenbank ist schreibgeschützt")),
-                 qPrintable(error.description()));
+            qPrintable(error.description()));
     }
     connection.close();
 }
@@ -388,12 +402,12 @@ void ConnectionReliabilityTest::sqlite_fullDisk_isToldAsSuch()
     QFile filler(QDir(disk.path()).filePath(QStringLiteral("Füllung")));
     QVERIFY(filler.open(QIODevice::WriteOnly));
     const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
+    while (filler.write(block) == block.size() && filler.flush()) { }
     filler.close();
     try {
         for (int i = 0; i < 200; ++i)
-            connection.execute(QStringLiteral("Insert into Kunden (Kunde) Values (?)"), { QString(2000, QLatin1Char('K')) });
+            connection.execute(
+                QStringLiteral("Insert into Kunden (Kunde) Values (?)"), { QString(2000, QLatin1Char('K')) });
         QFAIL("writes to a full disk succeeded");
     } catch (const DbError &error) {
         QVERIFY2(error.description().contains(QStringLiteral("voll")), qPrintable(error.description()));
@@ -408,7 +422,8 @@ void ConnectionReliabilityTest::sqlite_fullDisk_isToldAsSuch()
         master.execute(QStringLiteral("Create Database [Zweite]"));
         Connection second;
         second.open(disk.path(), QStringLiteral("Zweite"), QString(), QString());
-        second.execute(QStringLiteral("CREATE TABLE [Kunden] ([id] int IDENTITY (1, 1) NOT NULL PRIMARY KEY, [Kunde] nvarchar(max) NULL)"));
+        second.execute(QStringLiteral(
+            "CREATE TABLE [Kunden] ([id] int IDENTITY (1, 1) NOT NULL PRIMARY KEY, [Kunde] nvarchar(max) NULL)"));
         QFAIL("a database was made on a full disk");
     } catch (const DbError &error) {
         QVERIFY2(error.description().contains(QStringLiteral("voll")), qPrintable(error.description()));
@@ -532,11 +547,11 @@ void ConnectionReliabilityTest::sqlite_readOnlyDisk_withUnreadableLog_isRefused(
         QFAIL(qPrintable(QStringLiteral("opened, with %1 customers").arg(customers(reader))));
     } catch (const DbError &error) {
         QCOMPARE(error.number(), int(DbError::ConnectionFailed));
-        QVERIFY2(error.description().contains(QStringLiteral("Protokolldatei \"") + withoutIndex
-                                              + QStringLiteral("/Tabulo.sqlite-wal\"")),
-                 qPrintable(error.description()));
+        QVERIFY2(error.description().contains(
+                     QStringLiteral("Protokolldatei \"") + withoutIndex + QStringLiteral("/Tabulo.sqlite-wal\"")),
+            qPrintable(error.description()));
         QVERIFY2(error.description().contains(QStringLiteral("weil sonst Datensätze fehlen würden")),
-                 qPrintable(error.description()));
+            qPrintable(error.description()));
     }
     QVERIFY(!reader.isOpen());
 }
