@@ -47,8 +47,8 @@ public:
      * The CREATE TABLE statement createSql (as SQLite keeps it) for the table newName, with the definition of
      * column replaced by definition, or with definition added when column is empty or not found.
      */
-    static QString withColumnDefinition(const QString &createSql, const QString &newName, const QString &column,
-                                        const QString &definition);
+    static QString withColumnDefinition(
+        const QString &createSql, const QString &newName, const QString &column, const QString &definition);
     /** An identifier quoted for either engine. */
     static QString quote(const QString &name);
 
@@ -73,7 +73,11 @@ public:
     {
     public:
         Translation translation(const QString &sql, Engine engine, const Catalog &catalog, bool bindValues = false);
-        void clear() { m_shapes.clear(); m_whole.clear(); }
+        void clear()
+        {
+            m_shapes.clear();
+            m_whole.clear();
+        }
 
     private:
         struct Entry
