@@ -4,7 +4,11 @@
 #include "GermanCollation.h"
 #include "SqlDialect.h"
 
+#include "DbError.h"
+
+#include <QDate>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace Db::Dialect {
@@ -266,7 +270,182 @@ QHash<int, QString> nullOrder(const QString &sql, const QList<Token> &tokens, co
     return after;
 }
 
+// SQL Server's clock and its fresh ids, as each engine gives them. SQLite keeps a date as text in the
+// form its own date functions write, in local time as SQL Server's getdate() gives it.
+QString engineFunction(const QString &name, Engine engine)
+{
+    const QString function = name.toLower();
+    const bool server = engine == Engine::Postgres;
+    if (function == QLatin1String("getdate") || function == QLatin1String("current_timestamp"))
+        return server ? QStringLiteral("LOCALTIMESTAMP")
+                      : QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))");
+    if (function == QLatin1String("getutcdate"))
+        return server ? QStringLiteral("(CURRENT_TIMESTAMP AT TIME ZONE 'UTC')")
+                      : QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f', 'now'))");
+    if (function == QLatin1String("newid")) {
+        if (server)
+            return QStringLiteral("upper(gen_random_uuid()::text)");
+        QStringList groups;
+        for (const int bytes : { 4, 2, 2, 2, 6 })
+            groups.append(QStringLiteral("upper(hex(randomblob(%1)))").arg(bytes));
+        return QLatin1Char('(') + groups.join(QStringLiteral(" || '-' || ")) + QLatin1Char(')');
+    }
+    return QString();
+}
+
+// The date a text of a script names, in the form SQLite keeps dates in; empty when it is none. Scripts
+// write ISO dates ("2024-03-01T00:00:00.000", "20240301") or German ones ("01.03.2024 12:30").
+QString normalizedDate(const QString &text, bool dateOnly)
+{
+    static const QRegularExpression iso(QStringLiteral(
+        "^\\s*(\\d{4})-?(\\d{2})-?(\\d{2})(?:[T ](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?)?\\s*$"));
+    static const QRegularExpression german(QStringLiteral(
+        "^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?: (\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?)?\\s*$"));
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    QRegularExpressionMatch m = iso.match(text);
+    if (m.hasMatch()) {
+        year = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        day = m.captured(3).toInt();
+    } else {
+        m = german.match(text);
+        if (!m.hasMatch())
+            return QString();
+        day = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        year = m.captured(3).toInt();
+    }
+    const QDate date(year, month, day);
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+        m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt());
+    if (!date.isValid() || !time.isValid())
+        return QString();
+    return dateOnly ? date.toString(QStringLiteral("yyyy-MM-dd"))
+                    : date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+            + time.toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+// CAST(expression AS type) with the engine's type: a date stays a date (SQLite would read the year
+// of "2024-03-01" as a number), a text of a given length is cut to it as on SQL Server.
+QString translateCast(const QString &sql, const QList<Token> &tokens, int open, int close, Engine engine,
+    const Catalog &catalog, bool *usesDatabases)
+{
+    int as = -1;
+    int depth = 0;
+    for (int i = open + 1; i < close; ++i) {
+        if (isSymbol(tokens.at(i), '('))
+            ++depth;
+        else if (isSymbol(tokens.at(i), ')'))
+            --depth;
+        else if (depth == 0 && isWord(tokens.at(i), "AS"))
+            as = i;
+    }
+    const QList<Token> type = significant(tokens.mid(as + 1, close - as - 1));
+    if (as < 0 || type.isEmpty() || !isName(type.first()) || !isTypeName(type.first().value))
+        refuse(QStringLiteral("CAST"), sql);
+    const QList<Token> expression = tokens.mid(open + 1, as - open - 1);
+    const QString value = translateGeneral(sql, expression, engine, catalog, usesDatabases).trimmed();
+    QStringList size;
+    for (const Token &t : type) {
+        if (t.type == Token::Type::Number)
+            size.append(t.value);
+    }
+    const QString dialectType = type.first().value.toUpper();
+    const bool dateOnly = dialectType == QLatin1String("DATE");
+    if (dateOnly || dialectType.contains(QLatin1String("DATETIME"))) {
+        const QList<Token> sig = significant(expression);
+        const bool literal = !sig.isEmpty() && sig.last().type == Token::Type::String
+            && (sig.size() == 1 || (sig.size() == 2 && isWord(sig.first(), "N")));
+        if (literal) {
+            QString text = sql.mid(sig.last().begin + 1, sig.last().length - 2);
+            text.replace(QStringLiteral("''"), QStringLiteral("'"));
+            const QString date = normalizedDate(text, dateOnly);
+            if (date.isEmpty())
+                throw DbError(DbError::TypeMismatch,
+                    QStringLiteral("Der Text \"%1\" ist kein Datum, das die Datenbank lesen kann.").arg(text), sql);
+            const QString quoted = QLatin1Char('\'') + date + QLatin1Char('\'');
+            return engine == Engine::Postgres ? QStringLiteral("CAST(") + quoted + QStringLiteral(" AS timestamp)") : quoted;
+        }
+        if (engine == Engine::Sqlite)
+            return (dateOnly ? QStringLiteral("date(") : QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', ")) + value
+                + QLatin1Char(')');
+    }
+    const bool characters = dialectType.endsWith(QLatin1String("CHAR"));
+    if (characters && size.size() == 1) {
+        if (engine == Engine::Postgres)
+            return QStringLiteral("CAST(") + value + QStringLiteral(" AS varchar(") + size.first() + QStringLiteral("))");
+        return QStringLiteral("substr(CAST(") + value + QStringLiteral(" AS text), 1, ") + size.first() + QLatin1Char(')');
+    }
+    return QStringLiteral("CAST(") + value + QStringLiteral(" AS ")
+        + engineType(dialectType, engine, size.isEmpty() ? QString() : QLatin1Char('(') + size.join(QStringLiteral(", ")) + QLatin1Char(')'))
+        + QLatin1Char(')');
+}
+
+// The first word of the statement that token i belongs to (after a WITH its main statement): true when
+// token i starts a statement.
+bool startsStatement(const QList<Token> &tokens, int i)
+{
+    const int prev = previousSignificant(tokens, i);
+    return prev < 0 || isSymbol(tokens.at(prev), ')') || isSymbol(tokens.at(prev), ';');
+}
+
+// True when a FROM follows token i outside parentheses.
+bool fromFollows(const QList<Token> &tokens, int i)
+{
+    int depth = 0;
+    for (int j = nextSignificant(tokens, i); j >= 0; j = nextSignificant(tokens, j)) {
+        if (isSymbol(tokens.at(j), '('))
+            ++depth;
+        else if (isSymbol(tokens.at(j), ')'))
+            --depth;
+        else if (depth == 0 && isWord(tokens.at(j), "FROM"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+// The type names of the dialect (SQL Server's); Management Studio writes them bracketed: [nvarchar](50).
+bool isTypeName(const QString &word)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> s;
+        for (const char *w :
+            { "INT", "INTEGER", "SMALLINT", "TINYINT", "BIGINT", "BIT", "DECIMAL", "NUMERIC", "MONEY", "SMALLMONEY",
+                "FLOAT", "REAL", "DATETIME", "DATETIME2", "SMALLDATETIME", "DATE", "TIME", "CHAR", "VARCHAR", "NCHAR",
+                "NVARCHAR", "TEXT", "NTEXT", "UNIQUEIDENTIFIER", "VARBINARY", "BINARY", "IMAGE", "XML", "SYSNAME" })
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return names.contains(word.toUpper());
+}
+
+// The engine's type for a type of the dialect; size is its "(18, 2)" where the engine keeps it.
+QString engineType(const QString &dialectType, Engine engine, const QString &size)
+{
+    const QString type = dialectType.toUpper();
+    const bool server = engine == Engine::Postgres;
+    if (type == QLatin1String("INT") || type == QLatin1String("INTEGER") || type == QLatin1String("SMALLINT")
+        || type == QLatin1String("TINYINT") || type == QLatin1String("BIT"))
+        return QStringLiteral("integer");
+    if (type == QLatin1String("BIGINT"))
+        return QStringLiteral("bigint");
+    if (type == QLatin1String("DATETIME") || type == QLatin1String("DATETIME2")
+        || type == QLatin1String("SMALLDATETIME") || type == QLatin1String("DATE"))
+        return server ? QStringLiteral("timestamp") : QStringLiteral("text");
+    if (type == QLatin1String("FLOAT") || type == QLatin1String("REAL"))
+        return server ? QStringLiteral("double precision") : QStringLiteral("real");
+    if (type == QLatin1String("DECIMAL") || type == QLatin1String("NUMERIC"))
+        return server ? QStringLiteral("numeric") + size : QStringLiteral("numeric");
+    if (type == QLatin1String("MONEY") || type == QLatin1String("SMALLMONEY"))
+        return server ? QStringLiteral("numeric(19, 4)") : QStringLiteral("numeric");
+    if (type == QLatin1String("VARBINARY") || type == QLatin1String("BINARY") || type == QLatin1String("IMAGE"))
+        return server ? QStringLiteral("bytea") : QStringLiteral("blob");
+    return QStringLiteral("text"); // every character type and uniqueidentifier: unlimited text on both engines
+}
 
 QString translateGeneral(
     const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog, bool *usesDatabases)
@@ -300,14 +479,54 @@ QString translateGeneral(
         const Token &t = tokens.at(i);
         if (t.type == Token::Type::Word && isKeyword(t.value)) {
             if (isWord(t, "TOP")) {
+                // TOP n and TOP (n) after SELECT: a LIMIT on both engines
                 const int prev = previousSignificant(tokens, i);
+                int next = nextSignificant(tokens, i);
+                const bool parenthesized = next >= 0 && isSymbol(tokens.at(next), '(');
+                const int number = parenthesized ? nextSignificant(tokens, next) : next;
+                const int end = parenthesized && number >= 0 ? nextSignificant(tokens, number) : number;
+                const bool select
+                    = prev >= 0 && (isWord(tokens.at(prev), "SELECT") || isWord(tokens.at(prev), "DISTINCT"));
+                if (!select)
+                    refuse((prev >= 0 ? tokens.at(prev).value.toUpper() + QLatin1Char(' ') : QString())
+                            + QStringLiteral("TOP"),
+                        sql);
+                if (number < 0 || tokens.at(number).type != Token::Type::Number
+                    || (parenthesized && (end < 0 || !isSymbol(tokens.at(end), ')'))))
+                    refuse(QStringLiteral("TOP mit einem Ausdruck"), sql);
+                const int after = nextSignificant(tokens, end);
+                if (after >= 0 && (isWord(tokens.at(after), "PERCENT") || isWord(tokens.at(after), "WITH")))
+                    refuse(QStringLiteral("TOP … ") + tokens.at(after).value.toUpper(), sql);
+                limit = tokens.at(number).value;
+                i = end;
+                continue;
+            }
+            // INSERT [dbo].[X] and DELETE [dbo].[X] WHERE ...: SQL Server's short forms
+            if (isWord(t, "INSERT") && startsStatement(tokens, i)) {
                 const int next = nextSignificant(tokens, i);
-                if (prev >= 0 && (isWord(tokens.at(prev), "SELECT") || isWord(tokens.at(prev), "DISTINCT")) && next >= 0
-                    && tokens.at(next).type == Token::Type::Number) {
-                    limit = tokens.at(next).value;
-                    i = next;
+                if (next >= 0 && !isWord(tokens.at(next), "INTO")) {
+                    out += sql.mid(t.begin, t.length) + QStringLiteral(" INTO");
                     continue;
                 }
+            } else if (isWord(t, "DELETE") && startsStatement(tokens, i)) {
+                const int next = nextSignificant(tokens, i);
+                if (next >= 0 && !isWord(tokens.at(next), "FROM")) {
+                    if (fromFollows(tokens, i))
+                        refuse(QStringLiteral("DELETE … FROM … JOIN"), sql);
+                    out += sql.mid(t.begin, t.length) + QStringLiteral(" FROM");
+                    continue;
+                }
+            } else if (isWord(t, "CAST")) {
+                const int open = nextSignificant(tokens, i);
+                if (open >= 0 && isSymbol(tokens.at(open), '(')) {
+                    const int close = closingParenthesis(tokens, open);
+                    out += translateCast(sql, tokens, open, close, engine, catalog, usesDatabases);
+                    i = close;
+                    continue;
+                }
+            } else if (isWord(t, "CURRENT_TIMESTAMP") && engine == Engine::Sqlite) {
+                out += engineFunction(t.value, engine);
+                continue;
             }
             out += sql.mid(t.begin, t.length);
         } else if (t.type == Token::Type::Word && t.value.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0
@@ -315,6 +534,16 @@ QString translateGeneral(
             continue; // N'text': every text is Unicode already
         } else if (t.type == Token::Type::Space && t.length == 0) {
             out += QLatin1Char(' ');
+        } else if (const QString function = t.type == Token::Type::Word ? engineFunction(t.value, engine) : QString();
+                   !function.isEmpty() && nextSignificant(tokens, i) >= 0
+                   && isSymbol(tokens.at(nextSignificant(tokens, i)), '(')) {
+            // getdate(), newid(): no arguments
+            const int open = nextSignificant(tokens, i);
+            const int close = nextSignificant(tokens, open);
+            if (close < 0 || !isSymbol(tokens.at(close), ')'))
+                refuse(t.value + QStringLiteral("(…)"), sql);
+            out += function;
+            i = close;
         } else if (isOwner(tokens, i, catalog)) {
             i = nextSignificant(tokens, i); // [dbo].[Table]: both engines name the table alone
         } else if (t.type == Token::Type::Word || t.type == Token::Type::Quoted) {
@@ -396,6 +625,8 @@ QString SqlDialect::shape(const QString &sql, QStringList *literals)
     QString out;
     out.reserve(n);
     QStringView lastWord; // the last word before the current token, spaces and comments skipped
+    bool topParenthesis = false; // the last tokens were "TOP ("
+    bool castParenthesis = false; // the last tokens were "CAST (": a text there is read as a date
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text[i];
@@ -414,6 +645,12 @@ QString SqlDialect::shape(const QString &sql, QStringList *literals)
             out.append(text + start, i - start);
             continue;
         }
+        if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            out.append(text + start, i - start);
+            continue;
+        }
         QStringView word;
         if (c == QLatin1Char('\'')) {
             ++i;
@@ -428,11 +665,12 @@ QString SqlDialect::shape(const QString &sql, QStringList *literals)
                 }
                 ++i;
             }
-            // N'text' loses its N in translation only when the text follows it directly: kept whole.
+            // N'text' loses its N in translation only when the text follows it directly, and a text cast to a
+            // type is read by the cast itself: kept whole.
             const bool prefixed = start > 0
                 && (text[start - 1] == QLatin1Char('N') || text[start - 1] == QLatin1Char('n')) && lastWord.size() == 1
                 && lastWord.data() + 1 == text + start;
-            if (prefixed) {
+            if (prefixed || castParenthesis) {
                 out.append(text + start, i - start);
             } else {
                 out.append(literalMark);
@@ -461,7 +699,7 @@ QString SqlDialect::shape(const QString &sql, QStringList *literals)
         } else if (c.isDigit()) {
             while (i < n && (text[i].isDigit() || text[i] == QLatin1Char('.')))
                 ++i;
-            if (lastWord.compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0) {
+            if (topParenthesis || lastWord.compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0) {
                 out.append(text + start, i - start);
             } else {
                 out.append(literalMark);
@@ -471,6 +709,8 @@ QString SqlDialect::shape(const QString &sql, QStringList *literals)
             ++i;
             out.append(c);
         }
+        topParenthesis = c == QLatin1Char('(') && lastWord.compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0;
+        castParenthesis = c == QLatin1Char('(') && lastWord.compare(QLatin1String("CAST"), Qt::CaseInsensitive) == 0;
         lastWord = word;
     }
     return out;

@@ -17,4 +17,9 @@ namespace Db::Dialect {
 QString translateGeneral(
     const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog, bool *usesDatabases);
 
+/** True for a type name of the dialect (SQL Server's), as scripts write them: nvarchar, [int], datetime. */
+bool isTypeName(const QString &word);
+/** The engine's type for a type of the dialect; size is its "(18, 2)" where the engine keeps it. */
+QString engineType(const QString &dialectType, Engine engine, const QString &size = QString());
+
 } // namespace Db::Dialect

@@ -11,45 +11,6 @@ namespace Db::Dialect {
 
 namespace {
 
-// The type names of the dialect (SQL Server's); Management Studio writes them bracketed: [nvarchar](50).
-bool isTypeName(const QString &word)
-{
-    static const QSet<QString> names = [] {
-        QSet<QString> s;
-        for (const char *w :
-            { "INT", "INTEGER", "SMALLINT", "TINYINT", "BIGINT", "BIT", "DECIMAL", "NUMERIC", "MONEY", "SMALLMONEY",
-                "FLOAT", "REAL", "DATETIME", "DATETIME2", "SMALLDATETIME", "DATE", "TIME", "CHAR", "VARCHAR", "NCHAR",
-                "NVARCHAR", "TEXT", "NTEXT", "UNIQUEIDENTIFIER", "VARBINARY", "BINARY", "IMAGE", "XML", "SYSNAME" })
-            s.insert(QString::fromLatin1(w));
-        return s;
-    }();
-    return names.contains(word.toUpper());
-}
-
-// The engine's type for a type of the dialect; size is its "(18, 2)" where the engine keeps it.
-QString engineType(const QString &dialectType, Engine engine, const QString &size = QString())
-{
-    const QString type = dialectType.toUpper();
-    const bool server = engine == Engine::Postgres;
-    if (type == QLatin1String("INT") || type == QLatin1String("INTEGER") || type == QLatin1String("SMALLINT")
-        || type == QLatin1String("TINYINT") || type == QLatin1String("BIT"))
-        return QStringLiteral("integer");
-    if (type == QLatin1String("BIGINT"))
-        return QStringLiteral("bigint");
-    if (type == QLatin1String("DATETIME") || type == QLatin1String("DATETIME2")
-        || type == QLatin1String("SMALLDATETIME") || type == QLatin1String("DATE"))
-        return server ? QStringLiteral("timestamp") : QStringLiteral("text");
-    if (type == QLatin1String("FLOAT") || type == QLatin1String("REAL"))
-        return server ? QStringLiteral("double precision") : QStringLiteral("real");
-    if (type == QLatin1String("DECIMAL") || type == QLatin1String("NUMERIC"))
-        return server ? QStringLiteral("numeric") + size : QStringLiteral("numeric");
-    if (type == QLatin1String("MONEY") || type == QLatin1String("SMALLMONEY"))
-        return server ? QStringLiteral("numeric(19, 4)") : QStringLiteral("numeric");
-    if (type == QLatin1String("VARBINARY") || type == QLatin1String("BINARY") || type == QLatin1String("IMAGE"))
-        return server ? QStringLiteral("bytea") : QStringLiteral("blob");
-    return QStringLiteral("text"); // every character type and uniqueidentifier: unlimited text on both engines
-}
-
 // A value a default can name as it is: a text, a number or Null. SQLite adds a column only with such
 // a default, and never with one in parentheses.
 bool isConstant(const QList<Token> &sig)
@@ -124,17 +85,94 @@ QList<Token> withoutServerClauses(const QList<Token> &tokens, bool withoutOrder,
 }
 
 // The constraints after a column's type (NULL, NOT NULL, DEFAULT ..., CONSTRAINT name ...) for the engine.
+// The functions a default, a check or a computed column may call: those both engines carry out as SQL
+// Server does. Any other would be accepted by SQLite and fail only at the next new record.
+void checkFunctions(const QString &sql, const QList<Token> &tokens)
+{
+    static const QSet<QString> known = { QStringLiteral("getdate"), QStringLiteral("getutcdate"),
+        QStringLiteral("newid"), QStringLiteral("coalesce"), QStringLiteral("nullif"), QStringLiteral("abs"),
+        QStringLiteral("round"), QStringLiteral("lower"), QStringLiteral("upper"), QStringLiteral("ltrim"),
+        QStringLiteral("rtrim"), QStringLiteral("replace") };
+    for (int i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens.at(i);
+        const int next = nextSignificant(tokens, i);
+        if (t.type != Token::Type::Word || isKeyword(t.value) || next < 0 || !isSymbol(tokens.at(next), '('))
+            continue;
+        const int prev = previousSignificant(tokens, i);
+        if (prev >= 0 && (isWord(tokens.at(prev), "REFERENCES") || isSymbol(tokens.at(prev), '.')))
+            continue; // a table and its columns
+        if (!known.contains(t.value.toLower()) && !isTypeName(t.value))
+            refuse(t.value + QStringLiteral("()"), sql);
+    }
+}
+
+// The constraints after a column's type (NULL, NOT NULL, DEFAULT ..., CONSTRAINT name ...) for the engine.
 QString columnConstraints(
     const QString &sql, const QList<Token> &tail, Engine engine, const Catalog &catalog, QString *defaultName)
 {
     bool unused = false;
-    QString out
-        = translateGeneral(sql, withoutServerClauses(tail, false, defaultName), engine, catalog, &unused).trimmed();
-    // The server's clock as a default value.
-    static const QRegularExpression now(
-        QStringLiteral("\\bgetdate\\s*\\(\\s*\\)"), QRegularExpression::CaseInsensitiveOption);
-    out.replace(now, QStringLiteral("CURRENT_TIMESTAMP"));
-    return out;
+    const QList<Token> kept = withoutServerClauses(tail, false, defaultName);
+    checkFunctions(sql, kept);
+    return translateGeneral(sql, kept, engine, catalog, &unused).trimmed();
+}
+
+// The engine type a computed column's expression gives, from the columns and values it reads: a text
+// when any is one, a whole number when all are, else a number with fraction (or a point in time).
+QString computedType(const QList<Token> &expression, const QString &table, const Catalog &catalog,
+    const QHash<QString, QString> &ownTypes)
+{
+    bool text = false;
+    bool time = false;
+    bool fraction = false;
+    for (int i = 0; i < expression.size(); ++i) {
+        const Token &t = expression.at(i);
+        QString type;
+        if (t.type == Token::Type::String) {
+            type = QStringLiteral("text");
+        } else if (t.type == Token::Type::Number) {
+            type = t.value.contains(QLatin1Char('.')) ? QStringLiteral("numeric") : QStringLiteral("integer");
+        } else if (isName(t) && !(t.type == Token::Type::Word && isKeyword(t.value))
+                   && !(i + 1 < expression.size() && isSymbol(expression.at(i + 1), '('))) {
+            type = ownTypes.value(Catalog::fold(t.value));
+            if (type.isEmpty() && !catalog.column(table, t.value).isEmpty())
+                type = catalog.isInteger(table, t.value) ? QStringLiteral("integer")
+                    : catalog.isText(table, t.value)     ? QStringLiteral("text")
+                                                         : QStringLiteral("numeric");
+        }
+        text = text || type == QLatin1String("text");
+        time = time || type.startsWith(QLatin1String("timestamp"));
+        fraction = fraction || (!type.isEmpty() && type != QLatin1String("integer") && type != QLatin1String("bigint"));
+    }
+    return text ? QStringLiteral("text")
+        : time  ? QStringLiteral("timestamp")
+        : fraction ? QStringLiteral("numeric")
+                   : QStringLiteral("integer");
+}
+
+// A computed column, [Summe] AS ([Preis]*[Anzahl]) [PERSISTED]: a generated column on both engines
+// (PostgreSQL keeps it stored and needs its type; SQLite computes it when read).
+QString computedColumn(const QString &sql, const QList<Token> &def, Engine engine, const Catalog &catalog,
+    const QString &table, const QHash<QString, QString> &ownTypes)
+{
+    const QList<Token> sig = significant(def);
+    QList<Token> expression = tokensFrom(def, sig.at(2));
+    while (!significant(expression).isEmpty()) {
+        const Token last = significant(expression).last();
+        if (!isWord(last, "PERSISTED") && !isWord(last, "NOT") && !isWord(last, "NULL"))
+            break;
+        expression = expression.mid(0, positionOf(expression, last));
+    }
+    if (significant(expression).isEmpty())
+        refuse(QStringLiteral("AS ohne Ausdruck"), sql);
+    checkFunctions(sql, expression);
+    bool unused = false;
+    const QString value = translateGeneral(sql, expression, engine, catalog, &unused).trimmed();
+    if (engine == Engine::Sqlite)
+        return SqlDialect::quote(sig.first().value) + QStringLiteral(" GENERATED ALWAYS AS (") + value
+            + QStringLiteral(") VIRTUAL");
+    return SqlDialect::quote(sig.first().value) + QLatin1Char(' ')
+        + computedType(significant(expression), table, catalog, ownTypes) + QStringLiteral(" GENERATED ALWAYS AS (")
+        + value + QStringLiteral(") STORED");
 }
 
 // A column's type as written (sig from `at`): its engine type, and `at` moved past it and its length.
@@ -188,8 +226,8 @@ bool isTableConstraint(const Token &first)
 
 // One column definition of a table or update script: name, type, then constraints. The name of the
 // column's default constraint goes to defaultName.
-QString columnDefinition(
-    const QString &sql, const QList<Token> &def, Engine engine, const Catalog &catalog, QString *defaultName = nullptr)
+QString columnDefinition(const QString &sql, const QList<Token> &def, Engine engine, const Catalog &catalog,
+    QString *defaultName = nullptr, const QString &table = QString(), const QHash<QString, QString> &ownTypes = {})
 {
     const QList<Token> sig = significant(def);
     if (sig.isEmpty())
@@ -197,8 +235,12 @@ QString columnDefinition(
     const Token &first = sig.first();
     if (isTableConstraint(first)) {
         bool unused = false;
-        return translateGeneral(sql, withoutServerClauses(def, true), engine, catalog, &unused).trimmed();
+        const QList<Token> kept = withoutServerClauses(def, true);
+        checkFunctions(sql, kept);
+        return translateGeneral(sql, kept, engine, catalog, &unused).trimmed();
     }
+    if (sig.size() > 2 && isWord(sig.at(1), "AS"))
+        return computedColumn(sql, def, engine, catalog, table, ownTypes);
     if (isIdentity(sig))
         return identityColumn(first.value, engine);
     QString out = SqlDialect::quote(first.value);
@@ -330,6 +372,83 @@ QString engineIndexName(const Catalog &catalog, const QString &table, const QStr
     if (const Catalog::Index *plain = catalog.index(name); plain && Catalog::fold(plain->table) == Catalog::fold(table))
         return plain->name;
     return QString();
+}
+
+// A column's own constraints in the table's CREATE TABLE text (SQLite), without its type, its Null
+// rule and its default: UNIQUE, PRIMARY KEY, CHECK, REFERENCES and COLLATE, each with its name.
+QString keptConstraints(const QString &createSql, const QList<Token> &def)
+{
+    const QList<Token> sig = significant(def);
+    // The clauses after the name, each up to the next at the outer level (the type is the first, and
+    // "ON DELETE SET NULL" belongs to its key).
+    const auto startsClause = [&sig](int at) {
+        const Token &t = sig.at(at);
+        const bool afterSet = at > 0 && isWord(sig.at(at - 1), "SET");
+        return isWord(t, "CONSTRAINT") || isWord(t, "UNIQUE") || isWord(t, "PRIMARY") || isWord(t, "CHECK")
+            || isWord(t, "REFERENCES") || isWord(t, "COLLATE") || (isWord(t, "DEFAULT") && !afterSet)
+            || (isWord(t, "NULL") && !afterSet)
+            || (isWord(t, "NOT") && at + 1 < sig.size() && isWord(sig.at(at + 1), "NULL"));
+    };
+    QStringList kept;
+    QString name;
+    int depth = 0;
+    for (int start = 1; start < sig.size();) {
+        int end = start + 1;
+        for (depth = 0; end < sig.size(); ++end) {
+            if (isSymbol(sig.at(end), '('))
+                ++depth;
+            else if (isSymbol(sig.at(end), ')'))
+                --depth;
+            else if (depth == 0 && startsClause(end) && !(isWord(sig.at(start), "NOT") && end == start + 1))
+                break;
+        }
+        const Token &first = sig.at(start);
+        const QString text = createSql.mid(first.begin, sig.at(end - 1).begin + sig.at(end - 1).length - first.begin);
+        if (isWord(first, "CONSTRAINT")) {
+            name = text + QLatin1Char(' ');
+        } else {
+            if (isWord(first, "UNIQUE") || isWord(first, "PRIMARY") || isWord(first, "CHECK")
+                || isWord(first, "REFERENCES") || isWord(first, "COLLATE"))
+                kept.append(name + text);
+            name.clear();
+        }
+        start = end;
+    }
+    return kept.join(QLatin1Char(' '));
+}
+
+// Refuses NOT NULL for a column that holds Null, naming the table as the user knows it.
+SqlDialect::Translation::Guard nullGuard(const QString &table, const QString &column)
+{
+    return { QStringLiteral("SELECT 1 FROM ") + SqlDialect::quote(table) + QStringLiteral(" WHERE ")
+            + SqlDialect::quote(column) + QStringLiteral(" IS NULL LIMIT 1"),
+        QStringLiteral("Die Spalte \"%1\" der Tabelle \"%2\" enthält leere Werte (Null) und kann nicht NOT NULL werden.")
+            .arg(column, table) };
+}
+
+// PostgreSQL: refuses a text column's change to a number type while a value is no such number, with the
+// words SQLite's change uses (the engine would refuse in English).
+SqlDialect::Translation::Guard numberGuard(const QString &table, const QString &column, const QString &type)
+{
+    const QString name = SqlDialect::quote(column);
+    const QString text = name + QStringLiteral("::text");
+    QString wrong;
+    if (type == QLatin1String("integer") || type == QLatin1String("bigint")) {
+        const QString limit = type == QLatin1String("integer") ? QStringLiteral("2147483647")
+                                                               : QStringLiteral("9223372036854775807");
+        wrong = QStringLiteral("CASE WHEN ") + text + QStringLiteral(" ~ '^\\s*[-+]{0,1}[0-9]{1,19}\\s*$' THEN ") + text
+            + QStringLiteral("::numeric NOT BETWEEN -") + limit + QStringLiteral(" - 1 AND ") + limit
+            + QStringLiteral(" ELSE true END");
+    } else if (type.startsWith(QLatin1String("numeric")) || type == QLatin1String("double precision")) {
+        wrong = text + QStringLiteral(" !~ '^\\s*[-+]{0,1}([0-9]+[.]{0,1}[0-9]*|[.][0-9]+)([eE][-+]{0,1}[0-9]+){0,1}\\s*$'");
+    } else {
+        return {};
+    }
+    return { QStringLiteral("SELECT ") + name + QStringLiteral(" FROM ") + SqlDialect::quote(table)
+            + QStringLiteral(" WHERE ") + name + QStringLiteral(" IS NOT NULL AND ") + wrong + QStringLiteral(" LIMIT 1"),
+        QStringLiteral("Die Spalte \"%1\" kann nicht in den Typ \"%2\" umgewandelt werden: Der Wert \"%3\" ist keine Zahl "
+                       "dieses Typs.")
+            .arg(column, type, QStringLiteral("%1")) };
 }
 
 } // namespace
@@ -477,7 +596,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         bool inPlace = true; // SQLite: no identity and no computed default
         for (const QList<Token> &def : splitAtCommas(tokens, positionOf(tokens, sig.at(k)))) {
             QString defaultName;
-            const QString definition = columnDefinition(sql, def, engine, catalog, &defaultName);
+            const QString definition = columnDefinition(sql, def, engine, catalog, &defaultName, table);
             if (definition.isEmpty())
                 continue;
             added.append(definition);
@@ -541,14 +660,22 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             }
             QString clause;
             withoutDefault(createSql, stored, nullptr, &clause);
+            const QString kept = keptConstraints(createSql, stored);
             rebuild(column,
                 SqlDialect::quote(column) + QLatin1Char(' ') + type
                     + (notNull         ? QStringLiteral(" NOT NULL")
                             : nullable ? QStringLiteral(" NULL")
                                        : QString())
+                    + (kept.isEmpty() ? QString() : QLatin1Char(' ') + kept)
                     + (clause.isEmpty() ? QString() : QLatin1Char(' ') + clause));
+            if (notNull)
+                result->guards.append(nullGuard(table, column));
             return;
         }
+        if (notNull)
+            result->guards.append(nullGuard(table, column));
+        if (const auto guard = numberGuard(table, column, type); !guard.query.isEmpty() && catalog.isText(table, column))
+            result->guards.append(guard);
         const QString target = QStringLiteral(" ALTER COLUMN ") + SqlDialect::quote(column);
         result->text = head + target + QStringLiteral(" TYPE ") + type + QStringLiteral(" USING ")
             + SqlDialect::quote(column) + QStringLiteral("::") + type;
@@ -713,10 +840,15 @@ void translateCreateTable(const QString &sql, const QList<Token> &tokens, Engine
     const QList<QList<Token>> parts = splitAtCommas(tokens, open + 1);
     // The identity column is the engines' primary key: a key constraint of its own on it goes.
     QString identity;
+    QHash<QString, QString> types; // the engine's type of each column, for the columns computed from them
     for (const QList<Token> &definition : parts) {
         const QList<Token> sig = significant(definition);
-        if (!sig.isEmpty() && !isTableConstraint(sig.first()) && isIdentity(sig))
+        if (sig.isEmpty() || isTableConstraint(sig.first()))
+            continue;
+        int at = 1;
+        if (isIdentity(sig))
             identity = sig.first().value;
+        types.insert(Catalog::fold(sig.first().value), isIdentity(sig) ? QStringLiteral("integer") : columnType(sig, &at, engine));
     }
     QStringList definitions;
     for (const QList<Token> &definition : parts) {
@@ -739,13 +871,80 @@ void translateCreateTable(const QString &sql, const QList<Token> &tokens, Engine
             }
         }
         QString defaultName;
-        definitions.append(columnDefinition(sql, definition, engine, catalog, &defaultName));
+        definitions.append(columnDefinition(sql, definition, engine, catalog, &defaultName, table, types));
         if (engine == Engine::Postgres && !defaultName.isEmpty())
             result->more.append(rememberDefaultName(table, sig.first().value, defaultName));
     }
     definitions.removeAll(QString());
     result->text = QStringLiteral("CREATE TABLE ") + SqlDialect::quote(table) + QStringLiteral(" (")
         + definitions.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// A name as a text literal of the engine, for its catalog functions.
+QString nameLiteral(const QString &name)
+{
+    QString text = SqlDialect::quote(name);
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// The table named at sig[k], [dbo]. left out; k is moved past it.
+QString tableAt(const QList<Token> &sig, int *k, const Catalog &catalog)
+{
+    if (*k + 2 < sig.size() && isSymbol(sig.at(*k + 1), '.'))
+        *k += 2;
+    if (*k >= sig.size())
+        return QString();
+    const QString written = sig.at(*k).value;
+    ++*k;
+    const QString known = catalog.table(written);
+    return known.isEmpty() ? written : known;
+}
+
+void translateTruncate(const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog,
+    SqlDialect::Translation *result)
+{
+    // As on SQL Server the rows go and the identity starts again at its beginning; a DELETE, so that
+    // every rule the engines keep on the table's rows holds.
+    int k = 2;
+    const QString table = tableAt(sig, &k, catalog);
+    if (table.isEmpty() || (k < sig.size() && !isSymbol(sig.at(k), ';')))
+        refuse(QStringLiteral("TRUNCATE TABLE"), sql);
+    result->text = QStringLiteral("DELETE FROM ") + SqlDialect::quote(table);
+    if (engine == Engine::Postgres) {
+        result->more.append(QStringLiteral("SELECT setval(pg_get_serial_sequence(") + nameLiteral(table)
+            + QStringLiteral(", a.attname), 1, false) FROM pg_attribute a WHERE a.attrelid = ") + nameLiteral(table)
+            + QStringLiteral("::regclass AND a.attidentity <> ''"));
+    } else if (catalog.tableSql(table).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive)) {
+        QString name = table;
+        name.replace(QLatin1Char('\''), QStringLiteral("''"));
+        result->more.append(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '") + name + QLatin1Char('\''));
+    }
+}
+
+QStringList identityAdvance(const QList<Token> &sig, const Catalog &catalog)
+{
+    if (sig.size() < 4 || !isWord(sig.at(0), "INSERT"))
+        return {};
+    int k = isWord(sig.at(1), "INTO") ? 2 : 1;
+    const QString table = tableAt(sig, &k, catalog);
+    if (table.isEmpty() || k >= sig.size() || !isSymbol(sig.at(k), '('))
+        return {};
+    QStringList statements;
+    for (++k; k < sig.size() && !isSymbol(sig.at(k), ')'); ++k) {
+        const QString column = catalog.column(table, sig.at(k).value);
+        // The identity is an integer that is never Null; the engine tells whether the column is one.
+        if (!isName(sig.at(k)) || column.isEmpty() || !catalog.isInteger(table, column)
+            || !catalog.isNotNull(table, column))
+            continue;
+        const QString sequence = QStringLiteral("pg_get_serial_sequence(") + nameLiteral(table) + QStringLiteral(", ")
+            + nameLiteral(column).replace(QLatin1Char('"'), QString()) + QLatin1Char(')');
+        statements.append(QStringLiteral("SELECT setval(") + sequence + QStringLiteral(", GREATEST((SELECT max(")
+            + SqlDialect::quote(column) + QStringLiteral(") FROM ") + SqlDialect::quote(table)
+            + QStringLiteral("), COALESCE(pg_sequence_last_value(") + sequence + QStringLiteral("::regclass), 0))) WHERE ")
+            + sequence + QStringLiteral(" IS NOT NULL"));
+    }
+    return statements;
 }
 
 } // namespace Db::Dialect

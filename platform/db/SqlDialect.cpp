@@ -37,6 +37,21 @@ SqlDialect::Translation SqlDialect::translate(const QString &sql, Engine engine,
     }
     if (!sig.isEmpty() && (isWord(sig.at(0), "CREATE") || isWord(sig.at(0), "DROP") || isWord(sig.at(0), "ALTER")))
         result.changesSchema = true;
+    // The settings every script of Management Studio begins with: both engines behave so already.
+    // Turned off, they would change how the statements after them read, which neither engine can do.
+    QList<Token> words = sig;
+    while (!words.isEmpty() && isSymbol(words.last(), ';'))
+        words.removeLast();
+    if (words.size() == 3 && isWord(words.at(0), "SET") && (isWord(words.at(2), "ON") || isWord(words.at(2), "OFF"))) {
+        for (const char *option : { "ANSI_NULLS", "QUOTED_IDENTIFIER", "ANSI_PADDING", "NOCOUNT" }) {
+            if (!isWord(words.at(1), option))
+                continue;
+            if (isWord(words.at(2), "OFF"))
+                refuse(QStringLiteral("SET ") + words.at(1).value.toUpper() + QStringLiteral(" OFF"), sql);
+            result.kind = Translation::Kind::Nothing;
+            return result;
+        }
+    }
     // Statements of SQL Server's own language (batch settings, procedures, control flow) have no
     // counterpart on either engine.
     if (!sig.isEmpty()) {
@@ -69,7 +84,13 @@ SqlDialect::Translation SqlDialect::translate(const QString &sql, Engine engine,
         result.text = translateDropIndex(sql, sig, catalog);
         return result;
     }
+    if (sig.size() >= 3 && isWord(sig.at(0), "TRUNCATE") && isWord(sig.at(1), "TABLE")) {
+        translateTruncate(sql, sig, engine, catalog, &result);
+        return result;
+    }
     result.text = translateGeneral(sql, tokens, engine, catalog, &result.usesDatabaseCatalog);
+    if (engine == Engine::Postgres)
+        result.after = identityAdvance(sig, catalog);
     return result;
 }
 

@@ -19,7 +19,8 @@ class SqlDialect
 public:
     struct Translation
     {
-        enum class Kind { Statement, CreateDatabase, DropDatabase, RebuildTable };
+        /** Kind::Nothing: a setting of SQL Server that both engines hold anyway; nothing is run. */
+        enum class Kind { Statement, CreateDatabase, DropDatabase, RebuildTable, Nothing };
         Kind kind = Kind::Statement;
         /** The engine's statement (Kind::Statement); for Kind::RebuildTable the new column definition. */
         QString text;
@@ -35,6 +36,16 @@ public:
         bool changesSchema = false;
         /** True when the statement reads the catalog of databases ("sysdatabases"). */
         bool usesDatabaseCatalog = false;
+        /** A query run before the statement: a row it finds refuses the statement, before anything is
+         *  changed, with refusal ("%1" stands for the first value of that row). */
+        struct Guard
+        {
+            QString query;
+            QString refusal;
+        };
+        QList<Guard> guards;
+        /** Engine statements run after the statement succeeded, outside its count of changed rows. */
+        QStringList after;
         /** Values taken out of the statement, in the order of the "?" that stand for them in text
          *  (only when the caller asked for them to be bound). */
         QVariantList values;

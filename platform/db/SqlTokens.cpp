@@ -62,6 +62,10 @@ QList<Token> tokenize(const QString &sql)
             while (i < n && sql.at(i) != QLatin1Char('\n'))
                 ++i;
             tokens.append({ Token::Type::Comment, start, i - start, {} });
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+            tokens.append({ Token::Type::Comment, start, i - start, {} });
         } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
             QString name;

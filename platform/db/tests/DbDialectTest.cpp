@@ -440,6 +440,7 @@ void DbDialectTest::updateScriptStatements_translatedPerEngine_data()
     QTest::addColumn<QString>("expected");
     const QStringList grid = {"id", "Selection", "Layout"};
     const QStringList dienste = {"id", "ServerID", "ArbeitstationID", "Name", "Notiz", "Service", "Status"};
+    const QStringList kunden = TestDatabase(QStringLiteral("sqlite")).connection().columnNames(QStringLiteral("Kunden"));
     struct Case
     {
         const char *name;
@@ -490,6 +491,43 @@ void DbDialectTest::updateScriptStatements_translatedPerEngine_data()
           "INSERT INTO Lizenzen (ServerID) VALUES (7)"},
          "lizenzen", {"id", "ServerID", "Schlüssel", "Anzahl", "Erfasst"},
          "Select Anzahl AS Ergebnis from Lizenzen where Erfasst is not null", "1"},
+        // the settings of Management Studio's scripts, and the short forms of its data scripts
+        {"settings on, insert and delete without INTO and FROM",
+         {"SET ANSI_NULLS ON", "SET QUOTED_IDENTIFIER ON;", "SET ANSI_PADDING ON", "SET NOCOUNT ON",
+          "INSERT [dbo].[Grid] ([Selection], [Layout]) VALUES (N'x', N'a')",
+          "INSERT [dbo].[Grid] ([Selection], [Layout]) VALUES (N'y', N'b')", "DELETE [dbo].[Grid] WHERE [Selection] = N'y'"},
+         "Grid", grid, "Select TOP (1) Layout AS Ergebnis from Grid ORDER BY id DESC", "a"},
+        {"truncate begins the identity again",
+         {"INSERT INTO Grid (Selection) VALUES ('x')", "INSERT INTO Grid (Selection) VALUES ('y')",
+          "TRUNCATE TABLE [dbo].[Grid]", "INSERT INTO Grid (Selection) VALUES ('z')"},
+         "Grid", grid, "Select Count(*) * 10 + Max(id) AS Ergebnis from Grid", "11"},
+        {"explicit id, then a new record",
+         {"INSERT INTO Grid (id, Selection) VALUES (5, 'x')", "INSERT INTO Grid (Selection) VALUES ('y')"},
+         "Grid", grid, "Select id AS Ergebnis from Grid where Selection = 'y'", "6"},
+        {"dates of data scripts",
+         {"ALTER TABLE [dbo].[Kunden] ADD [Vertrag] [datetime] NULL",
+          "INSERT [dbo].[Kunden] ([Kunde], [Vertrag]) VALUES (N'A', CAST(N'2024-03-01T00:00:00.000' AS DateTime))",
+          "INSERT [dbo].[Kunden] ([Kunde], [Vertrag]) VALUES (N'B', CAST('20240302 13:45' AS datetime))",
+          "INSERT [dbo].[Kunden] ([Kunde], [Vertrag]) VALUES (N'C', CAST('02.03.2024' AS datetime))"},
+         "Kunden", kunden + QStringList{"Vertrag"},
+         "Select Count(*) AS Ergebnis from Kunden where Vertrag = CAST('2024-03-01' AS datetime) or "
+         "(Vertrag > CAST(N'2024-03-02T13:00:00' AS DateTime) and Vertrag < CAST('2024-03-03' AS datetime))",
+         "2"},
+        {"new id as default of every new customer",
+         {"ALTER TABLE [dbo].[Kunden] ADD [Schlüssel] [uniqueidentifier] NULL",
+          "ALTER TABLE [dbo].[Kunden] ADD CONSTRAINT [DF_Kunden_Schluessel] DEFAULT (newid()) FOR [Schlüssel]",
+          "INSERT INTO Kunden (Kunde) VALUES ('A')", "INSERT INTO Kunden (Kunde) VALUES ('B')"},
+         "Kunden", kunden + QStringList{"Schlüssel"},
+         "Select Count(Distinct Schlüssel) AS Ergebnis from Kunden where Schlüssel like '________-____-____-____-____________'",
+         "2"},
+        {"computed column in a new table",
+         {"CREATE TABLE [dbo].[Posten] ([id] [int] IDENTITY(1,1) NOT NULL, [Preis] [int] NULL, [Anzahl] [int] NULL, "
+          "[Summe] AS ([Preis]*[Anzahl]))",
+          "INSERT [dbo].[Posten] ([Preis], [Anzahl]) VALUES (7, 3)"},
+         "Posten", {"id", "Preis", "Anzahl", "Summe"}, "Select Summe AS Ergebnis from Posten", "21"},
+        {"computed column added",
+         {"INSERT INTO Dienste (Name, Status) VALUES ('x', 4)", "ALTER TABLE [dbo].[Dienste] ADD [Doppelt] AS ([Status]*2) PERSISTED"},
+         "Dienste", dienste + QStringList{"Doppelt"}, "Select Doppelt + 1 AS Ergebnis from Dienste", "9"},
     };
     for (const QString &engine : TestDatabase::engines()) {
         for (const Case &c : cases)
