@@ -933,7 +933,10 @@ int Connection::execute(const QString &sql, const QVariantList &params)
         q.setForwardOnly(true);
         d->run(q, guard.query, {}, sql);
         if (q.next())
-            throw DbError(DbError::StatementFailed, guard.refusal.arg(q.value(0).toString().left(100)), sql);
+            throw DbError(DbError::StatementFailed,
+                          guard.refusal.contains(QLatin1String("%1")) ? guard.refusal.arg(q.value(0).toString().left(100))
+                                                                      : guard.refusal,
+                          sql);
     }
     if (t.usesDatabaseCatalog && d->engine == Engine::Sqlite)
         d->fillDatabaseCatalog();

@@ -366,7 +366,8 @@ QString translateCast(const QString &sql, const QList<Token> &tokens, int open, 
                 throw DbError(DbError::TypeMismatch,
                     QStringLiteral("Der Text \"%1\" ist kein Datum, das die Datenbank lesen kann.").arg(text), sql);
             const QString quoted = QLatin1Char('\'') + date + QLatin1Char('\'');
-            return engine == Engine::Postgres ? QStringLiteral("CAST(") + quoted + QStringLiteral(" AS timestamp)") : quoted;
+            return engine == Engine::Postgres ? QStringLiteral("CAST(") + quoted + QStringLiteral(" AS timestamp)")
+                                              : quoted;
         }
         if (engine == Engine::Sqlite)
             return (dateOnly ? QStringLiteral("date(") : QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', ")) + value
@@ -375,11 +376,14 @@ QString translateCast(const QString &sql, const QList<Token> &tokens, int open, 
     const bool characters = dialectType.endsWith(QLatin1String("CHAR"));
     if (characters && size.size() == 1) {
         if (engine == Engine::Postgres)
-            return QStringLiteral("CAST(") + value + QStringLiteral(" AS varchar(") + size.first() + QStringLiteral("))");
-        return QStringLiteral("substr(CAST(") + value + QStringLiteral(" AS text), 1, ") + size.first() + QLatin1Char(')');
+            return QStringLiteral("CAST(") + value + QStringLiteral(" AS varchar(") + size.first()
+                + QStringLiteral("))");
+        return QStringLiteral("substr(CAST(") + value + QStringLiteral(" AS text), 1, ") + size.first()
+            + QLatin1Char(')');
     }
     return QStringLiteral("CAST(") + value + QStringLiteral(" AS ")
-        + engineType(dialectType, engine, size.isEmpty() ? QString() : QLatin1Char('(') + size.join(QStringLiteral(", ")) + QLatin1Char(')'))
+        + engineType(dialectType, engine,
+            size.isEmpty() ? QString() : QLatin1Char('(') + size.join(QStringLiteral(", ")) + QLatin1Char(')'))
         + QLatin1Char(')');
 }
 

@@ -132,7 +132,7 @@ QString computedType(const QList<Token> &expression, const QString &table, const
         } else if (t.type == Token::Type::Number) {
             type = t.value.contains(QLatin1Char('.')) ? QStringLiteral("numeric") : QStringLiteral("integer");
         } else if (isName(t) && !(t.type == Token::Type::Word && isKeyword(t.value))
-                   && !(i + 1 < expression.size() && isSymbol(expression.at(i + 1), '('))) {
+            && !(i + 1 < expression.size() && isSymbol(expression.at(i + 1), '('))) {
             type = ownTypes.value(Catalog::fold(t.value));
             if (type.isEmpty() && !catalog.column(table, t.value).isEmpty())
                 type = catalog.isInteger(table, t.value) ? QStringLiteral("integer")
@@ -143,8 +143,8 @@ QString computedType(const QList<Token> &expression, const QString &table, const
         time = time || type.startsWith(QLatin1String("timestamp"));
         fraction = fraction || (!type.isEmpty() && type != QLatin1String("integer") && type != QLatin1String("bigint"));
     }
-    return text ? QStringLiteral("text")
-        : time  ? QStringLiteral("timestamp")
+    return text    ? QStringLiteral("text")
+        : time     ? QStringLiteral("timestamp")
         : fraction ? QStringLiteral("numeric")
                    : QStringLiteral("integer");
 }
@@ -422,7 +422,8 @@ SqlDialect::Translation::Guard nullGuard(const QString &table, const QString &co
 {
     return { QStringLiteral("SELECT 1 FROM ") + SqlDialect::quote(table) + QStringLiteral(" WHERE ")
             + SqlDialect::quote(column) + QStringLiteral(" IS NULL LIMIT 1"),
-        QStringLiteral("Die Spalte \"%1\" der Tabelle \"%2\" enthält leere Werte (Null) und kann nicht NOT NULL werden.")
+        QStringLiteral(
+            "Die Spalte \"%1\" der Tabelle \"%2\" enthält leere Werte (Null) und kann nicht NOT NULL werden.")
             .arg(column, table) };
 }
 
@@ -434,20 +435,23 @@ SqlDialect::Translation::Guard numberGuard(const QString &table, const QString &
     const QString text = name + QStringLiteral("::text");
     QString wrong;
     if (type == QLatin1String("integer") || type == QLatin1String("bigint")) {
-        const QString limit = type == QLatin1String("integer") ? QStringLiteral("2147483647")
-                                                               : QStringLiteral("9223372036854775807");
+        const QString limit
+            = type == QLatin1String("integer") ? QStringLiteral("2147483647") : QStringLiteral("9223372036854775807");
         wrong = QStringLiteral("CASE WHEN ") + text + QStringLiteral(" ~ '^\\s*[-+]{0,1}[0-9]{1,19}\\s*$' THEN ") + text
             + QStringLiteral("::numeric NOT BETWEEN -") + limit + QStringLiteral(" - 1 AND ") + limit
             + QStringLiteral(" ELSE true END");
     } else if (type.startsWith(QLatin1String("numeric")) || type == QLatin1String("double precision")) {
-        wrong = text + QStringLiteral(" !~ '^\\s*[-+]{0,1}([0-9]+[.]{0,1}[0-9]*|[.][0-9]+)([eE][-+]{0,1}[0-9]+){0,1}\\s*$'");
+        wrong = text
+            + QStringLiteral(" !~ '^\\s*[-+]{0,1}([0-9]+[.]{0,1}[0-9]*|[.][0-9]+)([eE][-+]{0,1}[0-9]+){0,1}\\s*$'");
     } else {
         return {};
     }
     return { QStringLiteral("SELECT ") + name + QStringLiteral(" FROM ") + SqlDialect::quote(table)
-            + QStringLiteral(" WHERE ") + name + QStringLiteral(" IS NOT NULL AND ") + wrong + QStringLiteral(" LIMIT 1"),
-        QStringLiteral("Die Spalte \"%1\" kann nicht in den Typ \"%2\" umgewandelt werden: Der Wert \"%3\" ist keine Zahl "
-                       "dieses Typs.")
+            + QStringLiteral(" WHERE ") + name + QStringLiteral(" IS NOT NULL AND ") + wrong
+            + QStringLiteral(" LIMIT 1"),
+        QStringLiteral(
+            "Die Spalte \"%1\" kann nicht in den Typ \"%2\" umgewandelt werden: Der Wert \"%3\" ist keine Zahl "
+            "dieses Typs.")
             .arg(column, type, QStringLiteral("%1")) };
 }
 
@@ -674,7 +678,8 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         }
         if (notNull)
             result->guards.append(nullGuard(table, column));
-        if (const auto guard = numberGuard(table, column, type); !guard.query.isEmpty() && catalog.isText(table, column))
+        if (const auto guard = numberGuard(table, column, type);
+            !guard.query.isEmpty() && catalog.isText(table, column))
             result->guards.append(guard);
         const QString target = QStringLiteral(" ALTER COLUMN ") + SqlDialect::quote(column);
         result->text = head + target + QStringLiteral(" TYPE ") + type + QStringLiteral(" USING ")
@@ -848,7 +853,8 @@ void translateCreateTable(const QString &sql, const QList<Token> &tokens, Engine
         int at = 1;
         if (isIdentity(sig))
             identity = sig.first().value;
-        types.insert(Catalog::fold(sig.first().value), isIdentity(sig) ? QStringLiteral("integer") : columnType(sig, &at, engine));
+        types.insert(Catalog::fold(sig.first().value),
+            isIdentity(sig) ? QStringLiteral("integer") : columnType(sig, &at, engine));
     }
     QStringList definitions;
     for (const QList<Token> &definition : parts) {
@@ -901,8 +907,8 @@ QString tableAt(const QList<Token> &sig, int *k, const Catalog &catalog)
     return known.isEmpty() ? written : known;
 }
 
-void translateTruncate(const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog,
-    SqlDialect::Translation *result)
+void translateTruncate(
+    const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog, SqlDialect::Translation *result)
 {
     // As on SQL Server the rows go and the identity starts again at its beginning; a DELETE, so that
     // every rule the engines keep on the table's rows holds.
@@ -941,8 +947,8 @@ QStringList identityAdvance(const QList<Token> &sig, const Catalog &catalog)
             + nameLiteral(column).replace(QLatin1Char('"'), QString()) + QLatin1Char(')');
         statements.append(QStringLiteral("SELECT setval(") + sequence + QStringLiteral(", GREATEST((SELECT max(")
             + SqlDialect::quote(column) + QStringLiteral(") FROM ") + SqlDialect::quote(table)
-            + QStringLiteral("), COALESCE(pg_sequence_last_value(") + sequence + QStringLiteral("::regclass), 0))) WHERE ")
-            + sequence + QStringLiteral(" IS NOT NULL"));
+            + QStringLiteral("), COALESCE(pg_sequence_last_value(") + sequence
+            + QStringLiteral("::regclass), 0))) WHERE ") + sequence + QStringLiteral(" IS NOT NULL"));
     }
     return statements;
 }
