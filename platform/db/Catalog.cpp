@@ -80,9 +80,12 @@ void Catalog::load(const QSqlDatabase &db, Engine engine)
             QSqlQuery info(db);
             QString quoted = name;
             quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            if (!info.exec(QStringLiteral("PRAGMA table_info(\"") + quoted + QStringLiteral("\")")))
+            // table_xinfo lists computed columns too (hidden 2 and 3); 1 is a virtual table's hidden column.
+            if (!info.exec(QStringLiteral("PRAGMA table_xinfo(\"") + quoted + QStringLiteral("\")")))
                 throw DbError(DbError::StatementFailed, info.lastError().text());
             while (info.next()) {
+                if (info.value(6).toInt() == 1)
+                    continue;
                 const QString type = info.value(2).toString().toUpper();
                 addColumn(name, info.value(1).toString(), type.contains(QLatin1String("INT")),
                           type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT"))

@@ -67,6 +67,8 @@ QString germanCause(const QString &engineText)
         { "disk I/O error", "Beim Lesen oder Schreiben der Datenbankdatei ist ein Fehler aufgetreten." },
         { "permission denied", "Die Anmeldung hat nicht die nötigen Rechte in der Datenbank." },
         { "invalid byte sequence", "Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann." },
+        { "no such function", "Die Anweisung verwendet eine Funktion, die die Datenbank nicht kennt." },
+        { "invalid input syntax for type", "Ein Wert passt nicht zum Typ der Spalte." },
     };
     for (const auto &cause : causes) {
         if (engineText.contains(QLatin1String(cause.engine), Qt::CaseInsensitive))
@@ -77,6 +79,8 @@ QString germanCause(const QString &engineText)
         return QStringLiteral("Die Tabelle gibt es in der Datenbank nicht.");
     if (engineText.startsWith(QLatin1String("column ")) && engineText.endsWith(QLatin1String("does not exist")))
         return QStringLiteral("Die Spalte gibt es in der Tabelle nicht.");
+    if (engineText.startsWith(QLatin1String("function ")) && engineText.contains(QLatin1String("does not exist")))
+        return QStringLiteral("Die Anweisung verwendet eine Funktion, die die Datenbank nicht kennt.");
     return QString();
 }
 
@@ -162,6 +166,17 @@ template <typename Work> auto retryingConflicts(bool mayRetry, Work work)
         }
         QThread::msleep(QRandomGenerator::global()->bounded(10u, 40u) * unsigned(attempt));
     }
+}
+
+bool holdsLoneSurrogate(const QString &text, const QVariantList &params)
+{
+    if (!QStringView(text).isValidUtf16())
+        return true;
+    for (const QVariant &value : params) {
+        if (value.typeId() == QMetaType::QString && !QStringView(value.toString()).isValidUtf16())
+            return true;
+    }
+    return false;
 }
 
 bool holdsNul(const QVariantList &params)
@@ -413,7 +428,14 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
     // A text with a second statement would run it unseen: one call runs one statement.
     if (StatementText::hasSecondStatement(text))
         throw DbError(DbError::MultipleStatements,
-            QStringLiteral("Die Anweisung enthält mehr als einen Befehl und wird nicht ausgeführt."), callerSql);
+                      QStringLiteral("Die Anweisung enthält mehr als einen Befehl und wird nicht ausgeführt."), callerSql);
+    // Half of a UTF-16 pair alone is no character: SQLite would take the next character with it, and
+    // PostgreSQL would store "?".
+    if (holdsLoneSurrogate(text, params))
+        throw DbError(DbError::TypeMismatch,
+                      QStringLiteral("Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann "
+                                     "(ein einzelnes UTF-16-Ersatzzeichen)."),
+                      callerSql);
     // PostgreSQL keeps no NUL character in a text, and its driver would cut the statement there.
     if (engine == Engine::Postgres && holdsNul(params))
         throw DbError(DbError::TypeMismatch,
@@ -598,8 +620,9 @@ void ConnectionPrivate::rebuildTable(
             QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(table), callerSql);
     const QString createSql = q.value(0).toString();
     QStringList indexes;
-    q.prepare(
-        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
+    // Its triggers go with it too.
+    q.prepare(QStringLiteral(
+        "SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND tbl_name = ? AND sql IS NOT NULL"));
     q.addBindValue(table);
     if (q.exec()) {
         while (q.next())
@@ -630,9 +653,18 @@ void ConnectionPrivate::rebuildTable(
     if (!column.isEmpty())
         checkConvertedColumn(rebuilt, column, oldType, callerSql);
     runStatement(QStringLiteral("DROP TABLE ") + SqlDialect::quote(table), {}, callerSql);
-    runStatement(QStringLiteral("ALTER TABLE ") + SqlDialect::quote(rebuilt) + QStringLiteral(" RENAME TO ")
-            + SqlDialect::quote(table),
-        {}, callerSql);
+    // A view or trigger that reads the table names it as before: the renamed table takes its place
+    // unchanged, instead of SQLite checking them while the name is missing.
+    runStatement(QStringLiteral("PRAGMA legacy_alter_table = ON"), {}, callerSql);
+    try {
+        runStatement(QStringLiteral("ALTER TABLE ") + SqlDialect::quote(rebuilt) + QStringLiteral(" RENAME TO ")
+                         + SqlDialect::quote(table),
+                     {}, callerSql);
+    } catch (...) {
+        runStatement(QStringLiteral("PRAGMA legacy_alter_table = OFF"), {}, callerSql);
+        throw;
+    }
+    runStatement(QStringLiteral("PRAGMA legacy_alter_table = OFF"), {}, callerSql);
     for (const QString &index : std::as_const(indexes))
         runStatement(index, {}, callerSql);
     if (sequence.isValid()) {
@@ -1019,6 +1051,19 @@ int Connection::execute(const QString &sql, const QVariantList &params)
         d->run(q, text, {}, sql);
         return 0;
     }
+    if (t.kind == SqlDialect::Translation::Kind::Nothing)
+        return 0;
+    // A statement that cannot be carried out as written is refused before anything is changed.
+    for (const SqlDialect::Translation::Guard &guard : t.guards) {
+        QSqlQuery q(d->db);
+        q.setForwardOnly(true);
+        d->run(q, guard.query, {}, sql);
+        if (q.next())
+            throw DbError(DbError::StatementFailed,
+                          guard.refusal.contains(QLatin1String("%1")) ? guard.refusal.arg(q.value(0).toString().left(100))
+                                                                      : guard.refusal,
+                          sql);
+    }
     if (t.usesDatabaseCatalog && d->engine == Engine::Sqlite)
         d->fillDatabaseCatalog();
     const bool schema = t.changesSchema || t.kind == SqlDialect::Translation::Kind::RebuildTable;
@@ -1058,7 +1103,36 @@ void Connection::transaction(const std::function<void()> &work)
             rollbackTransaction();
             throw;
         }
-    });
+        refreshCatalog();
+        return 0;
+    }
+    // A row written below a parent is written only while the parent exists.
+    if (!t.changesSchema) {
+        const QString child = ParentRows::childTableWritten(*d, t.text);
+        if (!child.isEmpty()) {
+            const int affected = ParentRows::executeChecked(*this, *d, child, t.text, params, sql);
+            for (const QString &after : t.after)
+                d->runStatement(after, {}, sql);
+            return affected;
+        }
+    }
+    QSqlQuery q(d->db);
+    q.setForwardOnly(true);
+    const QString text = t.text;
+    const bool schema = t.changesSchema;
+    try {
+        d->run(q, text, params, sql);
+    } catch (...) {
+        if (schema)
+            refreshCatalog();
+        throw;
+    }
+    const int affected = q.numRowsAffected();
+    if (schema)
+        refreshCatalog();
+    for (const QString &after : t.after)
+        d->runStatement(after, {}, sql);
+    return affected;
 }
 
 void Connection::lockRows(const QString &query)

@@ -19,7 +19,8 @@ class SqlDialect
 public:
     struct Translation
     {
-        enum class Kind { Statement, CreateDatabase, DropDatabase, RebuildTable };
+        /** Kind::Nothing: a setting of SQL Server that both engines hold anyway; nothing is run. */
+        enum class Kind { Statement, CreateDatabase, DropDatabase, RebuildTable, Nothing };
         Kind kind = Kind::Statement;
         /** The engine's statement (Kind::Statement); for Kind::RebuildTable the new column definition. */
         QString text;
@@ -35,6 +36,16 @@ public:
         bool changesSchema = false;
         /** True when the statement reads the catalog of databases ("sysdatabases"). */
         bool usesDatabaseCatalog = false;
+        /** A query run before the statement: a row it finds refuses the statement, before anything is
+         *  changed, with refusal ("%1" stands for the first value of that row). */
+        struct Guard
+        {
+            QString query;
+            QString refusal;
+        };
+        QList<Guard> guards;
+        /** Engine statements run after the statement succeeded, outside its count of changed rows. */
+        QStringList after;
         /** Values taken out of the statement, in the order of the "?" that stand for them in text
          *  (only when the caller asked for them to be bound). */
         QVariantList values;
@@ -47,8 +58,8 @@ public:
      * The CREATE TABLE statement createSql (as SQLite keeps it) for the table newName, with the definition of
      * column replaced by definition, or with definition added when column is empty or not found.
      */
-    static QString withColumnDefinition(const QString &createSql, const QString &newName, const QString &column,
-                                        const QString &definition);
+    static QString withColumnDefinition(
+        const QString &createSql, const QString &newName, const QString &column, const QString &definition);
     /** An identifier quoted for either engine. */
     static QString quote(const QString &name);
 
@@ -73,7 +84,11 @@ public:
     {
     public:
         Translation translation(const QString &sql, Engine engine, const Catalog &catalog, bool bindValues = false);
-        void clear() { m_shapes.clear(); m_whole.clear(); }
+        void clear()
+        {
+            m_shapes.clear();
+            m_whole.clear();
+        }
 
     private:
         struct Entry

@@ -1,0 +1,840 @@
+#include "QueryDialect.h"
+
+#include "Catalog.h"
+#include "GermanCollation.h"
+#include "SqlDialect.h"
+
+#include "DbError.h"
+
+#include <QDate>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace Db::Dialect {
+
+namespace {
+
+QString databaseCatalog(Engine engine)
+{
+    if (engine == Engine::Postgres)
+        return QStringLiteral("(SELECT datname AS \"Name\" FROM pg_database WHERE NOT datistemplate) AS sysdatabases");
+    return QStringLiteral("sysdatabases");
+}
+
+// True for the owner of a name written [dbo].[name], which SQL Server scripts always give.
+bool isOwner(const QList<Token> &tokens, int i, const Catalog &catalog)
+{
+    const Token &t = tokens.at(i);
+    if ((t.type != Token::Type::Word && t.type != Token::Type::Quoted)
+        || t.value.compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0 || !catalog.table(t.value).isEmpty())
+        return false;
+    const int next = nextSignificant(tokens, i);
+    return next >= 0 && tokens.at(next).type == Token::Type::Symbol && tokens.at(next).value == QLatin1String(".");
+}
+
+// One identifier as the engine must see it.
+QString identifier(const QList<Token> &tokens, int i, Engine engine, const Catalog &catalog, bool *usesDatabases)
+{
+    const Token &t = tokens.at(i);
+    const QString &name = t.value;
+    const int prev = previousSignificant(tokens, i);
+    const int owner = prev >= 0 ? previousSignificant(tokens, prev) : -1;
+    const bool qualified = prev >= 0 && tokens.at(prev).type == Token::Type::Symbol
+        && tokens.at(prev).value == QLatin1String(".") && !(owner >= 0 && isOwner(tokens, owner, catalog));
+    if (!qualified && name.compare(QLatin1String("sysdatabases"), Qt::CaseInsensitive) == 0
+        && catalog.table(name).isEmpty()) {
+        *usesDatabases = true;
+        return databaseCatalog(engine);
+    }
+    if (qualified) {
+        // table.column: prefer the column of that table
+        const int tableToken = previousSignificant(tokens, prev);
+        if (tableToken >= 0) {
+            const QString column = catalog.column(tokens.at(tableToken).value, name);
+            if (!column.isEmpty())
+                return SqlDialect::quote(column);
+        }
+    } else {
+        const QString table = catalog.table(name);
+        if (!table.isEmpty())
+            return SqlDialect::quote(table);
+    }
+    const QString column = catalog.anyColumn(name);
+    if (!column.isEmpty())
+        return SqlDialect::quote(column);
+    if (t.type == Token::Type::Quoted)
+        return SqlDialect::quote(name);
+    const int next = nextSignificant(tokens, i);
+    if (next >= 0 && tokens.at(next).type == Token::Type::Symbol && tokens.at(next).value == QLatin1String("("))
+        return name; // a function
+    return SqlDialect::quote(name);
+}
+
+// The one table the top-level FROM reads (grouped or not); empty for joins and lists of tables.
+QString orderSourceTable(const QString &sql, const QList<Token> &tokens)
+{
+    const QString single = SqlDialect::singleSourceTable(sql);
+    if (!single.isEmpty())
+        return single;
+    int depth = 0;
+    for (int i = nextSignificant(tokens, -1); i >= 0; i = nextSignificant(tokens, i)) {
+        const Token &t = tokens.at(i);
+        if (t.type == Token::Type::Symbol && t.value == QLatin1String("(")) {
+            ++depth;
+        } else if (t.type == Token::Type::Symbol && t.value == QLatin1String(")")) {
+            --depth;
+        } else if (depth == 0 && isWord(t, "FROM")) {
+            const int table = nextSignificant(tokens, i);
+            if (table < 0
+                || (tokens.at(table).type != Token::Type::Word && tokens.at(table).type != Token::Type::Quoted))
+                return QString();
+            for (int j = nextSignificant(tokens, table); j >= 0; j = nextSignificant(tokens, j)) {
+                const Token &u = tokens.at(j);
+                if (u.type == Token::Type::Symbol && u.value == QLatin1String("("))
+                    ++depth;
+                else if (u.type == Token::Type::Symbol && u.value == QLatin1String(")"))
+                    --depth;
+                else if (depth == 0
+                    && (isWord(u, "JOIN") || isWord(u, "UNION")
+                        || (u.type == Token::Type::Symbol && u.value == QLatin1String(","))))
+                    return QString();
+                else if (depth == 0 && (isWord(u, "GROUP") || isWord(u, "ORDER")))
+                    break;
+            }
+            return tokens.at(table).value;
+        }
+    }
+    return QString();
+}
+
+// True when the identifier at i is a whole term of an ORDER BY clause naming a text column: such a
+// term is sorted in German order.
+bool isTextOrderTerm(const QString &sql, const QList<Token> &tokens, int i, const Catalog &catalog)
+{
+    const int next = nextSignificant(tokens, i);
+    if (next >= 0) {
+        const Token &n = tokens.at(next);
+        const bool ends
+            = (n.type == Token::Type::Symbol
+                  && (n.value == QLatin1String(",") || n.value == QLatin1String(")") || n.value == QLatin1String(";")))
+            || isWord(n, "ASC") || isWord(n, "DESC") || isWord(n, "LIMIT") || isWord(n, "OFFSET");
+        if (!ends)
+            return false;
+    }
+    int prev = previousSignificant(tokens, i);
+    QString table;
+    if (prev >= 0 && tokens.at(prev).type == Token::Type::Symbol && tokens.at(prev).value == QLatin1String(".")) {
+        const int tableToken = previousSignificant(tokens, prev);
+        if (tableToken < 0)
+            return false;
+        table = tokens.at(tableToken).value;
+        prev = previousSignificant(tokens, tableToken);
+    }
+    if (prev < 0
+        || !(isWord(tokens.at(prev), "BY")
+            || (tokens.at(prev).type == Token::Type::Symbol && tokens.at(prev).value == QLatin1String(","))))
+        return false;
+    // Back to the clause's start at the same depth: it must be ORDER BY.
+    int depth = 0;
+    for (int j = prev; j >= 0; j = previousSignificant(tokens, j)) {
+        const Token &t = tokens.at(j);
+        if (t.type == Token::Type::Symbol && t.value == QLatin1String(")")) {
+            ++depth;
+        } else if (t.type == Token::Type::Symbol && t.value == QLatin1String("(")) {
+            if (depth == 0)
+                return false;
+            --depth;
+        } else if (depth == 0 && isWord(t, "BY")) {
+            const int order = previousSignificant(tokens, j);
+            if (order < 0 || !isWord(tokens.at(order), "ORDER"))
+                return false;
+            break;
+        } else if (depth == 0 && t.type == Token::Type::Word && isKeyword(t.value) && !isWord(t, "ASC")
+            && !isWord(t, "DESC")) {
+            return false;
+        }
+    }
+    if (table.isEmpty())
+        table = orderSourceTable(sql, tokens);
+    return !table.isEmpty() && catalog.sortsGerman() && catalog.isText(table, tokens.at(i).value);
+}
+
+// True when the statement begins with SELECT DISTINCT.
+bool selectsDistinct(const QList<Token> &tokens)
+{
+    const int first = nextSignificant(tokens, -1);
+    if (first < 0 || !isWord(tokens.at(first), "SELECT"))
+        return false;
+    const int second = nextSignificant(tokens, first);
+    return second >= 0 && isWord(tokens.at(second), "DISTINCT");
+}
+
+// The plain column terms of a SELECT DISTINCT's own select list, by column name (folded): PostgreSQL
+// sorts such a statement only by what it selects, so a column sorted in German order is selected in
+// German order too (the collation keeps every distinct text apart, so the rows stay the same).
+QHash<QString, int> distinctSelectTerms(const QList<Token> &tokens)
+{
+    QHash<QString, int> terms;
+    int i = nextSignificant(tokens, nextSignificant(tokens, -1)); // DISTINCT
+    int depth = 0;
+    for (i = nextSignificant(tokens, i); i >= 0; i = nextSignificant(tokens, i)) {
+        const Token &t = tokens.at(i);
+        if (t.type == Token::Type::Symbol && t.value == QLatin1String("("))
+            ++depth;
+        else if (t.type == Token::Type::Symbol && t.value == QLatin1String(")"))
+            --depth;
+        if (depth > 0 || (t.type != Token::Type::Word && t.type != Token::Type::Quoted))
+            continue;
+        if (t.type == Token::Type::Word && isWord(t, "FROM"))
+            break;
+        if (t.type == Token::Type::Word && isKeyword(t.value))
+            continue;
+        const int next = nextSignificant(tokens, i);
+        const bool endsTerm = next >= 0
+            && ((tokens.at(next).type == Token::Type::Symbol && tokens.at(next).value == QLatin1String(","))
+                || isWord(tokens.at(next), "FROM"));
+        int prev = previousSignificant(tokens, i);
+        if (prev >= 0 && tokens.at(prev).type == Token::Type::Symbol && tokens.at(prev).value == QLatin1String("."))
+            prev = previousSignificant(tokens, previousSignificant(tokens, prev));
+        const bool startsTerm = prev >= 0
+            && ((tokens.at(prev).type == Token::Type::Symbol && tokens.at(prev).value == QLatin1String(","))
+                || isWord(tokens.at(prev), "DISTINCT"));
+        if (endsTerm && startsTerm)
+            terms.insert(Catalog::fold(t.value), i);
+    }
+    return terms;
+}
+
+/**
+ * PostgreSQL sorts Null after every value, SQL Server (and SQLite) before: each ORDER BY term that can
+ * be Null gets NULLS FIRST (NULLS LAST when descending). Gives, per token, the words to add after it.
+ */
+QHash<int, QString> nullOrder(const QString &sql, const QList<Token> &tokens, const Catalog &catalog)
+{
+    QHash<int, QString> after;
+    for (int i = 0; i < tokens.size(); ++i) {
+        if (!isWord(tokens.at(i), "ORDER"))
+            continue;
+        const int by = nextSignificant(tokens, i);
+        if (by < 0 || !isWord(tokens.at(by), "BY"))
+            continue;
+        QList<int> term; // significant tokens of the current term
+        const auto finish = [&] {
+            if (term.isEmpty())
+                return;
+            QList<int> body = term;
+            const bool descending = isWord(tokens.at(body.last()), "DESC");
+            if (descending || isWord(tokens.at(body.last()), "ASC"))
+                body.removeLast();
+            bool named = false;
+            for (int j : std::as_const(term))
+                named = named || isWord(tokens.at(j), "NULLS");
+            // a column that holds no Null keeps its plain order (and its index)
+            bool notNull = false;
+            if (body.size() == 1
+                && (tokens.at(body.first()).type == Token::Type::Word
+                    || tokens.at(body.first()).type == Token::Type::Quoted)) {
+                const QString table = orderSourceTable(sql, tokens);
+                notNull = !table.isEmpty() && catalog.isNotNull(table, tokens.at(body.first()).value);
+            } else if (body.size() == 3 && isName(tokens.at(body.first())) && isSymbol(tokens.at(body.at(1)), '.')) {
+                notNull = catalog.isNotNull(tokens.at(body.first()).value, tokens.at(body.last()).value);
+            }
+            if (!named && !notNull)
+                after.insert(term.last(), descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+            term.clear();
+        };
+        int depth = 0;
+        int j = nextSignificant(tokens, by);
+        for (; j >= 0; j = nextSignificant(tokens, j)) {
+            const Token &t = tokens.at(j);
+            if (isSymbol(t, '(')) {
+                ++depth;
+            } else if (isSymbol(t, ')')) {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0
+                && (isSymbol(t, ';') || isWord(t, "LIMIT") || isWord(t, "OFFSET") || isWord(t, "FETCH")
+                    || isWord(t, "FOR") || isWord(t, "UNION") || isWord(t, "EXCEPT") || isWord(t, "INTERSECT"))) {
+                break;
+            } else if (depth == 0 && isSymbol(t, ',')) {
+                finish();
+                continue;
+            }
+            term.append(j);
+        }
+        finish();
+        i = by;
+    }
+    return after;
+}
+
+// SQL Server's clock and its fresh ids, as each engine gives them. SQLite keeps a date as text in the
+// form its own date functions write, in local time as SQL Server's getdate() gives it.
+QString engineFunction(const QString &name, Engine engine)
+{
+    const QString function = name.toLower();
+    const bool server = engine == Engine::Postgres;
+    if (function == QLatin1String("getdate") || function == QLatin1String("current_timestamp"))
+        return server ? QStringLiteral("LOCALTIMESTAMP")
+                      : QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))");
+    if (function == QLatin1String("getutcdate"))
+        return server ? QStringLiteral("(CURRENT_TIMESTAMP AT TIME ZONE 'UTC')")
+                      : QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f', 'now'))");
+    if (function == QLatin1String("newid")) {
+        if (server)
+            return QStringLiteral("upper(gen_random_uuid()::text)");
+        QStringList groups;
+        for (const int bytes : { 4, 2, 2, 2, 6 })
+            groups.append(QStringLiteral("upper(hex(randomblob(%1)))").arg(bytes));
+        return QLatin1Char('(') + groups.join(QStringLiteral(" || '-' || ")) + QLatin1Char(')');
+    }
+    return QString();
+}
+
+// The date a text of a script names, in the form SQLite keeps dates in; empty when it is none. Scripts
+// write ISO dates ("2024-03-01T00:00:00.000", "20240301") or German ones ("01.03.2024 12:30").
+QString normalizedDate(const QString &text, bool dateOnly)
+{
+    static const QRegularExpression iso(QStringLiteral(
+        "^\\s*(\\d{4})-?(\\d{2})-?(\\d{2})(?:[T ](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?)?\\s*$"));
+    static const QRegularExpression german(QStringLiteral(
+        "^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?: (\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?)?\\s*$"));
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    QRegularExpressionMatch m = iso.match(text);
+    if (m.hasMatch()) {
+        year = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        day = m.captured(3).toInt();
+    } else {
+        m = german.match(text);
+        if (!m.hasMatch())
+            return QString();
+        day = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        year = m.captured(3).toInt();
+    }
+    const QDate date(year, month, day);
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+        m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt());
+    if (!date.isValid() || !time.isValid())
+        return QString();
+    return dateOnly ? date.toString(QStringLiteral("yyyy-MM-dd"))
+                    : date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+            + time.toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+// CAST(expression AS type) with the engine's type: a date stays a date (SQLite would read the year
+// of "2024-03-01" as a number), a text of a given length is cut to it as on SQL Server.
+QString translateCast(const QString &sql, const QList<Token> &tokens, int open, int close, Engine engine,
+    const Catalog &catalog, bool *usesDatabases)
+{
+    int as = -1;
+    int depth = 0;
+    for (int i = open + 1; i < close; ++i) {
+        if (isSymbol(tokens.at(i), '('))
+            ++depth;
+        else if (isSymbol(tokens.at(i), ')'))
+            --depth;
+        else if (depth == 0 && isWord(tokens.at(i), "AS"))
+            as = i;
+    }
+    const QList<Token> type = significant(tokens.mid(as + 1, close - as - 1));
+    if (as < 0 || type.isEmpty() || !isName(type.first()) || !isTypeName(type.first().value))
+        refuse(QStringLiteral("CAST"), sql);
+    const QList<Token> expression = tokens.mid(open + 1, as - open - 1);
+    const QString value = translateGeneral(sql, expression, engine, catalog, usesDatabases).trimmed();
+    QStringList size;
+    for (const Token &t : type) {
+        if (t.type == Token::Type::Number)
+            size.append(t.value);
+    }
+    const QString dialectType = type.first().value.toUpper();
+    const bool dateOnly = dialectType == QLatin1String("DATE");
+    if (dateOnly || dialectType.contains(QLatin1String("DATETIME"))) {
+        const QList<Token> sig = significant(expression);
+        const bool literal = !sig.isEmpty() && sig.last().type == Token::Type::String
+            && (sig.size() == 1 || (sig.size() == 2 && isWord(sig.first(), "N")));
+        if (literal) {
+            QString text = sql.mid(sig.last().begin + 1, sig.last().length - 2);
+            text.replace(QStringLiteral("''"), QStringLiteral("'"));
+            const QString date = normalizedDate(text, dateOnly);
+            if (date.isEmpty())
+                throw DbError(DbError::TypeMismatch,
+                    QStringLiteral("Der Text \"%1\" ist kein Datum, das die Datenbank lesen kann.").arg(text), sql);
+            const QString quoted = QLatin1Char('\'') + date + QLatin1Char('\'');
+            return engine == Engine::Postgres ? QStringLiteral("CAST(") + quoted + QStringLiteral(" AS timestamp)")
+                                              : quoted;
+        }
+        if (engine == Engine::Sqlite)
+            return (dateOnly ? QStringLiteral("date(") : QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', ")) + value
+                + QLatin1Char(')');
+    }
+    const bool characters = dialectType.endsWith(QLatin1String("CHAR"));
+    if (characters && size.size() == 1) {
+        if (engine == Engine::Postgres)
+            return QStringLiteral("CAST(") + value + QStringLiteral(" AS varchar(") + size.first()
+                + QStringLiteral("))");
+        return QStringLiteral("substr(CAST(") + value + QStringLiteral(" AS text), 1, ") + size.first()
+            + QLatin1Char(')');
+    }
+    return QStringLiteral("CAST(") + value + QStringLiteral(" AS ")
+        + engineType(dialectType, engine,
+            size.isEmpty() ? QString() : QLatin1Char('(') + size.join(QStringLiteral(", ")) + QLatin1Char(')'))
+        + QLatin1Char(')');
+}
+
+// The first word of the statement that token i belongs to (after a WITH its main statement): true when
+// token i starts a statement.
+bool startsStatement(const QList<Token> &tokens, int i)
+{
+    const int prev = previousSignificant(tokens, i);
+    return prev < 0 || isSymbol(tokens.at(prev), ')') || isSymbol(tokens.at(prev), ';');
+}
+
+// True when a FROM follows token i outside parentheses.
+bool fromFollows(const QList<Token> &tokens, int i)
+{
+    int depth = 0;
+    for (int j = nextSignificant(tokens, i); j >= 0; j = nextSignificant(tokens, j)) {
+        if (isSymbol(tokens.at(j), '('))
+            ++depth;
+        else if (isSymbol(tokens.at(j), ')'))
+            --depth;
+        else if (depth == 0 && isWord(tokens.at(j), "FROM"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The type names of the dialect (SQL Server's); Management Studio writes them bracketed: [nvarchar](50).
+bool isTypeName(const QString &word)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> s;
+        for (const char *w :
+            { "INT", "INTEGER", "SMALLINT", "TINYINT", "BIGINT", "BIT", "DECIMAL", "NUMERIC", "MONEY", "SMALLMONEY",
+                "FLOAT", "REAL", "DATETIME", "DATETIME2", "SMALLDATETIME", "DATE", "TIME", "CHAR", "VARCHAR", "NCHAR",
+                "NVARCHAR", "TEXT", "NTEXT", "UNIQUEIDENTIFIER", "VARBINARY", "BINARY", "IMAGE", "XML", "SYSNAME" })
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return names.contains(word.toUpper());
+}
+
+// The engine's type for a type of the dialect; size is its "(18, 2)" where the engine keeps it.
+QString engineType(const QString &dialectType, Engine engine, const QString &size)
+{
+    const QString type = dialectType.toUpper();
+    const bool server = engine == Engine::Postgres;
+    if (type == QLatin1String("INT") || type == QLatin1String("INTEGER") || type == QLatin1String("SMALLINT")
+        || type == QLatin1String("TINYINT") || type == QLatin1String("BIT"))
+        return QStringLiteral("integer");
+    if (type == QLatin1String("BIGINT"))
+        return QStringLiteral("bigint");
+    if (type == QLatin1String("DATETIME") || type == QLatin1String("DATETIME2")
+        || type == QLatin1String("SMALLDATETIME") || type == QLatin1String("DATE"))
+        return server ? QStringLiteral("timestamp") : QStringLiteral("text");
+    if (type == QLatin1String("FLOAT") || type == QLatin1String("REAL"))
+        return server ? QStringLiteral("double precision") : QStringLiteral("real");
+    if (type == QLatin1String("DECIMAL") || type == QLatin1String("NUMERIC"))
+        return server ? QStringLiteral("numeric") + size : QStringLiteral("numeric");
+    if (type == QLatin1String("MONEY") || type == QLatin1String("SMALLMONEY"))
+        return server ? QStringLiteral("numeric(19, 4)") : QStringLiteral("numeric");
+    if (type == QLatin1String("VARBINARY") || type == QLatin1String("BINARY") || type == QLatin1String("IMAGE"))
+        return server ? QStringLiteral("bytea") : QStringLiteral("blob");
+    return QStringLiteral("text"); // every character type and uniqueidentifier: unlimited text on both engines
+}
+
+QString translateGeneral(
+    const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog, bool *usesDatabases)
+{
+    QString out;
+    out.reserve(sql.size() + 32);
+    QString limit;
+    // Text sorted in German order. SELECT DISTINCT on PostgreSQL sorts only by selected expressions:
+    // an ORDER BY term is collated there when the select list names the same column as a term of its
+    // own, which is then collated alike; any other term keeps the server's order.
+    QSet<int> collated;
+    const bool distinctOnServer = engine == Engine::Postgres && selectsDistinct(tokens);
+    const QHash<QString, int> selectTerms = distinctOnServer ? distinctSelectTerms(tokens) : QHash<QString, int>();
+    const QHash<int, QString> nulls
+        = engine == Engine::Postgres ? nullOrder(sql, tokens, catalog) : QHash<int, QString>();
+    for (int i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens.at(i);
+        if ((t.type != Token::Type::Word && t.type != Token::Type::Quoted)
+            || (t.type == Token::Type::Word && isKeyword(t.value)))
+            continue;
+        if (!isTextOrderTerm(sql, tokens, i, catalog))
+            continue;
+        if (!distinctOnServer) {
+            collated.insert(i);
+        } else if (const auto term = selectTerms.constFind(Catalog::fold(t.value)); term != selectTerms.constEnd()) {
+            collated.insert(i);
+            collated.insert(*term);
+        }
+    }
+    for (int i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens.at(i);
+        if (t.type == Token::Type::Word && isKeyword(t.value)) {
+            if (isWord(t, "TOP")) {
+                // TOP n and TOP (n) after SELECT: a LIMIT on both engines
+                const int prev = previousSignificant(tokens, i);
+                int next = nextSignificant(tokens, i);
+                const bool parenthesized = next >= 0 && isSymbol(tokens.at(next), '(');
+                const int number = parenthesized ? nextSignificant(tokens, next) : next;
+                const int end = parenthesized && number >= 0 ? nextSignificant(tokens, number) : number;
+                const bool select
+                    = prev >= 0 && (isWord(tokens.at(prev), "SELECT") || isWord(tokens.at(prev), "DISTINCT"));
+                if (!select)
+                    refuse((prev >= 0 ? tokens.at(prev).value.toUpper() + QLatin1Char(' ') : QString())
+                            + QStringLiteral("TOP"),
+                        sql);
+                if (number < 0 || tokens.at(number).type != Token::Type::Number
+                    || (parenthesized && (end < 0 || !isSymbol(tokens.at(end), ')'))))
+                    refuse(QStringLiteral("TOP mit einem Ausdruck"), sql);
+                const int after = nextSignificant(tokens, end);
+                if (after >= 0 && (isWord(tokens.at(after), "PERCENT") || isWord(tokens.at(after), "WITH")))
+                    refuse(QStringLiteral("TOP … ") + tokens.at(after).value.toUpper(), sql);
+                limit = tokens.at(number).value;
+                i = end;
+                continue;
+            }
+            // INSERT [dbo].[X] and DELETE [dbo].[X] WHERE ...: SQL Server's short forms
+            if (isWord(t, "INSERT") && startsStatement(tokens, i)) {
+                const int next = nextSignificant(tokens, i);
+                if (next >= 0 && !isWord(tokens.at(next), "INTO")) {
+                    out += sql.mid(t.begin, t.length) + QStringLiteral(" INTO");
+                    continue;
+                }
+            } else if (isWord(t, "DELETE") && startsStatement(tokens, i)) {
+                const int next = nextSignificant(tokens, i);
+                if (next >= 0 && !isWord(tokens.at(next), "FROM")) {
+                    if (fromFollows(tokens, i))
+                        refuse(QStringLiteral("DELETE … FROM … JOIN"), sql);
+                    out += sql.mid(t.begin, t.length) + QStringLiteral(" FROM");
+                    continue;
+                }
+            } else if (isWord(t, "CAST")) {
+                const int open = nextSignificant(tokens, i);
+                if (open >= 0 && isSymbol(tokens.at(open), '(')) {
+                    const int close = closingParenthesis(tokens, open);
+                    out += translateCast(sql, tokens, open, close, engine, catalog, usesDatabases);
+                    i = close;
+                    continue;
+                }
+            } else if (isWord(t, "CURRENT_TIMESTAMP") && engine == Engine::Sqlite) {
+                out += engineFunction(t.value, engine);
+                continue;
+            }
+            out += sql.mid(t.begin, t.length);
+        } else if (t.type == Token::Type::Word && t.value.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0
+            && i + 1 < tokens.size() && tokens.at(i + 1).type == Token::Type::String) {
+            continue; // N'text': every text is Unicode already
+        } else if (t.type == Token::Type::Space && t.length == 0) {
+            out += QLatin1Char(' ');
+        } else if (const QString function = t.type == Token::Type::Word ? engineFunction(t.value, engine) : QString();
+                   !function.isEmpty() && nextSignificant(tokens, i) >= 0
+                   && isSymbol(tokens.at(nextSignificant(tokens, i)), '(')) {
+            // getdate(), newid(): no arguments
+            const int open = nextSignificant(tokens, i);
+            const int close = nextSignificant(tokens, open);
+            if (close < 0 || !isSymbol(tokens.at(close), ')'))
+                refuse(t.value + QStringLiteral("(…)"), sql);
+            out += function;
+            i = close;
+        } else if (isOwner(tokens, i, catalog)) {
+            i = nextSignificant(tokens, i); // [dbo].[Table]: both engines name the table alone
+        } else if (t.type == Token::Type::Word || t.type == Token::Type::Quoted) {
+            out += identifier(tokens, i, engine, catalog, usesDatabases);
+            if (collated.contains(i))
+                out += GermanCollation::collateClause(engine);
+        } else {
+            out += sql.mid(t.begin, t.length);
+        }
+        if (const auto n = nulls.constFind(i); n != nulls.constEnd())
+            out += *n;
+    }
+    if (!limit.isEmpty()) {
+        while (!out.isEmpty() && (out.back().isSpace() || out.back() == QLatin1Char(';')))
+            out.chop(1);
+        out += QStringLiteral(" LIMIT ") + limit;
+    }
+    return out;
+}
+
+} // namespace Db::Dialect
+
+namespace Db {
+
+using namespace Dialect;
+
+namespace {
+
+// Stands for one literal in a statement's shape; a private-use character that no statement holds.
+constexpr QChar literalMark(0xE000);
+
+bool startsWord(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#');
+}
+
+bool continuesWord(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('@')
+        || c == QLatin1Char('#') || c.category() == QChar::Mark_NonSpacing;
+}
+
+QList<bool> comparedValues(const QString &shape)
+{
+    QList<bool> compared;
+    // A "?" of the caller's own would be numbered among the bound values: such shapes bind nothing.
+    const bool callerMarks = shape.contains(QLatin1Char('?'));
+    for (qsizetype i = 0; i < shape.size(); ++i) {
+        if (shape.at(i) != literalMark)
+            continue;
+        qsizetype before = i - 1;
+        while (before >= 0 && shape.at(before).isSpace())
+            --before;
+        const QChar op = before >= 0 ? shape.at(before) : QChar();
+        compared.append(!callerMarks && (op == QLatin1Char('=') || op == QLatin1Char('<') || op == QLatin1Char('>')));
+    }
+    return compared;
+}
+
+/** A literal that is a whole number of at most nine digits, as a value to bind; else invalid. */
+QVariant wholeNumber(const QString &literal)
+{
+    if (literal.isEmpty() || literal.size() > 9)
+        return QVariant();
+    for (const QChar c : literal) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QVariant();
+    }
+    return QVariant(literal.toInt());
+}
+
+} // namespace
+
+QString SqlDialect::shape(const QString &sql, QStringList *literals)
+{
+    // The same reading as tokenize(): only Number and String tokens become literals.
+    const qsizetype n = sql.size();
+    const QChar *text = sql.constData();
+    QString out;
+    out.reserve(n);
+    QStringView lastWord; // the last word before the current token, spaces and comments skipped
+    bool topParenthesis = false; // the last tokens were "TOP ("
+    bool castParenthesis = false; // the last tokens were "CAST (": a text there is read as a date
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        const qsizetype start = i;
+        if (c == literalMark)
+            return QString();
+        if (c.isSpace()) {
+            while (i < n && text[i].isSpace())
+                ++i;
+            out.append(text + start, i - start);
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
+            while (i < n && text[i] != QLatin1Char('\n'))
+                ++i;
+            out.append(text + start, i - start);
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            out.append(text + start, i - start);
+            continue;
+        }
+        QStringView word;
+        if (c == QLatin1Char('\'')) {
+            ++i;
+            while (i < n) {
+                if (text[i] == QLatin1Char('\'')) {
+                    if (i + 1 < n && text[i + 1] == QLatin1Char('\'')) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            // N'text' loses its N in translation only when the text follows it directly, and a text cast to a
+            // type is read by the cast itself: kept whole.
+            const bool prefixed = start > 0
+                && (text[start - 1] == QLatin1Char('N') || text[start - 1] == QLatin1Char('n')) && lastWord.size() == 1
+                && lastWord.data() + 1 == text + start;
+            if (prefixed || castParenthesis) {
+                out.append(text + start, i - start);
+            } else {
+                out.append(literalMark);
+                literals->append(sql.mid(start, i - start));
+            }
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+            ++i;
+            while (i < n) {
+                if (text[i] == close) {
+                    if (i + 1 < n && text[i + 1] == close) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            out.append(text + start, i - start);
+        } else if (startsWord(c)) {
+            while (i < n && continuesWord(text[i]))
+                ++i;
+            word = QStringView(text + start, i - start);
+            out.append(word);
+        } else if (c.isDigit()) {
+            while (i < n && (text[i].isDigit() || text[i] == QLatin1Char('.')))
+                ++i;
+            if (topParenthesis || lastWord.compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0) {
+                out.append(text + start, i - start);
+            } else {
+                out.append(literalMark);
+                literals->append(sql.mid(start, i - start));
+            }
+        } else {
+            ++i;
+            out.append(c);
+        }
+        topParenthesis = c == QLatin1Char('(') && lastWord.compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0;
+        castParenthesis = c == QLatin1Char('(') && lastWord.compare(QLatin1String("CAST"), Qt::CaseInsensitive) == 0;
+        lastWord = word;
+    }
+    return out;
+}
+
+SqlDialect::Translation SqlDialect::Cache::translation(
+    const QString &sql, Engine engine, const Catalog &catalog, bool bindValues)
+{
+    if (const auto whole = m_whole.constFind(sql); whole != m_whole.constEnd())
+        return *whole;
+    QStringList literals;
+    const QString key = shape(sql, &literals);
+    if (!key.isEmpty()) {
+        if (const auto found = m_shapes.constFind(key); found != m_shapes.constEnd()) {
+            const Entry &entry = *found;
+            if (entry.pieces.isEmpty())
+                return entry.translation;
+            Translation result = entry.translation;
+            qsizetype size = 0;
+            for (const QString &piece : entry.pieces)
+                size += piece.size();
+            for (const QString &literal : std::as_const(literals))
+                size += literal.size();
+            result.text.reserve(size);
+            for (qsizetype i = 0; i < literals.size(); ++i) {
+                result.text += entry.pieces.at(i);
+                const QVariant value
+                    = bindValues && entry.comparedValue.at(i) ? wholeNumber(literals.at(i)) : QVariant();
+                if (value.isValid()) {
+                    result.text += QLatin1Char('?');
+                    result.values.append(value);
+                } else {
+                    result.text += literals.at(i);
+                }
+            }
+            result.text += entry.pieces.last();
+            return result;
+        }
+    }
+    if (m_shapes.size() + m_whole.size() > 2000)
+        clear();
+    const Translation direct = translate(sql, engine, catalog);
+    if (key.isEmpty() || direct.kind != Translation::Kind::Statement || direct.changesSchema) {
+        m_whole.insert(sql, direct);
+        return direct;
+    }
+    // The shape translated once: its placeholders come through in order, and the pieces between
+    // them serve every statement of the shape.
+    Entry entry;
+    entry.translation = translate(key, engine, catalog);
+    const QStringList pieces = entry.translation.text.split(literalMark);
+    if (entry.translation.kind != Translation::Kind::Statement || pieces.size() != literals.size() + 1) {
+        m_whole.insert(sql, direct);
+        return direct;
+    }
+    if (!literals.isEmpty()) {
+        entry.pieces = pieces;
+        entry.comparedValue = comparedValues(key);
+        entry.translation.text.clear();
+    }
+    m_shapes.insert(key, entry);
+    // The first statement of a shape is read from the remembered entry like every later one.
+    return translation(sql, engine, catalog, bindValues);
+}
+
+QString SqlDialect::singleSourceTable(const QString &sql)
+{
+    // Read once per shape: the table never depends on the statement's values.
+    static QHash<QString, QString> s_tables;
+    static QMutex s_mutex;
+    QStringList literals;
+    const QString key = shape(sql, &literals);
+    if (!key.isEmpty()) {
+        QMutexLocker lock(&s_mutex);
+        if (const auto found = s_tables.constFind(key); found != s_tables.constEnd())
+            return *found;
+    }
+    const QString table = readSingleSourceTable(sql);
+    if (!key.isEmpty()) {
+        QMutexLocker lock(&s_mutex);
+        if (s_tables.size() > 2000)
+            s_tables.clear();
+        s_tables.insert(key, table);
+    }
+    return table;
+}
+
+QString SqlDialect::readSingleSourceTable(const QString &sql)
+{
+    const QList<Token> sig = significant(tokenize(sql));
+    if (sig.isEmpty() || !isWord(sig.first(), "SELECT"))
+        return QString();
+    int depth = 0;
+    for (int i = 0; i < sig.size(); ++i) {
+        const Token &t = sig.at(i);
+        if (t.value == QLatin1String("(") && t.type == Token::Type::Symbol)
+            ++depth;
+        else if (t.value == QLatin1String(")") && t.type == Token::Type::Symbol)
+            --depth;
+        else if (depth == 0 && isWord(t, "FROM") && i + 1 < sig.size()) {
+            const Token &table = sig.at(i + 1);
+            if (table.type != Token::Type::Word && table.type != Token::Type::Quoted)
+                return QString();
+            // a second source (join or comma) makes the rows read-only
+            for (int j = i + 2; j < sig.size(); ++j) {
+                const Token &u = sig.at(j);
+                if (u.type == Token::Type::Symbol && u.value == QLatin1String("("))
+                    ++depth;
+                else if (u.type == Token::Type::Symbol && u.value == QLatin1String(")"))
+                    --depth;
+                else if (depth == 0
+                    && (isWord(u, "JOIN") || (u.type == Token::Type::Symbol && u.value == QLatin1String(","))))
+                    return QString();
+                else if (depth == 0 && (isWord(u, "GROUP") || isWord(u, "UNION")))
+                    return QString();
+            }
+            return table.value;
+        }
+    }
+    return QString();
+}
+
+} // namespace Db

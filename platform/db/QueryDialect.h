@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Connection.h"
+#include "SqlTokens.h"
+
+namespace Db {
+class Catalog;
+}
+
+namespace Db::Dialect {
+
+/**
+ * A query or data statement (and the expressions inside a table script) for the engine: names resolved
+ * against the catalog and quoted, TOP as LIMIT, text sorted in German order, Null sorted first, the
+ * catalog of databases. usesDatabases is set when the statement reads "sysdatabases".
+ */
+QString translateGeneral(
+    const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog, bool *usesDatabases);
+
+/** True for a type name of the dialect (SQL Server's), as scripts write them: nvarchar, [int], datetime. */
+bool isTypeName(const QString &word);
+/** The engine's type for a type of the dialect; size is its "(18, 2)" where the engine keeps it. */
+QString engineType(const QString &dialectType, Engine engine, const QString &size = QString());
+
+} // namespace Db::Dialect

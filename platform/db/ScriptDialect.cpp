@@ -1,0 +1,992 @@
+#include "ScriptDialect.h"
+
+#include "Catalog.h"
+#include "DbError.h"
+#include "QueryDialect.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace Db::Dialect {
+
+namespace {
+
+// A value a default can name as it is: a text, a number or Null. SQLite adds a column only with such
+// a default, and never with one in parentheses.
+bool isConstant(const QList<Token> &sig)
+{
+    if (sig.size() == 1)
+        return sig.at(0).type == Token::Type::String || sig.at(0).type == Token::Type::Number
+            || isWord(sig.at(0), "NULL");
+    if (sig.size() == 2)
+        return (isWord(sig.at(0), "N") && sig.at(1).type == Token::Type::String)
+            || ((isSymbol(sig.at(0), '-') || isSymbol(sig.at(0), '+')) && sig.at(1).type == Token::Type::Number);
+    return false;
+}
+
+/**
+ * A column's or table's definition without what only SQL Server knows: how it is stored (CLUSTERED,
+ * WITH (PAD_INDEX = OFF ...), ON [PRIMARY], TEXTIMAGE_ON), its collation (the database sorts text
+ * its own way), and the parentheses Management Studio writes around a default's value: DEFAULT
+ * ((0)), DEFAULT (N'leer'). With withoutOrder, ASC and DESC go too (a key's columns). The name of a
+ * default's constraint goes to defaultName.
+ */
+QList<Token> withoutServerClauses(const QList<Token> &tokens, bool withoutOrder, QString *defaultName = nullptr)
+{
+    QList<Token> out;
+    for (int i = 0; i < int(tokens.size()); ++i) {
+        const Token &t = tokens.at(i);
+        if (isWord(t, "CLUSTERED") || isWord(t, "NONCLUSTERED")
+            || (withoutOrder && (isWord(t, "ASC") || isWord(t, "DESC"))))
+            continue;
+        const int next = nextSignificant(tokens, i);
+        if (isWord(t, "COLLATE") || isWord(t, "TEXTIMAGE_ON") || isWord(t, "FILESTREAM_ON")
+            || (isWord(t, "ON") && next >= 0 && isName(tokens.at(next)) && !isWord(tokens.at(next), "DELETE")
+                && !isWord(tokens.at(next), "UPDATE"))) {
+            if (next >= 0)
+                i = next;
+            continue;
+        }
+        if (isWord(t, "WITH") && next >= 0 && isSymbol(tokens.at(next), '(')) {
+            i = closingParenthesis(tokens, next);
+            continue;
+        }
+        if (isWord(t, "CONSTRAINT") && defaultName && next >= 0) {
+            const int after = nextSignificant(tokens, next);
+            if (after >= 0 && isWord(tokens.at(after), "DEFAULT"))
+                *defaultName = tokens.at(next).value;
+        }
+        out.append(t);
+        if (isWord(t, "DEFAULT") && next >= 0 && isSymbol(tokens.at(next), '(')) {
+            // DEFAULT ((0)): the value without its parentheses, where it is one
+            int open = next;
+            int close = closingParenthesis(tokens, open);
+            const int outerClose = close;
+            while (close < tokens.size()) {
+                const QList<Token> inner = significant(tokens.mid(open + 1, close - open - 1));
+                if (isConstant(inner)) {
+                    out.append(blank);
+                    out += inner;
+                    i = outerClose;
+                    break;
+                }
+                if (inner.size() < 2 || !isSymbol(inner.first(), '('))
+                    break;
+                const int innerOpen = positionOf(tokens, inner.first());
+                const int innerClose = closingParenthesis(tokens, innerOpen);
+                if (innerClose != positionOf(tokens, inner.last()))
+                    break;
+                open = innerOpen;
+                close = innerClose;
+            }
+        }
+    }
+    return out;
+}
+
+// The constraints after a column's type (NULL, NOT NULL, DEFAULT ..., CONSTRAINT name ...) for the engine.
+// The functions a default, a check or a computed column may call: those both engines carry out as SQL
+// Server does. Any other would be accepted by SQLite and fail only at the next new record.
+void checkFunctions(const QString &sql, const QList<Token> &tokens)
+{
+    static const QSet<QString> known = { QStringLiteral("getdate"), QStringLiteral("getutcdate"),
+        QStringLiteral("newid"), QStringLiteral("coalesce"), QStringLiteral("nullif"), QStringLiteral("abs"),
+        QStringLiteral("round"), QStringLiteral("lower"), QStringLiteral("upper"), QStringLiteral("ltrim"),
+        QStringLiteral("rtrim"), QStringLiteral("replace") };
+    for (int i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens.at(i);
+        const int next = nextSignificant(tokens, i);
+        if (t.type != Token::Type::Word || isKeyword(t.value) || next < 0 || !isSymbol(tokens.at(next), '('))
+            continue;
+        const int prev = previousSignificant(tokens, i);
+        if (prev >= 0 && (isWord(tokens.at(prev), "REFERENCES") || isSymbol(tokens.at(prev), '.')))
+            continue; // a table and its columns
+        if (!known.contains(t.value.toLower()) && !isTypeName(t.value))
+            refuse(t.value + QStringLiteral("()"), sql);
+    }
+}
+
+// The constraints after a column's type (NULL, NOT NULL, DEFAULT ..., CONSTRAINT name ...) for the engine.
+QString columnConstraints(
+    const QString &sql, const QList<Token> &tail, Engine engine, const Catalog &catalog, QString *defaultName)
+{
+    bool unused = false;
+    const QList<Token> kept = withoutServerClauses(tail, false, defaultName);
+    checkFunctions(sql, kept);
+    return translateGeneral(sql, kept, engine, catalog, &unused).trimmed();
+}
+
+// The engine type a computed column's expression gives, from the columns and values it reads: a text
+// when any is one, a whole number when all are, else a number with fraction (or a point in time).
+QString computedType(const QList<Token> &expression, const QString &table, const Catalog &catalog,
+    const QHash<QString, QString> &ownTypes)
+{
+    bool text = false;
+    bool time = false;
+    bool fraction = false;
+    for (int i = 0; i < expression.size(); ++i) {
+        const Token &t = expression.at(i);
+        QString type;
+        if (t.type == Token::Type::String) {
+            type = QStringLiteral("text");
+        } else if (t.type == Token::Type::Number) {
+            type = t.value.contains(QLatin1Char('.')) ? QStringLiteral("numeric") : QStringLiteral("integer");
+        } else if (isName(t) && !(t.type == Token::Type::Word && isKeyword(t.value))
+            && !(i + 1 < expression.size() && isSymbol(expression.at(i + 1), '('))) {
+            type = ownTypes.value(Catalog::fold(t.value));
+            if (type.isEmpty() && !catalog.column(table, t.value).isEmpty())
+                type = catalog.isInteger(table, t.value) ? QStringLiteral("integer")
+                    : catalog.isText(table, t.value)     ? QStringLiteral("text")
+                                                         : QStringLiteral("numeric");
+        }
+        text = text || type == QLatin1String("text");
+        time = time || type.startsWith(QLatin1String("timestamp"));
+        fraction = fraction || (!type.isEmpty() && type != QLatin1String("integer") && type != QLatin1String("bigint"));
+    }
+    return text    ? QStringLiteral("text")
+        : time     ? QStringLiteral("timestamp")
+        : fraction ? QStringLiteral("numeric")
+                   : QStringLiteral("integer");
+}
+
+// A computed column, [Summe] AS ([Preis]*[Anzahl]) [PERSISTED]: a generated column on both engines
+// (PostgreSQL keeps it stored and needs its type; SQLite computes it when read).
+QString computedColumn(const QString &sql, const QList<Token> &def, Engine engine, const Catalog &catalog,
+    const QString &table, const QHash<QString, QString> &ownTypes)
+{
+    const QList<Token> sig = significant(def);
+    QList<Token> expression = tokensFrom(def, sig.at(2));
+    while (!significant(expression).isEmpty()) {
+        const Token last = significant(expression).last();
+        if (!isWord(last, "PERSISTED") && !isWord(last, "NOT") && !isWord(last, "NULL"))
+            break;
+        expression = expression.mid(0, positionOf(expression, last));
+    }
+    if (significant(expression).isEmpty())
+        refuse(QStringLiteral("AS ohne Ausdruck"), sql);
+    checkFunctions(sql, expression);
+    bool unused = false;
+    const QString value = translateGeneral(sql, expression, engine, catalog, &unused).trimmed();
+    if (engine == Engine::Sqlite)
+        return SqlDialect::quote(sig.first().value) + QStringLiteral(" GENERATED ALWAYS AS (") + value
+            + QStringLiteral(") VIRTUAL");
+    return SqlDialect::quote(sig.first().value) + QLatin1Char(' ')
+        + computedType(significant(expression), table, catalog, ownTypes) + QStringLiteral(" GENERATED ALWAYS AS (")
+        + value + QStringLiteral(") STORED");
+}
+
+// A column's type as written (sig from `at`): its engine type, and `at` moved past it and its length.
+QString columnType(const QList<Token> &sig, int *at, Engine engine)
+{
+    int i = *at;
+    if (i >= sig.size())
+        return QString();
+    const Token &t = sig.at(i);
+    if (t.type == Token::Type::Quoted
+            ? !isTypeName(t.value)
+            : (t.type != Token::Type::Word || isWord(t, "NULL") || isWord(t, "NOT") || isWord(t, "DEFAULT")
+                || isWord(t, "CONSTRAINT") || isWord(t, "COLLATE") || isWord(t, "IDENTITY")))
+        return QString();
+    ++i;
+    // a length such as (50) or (max), or a precision such as (18, 2)
+    QStringList size;
+    if (i < sig.size() && isSymbol(sig.at(i), '(')) {
+        for (++i; i < sig.size() && !isSymbol(sig.at(i), ')'); ++i) {
+            if (sig.at(i).type == Token::Type::Number)
+                size.append(sig.at(i).value);
+        }
+        ++i;
+    }
+    *at = i;
+    return engineType(t.value, engine,
+        size.isEmpty() ? QString() : QLatin1Char('(') + size.join(QStringLiteral(", ")) + QLatin1Char(')'));
+}
+
+bool isIdentity(const QList<Token> &sig)
+{
+    for (const Token &t : sig) {
+        if (isWord(t, "IDENTITY"))
+            return true;
+    }
+    return false;
+}
+
+QString identityColumn(const QString &name, Engine engine)
+{
+    if (engine == Engine::Sqlite)
+        return SqlDialect::quote(name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    return SqlDialect::quote(name) + QStringLiteral(" integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+}
+
+bool isTableConstraint(const Token &first)
+{
+    return isWord(first, "CONSTRAINT") || isWord(first, "PRIMARY") || isWord(first, "FOREIGN")
+        || isWord(first, "UNIQUE") || isWord(first, "CHECK");
+}
+
+// One column definition of a table or update script: name, type, then constraints. The name of the
+// column's default constraint goes to defaultName.
+QString columnDefinition(const QString &sql, const QList<Token> &def, Engine engine, const Catalog &catalog,
+    QString *defaultName = nullptr, const QString &table = QString(), const QHash<QString, QString> &ownTypes = {})
+{
+    const QList<Token> sig = significant(def);
+    if (sig.isEmpty())
+        return QString();
+    const Token &first = sig.first();
+    if (isTableConstraint(first)) {
+        bool unused = false;
+        const QList<Token> kept = withoutServerClauses(def, true);
+        checkFunctions(sql, kept);
+        return translateGeneral(sql, kept, engine, catalog, &unused).trimmed();
+    }
+    if (sig.size() > 2 && isWord(sig.at(1), "AS"))
+        return computedColumn(sql, def, engine, catalog, table, ownTypes);
+    if (isIdentity(sig))
+        return identityColumn(first.value, engine);
+    QString out = SqlDialect::quote(first.value);
+    int i = 1;
+    const QString type = columnType(sig, &i, engine);
+    if (!type.isEmpty())
+        out += QLatin1Char(' ') + type;
+    if (i < sig.size()) {
+        const QString constraints = columnConstraints(sql, tokensFrom(def, sig.at(i)), engine, catalog, defaultName);
+        if (!constraints.isEmpty())
+            out += QLatin1Char(' ') + constraints;
+    }
+    return out;
+}
+
+// The definitions of a CREATE TABLE statement, tokens of createSql.
+QList<QList<Token>> tableDefinitions(const QList<Token> &tokens)
+{
+    int open = 0;
+    while (open < tokens.size() && !isSymbol(tokens.at(open), '('))
+        ++open;
+    return splitAtCommas(tokens, open + 1);
+}
+
+// The text of tokens as createSql holds them, blanks between them kept.
+QString textOf(const QString &createSql, const QList<Token> &tokens)
+{
+    QString out;
+    for (const Token &t : tokens)
+        out += t.length == 0 && t.type == Token::Type::Space ? QStringLiteral(" ") : createSql.mid(t.begin, t.length);
+    return out.trimmed();
+}
+
+// A column's definition (SQLite keeps its tables as CREATE TABLE text) without its default, named
+// or not; the default's constraint name, when it has one, goes to name, and the default's own text
+// (with its constraint name) to clause.
+QString withoutDefault(
+    const QString &createSql, const QList<Token> &def, QString *name = nullptr, QString *clause = nullptr)
+{
+    QList<Token> kept;
+    for (int i = 0; i < int(def.size()); ++i) {
+        const Token &t = def.at(i);
+        int at = i;
+        if (isWord(t, "CONSTRAINT")) {
+            const int constraintName = nextSignificant(def, i);
+            const int next = constraintName < 0 ? -1 : nextSignificant(def, constraintName);
+            if (next < 0 || !isWord(def.at(next), "DEFAULT")) {
+                kept.append(t);
+                continue;
+            }
+            if (name)
+                *name = def.at(constraintName).value;
+            at = next;
+        } else if (!isWord(t, "DEFAULT")) {
+            kept.append(t);
+            continue;
+        }
+        // DEFAULT and its value: a parenthesised expression, a signed number or one token
+        int value = nextSignificant(def, at);
+        if (value >= 0 && isSymbol(def.at(value), '(')) {
+            value = closingParenthesis(def, value);
+        } else if (value >= 0 && (isSymbol(def.at(value), '-') || isSymbol(def.at(value), '+'))) {
+            value = nextSignificant(def, value);
+        }
+        const int end = value < 0 || value >= def.size() ? int(def.size()) - 1 : value;
+        if (clause)
+            *clause = createSql.mid(t.begin, def.at(end).begin + def.at(end).length - t.begin);
+        i = value < 0 ? int(def.size()) : value;
+    }
+    return textOf(createSql, kept);
+}
+
+// SQLite: the definition of column in the table's CREATE TABLE text, as tokens of that text.
+QList<Token> storedDefinition(const QString &createSql, const QString &column)
+{
+    for (const QList<Token> &def : tableDefinitions(tokenize(createSql))) {
+        const QList<Token> sig = significant(def);
+        if (!sig.isEmpty() && isName(sig.first()) && !isTableConstraint(sig.first())
+            && Catalog::fold(sig.first().value) == Catalog::fold(column))
+            return def;
+    }
+    return {};
+}
+
+// The column of table whose default the constraint name gives (its name kept by the engine: SQLite in
+// the table's text, PostgreSQL as the column's comment); empty when none.
+QString defaultConstraintColumn(const Catalog &catalog, Engine engine, const QString &table, const QString &name)
+{
+    for (const QString &column : catalog.columns(table)) {
+        if (engine == Engine::Postgres) {
+            if (Catalog::fold(catalog.columnComment(table, column)) == Catalog::fold(name))
+                return column;
+            continue;
+        }
+        const QString createSql = catalog.tableSql(table);
+        QString found;
+        withoutDefault(createSql, storedDefinition(createSql, column), &found);
+        if (!found.isEmpty() && Catalog::fold(found) == Catalog::fold(name))
+            return column;
+    }
+    return QString();
+}
+
+// PostgreSQL keeps no name for a default: the column's comment holds it, so DROP CONSTRAINT finds it.
+QString rememberDefaultName(const QString &table, const QString &column, const QString &name)
+{
+    QString text = name;
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("COMMENT ON COLUMN ") + SqlDialect::quote(table) + QLatin1Char('.')
+        + SqlDialect::quote(column) + QStringLiteral(" IS ")
+        + (name.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + text + QLatin1Char('\''));
+}
+
+// The name an index is written with, from the engine's name: an index whose name another table's
+// index had already is kept as "table.name".
+QString writtenIndexName(const Catalog::Index &index)
+{
+    const QString prefix = index.table + QLatin1Char('.');
+    return index.name.startsWith(prefix) ? index.name.mid(prefix.size()) : index.name;
+}
+
+// The engine's name of the index written name on table (either engine names an index once per database,
+// SQL Server once per table); empty when the table has no such index.
+QString engineIndexName(const Catalog &catalog, const QString &table, const QString &name)
+{
+    if (const Catalog::Index *own = catalog.index(table + QLatin1Char('.') + name);
+        own && Catalog::fold(own->table) == Catalog::fold(table))
+        return own->name;
+    if (const Catalog::Index *plain = catalog.index(name); plain && Catalog::fold(plain->table) == Catalog::fold(table))
+        return plain->name;
+    return QString();
+}
+
+// A column's own constraints in the table's CREATE TABLE text (SQLite), without its type, its Null
+// rule and its default: UNIQUE, PRIMARY KEY, CHECK, REFERENCES and COLLATE, each with its name.
+QString keptConstraints(const QString &createSql, const QList<Token> &def)
+{
+    const QList<Token> sig = significant(def);
+    // The clauses after the name, each up to the next at the outer level (the type is the first, and
+    // "ON DELETE SET NULL" belongs to its key).
+    const auto startsClause = [&sig](int at) {
+        const Token &t = sig.at(at);
+        const bool afterSet = at > 0 && isWord(sig.at(at - 1), "SET");
+        return isWord(t, "CONSTRAINT") || isWord(t, "UNIQUE") || isWord(t, "PRIMARY") || isWord(t, "CHECK")
+            || isWord(t, "REFERENCES") || isWord(t, "COLLATE") || (isWord(t, "DEFAULT") && !afterSet)
+            || (isWord(t, "NULL") && !afterSet)
+            || (isWord(t, "NOT") && at + 1 < sig.size() && isWord(sig.at(at + 1), "NULL"));
+    };
+    QStringList kept;
+    QString name;
+    int depth = 0;
+    for (int start = 1; start < sig.size();) {
+        int end = start + 1;
+        for (depth = 0; end < sig.size(); ++end) {
+            if (isSymbol(sig.at(end), '('))
+                ++depth;
+            else if (isSymbol(sig.at(end), ')'))
+                --depth;
+            else if (depth == 0 && startsClause(end) && !(isWord(sig.at(start), "NOT") && end == start + 1))
+                break;
+        }
+        const Token &first = sig.at(start);
+        const QString text = createSql.mid(first.begin, sig.at(end - 1).begin + sig.at(end - 1).length - first.begin);
+        if (isWord(first, "CONSTRAINT")) {
+            name = text + QLatin1Char(' ');
+        } else {
+            if (isWord(first, "UNIQUE") || isWord(first, "PRIMARY") || isWord(first, "CHECK")
+                || isWord(first, "REFERENCES") || isWord(first, "COLLATE"))
+                kept.append(name + text);
+            name.clear();
+        }
+        start = end;
+    }
+    return kept.join(QLatin1Char(' '));
+}
+
+// Refuses NOT NULL for a column that holds Null, naming the table as the user knows it.
+SqlDialect::Translation::Guard nullGuard(const QString &table, const QString &column)
+{
+    return { QStringLiteral("SELECT 1 FROM ") + SqlDialect::quote(table) + QStringLiteral(" WHERE ")
+            + SqlDialect::quote(column) + QStringLiteral(" IS NULL LIMIT 1"),
+        QStringLiteral(
+            "Die Spalte \"%1\" der Tabelle \"%2\" enthält leere Werte (Null) und kann nicht NOT NULL werden.")
+            .arg(column, table) };
+}
+
+// PostgreSQL: refuses a text column's change to a number type while a value is no such number, with the
+// words SQLite's change uses (the engine would refuse in English).
+SqlDialect::Translation::Guard numberGuard(const QString &table, const QString &column, const QString &type)
+{
+    const QString name = SqlDialect::quote(column);
+    const QString text = name + QStringLiteral("::text");
+    QString wrong;
+    if (type == QLatin1String("integer") || type == QLatin1String("bigint")) {
+        const QString limit
+            = type == QLatin1String("integer") ? QStringLiteral("2147483647") : QStringLiteral("9223372036854775807");
+        wrong = QStringLiteral("CASE WHEN ") + text + QStringLiteral(" ~ '^\\s*[-+]{0,1}[0-9]{1,19}\\s*$' THEN ") + text
+            + QStringLiteral("::numeric NOT BETWEEN -") + limit + QStringLiteral(" - 1 AND ") + limit
+            + QStringLiteral(" ELSE true END");
+    } else if (type.startsWith(QLatin1String("numeric")) || type == QLatin1String("double precision")) {
+        wrong = text
+            + QStringLiteral(" !~ '^\\s*[-+]{0,1}([0-9]+[.]{0,1}[0-9]*|[.][0-9]+)([eE][-+]{0,1}[0-9]+){0,1}\\s*$'");
+    } else {
+        return {};
+    }
+    return { QStringLiteral("SELECT ") + name + QStringLiteral(" FROM ") + SqlDialect::quote(table)
+            + QStringLiteral(" WHERE ") + name + QStringLiteral(" IS NOT NULL AND ") + wrong
+            + QStringLiteral(" LIMIT 1"),
+        QStringLiteral(
+            "Die Spalte \"%1\" kann nicht in den Typ \"%2\" umgewandelt werden: Der Wert \"%3\" ist keine Zahl "
+            "dieses Typs.")
+            .arg(column, type, QStringLiteral("%1")) };
+}
+
+} // namespace
+
+/**
+ * ALTER TABLE of an update script: ADD (with or without COLUMN, several columns at once), ALTER COLUMN
+ * and DROP COLUMN with the column types of the table script, a default added and dropped as a named
+ * constraint, other constraints on PostgreSQL. SQLite adds and drops one column per statement and
+ * cannot change a column or add an identity column or one with a computed default in place: the
+ * table is rebuilt.
+ */
+void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
+    SqlDialect::Translation *result)
+{
+    const QList<Token> sig = significant(tokens);
+    bool unused = false;
+    int k = 2;
+    if (k >= sig.size() || !isName(sig.at(k))) {
+        result->text = translateGeneral(sql, tokens, engine, catalog, &unused);
+        return;
+    }
+    // [dbo].[Table]: the owner is left out
+    if (k + 2 < sig.size() && isSymbol(sig.at(k + 1), '.'))
+        k += 2;
+    const QString written = sig.at(k).value;
+    const QString known = catalog.table(written);
+    const QString table = known.isEmpty() ? written : known;
+    const QString head = QStringLiteral("ALTER TABLE ") + SqlDialect::quote(table);
+    ++k;
+    // WITH CHECK / WITH NOCHECK before ADD CONSTRAINT: existing rows are checked on both engines
+    if (k + 1 < sig.size() && isWord(sig.at(k), "WITH")
+        && (isWord(sig.at(k + 1), "CHECK") || isWord(sig.at(k + 1), "NOCHECK")))
+        k += 2;
+    const auto general = [&] { result->text = translateGeneral(sql, tokens, engine, catalog, &unused); };
+    if (k >= sig.size()) {
+        general();
+        return;
+    }
+    const auto columnName = [&](const QString &name) {
+        const QString spelling = catalog.column(table, name);
+        return spelling.isEmpty() ? name : spelling;
+    };
+    const auto rebuild = [&](const QString &column, const QString &definition) {
+        result->kind = SqlDialect::Translation::Kind::RebuildTable;
+        result->table = table;
+        result->column = column;
+        result->text = definition;
+    };
+
+    if (isWord(sig.at(k), "ADD") && k + 1 < sig.size() && isWord(sig.at(k + 1), "CONSTRAINT")) {
+        const QString name = k + 2 < sig.size() ? sig.at(k + 2).value : QString();
+        if (k + 3 < sig.size() && isWord(sig.at(k + 3), "DEFAULT")) {
+            // ADD CONSTRAINT [DF_x] DEFAULT (value) FOR [column]
+            int forAt = k + 4;
+            int depth = 0;
+            for (; forAt < sig.size(); ++forAt) {
+                if (isSymbol(sig.at(forAt), '('))
+                    ++depth;
+                else if (isSymbol(sig.at(forAt), ')'))
+                    --depth;
+                else if (depth == 0 && isWord(sig.at(forAt), "FOR"))
+                    break;
+            }
+            if (forAt + 1 >= sig.size())
+                refuse(QStringLiteral("ADD CONSTRAINT … DEFAULT ohne FOR"), sql);
+            const QString column = columnName(sig.at(forAt + 1).value);
+            QList<Token> value;
+            for (int p = positionOf(tokens, sig.at(k + 3)); p < positionOf(tokens, sig.at(forAt)); ++p)
+                value.append(tokens.at(p));
+            const QString clause = columnConstraints(sql, value, engine, catalog, nullptr); // "DEFAULT value"
+            if (engine == Engine::Postgres) {
+                result->text = head + QStringLiteral(" ALTER COLUMN ") + SqlDialect::quote(column)
+                    + QStringLiteral(" SET ") + clause;
+                result->more.append(rememberDefaultName(table, column, name));
+                return;
+            }
+            const QString createSql = catalog.tableSql(table);
+            const QList<Token> def = storedDefinition(createSql, column);
+            if (def.isEmpty())
+                throw DbError(DbError::UnknownIdentifier,
+                    QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(column, table), sql);
+            rebuild(column,
+                withoutDefault(createSql, def) + QStringLiteral(" CONSTRAINT ") + SqlDialect::quote(name)
+                    + QLatin1Char(' ') + clause);
+            return;
+        }
+        // keys and checks
+        if (engine == Engine::Sqlite) {
+            const QString kind = k + 4 < sig.size()
+                ? sig.at(k + 3).value.toUpper() + QLatin1Char(' ') + sig.at(k + 4).value.toUpper()
+                : QString();
+            refuse(QStringLiteral("ADD CONSTRAINT … ") + kind.trimmed(), sql);
+        }
+        result->text = head + QStringLiteral(" ADD ")
+            + translateGeneral(sql, withoutServerClauses(tokens.mid(positionOf(tokens, sig.at(k + 1))), true), engine,
+                catalog, &unused)
+                  .trimmed();
+        return;
+    }
+
+    // CHECK CONSTRAINT [FK_x], which Management Studio writes after a key added WITH CHECK: the server
+    // checks the rows again; NOCHECK (a key no longer checked) has no counterpart.
+    if ((isWord(sig.at(k), "CHECK") || isWord(sig.at(k), "NOCHECK")) && k + 2 < sig.size()
+        && isWord(sig.at(k + 1), "CONSTRAINT")) {
+        if (engine == Engine::Sqlite || isWord(sig.at(k), "NOCHECK") || isWord(sig.at(k + 2), "ALL"))
+            refuse(sig.at(k).value.toUpper() + QStringLiteral(" CONSTRAINT"), sql);
+        result->text = head + QStringLiteral(" VALIDATE CONSTRAINT ") + SqlDialect::quote(sig.at(k + 2).value);
+        return;
+    }
+
+    if (isWord(sig.at(k), "DROP") && k + 2 < sig.size() && isWord(sig.at(k + 1), "CONSTRAINT")) {
+        const QString name = sig.at(k + 2).value;
+        const QString column = defaultConstraintColumn(catalog, engine, table, name);
+        if (!column.isEmpty()) {
+            if (engine == Engine::Postgres) {
+                result->text = head + QStringLiteral(" ALTER COLUMN ") + SqlDialect::quote(column)
+                    + QStringLiteral(" DROP DEFAULT");
+                result->more.append(rememberDefaultName(table, column, QString()));
+            } else {
+                const QString createSql = catalog.tableSql(table);
+                rebuild(column, withoutDefault(createSql, storedDefinition(createSql, column)));
+            }
+            return;
+        }
+        if (engine == Engine::Sqlite)
+            refuse(QStringLiteral("DROP CONSTRAINT"), sql);
+        result->text = head + QStringLiteral(" DROP CONSTRAINT ") + SqlDialect::quote(name);
+        return;
+    }
+
+    if (isWord(sig.at(k), "ADD")) {
+        ++k;
+        if (k < sig.size() && isWord(sig.at(k), "COLUMN"))
+            ++k;
+        if (k >= sig.size() || isTableConstraint(sig.at(k))) {
+            if (engine == Engine::Sqlite)
+                refuse(QStringLiteral("ADD ") + (k < sig.size() ? sig.at(k).value.toUpper() : QString()), sql);
+            result->text = head + QStringLiteral(" ADD ")
+                + translateGeneral(sql, withoutServerClauses(tokens.mid(positionOf(tokens, sig.at(k))), true), engine,
+                    catalog, &unused)
+                      .trimmed();
+            return;
+        }
+        QStringList added;
+        bool inPlace = true; // SQLite: no identity and no computed default
+        for (const QList<Token> &def : splitAtCommas(tokens, positionOf(tokens, sig.at(k)))) {
+            QString defaultName;
+            const QString definition = columnDefinition(sql, def, engine, catalog, &defaultName, table);
+            if (definition.isEmpty())
+                continue;
+            added.append(definition);
+            if (isIdentity(significant(def)))
+                inPlace = false;
+            static const QRegularExpression computed(
+                QStringLiteral("\\bDEFAULT\\s*(\\(|CURRENT_)"), QRegularExpression::CaseInsensitiveOption);
+            if (computed.match(definition).hasMatch())
+                inPlace = false;
+            if (engine == Engine::Postgres && !defaultName.isEmpty())
+                result->more.append(rememberDefaultName(table, significant(def).first().value, defaultName));
+        }
+        if (engine == Engine::Postgres) {
+            result->text = head + QStringLiteral(" ADD COLUMN ") + added.join(QStringLiteral(", ADD COLUMN "));
+        } else if (!inPlace) {
+            rebuild(QString(), added.join(QStringLiteral(", ")));
+        } else {
+            for (const QString &definition : std::as_const(added)) {
+                const QString statement = head + QStringLiteral(" ADD COLUMN ") + definition;
+                if (result->text.isEmpty())
+                    result->text = statement;
+                else
+                    result->more.append(statement);
+            }
+        }
+        return;
+    }
+
+    if (isWord(sig.at(k), "ALTER") && k + 2 < sig.size() && isWord(sig.at(k + 1), "COLUMN")) {
+        k += 2;
+        const QString column = columnName(sig.at(k).value);
+        int i = k + 1;
+        const QString type = columnType(sig, &i, engine);
+        if (type.isEmpty()) {
+            general();
+            return;
+        }
+        bool notNull = false;
+        bool nullable = false;
+        for (; i < sig.size(); ++i) {
+            if (isWord(sig.at(i), "NOT") && i + 1 < sig.size() && isWord(sig.at(i + 1), "NULL")) {
+                notNull = true;
+                ++i;
+            } else if (isWord(sig.at(i), "NULL")) {
+                nullable = true;
+            }
+        }
+        if (engine == Engine::Sqlite) {
+            // As on SQL Server, the column keeps its default, and an identity column stays one.
+            const QString createSql = catalog.tableSql(table);
+            const QList<Token> stored = storedDefinition(createSql, column);
+            if (isWord(significant(stored).value(1), "INTEGER")
+                && textOf(createSql, stored).contains(QStringLiteral("AUTOINCREMENT"), Qt::CaseInsensitive)) {
+                if (type != QLatin1String("integer") && type != QLatin1String("bigint"))
+                    throw DbError(DbError::StatementFailed,
+                        QStringLiteral("Die Spalte \"%1\" ist eine IDENTITY-Spalte und bleibt eine ganze Zahl.")
+                            .arg(column),
+                        sql);
+                rebuild(column, textOf(createSql, stored));
+                return;
+            }
+            QString clause;
+            withoutDefault(createSql, stored, nullptr, &clause);
+            const QString kept = keptConstraints(createSql, stored);
+            rebuild(column,
+                SqlDialect::quote(column) + QLatin1Char(' ') + type
+                    + (notNull         ? QStringLiteral(" NOT NULL")
+                            : nullable ? QStringLiteral(" NULL")
+                                       : QString())
+                    + (kept.isEmpty() ? QString() : QLatin1Char(' ') + kept)
+                    + (clause.isEmpty() ? QString() : QLatin1Char(' ') + clause));
+            if (notNull)
+                result->guards.append(nullGuard(table, column));
+            return;
+        }
+        if (notNull)
+            result->guards.append(nullGuard(table, column));
+        if (const auto guard = numberGuard(table, column, type);
+            !guard.query.isEmpty() && catalog.isText(table, column))
+            result->guards.append(guard);
+        const QString target = QStringLiteral(" ALTER COLUMN ") + SqlDialect::quote(column);
+        result->text = head + target + QStringLiteral(" TYPE ") + type + QStringLiteral(" USING ")
+            + SqlDialect::quote(column) + QStringLiteral("::") + type;
+        if (notNull)
+            result->text += QLatin1Char(',') + target + QStringLiteral(" SET NOT NULL");
+        else if (nullable)
+            result->text += QLatin1Char(',') + target + QStringLiteral(" DROP NOT NULL");
+        return;
+    }
+
+    if (isWord(sig.at(k), "DROP") && k + 1 < sig.size() && isWord(sig.at(k + 1), "COLUMN")) {
+        QStringList dropped;
+        for (const QList<Token> &part : splitAtCommas(tokens, positionOf(tokens, sig.at(k + 1)) + 1)) {
+            const QList<Token> name = significant(part);
+            if (name.isEmpty())
+                continue;
+            const QString column = columnName(name.first().value);
+            // As SQL Server: a column an index depends on is not dropped (PostgreSQL would drop the index).
+            for (const Catalog::Index &index : catalog.indexes()) {
+                if (Catalog::fold(index.table) != Catalog::fold(table))
+                    continue;
+                for (const QString &indexed : index.columns) {
+                    if (Catalog::fold(indexed) == Catalog::fold(column))
+                        throw DbError(DbError::StatementFailed,
+                            QStringLiteral("Die Spalte \"%1\" kann nicht gelöscht werden: Der Index \"%2\" ist "
+                                           "von der Spalte \"%1\" abhängig.")
+                                .arg(column, writtenIndexName(index)),
+                            sql);
+                }
+            }
+            dropped.append(QStringLiteral(" DROP COLUMN ") + SqlDialect::quote(column));
+        }
+        if (engine == Engine::Postgres) {
+            result->text = head + dropped.join(QLatin1Char(','));
+        } else {
+            for (const QString &drop : std::as_const(dropped)) {
+                if (result->text.isEmpty())
+                    result->text = head + drop;
+                else
+                    result->more.append(head + drop);
+            }
+        }
+        return;
+    }
+    general();
+}
+
+// CREATE [UNIQUE] [CLUSTERED | NONCLUSTERED] INDEX name ON [owner.]table (columns) [INCLUDE (...)]
+// [WHERE ...] [WITH (...)] [ON filegroup]: neither engine knows how an index is stored, and both name
+// an index once per database where SQL Server names it once per table.
+QString translateCreateIndex(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog)
+{
+    const QList<Token> sig = significant(tokens);
+    bool unused = false;
+    bool unique = false;
+    int k = 1;
+    for (; k < sig.size() && !isWord(sig.at(k), "INDEX"); ++k)
+        unique = unique || isWord(sig.at(k), "UNIQUE");
+    if (k + 3 >= sig.size() || !isName(sig.at(k + 1)) || !isWord(sig.at(k + 2), "ON"))
+        return translateGeneral(sql, withoutServerClauses(tokens, false), engine, catalog, &unused);
+    const QString name = sig.at(k + 1).value;
+    k += 3;
+    if (k + 2 < sig.size() && isSymbol(sig.at(k + 1), '.'))
+        k += 2; // the owner
+    const QString known = catalog.table(sig.at(k).value);
+    const QString table = known.isEmpty() ? sig.at(k).value : known;
+    ++k;
+    if (k >= sig.size() || !isSymbol(sig.at(k), '('))
+        return translateGeneral(sql, withoutServerClauses(tokens, false), engine, catalog, &unused);
+    const Catalog::Index *taken = catalog.index(name);
+    const QString engineName
+        = taken && Catalog::fold(taken->table) != Catalog::fold(table) ? table + QLatin1Char('.') + name : name;
+    const int open = positionOf(tokens, sig.at(k));
+    const int close = closingParenthesis(tokens, open);
+    QString out = QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString())
+        + QStringLiteral("INDEX ") + SqlDialect::quote(engineName) + QStringLiteral(" ON ") + SqlDialect::quote(table)
+        + QLatin1Char(' ') + translateGeneral(sql, tokens.mid(open, close - open + 1), engine, catalog, &unused);
+    QList<Token> rest;
+    for (int i = close + 1; i < tokens.size(); ++i) {
+        const Token &t = tokens.at(i);
+        const int next = nextSignificant(tokens, i);
+        if (isWord(t, "INCLUDE") && next >= 0 && isSymbol(tokens.at(next), '(')) {
+            i = closingParenthesis(tokens, next); // extra columns kept in the index: the engines read the table
+            continue;
+        }
+        if (isWord(t, "WITH") && next >= 0 && isSymbol(tokens.at(next), '(')) {
+            const int end = closingParenthesis(tokens, next);
+            const QList<Token> options = significant(tokens.mid(next, end - next));
+            for (int o = 0; o + 2 < options.size(); ++o) {
+                if ((isWord(options.at(o), "IGNORE_DUP_KEY") || isWord(options.at(o), "DROP_EXISTING"))
+                    && isSymbol(options.at(o + 1), '=') && isWord(options.at(o + 2), "ON"))
+                    refuse(options.at(o).value.toUpper() + QStringLiteral(" = ON"), sql);
+            }
+            i = end;
+            continue;
+        }
+        if (isWord(t, "ON") && next >= 0) {
+            i = next; // the filegroup
+            continue;
+        }
+        rest.append(t);
+    }
+    const QString filter = translateGeneral(sql, rest, engine, catalog, &unused).trimmed();
+    if (!filter.isEmpty() && !filter.startsWith(QLatin1Char(';')))
+        out += QLatin1Char(' ') + filter;
+    return out;
+}
+
+// DROP INDEX [owner.]table.name or DROP INDEX name ON [owner.]table: the engine's name of that table's index.
+QString translateDropIndex(const QString &sql, const QList<Token> &sig, const Catalog &catalog)
+{
+    // the names up to ON or the end: owner, table, index
+    QStringList path;
+    int i = 2;
+    for (; i < sig.size(); ++i) {
+        if (isName(sig.at(i)) && !isWord(sig.at(i), "ON") && !isWord(sig.at(i), "WITH"))
+            path.append(sig.at(i).value);
+        else if (!isSymbol(sig.at(i), '.'))
+            break;
+    }
+    if (path.isEmpty())
+        return QStringLiteral("DROP INDEX");
+    const QString name = path.last();
+    QString table = path.size() > 1 ? path.at(path.size() - 2) : QString();
+    if (i + 1 < sig.size() && isWord(sig.at(i), "ON")) {
+        int t = i + 1;
+        if (t + 2 < sig.size() && isSymbol(sig.at(t + 1), '.'))
+            t += 2;
+        table = sig.at(t).value;
+    }
+    if (table.isEmpty())
+        return QStringLiteral("DROP INDEX ") + SqlDialect::quote(name);
+    const QString known = catalog.table(table);
+    const QString engineName = engineIndexName(catalog, known.isEmpty() ? table : known, name);
+    if (engineName.isEmpty())
+        throw DbError(DbError::StatementFailed,
+            QStringLiteral("Den Index \"%1\" der Tabelle \"%2\" gibt es nicht.").arg(name, table), sql);
+    return QStringLiteral("DROP INDEX ") + SqlDialect::quote(engineName);
+}
+
+void translateCreateTable(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
+    SqlDialect::Translation *result)
+{
+    // CREATE TABLE [owner.]name ( definitions ) [ON filegroup] [TEXTIMAGE_ON filegroup]
+    int open = -1;
+    int nameToken = -1;
+    for (int i = 0; i < tokens.size(); ++i) {
+        if (tokens.at(i).type == Token::Type::Symbol && tokens.at(i).value == QLatin1String("(")) {
+            open = i;
+            break;
+        }
+        if (tokens.at(i).type == Token::Type::Word || tokens.at(i).type == Token::Type::Quoted)
+            nameToken = i;
+    }
+    if (open < 0 || nameToken < 0) {
+        bool unused = false;
+        result->text = translateGeneral(sql, tokens, engine, catalog, &unused);
+        return;
+    }
+    const QString known = catalog.table(tokens.at(nameToken).value);
+    const QString table = known.isEmpty() ? tokens.at(nameToken).value : known;
+    const QList<QList<Token>> parts = splitAtCommas(tokens, open + 1);
+    // The identity column is the engines' primary key: a key constraint of its own on it goes.
+    QString identity;
+    QHash<QString, QString> types; // the engine's type of each column, for the columns computed from them
+    for (const QList<Token> &definition : parts) {
+        const QList<Token> sig = significant(definition);
+        if (sig.isEmpty() || isTableConstraint(sig.first()))
+            continue;
+        int at = 1;
+        if (isIdentity(sig))
+            identity = sig.first().value;
+        types.insert(Catalog::fold(sig.first().value),
+            isIdentity(sig) ? QStringLiteral("integer") : columnType(sig, &at, engine));
+    }
+    QStringList definitions;
+    for (const QList<Token> &definition : parts) {
+        const QList<Token> sig = significant(definition);
+        if (sig.isEmpty())
+            continue;
+        if (!identity.isEmpty() && isTableConstraint(sig.first())) {
+            int key = 0;
+            while (key + 1 < sig.size() && !(isWord(sig.at(key), "PRIMARY") && isWord(sig.at(key + 1), "KEY")))
+                ++key;
+            if (key + 1 < sig.size()) {
+                QStringList keyColumns;
+                for (int c = key + 2; c < sig.size() && !isSymbol(sig.at(c), ')'); ++c) {
+                    if (isName(sig.at(c)) && !isWord(sig.at(c), "ASC") && !isWord(sig.at(c), "DESC")
+                        && !isWord(sig.at(c), "CLUSTERED") && !isWord(sig.at(c), "NONCLUSTERED"))
+                        keyColumns.append(Catalog::fold(sig.at(c).value));
+                }
+                if (keyColumns == QStringList { Catalog::fold(identity) })
+                    continue;
+            }
+        }
+        QString defaultName;
+        definitions.append(columnDefinition(sql, definition, engine, catalog, &defaultName, table, types));
+        if (engine == Engine::Postgres && !defaultName.isEmpty())
+            result->more.append(rememberDefaultName(table, sig.first().value, defaultName));
+    }
+    definitions.removeAll(QString());
+    result->text = QStringLiteral("CREATE TABLE ") + SqlDialect::quote(table) + QStringLiteral(" (")
+        + definitions.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// A name as a text literal of the engine, for its catalog functions.
+QString nameLiteral(const QString &name)
+{
+    QString text = SqlDialect::quote(name);
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// The table named at sig[k], [dbo]. left out; k is moved past it.
+QString tableAt(const QList<Token> &sig, int *k, const Catalog &catalog)
+{
+    if (*k + 2 < sig.size() && isSymbol(sig.at(*k + 1), '.'))
+        *k += 2;
+    if (*k >= sig.size())
+        return QString();
+    const QString written = sig.at(*k).value;
+    ++*k;
+    const QString known = catalog.table(written);
+    return known.isEmpty() ? written : known;
+}
+
+void translateTruncate(
+    const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog, SqlDialect::Translation *result)
+{
+    // As on SQL Server the rows go and the identity starts again at its beginning; a DELETE, so that
+    // every rule the engines keep on the table's rows holds.
+    int k = 2;
+    const QString table = tableAt(sig, &k, catalog);
+    if (table.isEmpty() || (k < sig.size() && !isSymbol(sig.at(k), ';')))
+        refuse(QStringLiteral("TRUNCATE TABLE"), sql);
+    result->text = QStringLiteral("DELETE FROM ") + SqlDialect::quote(table);
+    if (engine == Engine::Postgres) {
+        result->more.append(QStringLiteral("SELECT setval(pg_get_serial_sequence(") + nameLiteral(table)
+            + QStringLiteral(", a.attname), 1, false) FROM pg_attribute a WHERE a.attrelid = ") + nameLiteral(table)
+            + QStringLiteral("::regclass AND a.attidentity <> ''"));
+    } else if (catalog.tableSql(table).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive)) {
+        QString name = table;
+        name.replace(QLatin1Char('\''), QStringLiteral("''"));
+        result->more.append(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '") + name + QLatin1Char('\''));
+    }
+}
+
+QStringList identityAdvance(const QList<Token> &sig, const Catalog &catalog)
+{
+    if (sig.size() < 4 || !isWord(sig.at(0), "INSERT"))
+        return {};
+    int k = isWord(sig.at(1), "INTO") ? 2 : 1;
+    const QString table = tableAt(sig, &k, catalog);
+    if (table.isEmpty() || k >= sig.size() || !isSymbol(sig.at(k), '('))
+        return {};
+    QStringList statements;
+    for (++k; k < sig.size() && !isSymbol(sig.at(k), ')'); ++k) {
+        const QString column = catalog.column(table, sig.at(k).value);
+        // The identity is an integer that is never Null; the engine tells whether the column is one.
+        if (!isName(sig.at(k)) || column.isEmpty() || !catalog.isInteger(table, column)
+            || !catalog.isNotNull(table, column))
+            continue;
+        const QString sequence = QStringLiteral("pg_get_serial_sequence(") + nameLiteral(table) + QStringLiteral(", ")
+            + nameLiteral(column).replace(QLatin1Char('"'), QString()) + QLatin1Char(')');
+        statements.append(QStringLiteral("SELECT setval(") + sequence + QStringLiteral(", GREATEST((SELECT max(")
+            + SqlDialect::quote(column) + QStringLiteral(") FROM ") + SqlDialect::quote(table)
+            + QStringLiteral("), COALESCE(pg_sequence_last_value(") + sequence
+            + QStringLiteral("::regclass), 0))) WHERE ") + sequence + QStringLiteral(" IS NOT NULL"));
+    }
+    return statements;
+}
+
+} // namespace Db::Dialect
+
+namespace Db {
+
+using namespace Dialect;
+
+QString SqlDialect::withColumnDefinition(
+    const QString &createSql, const QString &newName, const QString &column, const QString &definition)
+{
+    const QList<Token> tokens = tokenize(createSql);
+    int open = 0;
+    while (open < tokens.size()
+        && !(tokens.at(open).type == Token::Type::Symbol && tokens.at(open).value == QLatin1String("(")))
+        ++open;
+    QStringList definitions;
+    bool replaced = false;
+    for (const QList<Token> &def : splitAtCommas(tokens, open + 1)) {
+        const QList<Token> sig = significant(def);
+        if (sig.isEmpty())
+            continue;
+        if (!column.isEmpty() && (sig.first().type == Token::Type::Word || sig.first().type == Token::Type::Quoted)
+            && Catalog::fold(sig.first().value) == Catalog::fold(column)) {
+            definitions.append(definition);
+            replaced = true;
+            continue;
+        }
+        const int from = sig.first().begin;
+        const int to = sig.last().begin + sig.last().length;
+        definitions.append(createSql.mid(from, to - from));
+    }
+    if (!replaced)
+        definitions.append(definition);
+    return QStringLiteral("CREATE TABLE ") + quote(newName) + QStringLiteral(" (")
+        + definitions.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace Db
