@@ -1087,6 +1087,8 @@ int Connection::execute(const QString &sql, const QVariantList &params)
         const int affected = q.numRowsAffected();
         if (schema)
             schemaChanged(*this, *d);
+        for (const QString &after : t.after)
+            d->runStatement(after, {}, sql);
         return affected;
     });
 }
@@ -1103,36 +1105,7 @@ void Connection::transaction(const std::function<void()> &work)
             rollbackTransaction();
             throw;
         }
-        refreshCatalog();
-        return 0;
-    }
-    // A row written below a parent is written only while the parent exists.
-    if (!t.changesSchema) {
-        const QString child = ParentRows::childTableWritten(*d, t.text);
-        if (!child.isEmpty()) {
-            const int affected = ParentRows::executeChecked(*this, *d, child, t.text, params, sql);
-            for (const QString &after : t.after)
-                d->runStatement(after, {}, sql);
-            return affected;
-        }
-    }
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
-    const QString text = t.text;
-    const bool schema = t.changesSchema;
-    try {
-        d->run(q, text, params, sql);
-    } catch (...) {
-        if (schema)
-            refreshCatalog();
-        throw;
-    }
-    const int affected = q.numRowsAffected();
-    if (schema)
-        refreshCatalog();
-    for (const QString &after : t.after)
-        d->runStatement(after, {}, sql);
-    return affected;
+    });
 }
 
 void Connection::lockRows(const QString &query)
