@@ -719,7 +719,7 @@ void cDaskrelTest::updateDatabase_formWithoutCounterpart_refusedNamingIt_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<bool>("sqliteOnly"); // PostgreSQL carries it over, with the statement after it
     const QList<std::tuple<const char *, QString, QString, bool>> cases = {
-        { "batch setting", QStringLiteral("SET ANSI_NULLS ON"), QStringLiteral("SET ANSI_NULLS"), false },
+        { "batch setting turned off", QStringLiteral("SET ANSI_NULLS OFF"), QStringLiteral("SET ANSI_NULLS OFF"), false },
         { "procedure", QStringLiteral("EXEC sp_rename 'Kunden.Notiz', 'Bemerkung', 'COLUMN'"),
             QStringLiteral("EXEC sp_rename"), false },
         { "index dropping duplicates",
