@@ -216,7 +216,10 @@ void cExecuteInstallTest::run_appliesEveryVerb()
     Db::Recordset rs;
     rs.open(QStringLiteral("SELECT [Version] FROM [VersionsInfo]"), db.connection());
     QCOMPARE(rs.value(QStringLiteral("Version")).toString(), QStringLiteral("1.01.0091"));
-    QVERIFY(!db.connection().tableSpelling(QStringLiteral("Beispieltabelle")).isEmpty());
+    // The engine made the table on a connection of its own: this one reads the tables anew.
+    Db::Connection check = db.connection();
+    check.refreshCatalog();
+    QVERIFY(!check.tableSpelling(QStringLiteral("Beispieltabelle")).isEmpty());
     QCOMPARE(InstalledPrograms::version(m_title), QStringLiteral("1.00.0005"));
     QCOMPARE(needed.size(), 1);
     QVERIFY2(QDir(downloadPath()).entryList(QDir::Files | QDir::Hidden).size() <= 1, "downloaded copies are deleted");
