@@ -499,6 +499,9 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
     transactionDepth = 0;
     if (!inTransaction && StatementText::isQuery(text)) {
         reconnect(callerSql);
+        // The new connection's tables are read first: reading them while this read's rows still stream
+        // in would discard those rows.
+        catalog();
         query = QSqlQuery(db);
         query.setForwardOnly(true);
         if (exec())
