@@ -13,6 +13,7 @@
 #include <db/Recordset.h>
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,7 +10,6 @@
 class Bar;
 class BarTool;
 class QAction;
-class QMenu;
 class QPoint;
 class QStatusBar;
 class QToolBar;

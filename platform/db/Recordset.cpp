@@ -5,6 +5,7 @@
 #include "SchemaRelations.h"
 
 #include <QSqlQuery>
+#include <QSqlField>
 #include <QSqlRecord>
 
 #include <limits>

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>

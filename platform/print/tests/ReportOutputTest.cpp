@@ -8,6 +8,7 @@
 #include <SmallDisk.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QRegularExpression>
 
 #include <QFile>
