@@ -3,6 +3,7 @@
 #include <db/DbError.h>
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -25,40 +26,80 @@ void exec(QSqlQuery &query, const QString &text, bool prepared = true)
             text);
 }
 
+// The column holds 255 characters: a longer path keeps its end, made unique by the checksum of the whole.
+QString scriptKey(const QString &path)
+{
+    if (path.size() <= 255)
+        return path;
+    const QString sum
+        = QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    return sum + QLatin1Char(':') + path.right(255 - sum.size() - 1);
+}
+
 } // namespace
 
-ScriptJournal::ScriptJournal(const Db::Connection &connection, const QString &script)
+ScriptJournal::ScriptJournal(const Db::Connection &connection, const QString &path)
     : m_connection(connection)
-    , m_script(script)
+    , m_path(path)
+    , m_script(scriptKey(path))
 {
 }
 
-void ScriptJournal::load(const QStringList &statements)
+qint64 ScriptJournal::load(const QStringList &statements)
 {
     m_ran.clear();
     if (!tableExists())
-        return;
+        return 0;
+    adoptUnnamedRows(statements);
     QSqlQuery rows(m_connection.sqlDatabase());
     const QString select
         = QStringLiteral("SELECT \"Nummer\", \"Pruefsumme\" FROM \"%1\" WHERE \"Skript\" = ?").arg(tableName());
     rows.prepare(select);
     rows.addBindValue(m_script);
     exec(rows, select);
-    bool fits = true;
+    qint64 changed = 0;
     while (rows.next()) {
         const qint64 n = rows.value(0).toLongLong();
         const QString sum = rows.value(1).toString();
         m_ran.insert(n, sum);
-        if (n < 1 || n > statements.size())
-            fits = false;
-        else if (!statements.at(n - 1).isEmpty() && checksum(statements.at(n - 1)) != sum)
-            fits = false;
+        // A statement that ran is never run again in another version: the administrator decides.
+        if (n >= 1 && n <= statements.size() && !statements.at(n - 1).isEmpty() && checksum(statements.at(n - 1)) != sum
+            && (changed == 0 || n < changed))
+            changed = n;
+    }
+    return changed;
+}
+
+// Rows an earlier version of the program kept under the script's file name alone: taken over when every one
+// of them fits this script, and left to the script they belong to otherwise.
+void ScriptJournal::adoptUnnamedRows(const QStringList &statements)
+{
+    const QString name = QFileInfo(m_path).fileName();
+    if (name.isEmpty() || name == m_script)
+        return;
+    QSqlQuery rows(m_connection.sqlDatabase());
+    const QString select
+        = QStringLiteral("SELECT \"Nummer\", \"Pruefsumme\" FROM \"%1\" WHERE \"Skript\" = ?").arg(tableName());
+    rows.prepare(select);
+    rows.addBindValue(name);
+    exec(rows, select);
+    bool found = false;
+    while (rows.next()) {
+        const qint64 n = rows.value(0).toLongLong();
+        if (n < 1 || n > statements.size() || statements.at(n - 1).isEmpty()
+            || checksum(statements.at(n - 1)) != rows.value(1).toString())
+            return;
+        found = true;
     }
     rows.finish();
-    if (!fits) {
-        clear();
-        m_ran.clear();
-    }
+    if (!found)
+        return;
+    QSqlQuery adopt(m_connection.sqlDatabase());
+    const QString update = QStringLiteral("UPDATE \"%1\" SET \"Skript\" = ? WHERE \"Skript\" = ?").arg(tableName());
+    adopt.prepare(update);
+    adopt.addBindValue(m_script);
+    adopt.addBindValue(name);
+    exec(adopt, update);
 }
 
 bool ScriptJournal::hasRun(qint64 n, const QString &statement) const
@@ -67,9 +108,27 @@ bool ScriptJournal::hasRun(qint64 n, const QString &statement) const
     return found != m_ran.constEnd() && *found == checksum(statement);
 }
 
+void ScriptJournal::prepare()
+{
+    if (tableExists())
+        return;
+    try {
+        createTable(m_connection);
+    } catch (const Db::DbError &error) {
+        throw Db::DbError(error.number(),
+            QStringLiteral("Die Tabelle \"%1\", in der die Datenbank festhält, welche Anweisungen eines "
+                           "Skripts schon ausgeführt sind, fehlt, und die Anmeldung \"%2\" darf sie nicht anlegen. "
+                           "Öffnen Sie die Datenbank einmal mit einer Anmeldung, die ihre Struktur ändern darf; "
+                           "danach können Sie das Skript ausführen.\n%3")
+                .arg(tableName(), m_connection.user(), error.description()),
+            error.statement());
+    }
+}
+
 void ScriptJournal::run(qint64 n, const QString &statement, const std::function<void()> &execute)
 {
-    createTable();
+    // Inside the script's own transaction the statement cannot run alone.
+    const bool joined = m_connection.inTransaction();
     m_connection.beginTransaction();
     try {
         execute();
@@ -77,7 +136,7 @@ void ScriptJournal::run(qint64 n, const QString &statement, const std::function<
         m_connection.commitTransaction();
     } catch (const Db::DbError &error) {
         m_connection.rollbackTransaction();
-        if (!needsOwnTransaction(error))
+        if (joined || !needsOwnTransaction(error))
             throw;
         execute();
         m_connection.beginTransaction();
@@ -111,17 +170,17 @@ bool ScriptJournal::tableExists() const
     return !m_connection.tableSpelling(tableName()).isEmpty();
 }
 
-void ScriptJournal::createTable()
+void ScriptJournal::createTable(const Db::Connection &connection)
 {
-    if (tableExists())
+    if (!connection.tableSpelling(tableName()).isEmpty())
         return;
-    QSqlQuery create(m_connection.sqlDatabase());
+    QSqlQuery create(connection.sqlDatabase());
     const QString text = QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (\"Skript\" varchar(255) NOT NULL, "
                                         "\"Nummer\" integer NOT NULL, \"Pruefsumme\" varchar(40) NOT NULL, "
                                         "PRIMARY KEY (\"Skript\", \"Nummer\"))")
                              .arg(tableName());
     exec(create, text, false);
-    m_connection.refreshCatalog();
+    Db::Connection(connection).refreshCatalog();
 }
 
 void ScriptJournal::record(qint64 n, const QString &statement)

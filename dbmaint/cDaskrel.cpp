@@ -1,6 +1,7 @@
 #include "cDaskrel.h"
 
 #include "BuildLock.h"
+#include "ScriptBatch.h"
 #include "ScriptJournal.h"
 #include "qvMain.h"
 
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -154,6 +156,43 @@ void finishScript(ScriptJournal &journal, const QString &fileName, qint64 count)
         forget();
 }
 
+// A program killed while it wrote the script file leaves its unfinished copy ("1.01.0091.sql.Ab3xY9")
+// and the lock it took to remove a stale lock ("1.01.0091.sql.lock.rmlock") beside it. They are of no
+// use to anybody and go at the next run, while the file's own lock keeps every writer away. A copy a
+// user made under such a name (".backup", ".202401") looks unlike the random names and stays.
+void removeLeftovers(const QString &fileName)
+{
+    const QFileInfo script(fileName);
+    QLockFile lock(script.absoluteFilePath() + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(100))
+        return;
+    static const QRegularExpression copy(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    static const QRegularExpression plain(QStringLiteral("^([a-z]{6}|[A-Z]{6}|[0-9]{6})$"));
+    const QString name = script.fileName();
+    const QFileInfoList entries = script.absoluteDir().entryInfoList(
+        { name + QStringLiteral(".*") }, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        const QString suffix = entry.fileName().mid(name.size() + 1);
+        if (suffix.startsWith(QStringLiteral("lock.rmlock"))) {
+            // Taken when its program is gone, and removed with it.
+            QLockFile stale(entry.absoluteFilePath());
+            stale.setStaleLockTime(30000);
+            if (stale.tryLock(0))
+                stale.unlock();
+        } else if (copy.match(suffix).hasMatch() && !plain.match(suffix).hasMatch()
+            && !(entry.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))) {
+            QFile::remove(entry.absoluteFilePath());
+        }
+    }
+}
+
+// The refusals of a script run, before anything of it runs.
+Db::DbError refusal(const QString &text)
+{
+    return Db::DbError(Db::DbError::StatementFailed, text);
+}
+
 } // namespace
 
 class cDaskrel::Private
@@ -174,6 +213,7 @@ public:
     void removeStaleBuilds(const QString &database) noexcept;
     bool isComplete(const QStringList &tables, QString *missing);
     void dropDatabase(const QString &name) noexcept;
+    void addJournal(const QString &database) noexcept;
 
     void raise(int number, const QString &description, const QString &comment, const QString &sql = QString())
     {
@@ -298,6 +338,20 @@ void cDaskrel::Private::removeStaleBuilds(const QString &database) noexcept
     }
 }
 
+// A database made before update scripts kept their journal in it gets the journal's table when a login
+// that may change its structure opens it, so that a colleague with rights on rows only can run a script.
+// Without that right nothing changes.
+void cDaskrel::Private::addJournal(const QString &database) noexcept
+{
+    try {
+        Db::Connection opened;
+        opened.open(server, database, user, password, connectionTimeoutSeconds);
+        ScriptJournal::createTable(opened);
+        opened.close();
+    } catch (const std::exception &) {
+    }
+}
+
 // The database holds every table the script created and the version row the program checks at start.
 bool cDaskrel::Private::isComplete(const QStringList &tables, QString *missing)
 {
@@ -350,6 +404,9 @@ qint32 cDaskrel::Private::buildDatabase(const QString &database)
                     QStringLiteral("CreateTables: Datei ") + fileName + QStringLiteral(" unvollständig"));
                 result = ScriptIncomplete;
             }
+            // Scripts run later by a login with rights on rows only find their journal.
+            if (result == Success)
+                ScriptJournal::createTable(connection);
             if (result == Success) {
                 connection.commitTransaction();
                 // The file must hold everything before it is renamed: no write-ahead log beside it.
@@ -512,6 +569,8 @@ qint32 cDaskrel::DatabaseExist(
         }
         if (result == DatabaseMissing)
             result = d->buildDatabase(Database);
+        else if (result == Success)
+            d->addJournal(Database);
         d->closeConnection();
         return result;
     } catch (const std::exception &) {
@@ -532,6 +591,8 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
         return ScriptMissing;
     }
 
+    removeLeftovers(fileName);
+
     qint64 n = 0;
     try {
         d->server = Server;
@@ -551,19 +612,118 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
             statements.append(qvMain::ReadIniValue(fileName, scriptSection, statementKey(key), QString()));
 
         // What ran is told by the database, not by the file: a program ended between a statement and its
-        // blanking in the file must not run it twice.
-        ScriptJournal journal(d->connection, QFileInfo(fileName).fileName());
-        journal.load(statements);
+        // blanking in the file must not run it twice. The script is the file at its place: another of the
+        // same name in another folder is another script.
+        const QFileInfo file(fileName);
+        ScriptJournal journal(
+            d->connection, file.canonicalFilePath().isEmpty() ? file.absoluteFilePath() : file.canonicalFilePath());
+        n = journal.load(statements);
+        if (n > 0)
+            throw refusal(QStringLiteral(
+                "Die Anweisung SQL%1 dieses Skripts ist schon ausgeführt, aber mit einem anderen Text, als die Datei "
+                "jetzt enthält: Das Skript wurde geändert, nachdem es zum Teil gelaufen war. Damit nichts doppelt "
+                "geschieht, wird die geänderte Anweisung nicht ausgeführt. Stellen Sie ihren früheren Text wieder "
+                "her oder leeren Sie sie in der Datei (SQL%1=), wenn die frühere Fassung getan hat, was sie soll; "
+                "dann setzt das Skript mit der Anweisung danach fort.")
+                              .arg(n));
+
+        // Every statement that is to run is read first: a form the run cannot carry, a database other than
+        // this one, or a transaction the script does not close is refused before anything changes.
+        using Kind = ScriptBatch::Statement::Kind;
+        QList<QList<ScriptBatch::Statement>> batches(*count);
+        bool any = false;
+        int open = 0;
+        qint64 openedAt = 0;
+        for (n = 1; n <= *count; ++n) {
+            const QString &statement = statements.at(n - 1);
+            if (statement.isEmpty() || journal.hasRun(n, statement))
+                continue;
+            any = true;
+            batches[n - 1] = ScriptBatch::split(statement);
+            for (const ScriptBatch::Statement &part : std::as_const(batches.at(n - 1))) {
+                if (part.kind == Kind::UseDatabase && part.database.compare(Database, Qt::CaseInsensitive) != 0)
+                    throw refusal(QStringLiteral("Die Anweisung wechselt zur Datenbank \"%1\"; das Skript "
+                                                 "aktualisiert die Datenbank \"%2\" und wird in keiner anderen "
+                                                 "ausgeführt.")
+                                      .arg(part.database, Database));
+                if (part.kind == Kind::BeginTransaction && open++ == 0)
+                    openedAt = n;
+                if ((part.kind == Kind::CommitTransaction || part.kind == Kind::RollbackTransaction) && open == 0)
+                    throw refusal(QStringLiteral("Die Anweisung beendet eine Transaktion, die das Skript nicht "
+                                                 "begonnen hat: Vor %1 steht kein BEGIN TRANSACTION.")
+                                      .arg(part.kind == Kind::CommitTransaction ? QStringLiteral("COMMIT")
+                                                                                : QStringLiteral("ROLLBACK")));
+                if (part.kind == Kind::CommitTransaction)
+                    --open;
+                else if (part.kind == Kind::RollbackTransaction)
+                    open = 0;
+            }
+        }
+        if (open > 0) {
+            n = openedAt;
+            throw refusal(QStringLiteral("Die Transaktion, die diese Anweisung beginnt, wird im Skript weder mit "
+                                         "COMMIT abgeschlossen noch mit ROLLBACK verworfen."));
+        }
+        if (any)
+            journal.prepare();
+
+        // A transaction of the script spans its lines: their statements and journal rows commit or roll back
+        // together, and the lines are blanked in the file only when it has ended.
+        const QString savepoint = QStringLiteral("tabulo_skript");
+        const auto engineStatement = [this](const QString &text) {
+            QSqlQuery query(d->connection.sqlDatabase());
+            if (!query.exec(text))
+                throw Db::DbError(Db::DbError::StatementFailed, query.lastError().text(), text);
+        };
+        QList<qint64> unblanked;
         for (n = 1; n <= *count; ++n) {
             const QString &statement = statements.at(n - 1);
             if (statement.isEmpty())
                 continue;
             if (!journal.hasRun(n, statement)) {
-                d->command.setCommandText(statement);
-                journal.run(n, statement, [this] { d->command.execute(); });
+                journal.run(n, statement, [&] {
+                    for (const ScriptBatch::Statement &part : std::as_const(batches.at(n - 1))) {
+                        switch (part.kind) {
+                        case Kind::Sql:
+                            d->command.setCommandText(part.text);
+                            d->command.execute();
+                            break;
+                        case Kind::UseDatabase:
+                            break; // this database: checked above
+                        case Kind::BeginTransaction:
+                            d->connection.beginTransaction();
+                            if (open++ == 0) {
+                                openedAt = n;
+                                engineStatement(QStringLiteral("SAVEPOINT ") + savepoint);
+                            }
+                            break;
+                        case Kind::CommitTransaction:
+                            d->connection.commitTransaction();
+                            --open;
+                            break;
+                        case Kind::RollbackTransaction:
+                            // Back to where the script began it; its lines up to here are done.
+                            engineStatement(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+                            engineStatement(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+                            d->connection.refreshCatalog();
+                            for (; open > 0; --open)
+                                d->connection.commitTransaction();
+                            for (qint64 line = openedAt; line < n; ++line) {
+                                if (!statements.at(line - 1).isEmpty())
+                                    journal.record(line, statements.at(line - 1));
+                            }
+                            break;
+                        }
+                    }
+                });
             }
             // Blanked for the reader of the file, so that it shows where a run after a failure continues.
-            qvMain::WriteIniValue(fileName, scriptSection, statementKey(n), QString());
+            unblanked.append(n);
+            if (open == 0) {
+                for (const qint64 line : std::as_const(unblanked))
+                    qvMain::WriteIniValue(fileName, scriptSection, statementKey(line), QString());
+                unblanked.clear();
+            }
         }
         finishScript(journal, fileName, *count);
         d->closeConnection();

@@ -58,7 +58,11 @@ public:
      * statement in the file and deleting the file after a complete run. Returns 1, -1 (no connection),
      * -5 (no such file) or -6 (a statement failed; the file stays, so a second run resumes there).
      * Each statement commits together with a row in the database's table "sysupdate_sql" that records it,
-     * so a run after a killed one never repeats a statement that committed, whatever the file shows.
+     * so a run after a killed one never repeats a statement that committed, whatever the file shows; a
+     * statement that ran and has been changed since is refused, not run again. A line may hold several
+     * statements (separated by ";" or GO); comments, GO, PRINT and USE of this database do nothing, and a
+     * transaction of the script (BEGIN TRANSACTION … COMMIT or ROLLBACK, across lines) commits or rolls back
+     * as written. Leftovers of a program killed while it wrote the file are removed first.
      */
     qint32 UpdateDatabase(const QString &Server, const QString &Database, const QString &User, const QString &Password,
         const QString &FileName);

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "ConnectionPrivate.h"
+#include "ConstraintViolation.h"
 #include "GermanCollation.h"
 #include "ParentRows.h"
 #include "SqliteLibrary.h"
@@ -147,6 +148,10 @@ DbError engineError(const QSqlError &error, const QString &callerSql, const QStr
     const QString code = error.nativeErrorCode();
     if (code == QLatin1String("40P01") || code == QLatin1String("40001"))
         return DbError(DbError::Conflict, conflictText + QStringLiteral("\nUrsache: ") + words, callerSql);
+    // A key, a check or a Null rule of a table: told with the table's name.
+    if (const QString violation = ConstraintViolation::message(words, callerSql); !violation.isEmpty())
+        return DbError(errorNumber(error, DbError::StatementFailed), violation + QStringLiteral("\nUrsache: ") + words,
+            callerSql);
     return DbError(errorNumber(error, DbError::StatementFailed), errorText(error, folder), callerSql);
 }
 

@@ -632,6 +632,13 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
     if (isWord(sig.at(k), "ALTER") && k + 2 < sig.size() && isWord(sig.at(k + 1), "COLUMN")) {
         k += 2;
         const QString column = columnName(sig.at(k).value);
+        // A column is changed, never added by a change.
+        if (known.isEmpty())
+            throw DbError(DbError::UnknownIdentifier,
+                QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(written), sql);
+        if (catalog.column(table, column).isEmpty())
+            throw DbError(DbError::UnknownIdentifier,
+                QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(column, table), sql);
         int i = k + 1;
         const QString type = columnType(sig, &i, engine);
         if (type.isEmpty()) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace Db {
+
+/** A statement refused by a key, a check or a Null rule of a table, told in German with the table's name. */
+class ConstraintViolation
+{
+public:
+    /**
+     * The German message for the engine's words (one line) of a failed statement, naming the table (from
+     * the words, else the table the statement writes); empty when the words tell of no such refusal.
+     */
+    static QString message(const QString &engineWords, const QString &statement);
+};
+
+} // namespace Db
