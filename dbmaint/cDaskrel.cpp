@@ -21,14 +21,17 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -175,11 +178,17 @@ void removeLeftovers(const QString &fileName)
     for (const QFileInfo &entry : entries) {
         const QString suffix = entry.fileName().mid(name.size() + 1);
         if (suffix.startsWith(QStringLiteral("lock.rmlock"))) {
-            // Taken when its program is gone, and removed with it.
-            QLockFile stale(entry.absoluteFilePath());
-            stale.setStaleLockTime(30000);
-            if (stale.tryLock(0))
-                stale.unlock();
+            // Held for a moment only: it goes when the program that took it is gone, or after half a minute.
+            QFile held(entry.absoluteFilePath());
+            const QList<QByteArray> lines
+                = held.open(QIODevice::ReadOnly) ? held.read(4096).split('\n') : QList<QByteArray>();
+            held.close();
+            bool numeric = false;
+            const qint64 pid = lines.value(0).toLongLong(&numeric);
+            const bool gone = numeric && pid > 0 && QString::fromUtf8(lines.value(2)) == QSysInfo::machineHostName()
+                && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+            if (gone || entry.lastModified().secsTo(QDateTime::currentDateTime()) > 30)
+                QFile::remove(entry.absoluteFilePath());
         } else if (copy.match(suffix).hasMatch() && !plain.match(suffix).hasMatch()
             && !(entry.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))) {
             QFile::remove(entry.absoluteFilePath());

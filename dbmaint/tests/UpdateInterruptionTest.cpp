@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -155,16 +156,122 @@ private Q_SLOTS:
         QVERIFY2(spy.isEmpty(), qPrintable(describe(spy)));
         QCOMPARE(notes(connection), QStringList({ QStringLiteral("drei:-"), QStringLiteral("eins:-") }));
         QCOMPARE(journalRows(connection), 0);
+    }
 
-        // Another script of that name, after one that never finished: it runs whole.
-        writeScript(file, { QStringLiteral("Insert into Notizen (Name) Values ('vier')"), QStringLiteral("Kein SQL") });
+    void changedAfterPartOfItRan_refusedNamingTheStatement_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void changedAfterPartOfItRan_refusedNamingTheStatement()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine, TestDatabase::Setup::Empty);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        Db::Connection connection = db.connection();
+        connection.execute(QStringLiteral("Create Table Notizen (Name varchar(20))"));
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("1.01.0091.sql"));
+        writeScript(file,
+            { QStringLiteral("ALTER TABLE [dbo].[Notizen] ADD [Anzahl] [int] NULL"), QStringLiteral("Kein SQL") });
+        cDaskrel daskrel;
         QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), -6);
-        writeScript(file, { QStringLiteral("Insert into Notizen (Name) Values ('fünf')") });
+
+        // A new version mends line 2 and also changes line 1, which ran: that line is not run again.
+        const QString changed = QStringLiteral("ALTER TABLE [dbo].[Notizen] ADD [Anzahl] [int] NULL DEFAULT ((0))");
+        writeScript(file, { changed, QStringLiteral("Insert into Notizen (Name, Anzahl) Values ('eins', 1)") });
+        QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), -6);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(2).toString(), QStringLiteral("UpdateDatabase: Datei 1.01.0091.sql SqLZeile 1"));
+        QCOMPARE(spy.at(0).at(3).toString(), changed);
+        const QString told = spy.at(0).at(1).toString();
+        QVERIFY2(told.contains(QStringLiteral("SQL1")) && told.contains(QStringLiteral("schon ausgeführt")),
+            qPrintable(told));
+        QVERIFY(notes(connection).isEmpty());
+
+        // The administrator blanks it, as the message says: the script goes on after it.
+        IniFile::writeValue(file, QStringLiteral("SQL"), QStringLiteral("SQL1"), QString());
+        spy.clear();
         QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), 1);
-        QCOMPARE(notes(connection),
-            QStringList({ QStringLiteral("drei:-"), QStringLiteral("eins:-"), QString::fromUtf8("fünf:-"),
-                QStringLiteral("vier:-") }));
+        QVERIFY2(spy.isEmpty(), qPrintable(describe(spy)));
+        connection.refreshCatalog();
+        QCOMPARE(notes(connection), QStringList({ QStringLiteral("eins:1") }));
         QCOMPARE(journalRows(connection), 0);
+    }
+
+    void sameNameInAnotherFolder_keepsItsOwnJournal_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void sameNameInAnotherFolder_keepsItsOwnJournal()
+    {
+        QFETCH(QString, engine);
+        TestDatabase db(engine, TestDatabase::Setup::Empty);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        Db::Connection connection = db.connection();
+        connection.execute(QStringLiteral("Create Table Notizen (Name varchar(20), Anzahl int)"));
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("A")) && QDir(folder.path()).mkpath(QStringLiteral("B")));
+        const QString first = folder.filePath(QStringLiteral("A/update.sql"));
+        const QString second = folder.filePath(QStringLiteral("B/update.sql"));
+        const QStringList statements { QStringLiteral("Insert into Notizen (Name) Values ('a1')"),
+            QStringLiteral("Insert into Notizen (Name) Values ('a2')"),
+            QStringLiteral("Insert into Fehlt (Name) Values ('a3')") };
+        writeScript(first, statements);
+        cDaskrel daskrel;
+        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), first), -6);
+
+        // Another script of that name runs whole and forgets only its own rows.
+        writeScript(second, { QStringLiteral("Insert into Notizen (Name) Values ('b1')") });
+        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), second), 1);
+        connection.refreshCatalog();
+        QCOMPARE(journalRows(connection), 2);
+
+        // The first comes again whole (as the wizard fetches it anew), mended: what ran stays done.
+        connection.execute(QStringLiteral("Create Table Fehlt (Name varchar(20))"));
+        writeScript(first, statements);
+        QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), first), 1);
+        QVERIFY2(spy.isEmpty(), qPrintable(describe(spy)));
+        QCOMPARE(
+            notes(connection), QStringList({ QStringLiteral("a1:-"), QStringLiteral("a2:-"), QStringLiteral("b1:-") }));
+        QCOMPARE(journalRows(connection), 0);
+    }
+
+    void leftoversOfAKilledWrite_goAtTheNextRun()
+    {
+        TestDatabase db(QStringLiteral("sqlite"), TestDatabase::Setup::Empty);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        db.connection().execute(QStringLiteral("Create Table Notizen (Name varchar(20), Anzahl int)"));
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("update.sql"));
+        writeScript(file, { QStringLiteral("Insert into Notizen (Name) Values ('eins')") });
+        // The copy a write left half-made, and the lock of a program that is gone (its own id, now ended).
+        QProcess ended;
+        ended.start(QStringLiteral("sleep"), { QStringLiteral("0.2") });
+        QVERIFY(ended.waitForStarted(10000));
+        const qint64 endedId = ended.processId();
+        QVERIFY(ended.waitForFinished(10000));
+        const auto make = [](const QString &path, const QByteArray &content, QFileDevice::Permissions permissions) {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+            out.close();
+            QVERIFY(out.setPermissions(permissions));
+        };
+        const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        make(file + QStringLiteral(".k3XbQ9"), QByteArray("[SQL]\r\nCou"), own);
+        make(file + QStringLiteral(".lock.rmlock"),
+            QByteArray::number(endedId) + "\nUpdateDatabaseHelper\n" + QSysInfo::machineHostName().toUtf8() + "\n",
+            own);
+        make(file + QStringLiteral(".backup"), QByteArray("[SQL]\r\n"), own); // the user's own copy
+
+        cDaskrel daskrel;
+        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), 1);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')),
+            QStringLiteral("update.sql.backup"));
     }
 
     void statementOutsideATransaction_runs_data()

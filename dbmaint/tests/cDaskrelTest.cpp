@@ -200,7 +200,8 @@ void cDaskrelTest::databaseExist_existingDatabase_runsNothing()
 
     QCOMPARE(spy.count(), 0);
     QCOMPARE(readFile(tableScriptPath()), tables);
-    QVERIFY(open(db).tableNames().isEmpty());
+    // Only the journal of update scripts is added, for logins that may not create it themselves.
+    QCOMPARE(open(db).tableNames(), QStringList({ QStringLiteral("sysupdate_sql") }));
 }
 
 void cDaskrelTest::databaseExist_missingDatabase_createsEveryTable()

@@ -150,8 +150,8 @@ DbError engineError(const QSqlError &error, const QString &callerSql, const QStr
         return DbError(DbError::Conflict, conflictText + QStringLiteral("\nUrsache: ") + words, callerSql);
     // A key, a check or a Null rule of a table: told with the table's name.
     if (const QString violation = ConstraintViolation::message(words, callerSql); !violation.isEmpty())
-        return DbError(errorNumber(error, DbError::StatementFailed), violation + QStringLiteral("\nUrsache: ") + words,
-            callerSql);
+        return DbError(
+            errorNumber(error, DbError::StatementFailed), violation + QStringLiteral("\nUrsache: ") + words, callerSql);
     return DbError(errorNumber(error, DbError::StatementFailed), errorText(error, folder), callerSql);
 }
 

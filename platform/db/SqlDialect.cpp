@@ -54,9 +54,9 @@ SqlDialect::Translation SqlDialect::translate(const QString &sql, Engine engine,
         {
             const char *option;
             const char *held;
-        } settings[] = { { "ANSI_NULLS", "ON" }, { "QUOTED_IDENTIFIER", "ON" }, { "ANSI_PADDING", "ON" },
-            { "NOCOUNT", "ON" }, { "CONCAT_NULL_YIELDS_NULL", "ON" }, { "XACT_ABORT", "ON" },
-            { "NUMERIC_ROUNDABORT", "OFF" } };
+        } settings[]
+            = { { "ANSI_NULLS", "ON" }, { "QUOTED_IDENTIFIER", "ON" }, { "ANSI_PADDING", "ON" }, { "NOCOUNT", "ON" },
+                  { "CONCAT_NULL_YIELDS_NULL", "ON" }, { "XACT_ABORT", "ON" }, { "NUMERIC_ROUNDABORT", "OFF" } };
         for (const auto &setting : settings) {
             if (!isWord(words.at(1), setting.option))
                 continue;
@@ -85,7 +85,8 @@ SqlDialect::Translation SqlDialect::translate(const QString &sql, Engine engine,
         for (const char *object : { "FUNCTION", "TRIGGER", "SEQUENCE", "PROCEDURE", "PROC" }) {
             if (isWord(words.at(kind), object))
                 refuse(words.at(0).value.toUpper() + QLatin1Char(' ')
-                        + (isWord(words.at(kind), "PROC") ? QStringLiteral("PROCEDURE") : words.at(kind).value.toUpper()),
+                        + (isWord(words.at(kind), "PROC") ? QStringLiteral("PROCEDURE")
+                                                          : words.at(kind).value.toUpper()),
                     sql);
         }
     }
@@ -108,8 +109,8 @@ SqlDialect::Translation SqlDialect::translate(const QString &sql, Engine engine,
     // Statements of SQL Server's own language (batch settings, procedures, control flow) have no
     // counterpart on either engine.
     if (!sig.isEmpty()) {
-        for (const char *word : { "SET", "GO", "EXEC", "EXECUTE", "USE", "PRINT", "DECLARE", "IF", "WHILE",
-                 "RAISERROR", "WAITFOR", "DBCC" }) {
+        for (const char *word : { "SET", "GO", "EXEC", "EXECUTE", "USE", "PRINT", "DECLARE", "IF", "WHILE", "RAISERROR",
+                 "WAITFOR", "DBCC" }) {
             if (isWord(sig.at(0), word))
                 refuse(sig.size() > 1 && sig.at(1).type != Token::Type::String
                         ? sig.at(0).value.toUpper() + QLatin1Char(' ') + sig.at(1).value
