@@ -9,6 +9,7 @@
 #include <db/DbError.h>
 #include <db/Recordset.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -60,6 +61,42 @@ QList<Event> events(const QSignalSpy &spy)
     return list;
 }
 
+// The customers A and B; C was deleted, so its id 3 is never handed out again.
+void addCustomers(Db::Connection &connection)
+{
+    for (const char *name : { "A", "B", "C" })
+        connection.execute(QStringLiteral("Insert into Kunden (Kunde) Values (?)"), { QString::fromLatin1(name) });
+    connection.execute(QStringLiteral("Delete from Kunden where Kunde = 'C'"));
+}
+
+// The column "Ergebnis" of every row of a query.
+QStringList results(Db::Connection &connection, const QString &query)
+{
+    Db::Recordset rows;
+    rows.open(query, connection);
+    QStringList found;
+    for (; !rows.eof(); rows.moveNext())
+        found.append(rows.value(QStringLiteral("Ergebnis")).toString());
+    return found;
+}
+
+QString scriptFile(const QString &folder, const QStringList &statements)
+{
+    QStringList lines { QStringLiteral("Count=%1").arg(statements.size()) };
+    for (qsizetype n = 0; n < statements.size(); ++n)
+        lines.append(QStringLiteral("SQL%1=%2").arg(n + 1).arg(statements.at(n)));
+    const QString file = QDir(folder).filePath(QStringLiteral("1.01.0091.sql"));
+    writeFile(file, script(lines));
+    return file;
+}
+
+QString describe(const QList<Event> &raised)
+{
+    return raised.isEmpty() ? QString()
+                            : raised.at(0).comment + QStringLiteral(": ") + raised.at(0).description
+            + QStringLiteral("\n") + raised.at(0).sql;
+}
+
 } // namespace
 
 class cDaskrelTest : public QObject
@@ -96,6 +133,11 @@ private Q_SLOTS:
     void updateDatabase_managementStudioScripts_carriedOver();
     void updateDatabase_formWithoutCounterpart_refusedNamingIt_data();
     void updateDatabase_formWithoutCounterpart_refusedNamingIt();
+    void updateDatabase_statementForms_carriedOrRefused_data();
+    void updateDatabase_statementForms_carriedOrRefused();
+    void updateDatabase_generatedSchemaAndDataScript_runsWhole_data() { addEngines(); }
+    void updateDatabase_generatedSchemaAndDataScript_runsWhole();
+    void updateDatabase_loginWithRowRightsOnly_runsDataScript();
     void databaseExist_tableScriptNamingOwner_isComplete_data() { addEngines(); }
     void databaseExist_tableScriptNamingOwner_isComplete();
 
@@ -720,7 +762,8 @@ void cDaskrelTest::updateDatabase_formWithoutCounterpart_refusedNamingIt_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<bool>("sqliteOnly"); // PostgreSQL carries it over, with the statement after it
     const QList<std::tuple<const char *, QString, QString, bool>> cases = {
-        { "batch setting turned off", QStringLiteral("SET ANSI_NULLS OFF"), QStringLiteral("SET ANSI_NULLS OFF"), false },
+        { "batch setting turned off", QStringLiteral("SET ANSI_NULLS OFF"), QStringLiteral("SET ANSI_NULLS OFF"),
+            false },
         { "procedure", QStringLiteral("EXEC sp_rename 'Kunden.Notiz', 'Bemerkung', 'COLUMN'"),
             QStringLiteral("EXEC sp_rename"), false },
         { "index dropping duplicates",
@@ -773,6 +816,302 @@ void cDaskrelTest::updateDatabase_formWithoutCounterpart_refusedNamingIt()
             .arg(form));
     QCOMPARE(raised.at(0).sql, statement);
     QVERIFY(QFile::exists(file));
+}
+
+void cDaskrelTest::updateDatabase_statementForms_carriedOrRefused_data()
+{
+    TestDatabase::addEngineColumn();
+    QTest::addColumn<QStringList>("statements"); // "%DB%" stands for the updated database
+    QTest::addColumn<QString>("check"); // one column "Ergebnis"
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("refusal"); // empty: the script runs whole
+    QTest::addColumn<int>("line");
+    const QString customers = QStringLiteral("SELECT Kunde AS Ergebnis FROM Kunden ORDER BY id");
+    const QStringList unchanged { "A", "B" };
+    const auto insert = [](const char *name) {
+        return QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'%1')").arg(QLatin1String(name));
+    };
+    const QString servers = QStringLiteral("SELECT Name || ':' || COALESCE(Notiz, '-') AS Ergebnis FROM Server "
+                                           "ORDER BY id");
+    const QStringList twoServers { QStringLiteral("INSERT INTO [dbo].[Server] ([KundenID], [Name]) VALUES (1, N's1')"),
+        QStringLiteral("INSERT INTO [dbo].[Server] ([KundenID], [Name]) VALUES (2, N's2')") };
+    const QString refused
+        = QStringLiteral("Die Anweisung verwendet \"%1\" von SQL Server; das kann diese Datenbank nicht ausführen.");
+    struct Case
+    {
+        const char *name;
+        QStringList statements;
+        QString check;
+        QStringList expected;
+        QString refusal;
+        int line;
+    };
+    const QList<Case> cases = {
+        // carried with their meaning
+        { "comment lines, GO and PRINT",
+            { QStringLiteral("/****** Object:  Table [dbo].[Kunden]    Script Date: 14.12.2026 10:00:00 ******/"),
+                QStringLiteral("GO"), insert("D") + QStringLiteral(" GO"),
+                QStringLiteral("PRINT N'Kunde D angelegt'") },
+            customers, { "A", "B", "D" } },
+        { "several statements in one line",
+            { insert("D") + QStringLiteral("; ") + insert("E") + QStringLiteral(" GO ") + insert("F") }, customers,
+            { "A", "B", "D", "E", "F" } },
+        { "USE of the updated database", { QStringLiteral("USE [%DB%]"), QStringLiteral("GO"), insert("D") }, customers,
+            { "A", "B", "D" } },
+        { "settings of generated scripts",
+            { QStringLiteral("SET ANSI_NULLS ON"), QStringLiteral("SET QUOTED_IDENTIFIER ON"),
+                QStringLiteral("SET XACT_ABORT ON"), QStringLiteral("SET NUMERIC_ROUNDABORT OFF"),
+                QStringLiteral("SET CONCAT_NULL_YIELDS_NULL ON"), insert("D") },
+            customers, { "A", "B", "D" } },
+        { "explicit ids between IDENTITY_INSERT ON and OFF",
+            { QStringLiteral("SET IDENTITY_INSERT [dbo].[Kunden] ON"),
+                QStringLiteral("INSERT [dbo].[Kunden] ([id], [Kunde]) VALUES (10, N'Zehn')"),
+                QStringLiteral("SET IDENTITY_INSERT [dbo].[Kunden] OFF"), insert("Elf") },
+            QStringLiteral("SELECT id || ':' || Kunde AS Ergebnis FROM Kunden ORDER BY id"),
+            { "1:A", "2:B", "10:Zehn", "11:Elf" } },
+        { "transaction committed", { QStringLiteral("BEGIN TRAN"), insert("D"), QStringLiteral("COMMIT TRAN") },
+            customers, { "A", "B", "D" } },
+        { "transaction rolled back",
+            { QStringLiteral("BEGIN TRANSACTION"), insert("D"),
+                QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD [Status] [int] NULL"),
+                QStringLiteral("ROLLBACK TRANSACTION"), insert("E") },
+            customers, { "A", "B", "E" } },
+        { "transaction in one line",
+            { QStringLiteral("BEGIN TRANSACTION ") + insert("D") + QStringLiteral(" ROLLBACK"), insert("E") },
+            customers, { "A", "B", "E" } },
+        { "nested transaction rolled back as a whole",
+            { insert("D") + QStringLiteral("; BEGIN TRAN"), QStringLiteral("BEGIN TRAN"), insert("E"),
+                QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK") },
+            customers, { "A", "B", "D" } },
+        { "SELECT … INTO",
+            { QStringLiteral("SELECT [id], [Kunde] INTO [dbo].[KundenKopie] FROM [dbo].[Kunden] WHERE [id] > 1") },
+            QStringLiteral("SELECT id || ':' || Kunde AS Ergebnis FROM KundenKopie"), { "2:B" } },
+        { "UPDATE … FROM … INNER JOIN with aliases",
+            twoServers
+                + QStringList { QStringLiteral(
+                    "UPDATE s SET s.[Notiz] = k.[Kunde] FROM [dbo].[Server] s INNER JOIN [dbo].[Kunden] AS k ON "
+                    "s.[KundenID] = k.[id] WHERE k.[Kunde] = N'B'") },
+            servers, { "s1:-", "s2:B" } },
+        { "UPDATE … FROM … JOIN naming the tables",
+            twoServers
+                + QStringList { QStringLiteral(
+                    "UPDATE [dbo].[Server] SET [Notiz] = [Kunden].[Kunde] FROM [dbo].[Kunden] JOIN "
+                    "[dbo].[Server] ON [Server].[KundenID] = [Kunden].[id]") },
+            servers, { "s1:A", "s2:B" } },
+
+        // refused in German before they change anything, naming the form
+        { "USE of another database", { insert("D"), QStringLiteral("USE [Anders]") }, customers, unchanged,
+            QStringLiteral("Die Anweisung wechselt zur Datenbank \"Anders\""), 2 },
+        { "transaction never ended", { QStringLiteral("BEGIN TRAN"), insert("D") }, customers, unchanged,
+            QStringLiteral("weder mit COMMIT abgeschlossen noch mit ROLLBACK verworfen"), 1 },
+        { "COMMIT without BEGIN", { insert("D"), QStringLiteral("COMMIT TRANSACTION") }, customers, unchanged,
+            QStringLiteral("Vor COMMIT steht kein BEGIN TRANSACTION"), 2 },
+        { "savepoint", { QStringLiteral("BEGIN TRAN; SAVE TRANSACTION Vorher; COMMIT") }, customers, unchanged,
+            refused.arg(QStringLiteral("SAVE TRANSACTION")), 1 },
+        { "batch repeated", { insert("D") + QStringLiteral(" GO 2") }, customers, unchanged,
+            refused.arg(QStringLiteral("GO 2")), 1 },
+        { "function", { QStringLiteral("CREATE FUNCTION [dbo].[Eins]() RETURNS int AS BEGIN RETURN 1 END") }, customers,
+            unchanged, refused.arg(QStringLiteral("CREATE FUNCTION")), 1 },
+        { "trigger",
+            { QStringLiteral("CREATE TRIGGER [dbo].[Neu] ON [dbo].[Kunden] AFTER INSERT AS BEGIN SET NOCOUNT ON; "
+                             "UPDATE [dbo].[Kunden] SET [Notiz] = N'x' END") },
+            customers, unchanged, refused.arg(QStringLiteral("CREATE TRIGGER")), 1 },
+        { "sequence", { QStringLiteral("CREATE SEQUENCE [dbo].[Nummern] AS int START WITH 1") }, customers, unchanged,
+            refused.arg(QStringLiteral("CREATE SEQUENCE")), 1 },
+        { "procedure", { QStringLiteral("CREATE PROCEDURE [dbo].[Liste] AS BEGIN SELECT 1; SELECT 2 END") }, customers,
+            unchanged, refused.arg(QStringLiteral("CREATE PROCEDURE")), 1 },
+        { "MERGE",
+            { QStringLiteral("MERGE [dbo].[Kunden] AS t USING (SELECT N'D' AS Kunde) AS s ON t.Kunde = s.Kunde "
+                             "WHEN NOT MATCHED THEN INSERT (Kunde) VALUES (s.Kunde);") },
+            customers, unchanged, refused.arg(QStringLiteral("MERGE")), 1 },
+        { "OUTPUT", { QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) OUTPUT inserted.* VALUES (N'D')") },
+            customers, unchanged, refused.arg(QStringLiteral("OUTPUT inserted")), 1 },
+        { "WAITFOR", { QStringLiteral("WAITFOR DELAY '00:00:01'") }, customers, unchanged,
+            refused.arg(QStringLiteral("WAITFOR DELAY")), 1 },
+        { "DBCC", { QStringLiteral("DBCC CHECKIDENT ('Kunden', RESEED, 0)") }, customers, unchanged,
+            refused.arg(QStringLiteral("DBCC CHECKIDENT")), 1 },
+        { "DELETE TOP", { QStringLiteral("DELETE TOP (2) FROM [dbo].[Kunden]") }, customers, unchanged,
+            refused.arg(QStringLiteral("DELETE TOP")), 1 },
+        { "UPDATE … FROM … LEFT JOIN",
+            { QStringLiteral("UPDATE s SET s.[Notiz] = k.[Kunde] FROM [dbo].[Server] s LEFT JOIN [dbo].[Kunden] k "
+                             "ON s.[KundenID] = k.[id]") },
+            customers, unchanged, refused.arg(QStringLiteral("UPDATE … FROM … LEFT JOIN")), 1 },
+        { "missing column changed", { QStringLiteral("ALTER TABLE [dbo].[Server] ALTER COLUMN [Nix] int NULL") },
+            QStringLiteral("SELECT COUNT(*) AS Ergebnis FROM Server WHERE 1 = 0"), { "0" },
+            QStringLiteral("Die Spalte \"Nix\" gibt es in der Tabelle \"Server\" nicht."), 1 },
+        { "duplicate key",
+            { QStringLiteral("CREATE UNIQUE INDEX [IX_Kunde] ON [dbo].[Kunden] ([Kunde])"), insert("A") }, customers,
+            unchanged, QStringLiteral("Doppelter Schlüssel in der Tabelle \"Kunden\""), 2 },
+        { "duplicate id",
+            { QStringLiteral("SET IDENTITY_INSERT [dbo].[Kunden] ON"),
+                QStringLiteral("INSERT [dbo].[Kunden] ([id], [Kunde]) VALUES (2, N'Zwei')") },
+            customers, unchanged, QStringLiteral("Doppelter Schlüssel in der Tabelle \"Kunden\""), 2 },
+        { "check violated",
+            { QStringLiteral("CREATE TABLE [dbo].[Preise] ([id] [int] IDENTITY(1,1) NOT NULL, [Betrag] [int] NULL, "
+                             "CONSTRAINT [CK_Preise_Betrag] CHECK ([Betrag] >= 0))"),
+                QStringLiteral("INSERT INTO [dbo].[Preise] ([Betrag]) VALUES (-1)") },
+            customers, unchanged, QStringLiteral("Prüfbedingung"), 2 },
+        { "empty value in a NOT NULL column",
+            { QStringLiteral("CREATE TABLE [dbo].[Preise] ([id] [int] IDENTITY(1,1) NOT NULL, [Betrag] [int] NOT "
+                             "NULL)"),
+                QStringLiteral("INSERT INTO [dbo].[Preise] ([Betrag]) VALUES (NULL)") },
+            customers, unchanged,
+            QStringLiteral("Die Spalte \"Betrag\" der Tabelle \"Preise\" darf nicht leer (Null) sein."), 2 },
+    };
+    // SQLite keeps a key's REFERENCES written in a script without checking it.
+    const QList<Case> serverOnly = {
+        { "foreign key violated",
+            { QStringLiteral("CREATE TABLE [dbo].[Lizenzen] ([id] [int] IDENTITY(1,1) NOT NULL, [KundenID] [int] NULL "
+                             "CONSTRAINT [FK_Lizenzen_Kunden] REFERENCES [dbo].[Kunden] ([id]))"),
+                QStringLiteral("INSERT INTO [dbo].[Lizenzen] ([KundenID]) VALUES (99)") },
+            customers, unchanged, QStringLiteral("Lizenzen"), 2 },
+    };
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const Case &c : cases + (engine == QLatin1String("postgres") ? serverOnly : QList<Case>()))
+            QTest::addRow("%s: %s", qPrintable(engine), c.name)
+                << engine << c.statements << c.check << c.expected << c.refusal << c.line;
+    }
+}
+
+void cDaskrelTest::updateDatabase_statementForms_carriedOrRefused()
+{
+    QFETCH(QString, engine);
+    QFETCH(QStringList, statements);
+    QFETCH(QString, check);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, refusal);
+    QFETCH(int, line);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Db::Connection connection = db.connection();
+    addCustomers(connection);
+    connection.close();
+    statements.replaceInStrings(QStringLiteral("%DB%"), db.databaseName());
+    const QString file = scriptFile(m_folder->path(), statements);
+
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    const qint32 result = daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file);
+    const QList<Event> raised = events(spy);
+    if (refusal.isEmpty()) {
+        QVERIFY2(raised.isEmpty(), qPrintable(describe(raised)));
+        QCOMPARE(result, 1);
+        QVERIFY(!QFile::exists(file));
+    } else {
+        QCOMPARE(result, -6);
+        QCOMPARE(raised.size(), 1);
+        QVERIFY2(raised.at(0).description.contains(refusal), qPrintable(describe(raised)));
+        QVERIFY2(!raised.at(0).description.contains(QStringLiteral("Unbekannter Datenbankfehler")),
+            qPrintable(describe(raised)));
+        QCOMPARE(raised.at(0).comment, QStringLiteral("UpdateDatabase: Datei 1.01.0091.sql SqLZeile %1").arg(line));
+        QCOMPARE(raised.at(0).sql, statements.at(line - 1));
+    }
+    connection = open(db);
+    QCOMPARE(results(connection, check), expected);
+    // The identity goes on after the highest id, never handing out a deleted one again.
+    connection.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('Neu')"));
+    const int highest
+        = results(connection, QStringLiteral("SELECT MAX(id) AS Ergebnis FROM Kunden WHERE Kunde <> 'Neu'"))
+              .value(0)
+              .toInt();
+    const int added
+        = results(connection, QStringLiteral("SELECT id AS Ergebnis FROM Kunden WHERE Kunde = 'Neu'")).value(0).toInt();
+    QVERIFY2(added > qMax(3, highest), qPrintable(QString::number(added)));
+}
+
+void cDaskrelTest::updateDatabase_generatedSchemaAndDataScript_runsWhole()
+{
+    // A script as Management Studio writes it for a table with its data, one line per key.
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    const QStringList statements {
+        QStringLiteral("USE [%1]").arg(db.databaseName()),
+        QStringLiteral("GO"),
+        QStringLiteral("/****** Object:  Table [dbo].[Lieferant]    Script Date: 14.12.2026 09:41:07 ******/"),
+        QStringLiteral("SET ANSI_NULLS ON"),
+        QStringLiteral("GO"),
+        QStringLiteral("SET QUOTED_IDENTIFIER ON"),
+        QStringLiteral("GO"),
+        QStringLiteral("CREATE TABLE [dbo].[Lieferant]([id] [int] IDENTITY(1,1) NOT NULL, [Name] [nvarchar](50) NULL, "
+                       "[Seit] [datetime] NULL, CONSTRAINT [PK_Lieferant] PRIMARY KEY CLUSTERED ([id] ASC)WITH "
+                       "(PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, IGNORE_DUP_KEY = OFF, ALLOW_ROW_LOCKS = ON, "
+                       "ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]) ON [PRIMARY]"),
+        QStringLiteral("GO"),
+        QStringLiteral("SET IDENTITY_INSERT [dbo].[Lieferant] ON "),
+        QStringLiteral("GO"),
+        QString::fromUtf8("INSERT [dbo].[Lieferant] ([id], [Name], [Seit]) VALUES (1, N'Müller & Söhne', "
+                          "CAST(N'2024-01-02T03:04:05.000' AS DateTime))"),
+        QStringLiteral("GO"),
+        QStringLiteral("INSERT [dbo].[Lieferant] ([id], [Name], [Seit]) VALUES (5, N'O''Brien', NULL)"),
+        QStringLiteral("GO"),
+        QStringLiteral("SET IDENTITY_INSERT [dbo].[Lieferant] OFF"),
+        QStringLiteral("GO"),
+        QStringLiteral("ALTER TABLE [dbo].[Lieferant] ADD  CONSTRAINT [DF_Lieferant_Seit]  DEFAULT (getdate()) FOR "
+                       "[Seit]"),
+        QStringLiteral("GO"),
+        QStringLiteral("INSERT [dbo].[Lieferant] ([Name]) VALUES (N'Neu')"),
+    };
+    const QString file = scriptFile(m_folder->path(), statements);
+
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), 1);
+    QVERIFY2(spy.isEmpty(), qPrintable(describe(events(spy))));
+
+    Db::Connection connection = open(db);
+    QCOMPARE(results(connection,
+                 QStringLiteral("SELECT id || ':' || Name AS Ergebnis FROM Lieferant WHERE Seit IS NOT NULL OR id = 5 "
+                                "ORDER BY id")),
+        QStringList({ QString::fromUtf8("1:Müller & Söhne"), QStringLiteral("5:O'Brien"), QStringLiteral("6:Neu") }));
+    Db::Recordset first;
+    first.open(QStringLiteral("SELECT Seit FROM Lieferant WHERE id = 1"), connection);
+    QCOMPARE(first.value(QStringLiteral("Seit")).toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+}
+
+void cDaskrelTest::updateDatabase_loginWithRowRightsOnly_runsDataScript()
+{
+    // A colleague who may change rows only, on a database made by a login that may change its structure.
+    if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
+        QSKIP("needs the PostgreSQL test server");
+    TestDatabase db(QStringLiteral("postgres"), TestDatabase::Setup::NoDatabase);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    const QString role = QStringLiteral("daskrel_rows_%1").arg(QCoreApplication::applicationPid());
+    runOnPostgres(db, { QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'rows'").arg(role) },
+        { QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(db.databaseName()),
+            QStringLiteral("DROP ROLE IF EXISTS %1").arg(role) });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScriptPath()));
+    cDaskrel daskrel;
+    QCOMPARE(daskrel.DatabaseExist(db.server(), db.databaseName(), db.user(), db.password()), 1);
+    {
+        Db::Connection owner = open(db);
+        QSqlQuery grant(owner.sqlDatabase());
+        QVERIFY(grant.exec(
+            QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role)));
+    }
+    const QString file = scriptFile(m_folder->path(),
+        { QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'Von Zeilenrechten')"),
+            QStringLiteral("UPDATE [dbo].[Kunden] SET [Notiz] = N'geprüft'") });
+
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), role, QStringLiteral("rows"), file), 1);
+    QVERIFY2(spy.isEmpty(), qPrintable(describe(events(spy))));
+    Db::Connection connection = open(db);
+    QCOMPARE(results(connection, QStringLiteral("SELECT Kunde || ':' || Notiz AS Ergebnis FROM Kunden")),
+        QStringList({ QString::fromUtf8("Von Zeilenrechten:geprüft") }));
+
+    // A database without the journal's table: the colleague is told what to do, and nothing is changed.
+    connection.execute(QStringLiteral("DROP TABLE sysupdate_sql"));
+    const QString second = scriptFile(m_folder->path(), { QStringLiteral("DELETE FROM [dbo].[Kunden]") });
+    QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), role, QStringLiteral("rows"), second), -6);
+    const QList<Event> raised = events(spy);
+    QCOMPARE(raised.size(), 1);
+    QVERIFY2(raised.at(0).description.contains(QStringLiteral("mit einer Anmeldung, die ihre Struktur ändern darf")),
+        qPrintable(describe(raised)));
+    QCOMPARE(results(connection, QStringLiteral("SELECT Kunde AS Ergebnis FROM Kunden")),
+        QStringList({ QStringLiteral("Von Zeilenrechten") }));
 }
 
 void cDaskrelTest::databaseExist_tableScriptNamingOwner_isComplete()
