@@ -21,9 +21,10 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
-#include <QSysInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringDecoder>
+#include <QSysInfo>
 #include <QUuid>
 
 #include <dlfcn.h>
@@ -194,6 +195,44 @@ void removeLeftovers(const QString &fileName)
             QFile::remove(entry.absoluteFilePath());
         }
     }
+}
+
+// A line of the section "SQL" that is no key: a statement pasted over several lines, as Management Studio
+// writes it, whose lines after the first the profile functions would pass over without a word (they read
+// a value in one line). Its number in the file, and the number of the statement it follows (0: none).
+std::pair<int, qint64> strayLine(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return { 0, 0 };
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decode(QStringDecoder::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    const QString text = decode(bytes);
+    static const QRegularExpression statementKey(
+        QStringLiteral("^SQL([0-9]+)$"), QRegularExpression::CaseInsensitiveOption);
+    bool inScript = false;
+    qint64 statement = 0;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) {
+            inScript
+                = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().compare(scriptSection, Qt::CaseInsensitive)
+                == 0;
+            continue;
+        }
+        if (!inScript || line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QString key = line.left(equals).trimmed();
+        // No key, or a "key" such as "INSERT [dbo].[X] ([Name]) VALUES (N'a" of a line with "=" in it
+        if (equals < 0 || key.contains(QLatin1Char('[')) || key.contains(QLatin1Char('('))
+            || key.contains(QLatin1Char('\'')) || key.contains(QLatin1Char('"')))
+            return { i + 1, statement };
+        if (const QRegularExpressionMatch match = statementKey.match(key); match.hasMatch())
+            statement = match.captured(1).toLongLong();
+    }
+    return { 0, 0 };
 }
 
 // The refusals of a script run, before anything of it runs.
@@ -616,6 +655,14 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
         const std::optional<qint64> count = statementCount(fileName, &countText, CountReading::AsNumber);
         if (!count)
             throw Db::DbError(Db::DbError::StatementFailed, refusedCount(countText));
+        if (const auto [line, follows] = strayLine(fileName); line > 0) {
+            n = follows;
+            throw refusal(QStringLiteral("Die Zeile %1 der Datei ist keine Anweisung des Skripts: Jede Anweisung steht "
+                                         "in einer einzigen Zeile \"SQLn=…\". Eine Anweisung, die über mehrere Zeilen "
+                                         "eingefügt wurde, würde ohne ihre weiteren Zeilen ausgeführt. Das Skript wird "
+                                         "nicht ausgeführt.")
+                              .arg(line));
+        }
         QStringList statements;
         for (qint64 key = 1; key <= *count; ++key)
             statements.append(qvMain::ReadIniValue(fileName, scriptSection, statementKey(key), QString()));

@@ -49,7 +49,9 @@ public:
      * removed at every call, the one another program runs at that moment excepted. A build that fails as a whole
      * (committing it, or writing it into its file on a full disk, or holding the lock that keeps that removal away)
      * gives -3. A start that finds the name taken when its build is done (a colleague's start made the database
-     * meanwhile) drops its copy and gives 1 when that database holds the tables of the script.
+     * meanwhile) drops its copy and gives 1 when that database holds the tables of the script. A new database,
+     * and an existing one opened by a login that may change its structure, holds the (empty) journal table of
+     * update scripts, so that a login with rights on rows only can run a script later.
      */
     qint32 DatabaseExist(const QString &Server, const QString &Database, const QString &User, const QString &Password);
 

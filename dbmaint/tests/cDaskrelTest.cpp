@@ -843,8 +843,8 @@ void cDaskrelTest::updateDatabase_statementForms_carriedOrRefused_data()
         QStringList statements;
         QString check;
         QStringList expected;
-        QString refusal;
-        int line;
+        QString refusal = {};
+        int line = 0;
     };
     const QList<Case> cases = {
         // carried with their meaning
@@ -902,6 +902,9 @@ void cDaskrelTest::updateDatabase_statementForms_carriedOrRefused_data()
         // refused in German before they change anything, naming the form
         { "USE of another database", { insert("D"), QStringLiteral("USE [Anders]") }, customers, unchanged,
             QStringLiteral("Die Anweisung wechselt zur Datenbank \"Anders\""), 2 },
+        { "statement pasted over several lines",
+            { insert("D"), QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde])\r\n\tVALUES (N'E')") }, customers,
+            unchanged, QStringLiteral("Die Zeile 5 der Datei ist keine Anweisung des Skripts"), 2 },
         { "transaction never ended", { QStringLiteral("BEGIN TRAN"), insert("D") }, customers, unchanged,
             QStringLiteral("weder mit COMMIT abgeschlossen noch mit ROLLBACK verworfen"), 1 },
         { "COMMIT without BEGIN", { insert("D"), QStringLiteral("COMMIT TRANSACTION") }, customers, unchanged,
@@ -1004,7 +1007,7 @@ void cDaskrelTest::updateDatabase_statementForms_carriedOrRefused()
         QVERIFY2(!raised.at(0).description.contains(QStringLiteral("Unbekannter Datenbankfehler")),
             qPrintable(describe(raised)));
         QCOMPARE(raised.at(0).comment, QStringLiteral("UpdateDatabase: Datei 1.01.0091.sql SqLZeile %1").arg(line));
-        QCOMPARE(raised.at(0).sql, statements.at(line - 1));
+        QCOMPARE(raised.at(0).sql, statements.at(line - 1).section(QStringLiteral("\r\n"), 0, 0)); // as the file reads
     }
     connection = open(db);
     QCOMPARE(results(connection, check), expected);
