@@ -68,20 +68,39 @@ private Q_SLOTS:
     void killedAtEveryWrite_repeatsNothing_data()
     {
         TestDatabase::addEngineColumn();
-        TestDatabase::addEngineRows();
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<int>("kills"); // before and after each blanking and the deletion
+        // Each statement shows when it runs twice: a second row, a count of 3, or a column that is
+        // there already, which would stop every later run.
+        const QString first = QStringLiteral("Insert into Notizen (Name) Values ('eins')");
+        const QString add = QStringLiteral("ALTER TABLE [dbo].[Notizen] ADD [Anzahl] [int] NULL");
+        const QString set = QStringLiteral("UPDATE [dbo].[Notizen] SET [Anzahl] = 1");
+        const QString increase = QStringLiteral("UPDATE [dbo].[Notizen] SET [Anzahl] = [Anzahl] + 1");
+        const QString last = QStringLiteral("INSERT INTO [dbo].[Notizen] ([Name]) VALUES (N'zwei')");
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s: statements one by one", qPrintable(engine))
+                << engine << QStringList { first, add, set, increase, last } << 12;
+            // The lines of a transaction are blanked together when it ends.
+            QTest::addRow("%s: transaction committed", qPrintable(engine))
+                << engine
+                << QStringList { first, QStringLiteral("BEGIN TRANSACTION"), add, set, QStringLiteral("COMMIT"),
+                       increase, last }
+                << 16;
+            QTest::addRow("%s: transaction rolled back", qPrintable(engine))
+                << engine
+                << QStringList { first, QStringLiteral("BEGIN TRAN"),
+                       QStringLiteral("Insert into Notizen (Name) Values ('nie')"), QStringLiteral("ROLLBACK TRAN"),
+                       add, set, increase, last }
+                << 18;
+        }
     }
     void killedAtEveryWrite_repeatsNothing()
     {
         QFETCH(QString, engine);
+        QFETCH(QStringList, statements);
+        QFETCH(int, kills);
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("1.01.0091.sql"));
-        // Each statement shows when it runs twice: a second row, a count of 3, or a column that is
-        // there already, which would stop every later run.
-        const QStringList statements { QStringLiteral("Insert into Notizen (Name) Values ('eins')"),
-            QStringLiteral("ALTER TABLE [dbo].[Notizen] ADD [Anzahl] [int] NULL"),
-            QStringLiteral("UPDATE [dbo].[Notizen] SET [Anzahl] = 1"),
-            QStringLiteral("UPDATE [dbo].[Notizen] SET [Anzahl] = [Anzahl] + 1"),
-            QStringLiteral("INSERT INTO [dbo].[Notizen] ([Name]) VALUES (N'zwei')") };
         int killed = 0;
         for (int write = 1;; ++write) {
             for (const QString &when : { QStringLiteral("before"), QStringLiteral("after") }) {
@@ -102,7 +121,7 @@ private Q_SLOTS:
                     QVERIFY2(helper.exitCode() == 0, qPrintable(point + QLatin1Char(' ') + errors));
                     QCOMPARE(notes(connection), QStringList({ QStringLiteral("eins:2"), QStringLiteral("zwei:-") }));
                     // Five blankings and the deletion, each before and after.
-                    QCOMPARE(killed, 12);
+                    QCOMPARE(killed, kills);
                     return;
                 }
                 ++killed;
