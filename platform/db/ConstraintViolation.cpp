@@ -85,6 +85,7 @@ QString ConstraintViolation::message(const QString &engineWords, const QString &
     }
     if (rule == Rule::None)
         return QString();
+    detail.remove(QLatin1Char('"')); // PostgreSQL quotes a key's columns: Key ("Name")=(a)
     if (table.isEmpty())
         table = writtenTable(statement);
     const QString named
@@ -106,7 +107,7 @@ QString ConstraintViolation::message(const QString &engineWords, const QString &
                 detail.isEmpty() ? QStringLiteral("in der verwiesenen Tabelle")
                                  : QStringLiteral("in der Tabelle \"%1\"").arg(detail));
     case Rule::Referenced:
-        return QStringLiteral("Auf den Datensatz %1 verweisen noch Datensätze%2 (Fremdschlüssel); er kann nicht "
+        return QStringLiteral("Auf einen Datensatz %1 verweisen noch Datensätze%2 (Fremdschlüssel); er kann nicht "
                               "gelöscht oder geändert werden.")
             .arg(named, detail.isEmpty() ? QString() : QStringLiteral(" der Tabelle \"%1\"").arg(detail));
     case Rule::None:
