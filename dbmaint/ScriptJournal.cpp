@@ -51,23 +51,30 @@ qint64 ScriptJournal::load(const QStringList &statements)
     if (!tableExists())
         return 0;
     adoptUnnamedRows(statements);
+    m_ran = rowsOf(m_script);
+    qint64 changed = 0;
+    for (auto row = m_ran.constBegin(); row != m_ran.constEnd(); ++row) {
+        const qint64 n = row.key();
+        // A statement that ran is never run again in another version: the administrator decides.
+        if (n >= 1 && n <= statements.size() && !statements.at(n - 1).isEmpty()
+            && checksum(statements.at(n - 1)) != row.value() && (changed == 0 || n < changed))
+            changed = n;
+    }
+    return changed;
+}
+
+QHash<qint64, QString> ScriptJournal::rowsOf(const QString &script) const
+{
     QSqlQuery rows(m_connection.sqlDatabase());
     const QString select
         = QStringLiteral("SELECT \"Nummer\", \"Pruefsumme\" FROM \"%1\" WHERE \"Skript\" = ?").arg(tableName());
     rows.prepare(select);
-    rows.addBindValue(m_script);
+    rows.addBindValue(script);
     exec(rows, select);
-    qint64 changed = 0;
-    while (rows.next()) {
-        const qint64 n = rows.value(0).toLongLong();
-        const QString sum = rows.value(1).toString();
-        m_ran.insert(n, sum);
-        // A statement that ran is never run again in another version: the administrator decides.
-        if (n >= 1 && n <= statements.size() && !statements.at(n - 1).isEmpty() && checksum(statements.at(n - 1)) != sum
-            && (changed == 0 || n < changed))
-            changed = n;
-    }
-    return changed;
+    QHash<qint64, QString> found;
+    while (rows.next())
+        found.insert(rows.value(0).toLongLong(), rows.value(1).toString());
+    return found;
 }
 
 // Rows an earlier version of the program kept under the script's file name alone: taken over when every one
@@ -77,23 +84,15 @@ void ScriptJournal::adoptUnnamedRows(const QStringList &statements)
     const QString name = QFileInfo(m_path).fileName();
     if (name.isEmpty() || name == m_script)
         return;
-    QSqlQuery rows(m_connection.sqlDatabase());
-    const QString select
-        = QStringLiteral("SELECT \"Nummer\", \"Pruefsumme\" FROM \"%1\" WHERE \"Skript\" = ?").arg(tableName());
-    rows.prepare(select);
-    rows.addBindValue(name);
-    exec(rows, select);
-    bool found = false;
-    while (rows.next()) {
-        const qint64 n = rows.value(0).toLongLong();
-        if (n < 1 || n > statements.size() || statements.at(n - 1).isEmpty()
-            || checksum(statements.at(n - 1)) != rows.value(1).toString())
-            return;
-        found = true;
-    }
-    rows.finish();
-    if (!found)
+    const QHash<qint64, QString> rows = rowsOf(name);
+    if (rows.isEmpty())
         return;
+    for (auto row = rows.constBegin(); row != rows.constEnd(); ++row) {
+        const qint64 n = row.key();
+        if (n < 1 || n > statements.size() || statements.at(n - 1).isEmpty()
+            || checksum(statements.at(n - 1)) != row.value())
+            return;
+    }
     QSqlQuery adopt(m_connection.sqlDatabase());
     const QString update = QStringLiteral("UPDATE \"%1\" SET \"Skript\" = ? WHERE \"Skript\" = ?").arg(tableName());
     adopt.prepare(update);

@@ -60,6 +60,7 @@ public:
 
 private:
     bool tableExists() const;
+    QHash<qint64, QString> rowsOf(const QString &script) const;
     void adoptUnnamedRows(const QStringList &statements);
     static QString checksum(const QString &statement);
 

@@ -6,10 +6,12 @@
 #include <db/DbError.h>
 #include <db/Recordset.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +49,11 @@ int journalRows(Db::Connection &connection)
     Db::Recordset rows;
     rows.open(QStringLiteral("Select Count(*) AS Anzahl from sysupdate_sql"), connection);
     return rows.value(QStringLiteral("Anzahl")).toInt();
+}
+
+qint32 update(cDaskrel &daskrel, const TestDatabase &db, const QString &file)
+{
+    return daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file);
 }
 
 QString describe(const QSignalSpy &spy)
@@ -130,8 +137,7 @@ private Q_SLOTS:
                 if (QFile::exists(file)) {
                     cDaskrel daskrel;
                     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-                    const qint32 result
-                        = daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file);
+                    const qint32 result = update(daskrel, db, file);
                     QVERIFY2(spy.isEmpty(), qPrintable(point + QStringLiteral(": ") + describe(spy)));
                     QCOMPARE(result, 1);
                     QVERIFY(!QFile::exists(file));
@@ -165,13 +171,13 @@ private Q_SLOTS:
             QStringLiteral("Insert into Notizen (Name) Values ('drei')") };
         writeScript(file, statements);
         cDaskrel daskrel;
-        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), -6);
+        QCOMPARE(update(daskrel, db, file), -6);
 
         // The script is fetched again whole, as the update wizard does on its next run: what ran stays done.
         connection.execute(QStringLiteral("Create Table Fehlt (Name varchar(20))"));
         writeScript(file, statements);
         QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), 1);
+        QCOMPARE(update(daskrel, db, file), 1);
         QVERIFY2(spy.isEmpty(), qPrintable(describe(spy)));
         QCOMPARE(notes(connection), QStringList({ QStringLiteral("drei:-"), QStringLiteral("eins:-") }));
         QCOMPARE(journalRows(connection), 0);
@@ -194,13 +200,13 @@ private Q_SLOTS:
         writeScript(file,
             { QStringLiteral("ALTER TABLE [dbo].[Notizen] ADD [Anzahl] [int] NULL"), QStringLiteral("Kein SQL") });
         cDaskrel daskrel;
-        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), -6);
+        QCOMPARE(update(daskrel, db, file), -6);
 
         // A new version mends line 2 and also changes line 1, which ran: that line is not run again.
         const QString changed = QStringLiteral("ALTER TABLE [dbo].[Notizen] ADD [Anzahl] [int] NULL DEFAULT ((0))");
         writeScript(file, { changed, QStringLiteral("Insert into Notizen (Name, Anzahl) Values ('eins', 1)") });
         QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), -6);
+        QCOMPARE(update(daskrel, db, file), -6);
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(2).toString(), QStringLiteral("UpdateDatabase: Datei 1.01.0091.sql SqLZeile 1"));
         QCOMPARE(spy.at(0).at(3).toString(), changed);
@@ -212,7 +218,7 @@ private Q_SLOTS:
         // The administrator blanks it, as the message says: the script goes on after it.
         IniFile::writeValue(file, QStringLiteral("SQL"), QStringLiteral("SQL1"), QString());
         spy.clear();
-        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), 1);
+        QCOMPARE(update(daskrel, db, file), 1);
         QVERIFY2(spy.isEmpty(), qPrintable(describe(spy)));
         connection.refreshCatalog();
         QCOMPARE(notes(connection), QStringList({ QStringLiteral("eins:1") }));
@@ -240,11 +246,11 @@ private Q_SLOTS:
             QStringLiteral("Insert into Fehlt (Name) Values ('a3')") };
         writeScript(first, statements);
         cDaskrel daskrel;
-        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), first), -6);
+        QCOMPARE(update(daskrel, db, first), -6);
 
         // Another script of that name runs whole and forgets only its own rows.
         writeScript(second, { QStringLiteral("Insert into Notizen (Name) Values ('b1')") });
-        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), second), 1);
+        QCOMPARE(update(daskrel, db, second), 1);
         connection.refreshCatalog();
         QCOMPARE(journalRows(connection), 2);
 
@@ -252,10 +258,46 @@ private Q_SLOTS:
         connection.execute(QStringLiteral("Create Table Fehlt (Name varchar(20))"));
         writeScript(first, statements);
         QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), first), 1);
+        QCOMPARE(update(daskrel, db, first), 1);
         QVERIFY2(spy.isEmpty(), qPrintable(describe(spy)));
         QCOMPARE(
             notes(connection), QStringList({ QStringLiteral("a1:-"), QStringLiteral("a2:-"), QStringLiteral("b1:-") }));
+        QCOMPARE(journalRows(connection), 0);
+    }
+
+    void journalOfAnEarlierVersion_isTakenOver_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void journalOfAnEarlierVersion_isTakenOver()
+    {
+        // The program kept a script's rows under its file name alone before: a run it left unfinished
+        // goes on without repeating what committed.
+        QFETCH(QString, engine);
+        TestDatabase db(engine, TestDatabase::Setup::Empty);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        Db::Connection connection = db.connection();
+        connection.execute(QStringLiteral("Create Table Notizen (Name varchar(20), Anzahl int)"));
+        const QString ran = QStringLiteral("Insert into Notizen (Name) Values ('eins')");
+        connection.execute(ran);
+        QSqlQuery earlier(connection.sqlDatabase());
+        QVERIFY(earlier.exec(QStringLiteral("CREATE TABLE sysupdate_sql (\"Skript\" varchar(255) NOT NULL, \"Nummer\" "
+                                            "integer NOT NULL, \"Pruefsumme\" varchar(40) NOT NULL, PRIMARY KEY "
+                                            "(\"Skript\", \"Nummer\"))")));
+        QVERIFY(earlier.exec(
+            QStringLiteral("INSERT INTO sysupdate_sql VALUES ('1.01.0091.sql', 1, '%1')")
+                .arg(QString::fromLatin1(QCryptographicHash::hash(ran.toUtf8(), QCryptographicHash::Sha1).toHex()))));
+        connection.refreshCatalog();
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("1.01.0091.sql"));
+        writeScript(file, { ran, QStringLiteral("Insert into Notizen (Name) Values ('zwei')") });
+
+        cDaskrel daskrel;
+        QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+        QCOMPARE(update(daskrel, db, file), 1);
+        QVERIFY2(spy.isEmpty(), qPrintable(describe(spy)));
+        QCOMPARE(notes(connection), QStringList({ QStringLiteral("eins:-"), QStringLiteral("zwei:-") }));
         QCOMPARE(journalRows(connection), 0);
     }
 
@@ -288,7 +330,7 @@ private Q_SLOTS:
         make(file + QStringLiteral(".backup"), QByteArray("[SQL]\r\n"), own); // the user's own copy
 
         cDaskrel daskrel;
-        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), 1);
+        QCOMPARE(update(daskrel, db, file), 1);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')),
             QStringLiteral("update.sql.backup"));
     }
@@ -311,7 +353,7 @@ private Q_SLOTS:
 
         cDaskrel daskrel;
         QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-        QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), 1);
+        QCOMPARE(update(daskrel, db, file), 1);
         QVERIFY2(spy.isEmpty(), qPrintable(describe(spy)));
         Db::Connection created;
         created.open(db.server(), other.databaseName(), db.user(), db.password());
