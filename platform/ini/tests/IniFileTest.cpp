@@ -692,6 +692,10 @@ void IniFileTest::writeSection_replacesOrEmptiesSection_data()
     QTest::newRow("missing file is created")
         << QByteArray() << "Main"
         << "Title=t\nTable=Server" << QByteArray("[Main]\r\nTitle=t\r\nTable=Server\r\n");
+    // A lone CR ends a line on reading, so it does on writing: no line reads back as two.
+    QTest::newRow("lone CR ends a line") << QByteArray() << "Main"
+                                         << "Count=1\rSQL1=select 1"
+                                         << QByteArray("[Main]\r\nCount=1\r\nSQL1=select 1\r\n");
 }
 
 void IniFileTest::writeSection_replacesOrEmptiesSection()
