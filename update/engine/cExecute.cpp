@@ -169,9 +169,8 @@ QString sectionDamage(const Section &section)
     if (!plainNumber.match(count).hasMatch() || !ok)
         return QStringLiteral("Der Eintrag 'Count' im Abschnitt [") + section.name
             + QStringLiteral("] ist keine Anzahl: '") + shortened(count) + QStringLiteral("'.");
-    if (!commands.isEmpty() && commands.lastKey() > number)
-        return in + QStringLiteral("steht der Eintrag '") + commands.last().first
-            + QStringLiteral("', 'Count' nennt aber ")
+    if (const auto extra = commands.upperBound(number); extra != commands.end())
+        return in + QStringLiteral("steht der Eintrag '") + extra->first + QStringLiteral("', 'Count' nennt aber ")
             + (number == 1 ? QStringLiteral("nur einen Befehl.")
                            : QString::number(number) + QStringLiteral(" Befehle."));
     for (qint64 n = 1; n <= number; ++n) {

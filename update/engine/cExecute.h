@@ -69,7 +69,8 @@ public:
      *  as Windows authors write them. */
     static QString verbOf(const QString &action);
 
-    /** Stops the running DownloadAndInstallFiles: an unpacking stops at once, an installer is waited for
+    /** Stops the running DownloadAndInstallFiles: an unpacking stops at once, a database script after the
+     *  statement in progress (a later run resumes at the next one), an installer is waited for
      *  (stopping it midway would leave a program half installed); then the run ends with -1 and no further
      *  item is done. Meant for the window's events, which the engine processes during long steps. */
     void stopRun();

@@ -433,7 +433,7 @@ void frmLumvexTest::run_damagedDescriptionIsTold_data()
     // Commands that would be passed over, or a command that would do nothing, logged as done.
     row("count below the commands",
         "[1.00.0004]|Count=1|Command1=message:Eins|Command2=message:Zwei|Command3=message:Drei",
-        "Im Abschnitt [1.00.0004] steht der Eintrag 'Command3', 'Count' nennt aber nur einen Befehl.");
+        "Im Abschnitt [1.00.0004] steht der Eintrag 'Command2', 'Count' nennt aber nur einen Befehl.");
     row("command written twice", "[1.00.0004]|Count=1|Command1=message:Eins|Command1=message:Zwei",
         "Im Abschnitt [1.00.0004] steht der Eintrag 'Command1' zweimal; nur einer davon würde ausgeführt.");
     row("verb misspelt", "[1.00.0004]|Count=1|Command1=addfiel[%AppPath%]:/x/neu.dat",
