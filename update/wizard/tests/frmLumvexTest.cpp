@@ -779,7 +779,7 @@ void frmLumvexTest::stop_duringADatabaseScriptKeepsTheWindowLiveAndStopsBetweenS
     TestDatabase db(engine);
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     storeLogin(db);
-    const int statements = 400;
+    const int statements = 200;
     QStringList script { QStringLiteral("[SQL]"), QStringLiteral("Count=%1").arg(statements),
         QStringLiteral("SQL1=CREATE TABLE [Langsam] ([ID] int NULL)") };
     for (int i = 2; i <= statements; ++i)
@@ -821,6 +821,19 @@ void frmLumvexTest::stop_duringADatabaseScriptKeepsTheWindowLiveAndStopsBetweenS
     const qint64 inserted = rows.value(0).toLongLong();
     QVERIFY2(inserted >= pressedAt - 1 && inserted < statements - 1, qPrintable(QString::number(inserted)));
     QCOMPARE(UpdateLog::commandCount(m_title), 0);
+
+    // The next run finishes the script from where it stopped: every row once.
+    ScriptedPrompts rerunPrompts;
+    rerunPrompts.answerMessage(UiPrompts::Result::Ok);
+    frmLumvex rerun;
+    QVERIFY(rerun.Form_Load());
+    QTest::mouseClick(rerun.cmdExecute, Qt::LeftButton);
+    QCOMPARE(rerun.currentPage(), QStringLiteral("fraEnd"));
+    rows.open(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT [ID]) FROM [Langsam]"), check);
+    QCOMPARE(rows.value(0).toLongLong(), qint64(statements - 1));
+    QCOMPARE(rows.value(1).toLongLong(), qint64(statements - 1));
+    QCOMPARE(UpdateLog::commandCount(m_title), 2);
+    rerun.close();
 }
 
 QTEST_MAIN(frmLumvexTest)
