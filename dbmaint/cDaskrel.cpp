@@ -572,7 +572,7 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
             // Blanked for the reader of the file, so that it shows where a run after a failure continues.
             qvMain::WriteIniValue(fileName, scriptSection, statementKey(n), QString());
             Q_EMIT statementDone(n, *count);
-            if (d->stopRequested) {
+            if (d->stopRequested && n < *count) {
                 d->closeConnection();
                 return Stopped;
             }

@@ -264,8 +264,9 @@ bool frmLumvex::Form_Load()
         [this](int, const QString &description, const QString &comment, const QString &) {
             m_errors << errorLine(description, comment);
         });
-    // A file that could not be replaced is told by morvaneError with its cause (a full disk, a folder in its
-    // place); FileInUse adds nothing that is true of it.
+    // FileInUse is not shown: a file that could not be replaced is told by morvaneError with its cause (a
+    // full disk, a folder in its place), and "in use" would not be true of it.
+    // A long step (a database script) shows its progress in the bar, as a download does.
     connect(m_trevask.get(), &cExecute::StepProgress, this, &frmLumvex::DownLoader_DownloadProgress);
 
     // A private folder for this run's downloads, removed when the wizard ends.
