@@ -190,6 +190,7 @@ public:
 
     Db::Connection connection;
     Db::Command command;
+    bool stopRequested = false; // set by stopUpdate() while a script runs
 };
 
 qint32 cDaskrel::Private::openConnection()
@@ -521,6 +522,11 @@ qint32 cDaskrel::DatabaseExist(
     }
 }
 
+void cDaskrel::stopUpdate()
+{
+    d->stopRequested = true;
+}
+
 qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, const QString &User,
     const QString &Password, const QString &FileName)
 {
@@ -533,6 +539,7 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
     }
 
     qint64 n = 0;
+    d->stopRequested = false;
     try {
         d->server = Server;
         d->catalog = Database;
@@ -564,6 +571,11 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
             }
             // Blanked for the reader of the file, so that it shows where a run after a failure continues.
             qvMain::WriteIniValue(fileName, scriptSection, statementKey(n), QString());
+            Q_EMIT statementDone(n, *count);
+            if (d->stopRequested && n < *count) {
+                d->closeConnection();
+                return Stopped;
+            }
         }
         finishScript(journal, fileName, *count);
         d->closeConnection();
