@@ -14,16 +14,21 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/ProgramInfo.h.in"
     "${CMAKE_BINARY_DIR}/generated/ProgramInfo.h" @ONLY)
 target_include_directories(tabulo_options INTERFACE "${CMAKE_BINARY_DIR}/generated")
 
-# One precompiled header of the Qt modules, built once and reused by every target.
+# One small precompiled header, built once and reused by every target. It holds only the Qt
+# headers that most of our sources include anyway (each of them reaches at least two in five
+# objects); every source still includes what it uses, so the tree also builds without it
+# (-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON). Whole modules here made a header of ~300 MB that
+# every compile mapped, at more system time than it saved.
 add_library(tabulo_pch OBJECT "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
 set_target_properties(tabulo_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 target_link_libraries(tabulo_pch PRIVATE tabulo_options
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport)
 target_precompile_headers(tabulo_pch PRIVATE
-    <QtCore/QtCore>
-    <QtGui/QtGui>
-    <QtWidgets/QtWidgets>
-    <QtSql/QtSql>)
+    <QString>
+    <QStringList>
+    <QList>
+    <QObject>
+    <QVariant>)
 
 # tabulo_use_pch(target [pch-target]): reuse precompiled Qt headers.
 function(tabulo_use_pch target)

@@ -278,6 +278,7 @@ public:
 
     Db::Connection connection;
     Db::Command command;
+    bool stopRequested = false; // set by stopUpdate() while a script runs
 };
 
 qint32 cDaskrel::Private::openConnection()
@@ -628,6 +629,11 @@ qint32 cDaskrel::DatabaseExist(
     }
 }
 
+void cDaskrel::stopUpdate()
+{
+    d->stopRequested = true;
+}
+
 qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, const QString &User,
     const QString &Password, const QString &FileName)
 {
@@ -642,6 +648,7 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
     removeLeftovers(fileName);
 
     qint64 n = 0;
+    d->stopRequested = false;
     try {
         d->server = Server;
         d->catalog = Database;
@@ -779,6 +786,12 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
                 for (const qint64 line : std::as_const(unblanked))
                     qvMain::WriteIniValue(fileName, scriptSection, statementKey(line), QString());
                 unblanked.clear();
+            }
+            Q_EMIT statementDone(n, *count);
+            // A transaction of the script is one step: a stop waits for its end.
+            if (d->stopRequested && open == 0 && n < *count) {
+                d->closeConnection();
+                return Stopped;
             }
         }
         finishScript(journal, fileName, *count);

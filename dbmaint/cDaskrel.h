@@ -30,6 +30,7 @@ public:
     static constexpr qint32 CheckFailed = -7; // the catalog query itself failed
     static constexpr qint32 ScriptInvalid = -8; // the table script's "Count" is no sane number of statements
     static constexpr qint32 ScriptIncomplete = -9; // the table script ran but left tables or the version out
+    static constexpr qint32 Stopped = -10; // UpdateDatabase stopped between two statements, as asked
 
     /** Title under which the component records itself in the installed-programs record. */
     static constexpr const char *title = "Ivrenta 1.0";
@@ -69,7 +70,14 @@ public:
     qint32 UpdateDatabase(const QString &Server, const QString &Database, const QString &User, const QString &Password,
         const QString &FileName);
 
+    /** Asks the running UpdateDatabase to stop after the statement it has just run: it returns Stopped, and a
+     *  later run resumes at the next statement. Meant for a handler of statementDone(). */
+    void stopUpdate();
+
 Q_SIGNALS:
+    /** Raised by UpdateDatabase after each statement of the script that ran (or had run before): its number
+     *  and the script's count, so that a caller can show the progress and keep its window live. */
+    void statementDone(qint64 statement, qint64 count);
     /**
      * Raised before an operation returns a failure it recognises: the error's number and description, a German
      * comment that begins with the failing step ("CreateTables: ..."), and the failing statement or "".

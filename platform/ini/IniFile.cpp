@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace {
 
 /** One line of an ini file as read; raw is the line without its line break. */
@@ -33,8 +35,8 @@ struct Document
     enum class Encoding { Windows1252, Utf8, Utf16LittleEndian, Utf16BigEndian };
     QList<Line> lines;
     bool bom = false; // UTF-8 with a byte order mark
-    /** How the file is written: new and changed lines take Windows-1252 (a line with a character it lacks
-     *  is stored in UTF-8, that line alone), UTF-8, or the whole file is UTF-16 (Notepad's "Unicode"). */
+    /** How new and changed lines are written: Windows-1252 (a line that would not read back so is stored
+     *  in UTF-8, that line alone), UTF-8, or the whole file is UTF-16 (Notepad's "Unicode"). */
     Encoding encoding = Encoding::Windows1252;
 };
 
@@ -71,7 +73,9 @@ constexpr int lockTimeoutMs = 10000;
 
 bool fileStamp(const QString &path, Stamp &stamp)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     stamp.size = st.st_size;
@@ -106,52 +110,41 @@ Line parseLine(const QString &raw)
     return line;
 }
 
-bool isLatinLetter(char32_t c)
+/** The text of bytes that are valid UTF-8; false when they are not. A mark at the start of a line is
+ *  kept as the character it is: only the file's own mark is no text. */
+bool decodeUtf8(QByteArrayView bytes, QString &text)
 {
-    return QChar::isLetter(c) && QChar::script(c) == QChar::Script_Latin;
-}
-
-/** A letter or mark of a script other than Latin from the two-byte range of UTF-8 (Greek to N'Ko). */
-bool isForeignTwoByte(char32_t c)
-{
-    if (c < 0x80 || c > 0x7FF)
-        return false;
-    const QChar::Script script = QChar::script(c);
-    return script != QChar::Script_Latin && script != QChar::Script_Common && script != QChar::Script_Inherited;
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    text = utf8.decode(bytes);
+    return !utf8.hasError();
 }
 
 /**
- * Whether the UTF-8 reading of a line is text somebody wrote. Windows-1252 text forms valid UTF-8 by
- * chance where a letter such as "ß" or "Ä" is followed by a punctuation mark or symbol ("ß–", "ß™"):
- * each such pair reads as one letter of another script (N'Ko, Syriac, Hebrew …) glued to the Latin
- * letters around it, which no writer of either script types. Longer UTF-8 sequences would need a letter
- * followed by two or three such signs, which text hardly holds; they are taken as UTF-8.
+ * One line's text in a file that is not UTF-16, by one rule for every file: bytes that are valid UTF-8
+ * are UTF-8, any others Windows-1252. A line does not depend on its neighbours, so what is written
+ * reads back whatever else the file holds.
  */
-bool plausibleUtf8(QStringView text)
+QString decodeLine(const QByteArray &bytes)
 {
-    const QList<uint> chars = text.toUcs4();
-    for (qsizetype i = 0; i < chars.size(); ++i) {
-        if (!isForeignTwoByte(chars.at(i)))
-            continue;
-        if ((i > 0 && isLatinLetter(chars.at(i - 1))) || (i + 1 < chars.size() && isLatinLetter(chars.at(i + 1))))
+    QString text;
+    return decodeUtf8(bytes, text) ? text : Legacy::fromCp1252(bytes);
+}
+
+/** Whether text goes into a Windows file in Windows-1252: the code page holds it, and its bytes are
+ *  not valid UTF-8 that would read as other text ("Fuß–Weg" and "Ã¼" would). */
+bool windowsBytesReadBack(const QString &text)
+{
+    return fitsWindows(text) && decodeLine(Legacy::toCp1252(text)) == text;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (char b : bytes) {
+        if (static_cast<unsigned char>(b) >= 0x80)
             return false;
     }
     return true;
-}
-
-/**
- * One line's text. In a UTF-8 file every valid line is UTF-8. In a Windows file a line that is not
- * valid UTF-8 is Windows-1252, and a valid one is UTF-8 (as this class stores a line with a character
- * Windows-1252 lacks, and as a file pasted together from both holds it) unless that reading is not
- * text anybody wrote: then it is Windows-1252 text whose bytes happen to form UTF-8.
- */
-QString decodeLine(const QByteArray &bytes, Document::Encoding encoding)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError() && (encoding == Document::Encoding::Utf8 || plausibleUtf8(text)))
-        return text;
-    return Legacy::fromCp1252(bytes);
 }
 
 /** A UTF-16 file (with its byte order mark) as lines of text. */
@@ -161,7 +154,7 @@ Document parseUtf16(const QByteArray &data, Document::Encoding encoding)
     doc.encoding = encoding;
     QStringDecoder decoder(
         encoding == Document::Encoding::Utf16LittleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
-        QStringDecoder::Flag::Stateless);
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder.decode(QByteArrayView(data).sliced(2));
     QStringView rest(text);
     while (!rest.isEmpty()) {
@@ -179,10 +172,12 @@ Document parseUtf16(const QByteArray &data, Document::Encoding encoding)
 }
 
 /**
- * The encoding of a file is decided once, from all of its lines: a UTF-8 byte order mark makes it UTF-8;
- * a line in the Windows code page makes it a Windows file; otherwise UTF-8 for text Windows-1252 could
- * have held makes it UTF-8 (Notepad's UTF-8 without the mark). A new or plain ASCII file is a Windows
- * file, as the Windows programs write these files.
+ * How new lines are written, decided from the file as it stands (reading does not depend on it). A UTF-8
+ * mark makes a UTF-8 file; a line that is not valid UTF-8 makes a Windows file; a file whose other
+ * non-ASCII lines are all UTF-8 is a UTF-8 file (Notepad's UTF-8 without the mark). A line this program
+ * stores in UTF-8 for text Windows-1252 holds ("Fuß–Weg": its Windows bytes would read as UTF-8) does
+ * not count: text Windows-1252 holds never turns a Windows file into a UTF-8 one. A new or plain ASCII
+ * file is a Windows file, as the Windows programs write these files.
  */
 Document::Encoding fileEncoding(bool bom, const QList<QByteArray> &lines)
 {
@@ -190,13 +185,12 @@ Document::Encoding fileEncoding(bool bom, const QList<QByteArray> &lines)
         return Document::Encoding::Utf8;
     bool utf8 = false;
     for (const QByteArray &bytes : lines) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(bytes);
-        if (decoder.hasError() || !plausibleUtf8(text))
+        if (isAscii(bytes))
+            continue;
+        QString text;
+        if (!decodeUtf8(bytes, text))
             return Document::Encoding::Windows1252;
-        // A UTF-8 line that only a character beyond Windows-1252 put there is no evidence: this class
-        // writes such a line into a Windows file too.
-        if (text.size() != bytes.size() && fitsWindows(text))
+        if (!fitsWindows(text) || windowsBytesReadBack(text))
             utf8 = true;
     }
     return utf8 ? Document::Encoding::Utf8 : Document::Encoding::Windows1252;
@@ -228,26 +222,21 @@ Document parse(const QByteArray &data)
     doc.encoding = fileEncoding(doc.bom, lines);
     doc.lines.reserve(lines.size());
     for (const QByteArray &bytes : std::as_const(lines)) {
-        Line line = parseLine(decodeLine(bytes, doc.encoding));
+        Line line = parseLine(decodeLine(bytes));
         line.bytes = bytes;
         doc.lines.append(line);
     }
     return doc;
 }
 
-/** Lines read from the file go back byte for byte; new or changed lines are written in the file's
- *  encoding: in a Windows file in Windows-1252 (unless the line holds a character that code page lacks,
- *  or its bytes would read back as other text: that line alone is stored in UTF-8), otherwise in UTF-8.
- *  Either way the line reads back as written. */
+/** Lines read from the file go back byte for byte. A new or changed line takes Windows-1252 in a Windows
+ *  file where its bytes read back as the text, UTF-8 otherwise. */
 QByteArray encodeLine(const Line &line, Document::Encoding encoding)
 {
     if (!line.bytes.isEmpty() || line.raw.isEmpty())
         return line.bytes;
-    if (encoding == Document::Encoding::Windows1252 && fitsWindows(line.raw)) {
-        const QByteArray bytes = Legacy::toCp1252(line.raw);
-        if (decodeLine(bytes, encoding) == line.raw)
-            return bytes;
-    }
+    if (encoding == Document::Encoding::Windows1252 && windowsBytesReadBack(line.raw))
+        return Legacy::toCp1252(line.raw);
     return line.raw.toUtf8();
 }
 
@@ -268,6 +257,26 @@ QByteArray serialize(const Document &doc)
         bytes += "\r\n";
     }
     return bytes;
+}
+
+/** Index of the first line the bytes do not read back as doc holds it, or -1 when every line does. */
+qsizetype firstMismatch(const Document &doc, const QByteArray &bytes)
+{
+    const Document back = parse(bytes);
+    const qsizetype common = std::min(back.lines.size(), doc.lines.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (back.lines.at(i).raw != doc.lines.at(i).raw)
+            return i;
+    }
+    return back.lines.size() == doc.lines.size() ? -1 : common;
+}
+
+/** The file's bytes, read back as the reader will read them before they are written: false when some line
+ *  would not read back as written (text no encoding keeps, such as a lone half of a UTF-16 pair). */
+bool encodeDocument(const Document &doc, QByteArray &bytes)
+{
+    bytes = serialize(doc);
+    return firstMismatch(doc, bytes) < 0;
 }
 
 /** Reads a file from disk; a missing file is an empty document, an unreadable one fails. */
@@ -307,7 +316,7 @@ Document cachedDocument(const QString &path)
         return Document();
     if (settled) {
         QMutexLocker locker(&s_cacheMutex);
-        s_cache.insert(path, CacheEntry {stamp, doc});
+        s_cache.insert(path, CacheEntry { stamp, doc });
     }
     return doc;
 }
@@ -401,8 +410,7 @@ qsizetype appendPosition(const Document &doc, qsizetype header)
  * Reads the file afresh under its lock, lets change() edit it and saves it atomically when change()
  * returns true. change() returning false means there is nothing to write.
  */
-template<typename Change>
-bool modify(const QString &path, Change change)
+template <typename Change> bool modify(const QString &path, Change change)
 {
     t_lastError.clear();
     if (path.isEmpty()) {
@@ -432,7 +440,14 @@ bool modify(const QString &path, Change change)
     }
     if (!change(doc))
         return true;
-    return OutputFile::write(absolute, serialize(doc), &t_lastError);
+    QByteArray bytes;
+    if (!encodeDocument(doc, bytes)) {
+        t_lastError = QStringLiteral("Die Datei %1 wurde nicht geschrieben: Ein Text darin kann nicht so "
+                                     "gespeichert werden, dass er unverändert wieder gelesen wird")
+                          .arg(absolute);
+        return false;
+    }
+    return OutputFile::write(absolute, bytes, &t_lastError);
 }
 
 /** A section or key name that reads back as written: not empty, one line, no brackets. */
@@ -449,8 +464,7 @@ QString cacheKey(const QString &path)
 
 } // namespace
 
-QString IniFile::readValue(const QString &path, const QString &section, const QString &key,
-                           const QString &defaultValue)
+QString IniFile::readValue(const QString &path, const QString &section, const QString &key, const QString &defaultValue)
 {
     // A default's trailing blanks are dropped.
     QString fallback = defaultValue;
@@ -519,10 +533,12 @@ bool IniFile::writeSection(const QString &path, const QString &section, const QS
         t_lastError = QStringLiteral("Ungültiger Abschnitt");
         return false;
     }
+    // Lines end as in a file: CRLF, LF or a lone CR.
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines.replace(u'\r', u'\n');
     QList<Line> body;
-    for (QStringView raw : QStringView(text).split(u'\n')) {
-        if (raw.endsWith(u'\r'))
-            raw.chop(1);
+    for (QStringView raw : QStringView(lines).split(u'\n')) {
         if (raw.trimmed().isEmpty())
             continue;
         body.append(parseLine(raw.toString()));
@@ -561,7 +577,7 @@ QList<IniFile::Entry> IniFile::entries(const QString &path, const QString &secti
         if (line.type != Line::Type::Key || seen.contains(line.name, Qt::CaseInsensitive))
             continue;
         seen.append(line.name);
-        result.append({line.name, lineValue(line)});
+        result.append({ line.name, lineValue(line) });
     }
     return result;
 }

@@ -13,17 +13,16 @@
  * quotes removed; a line without "=" is no key; comments, blank lines and lines the reader does not
  * understand are kept on writing. Lines end with CRLF, LF or CR; files are written with CRLF, under a lock
  * file, completely beside the file and put in its place only when whole (a failed write leaves the file as
- * it was). A file's encoding is decided from all of its lines: a file that starts with a UTF-16 byte order
- * mark (Notepad's "Unicode", little or big endian) is UTF-16 and stays so; a UTF-8 byte order mark makes a
- * UTF-8 file; a line that is not valid UTF-8 makes a Windows file; UTF-8 for text Windows-1252 could have
- * held (Notepad's UTF-8) otherwise makes a UTF-8 file; a new or plain ASCII file is a Windows file. New
- * lines are written in the file's encoding: Windows-1252 in a Windows file, as the Windows programs write
- * and read these files. There a line with a character Windows-1252 lacks is stored in UTF-8, that line
- * alone: it is the one encoding that keeps the character and that this class (and any UTF-8 reader) reads
- * back, where Windows-1252 would turn the character into "?" for good; a Windows program shows that one
- * line garbled and every other line right. Reading a Windows file, a line that is valid UTF-8 is read so,
- * unless that reading is no text anybody wrote (Windows-1252 text such as "Fuß–Weg" whose bytes happen to
- * form UTF-8): then it is Windows-1252. Unchanged lines are written back byte for byte.
+ * it was). Reading follows one rule: a file that starts with a UTF-16 byte order mark (Notepad's "Unicode",
+ * little or big endian) is UTF-16; in any other file (a UTF-8 mark aside) each line that is valid UTF-8 is
+ * UTF-8 and every other line Windows-1252. Writing keeps a file's kind: a UTF-16 file stays UTF-16, a file
+ * with a UTF-8 mark or whose non-ASCII lines are all UTF-8 (Notepad's UTF-8) takes new lines in UTF-8, and
+ * any other file, new ones included, is a Windows file: there a new line is Windows-1252, as the Windows
+ * programs write and read these files, unless the code page lacks one of its characters or its Windows
+ * bytes would read as other UTF-8 text ("Fuß–Weg", "Ã¼"); then that line alone is UTF-8 (and such a line
+ * of text the code page holds does not make the file a UTF-8 file). Every write is
+ * read back before the file is replaced, so a write either stores each line as it reads back or fails.
+ * Unchanged lines are written back byte for byte.
  * A file that is written is always read again under the lock first, so no writer loses another's keys.
  */
 class IniFile
@@ -33,8 +32,8 @@ public:
 
     /** Value of a key, or defaultValue (without trailing blanks) when the file, the section or the key
      *  is missing. */
-    static QString readValue(const QString &path, const QString &section, const QString &key,
-                             const QString &defaultValue);
+    static QString readValue(
+        const QString &path, const QString &section, const QString &key, const QString &defaultValue);
     /** Writes a key, creating file and section as needed; an existing key is replaced in place,
      *  a new one appended at the end of its section. False when the file could not be written. */
     static bool writeValue(const QString &path, const QString &section, const QString &key, const QString &value);

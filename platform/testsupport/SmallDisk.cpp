@@ -33,6 +33,8 @@ QStringList SmallDisk::entries() const
 
 bool SmallDisk::makeReadOnly() const
 {
-    return QProcess::execute(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,ro"), m_dir.path() })
+    // A read-only bind remount also works in a user and mount namespace, where a plain remount is refused.
+    return QProcess::execute(
+               QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), m_dir.path() })
         == 0;
 }

@@ -126,7 +126,8 @@ void ListDefinitionTest::write_titleBeyondWindows1252_leavesTheOtherLinesInWindo
     d.write(name);
     d.write(name); // saved again, as the designer does after a change
     QCOMPARE(fileBytes(modGeneral::ReportPath + name),
-        QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C" "bersicht\r\nTable=Server\r\nFields=Name, Dom\xE4ne\r\n"
+        QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C"
+                   "bersicht\r\nTable=Server\r\nFields=Name, Dom\xE4ne\r\n"
                    "FieldsOrder=Name,Dom\xE4ne\r\nOrientation=0\r\nSort=Dom\xE4ne\r\nLayout=50%|50%\r\n"));
     const ListDefinition back = ListDefinition::read(name);
     QCOMPARE(back.Title, d.Title);
@@ -138,34 +139,50 @@ void ListDefinitionTest::write_listFileKeepsItsEncoding_data()
 {
     QTest::addColumn<QByteArray>("before"); // empty: a new list
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QByteArray>("titleLine");
+    QTest::addColumn<QByteArray>("saved"); // the file after the two saves
     const QByteArray windows = "Table=Server\r\nFields=Name, Dom\xE4ne\r\nFieldsOrder=Name,Dom\xE4ne\r\n"
                                "Orientation=0\r\nSort=Dom\xE4ne\r\nLayout=50%|50%\r\n";
     const QByteArray utf8 = "Table=Server\r\nFields=Name, Dom\xC3\xA4ne\r\nFieldsOrder=Name,Dom\xC3\xA4ne\r\n"
                             "Orientation=0\r\nSort=Dom\xC3\xA4ne\r\nLayout=50%|50%\r\n";
-    // Windows-1252 whose bytes also form UTF-8: read back as written, the later lines stay Windows-1252.
-    QTest::newRow("Fuß–Weg") << QByteArray() << QStringLiteral("Fuß–Weg")
-                             << QByteArray("Title=Fu\xDF\x96Weg\r\n") + windows;
-    QTest::newRow("Maß™ Liste") << QByteArray() << QStringLiteral("Maß™ Liste")
-                                << QByteArray("Title=Ma\xDF\x99 Liste\r\n") + windows;
+    const QByteArray made = "[Main]\r\n";
     QTest::newRow("€ and ü") << QByteArray() << QStringLiteral("€ für Büros")
-                             << QByteArray("Title=\x80 f\xFCr B\xFCros\r\n") + windows;
-    // Characters Windows-1252 lacks: that line alone in UTF-8.
-    QTest::newRow("Ω") << QByteArray() << QStringLiteral("Ω") << QByteArray("Title=\xCE\xA9\r\n") + windows;
-    QTest::newRow("中") << QByteArray() << QStringLiteral("中") << QByteArray("Title=\xE4\xB8\xAD\r\n") + windows;
-    QTest::newRow("emoji") << QByteArray() << QStringLiteral("😀") << QByteArray("Title=\xF0\x9F\x98\x80\r\n") + windows;
-    // Notepad's "UTF-8 with BOM" holding only ASCII: a UTF-8 file, every new line in UTF-8 behind the mark.
+                             << made + "Title=\x80 f\xFCr B\xFCros\r\n" + windows;
+    // Characters Windows-1252 lacks, wherever they stand: that line alone in UTF-8.
+    QTest::newRow("Greek beside Latin") << QByteArray() << QStringLiteral("Widerstand 10kΩ")
+                                        << made + "Title=Widerstand 10k\xCE\xA9\r\n" + windows;
+    QTest::newRow("Greek before Latin") << QByteArray() << QStringLiteral("ΔT-Wert")
+                                        << made + "Title=\xCE\x94T-Wert\r\n" + windows;
+    QTest::newRow("Hebrew beside Latin") << QByteArray() << QStringLiteral("שלוםServer")
+                                         << made + "Title=\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9DServer\r\n" + windows;
+    QTest::newRow("pi, square and sharp s")
+        << QByteArray() << QStringLiteral("πr² Fuß") << made + "Title=\xCF\x80r\xC2\xB2 Fu\xC3\x9F\r\n" + windows;
+    QTest::newRow("中") << QByteArray() << QStringLiteral("中") << made + "Title=\xE4\xB8\xAD\r\n" + windows;
+    QTest::newRow("emoji") << QByteArray() << QStringLiteral("😀") << made + "Title=\xF0\x9F\x98\x80\r\n" + windows;
+    // Text Windows-1252 holds whose Windows bytes would read as other UTF-8 text: that line in UTF-8.
+    QTest::newRow("Fuß–Weg") << QByteArray() << QStringLiteral("Fuß–Weg")
+                             << made + "Title=Fu\xC3\x9F\xE2\x80\x93Weg\r\n" + windows;
+    QTest::newRow("x ß™ y") << QByteArray() << QStringLiteral("x ß™ y")
+                            << made + "Title=x \xC3\x9F\xE2\x84\xA2 y\r\n" + windows;
+    QTest::newRow("mojibake") << QByteArray() << QStringLiteral("Ã¼ Î©")
+                              << made + "Title=\xC3\x83\xC2\xBC \xC3\x8E\xC2\xA9\r\n" + windows;
+    // A list a Windows user wrote keeps the code page; Notepad's UTF-8 lists stay UTF-8.
+    const QByteArray windowsList = "[Main]\r\nNotiz=f\xFCr K\xF6ln\r\n";
+    QTest::newRow("Windows list") << windowsList << QStringLiteral("Widerstand 10kΩ")
+                                  << windowsList + "Title=Widerstand 10k\xCE\xA9\r\n" + windows;
+    const QByteArray notepad = "[Main]\r\nNotiz=10k\xCE\xA9\r\n";
+    QTest::newRow("Notepad UTF-8") << notepad << QStringLiteral("Fuß") << notepad + "Title=Fu\xC3\x9F\r\n" + utf8;
     QTest::newRow("Notepad UTF-8 with mark") << QByteArray("\xEF\xBB\xBF[Main]\r\n") << QStringLiteral("Fuß–Weg")
-                                             << QByteArray("Title=Fu\xC3\x9F\xE2\x80\x93Weg\r\n") + utf8;
+                                             << "\xEF\xBB\xBF[Main]\r\nTitle=Fu\xC3\x9F\xE2\x80\x93Weg\r\n" + utf8;
     QTest::newRow("Notepad UTF-8 with mark, ASCII title")
-        << QByteArray("\xEF\xBB\xBF[Main]\r\n") << QStringLiteral("Liste") << QByteArray("Title=Liste\r\n") + utf8;
+        << QByteArray("\xEF\xBB\xBF[Main]\r\n") << QStringLiteral("Liste")
+        << "\xEF\xBB\xBF[Main]\r\nTitle=Liste\r\n" + utf8;
 }
 
 void ListDefinitionTest::write_listFileKeepsItsEncoding()
 {
     QFETCH(QByteArray, before);
     QFETCH(QString, title);
-    QFETCH(QByteArray, titleLine);
+    QFETCH(QByteArray, saved);
     const QString name = QStringLiteral("Liste");
     if (before.isEmpty()) {
         QCOMPARE(ListDefinition::create(name), QString());
@@ -187,8 +204,7 @@ void ListDefinitionTest::write_listFileKeepsItsEncoding()
     QCOMPARE(ListDefinition::read(name).Title, title);
     d.Sort = QStringLiteral("Domäne");
     QCOMPARE(d.write(name), QString());
-    const QByteArray mark = before.startsWith("\xEF\xBB\xBF") ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    QCOMPARE(fileBytes(ListDefinition::path(name)), mark + "[Main]\r\n" + titleLine);
+    QCOMPARE(fileBytes(ListDefinition::path(name)), saved);
     const ListDefinition back = ListDefinition::read(name);
     QCOMPARE(back.Title, title);
     QCOMPARE(back.Fields, d.Fields);

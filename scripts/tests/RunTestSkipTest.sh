@@ -23,7 +23,6 @@ runner() { sh "$src/cmake/run-test.sh" "$@" >"$tmp/out" 2>&1; echo $?; }
 [ "$(runner "$tmp/passes")" -eq 0 ] || fail "a passing program does not pass: $(cat "$tmp/out")"
 [ "$(runner "$tmp/skips")" -eq 77 ] || fail "a program that skipped is not reported as skipped: $(cat "$tmp/out")"
 grep -q "A::b() needs a server" "$tmp/out" || fail "the skipped function is not named: $(cat "$tmp/out")"
-[ "$(runner "$tmp/skipsAndFails")" -eq 1 ] || fail "a skip hides a failure: $(cat "$tmp/out")"
 
 # A Qt Test program ends with its number of failures: 77 failed rows end with 77, as a skip would.
 {
@@ -38,29 +37,53 @@ grep -q "A::b() needs a server" "$tmp/out" || fail "the skipped function is not 
 } > "$tmp/fails77"
 chmod +x "$tmp/fails77"
 program "SKIP   : A::b() needs a server" 77 skipsAndFails77
-for failing in; do
-    code=$(runner "$tmp/$failing")
-    [ "$code" -ne 0 ] && [ "$code" -ne 77 ] || fail "$failing ends with $code, which passes or reads as a skip"
+# Failures printed by a program whose exit code does not count them.
+program "FAIL!  : A::b() Compared values are not the same" 0 printsFailExit0
+program "SKIP   : A::c() needs a server\nFAIL!  : A::b() Compared values are not the same" 0 skipsAndPrintsFailExit0
+program "Totals: 3 passed, 2 failed, 0 skipped, 0 blacklisted, 5ms" 0 totalsFailedExit0
+program "PASS   : A::b()\nTotals: 1 passed, 0 failed, 0 skipped, 0 blacklisted, 5ms" 77 exits77WithoutFailures
+printf '#!/bin/sh\necho "PASS   : A::b()"\nkill -SEGV $$\n' > "$tmp/crashes"
+chmod +x "$tmp/crashes"
+failing="fails77 skipsAndFails skipsAndFails77 printsFailExit0 skipsAndPrintsFailExit0 totalsFailedExit0
+    exits77WithoutFailures crashes"
+for name in $failing; do
+    code=$(runner "$tmp/$name")
+    [ "$code" -ne 0 ] && [ "$code" -ne 77 ] || fail "$name ends with $code, which passes or reads as a skip"
 done
+runner "$tmp/exits77WithoutFailures" >/dev/null
+grep -q "without naming a failure" "$tmp/out" || fail "a bare 77 is not told as such: $(cat "$tmp/out")"
+if grep -q "77 failure" "$tmp/out"; then fail "a bare 77 is called 77 failures: $(cat "$tmp/out")"; fi
 
-# The same programs registered with CTest as every test is: the failing one is a failure, the skipping one a skip.
+# A run killed by a time-out cannot clean up after itself: the next run removes what it left.
+mkdir "$tmp/runs"
+TMPDIR="$tmp/runs" sh "$src/cmake/run-test.sh" sh -c 'kill -KILL "$(cat "$TMPDIR/runner.pid")"' >/dev/null 2>&1
+left=$(ls -d "$tmp/runs"/tabulo-test.* 2>/dev/null | wc -l)
+[ "$left" -eq 1 ] || fail "the killed run left $left folders (expected its own)"
+TMPDIR="$tmp/runs" sh "$src/cmake/run-test.sh" "$tmp/passes" >/dev/null 2>&1
+left=$(ls -d "$tmp/runs"/tabulo-test.* 2>/dev/null | wc -l)
+[ "$left" -eq 0 ] || fail "the next run left $left folders of a killed run"
+
+# The same programs registered with CTest as every test is: each failing one is a failure, the skipping one a
+# skip, the passing one a pass.
 mkdir "$tmp/ctest"
-cat > "$tmp/ctest/CMakeLists.txt" <<CMAKE
-cmake_minimum_required(VERSION 3.16)
-project(RunTestSkip NONE)
-enable_testing()
-include("$src/cmake/TabuloTesting.cmake")
-tabulo_register_test(fails77 "$tmp/fails77" 60)
-tabulo_register_test(skips "$tmp/skips" 60)
-tabulo_register_test(passes "$tmp/passes" 60)
-CMAKE
+{
+    echo 'cmake_minimum_required(VERSION 3.16)'
+    echo 'project(RunTestSkip NONE)'
+    echo 'enable_testing()'
+    echo "include(\"$src/cmake/TabuloTesting.cmake\")"
+    for name in $failing skips passes; do
+        echo "tabulo_register_test($name \"$tmp/$name\" 60)"
+    done
+} > "$tmp/ctest/CMakeLists.txt"
 cmake -S "$tmp/ctest" -B "$tmp/ctest/build" >"$tmp/out" 2>&1 || fail "the stand-in project does not configure: $(cat "$tmp/out")"
 code=$(ctest --test-dir "$tmp/ctest/build" >"$tmp/out" 2>&1; echo $?)
-[ "$code" -ne 0 ] || fail "CTest passes a run with 77 failures: $(cat "$tmp/out")"
-grep -q "fails77 .*Failed" "$tmp/out" || fail "CTest does not list 77 failures as failed: $(cat "$tmp/out")"
+[ "$code" -ne 0 ] || fail "CTest passes a run with failures: $(cat "$tmp/out")"
+for name in $failing; do
+    grep -q " $name .*Failed" "$tmp/out" || fail "CTest does not list $name as failed: $(cat "$tmp/out")"
+done
 grep -q "skips .*Skipped" "$tmp/out" || fail "CTest does not list the skip as skipped: $(cat "$tmp/out")"
 grep -q "passes .*Passed" "$tmp/out" || fail "CTest does not pass the passing program: $(cat "$tmp/out")"
-grep -q "1 tests failed out of 3" "$tmp/out" || fail "the summary is wrong: $(cat "$tmp/out")"
+grep -q "8 tests failed out of 10" "$tmp/out" || fail "the summary is wrong: $(cat "$tmp/out")"
 
 # An FTP test program without the server: skipped, or failed when the server is demanded.
 code=$(env -u TABULO_TEST_FTP -u TABULO_TEST_FTP_ROOT -u TABULO_REQUIRE_FTP sh "$src/cmake/run-test.sh" "$ftpTest" \

@@ -221,8 +221,15 @@ bool ZipExtractor::extractAll(const QString &archive, const QString &folder, QSt
         for (QString path = parent; path.size() > base.size() && !QFileInfo::exists(path);
              path = QFileInfo(path).path())
             missing.prepend(path);
-        if (!UpdateTarget::makeFolders(base, parent))
-            return fail(QStringLiteral("Das Verzeichnis '") + parent + QStringLiteral("' kann nicht angelegt werden."));
+        errno = 0;
+        if (!UpdateTarget::makeFolders(base, parent)) {
+            // A disk out of room or out of file entries (inodes) is named: the user can free it and run again.
+            const QString cannot
+                = QStringLiteral("Das Verzeichnis '") + parent + QStringLiteral("' kann nicht angelegt werden");
+            if (cDownLoad::isDiskFull(base, errno))
+                return fail(cannot + QStringLiteral(": ") + cDownLoad::diskFullText(QDir::toNativeSeparators(base)));
+            return fail(cannot + u'.');
+        }
         createdFolders << missing;
         for (const QString &made : std::as_const(missing))
             names.add(QFileInfo(made).path(), QFileInfo(made).fileName());
@@ -241,7 +248,9 @@ bool ZipExtractor::extractAll(const QString &archive, const QString &folder, QSt
         // The file is new (NewOnly: never through a link that appeared meanwhile) and not forced to disk
         // entry by entry: that alone made a large archive take minutes. A part written is removed again.
         QFile out(target);
+        errno = 0;
         bool good = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        int writeError = good ? 0 : errno; // why the entry could not be written (errno)
         auto discard = [&out]() {
             out.close();
             out.remove();
@@ -252,7 +261,6 @@ bool ZipExtractor::extractAll(const QString &archive, const QString &folder, QSt
         bool overSize = false;
         bool interrupted = false;
         int chunks = 0;
-        int writeError = 0; // why the entry could not be written (errno)
         while (good && (got = zip_fread(file, buffer, sizeof buffer)) > 0) {
             // A large entry takes a while: the user may stop the unpacking meanwhile.
             if (++chunks % 64 == 0 && stopped()) {

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <optional>
@@ -37,8 +39,9 @@ QString withSlash(QString path)
     return path;
 }
 
-/** The lines of a description as text: UTF-16 by its byte order mark, else UTF-8, else Windows-1252. */
-QStringList textLines(const QString &path)
+/** The lines of a description as text: UTF-16 by its byte order mark, else UTF-8, else Windows-1252.
+ *  *damage says why the bytes are no whole text (a file cut inside a character). */
+QStringList textLines(const QString &path, QString *damage)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -47,13 +50,23 @@ QStringList textLines(const QString &path)
     QString text;
     if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(data);
         bom && *bom != QStringConverter::Utf8) {
-        text = QStringDecoder(*bom).decode(data);
+        QStringDecoder decoder(*bom);
+        text = decoder.decode(data);
+        const int unit
+            = *bom == QStringConverter::Utf32 || *bom == QStringConverter::Utf32LE || *bom == QStringConverter::Utf32BE
+            ? 4
+            : 2;
+        // A character cut at the end would read as a file name ending in a replacement character.
+        if (data.size() % unit != 0 || decoder.hasError() || text.contains(QChar::ReplacementCharacter))
+            *damage = QStringLiteral("Die Datei endet mitten in einem Zeichen: sie ist abgeschnitten.");
     } else {
         QStringDecoder utf8(QStringDecoder::Utf8);
         text = utf8.decode(data);
         if (utf8.hasError())
             text = Legacy::fromCp1252(data);
     }
+    if (text.startsWith(QChar::ByteOrderMark))
+        text.remove(0, 1);
     return text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
 }
 
@@ -62,82 +75,188 @@ QString shortened(const QString &text)
     return text.size() > 60 ? text.left(57) + QStringLiteral("...") : text;
 }
 
-/** What a section says of its number of commands: the first "Count" and whether it lists commands. */
-struct CountKey
+/** One section of a description: its name and its "key=value" entries, read as the profile functions
+ *  read them (key and value trimmed, a value in quotes without them). */
+struct Section
 {
-    QString value;
-    bool commands = false;
+    QString name;
+    QList<IniFile::Entry> entries;
 };
 
-CountKey countKey(const QList<IniFile::Entry> &entries)
+/** A description read whole: its sections in file order, or why it cannot be read. */
+struct Description
 {
-    CountKey count;
-    for (const IniFile::Entry &entry : entries) {
-        if (entry.first.compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0)
-            count.value = entry.second;
-        count.commands = count.commands || entry.first.startsWith(QLatin1String("Command"), Qt::CaseInsensitive);
-    }
-    return count;
+    QList<Section> sections;
+    QString damage;
+};
+
+bool isVerb(const QString &verb)
+{
+    static const QStringList verbs { QStringLiteral("install"), QStringLiteral("sql"), QStringLiteral("replace"),
+        QStringLiteral("addfile"), QStringLiteral("delfile"), QStringLiteral("message"), QStringLiteral("askyesno"),
+        QStringLiteral("nextversion") };
+    return verbs.contains(verb);
+}
+
+/** Why a command cannot be carried out as written, empty when it can. */
+QString commandDamage(const QString &key, const QString &section, const QString &command)
+{
+    const QString where
+        = QStringLiteral("Der Eintrag '") + key + QStringLiteral("' im Abschnitt [") + section + QStringLiteral("] ");
+    if (command.isEmpty())
+        return where + QStringLiteral("ist leer.");
+    const qsizetype colon = command.indexOf(u':');
+    if (colon < 0)
+        return where + QStringLiteral("ist kein Befehl: '") + shortened(command)
+            + QStringLiteral("' (der Doppelpunkt nach dem Befehlswort fehlt).");
+    const QString action = command.left(colon);
+    const QString verb = cExecute::verbOf(action);
+    if (!isVerb(verb))
+        return where + QStringLiteral("nennt den unbekannten Befehl '") + shortened(action) + QStringLiteral("'.");
+    if (isTextVerb(verb))
+        return QString();
+    const QString rest = command.mid(colon + 1);
+    if (!rest.contains(u'/') && command.contains(u'/'))
+        return where + QStringLiteral("ist kein Befehl: '") + shortened(command)
+            + QStringLiteral("' (nach dem Doppelpunkt steht kein Ordner auf dem Server).");
+    if (rest.mid(rest.lastIndexOf(u'/') + 1).trimmed().isEmpty())
+        return where + QStringLiteral("nennt keine Datei: '") + shortened(command) + QStringLiteral("'.");
+    return QString();
 }
 
 /**
- * Why a fetched description cannot be read for the installed version, empty when it can. A cut section
- * header, or a "Count" twice in one section (a header lost between them), merges sections: reading on
- * would run another version's commands. In the version's section a "Count" that is missing beside
- * commands or no number would silently read as no command. A description without a section for the
- * version is read (there is nothing to do) unless a section is named after no version, or there is text
- * but no section at all.
+ * Why a section does not hold exactly the commands it announces, empty when it does: "Count" a plain whole
+ * number, once, and "Command1" up to "Command" + Count, each once and each a command. A section with neither
+ * "Count" nor commands has no work.
  */
-QString descriptionDamage(const QString &path, const QString &version, const QList<IniFile::Entry> &entries)
+QString sectionDamage(const Section &section)
 {
-    QString current;
-    QHash<QString, int> counts;
-    bool content = false;
-    for (const QString &line : textLines(path)) {
-        const QString trimmed = line.trimmed();
-        if ((trimmed.startsWith(u'[') && !trimmed.contains(u']'))
-            || (trimmed.endsWith(u']') && !trimmed.contains(u'[') && !trimmed.contains(u'=')))
-            return QStringLiteral("Die Zeile '") + shortened(trimmed)
-                + QStringLiteral("' ist keine vollständige Abschnittsüberschrift.");
-        if (trimmed.startsWith(u'[')) {
-            current = trimmed.mid(1, trimmed.indexOf(u']') - 1).trimmed();
+    const QString in = QStringLiteral("Im Abschnitt [") + section.name + QStringLiteral("] ");
+    QString count;
+    bool hasCount = false;
+    QMap<qint64, std::pair<QString, QString>> commands; // number -> key as written, command
+    static const QRegularExpression commandKey(
+        QStringLiteral("^command([0-9]+)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression plainNumber(QStringLiteral("^[0-9]+$"));
+    for (const IniFile::Entry &entry : section.entries) {
+        if (entry.first.compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0) {
+            if (hasCount)
+                return in + QStringLiteral("steht der Eintrag 'Count' zweimal: eine Abschnittsüberschrift fehlt.");
+            hasCount = true;
+            count = entry.second;
             continue;
         }
+        if (!entry.first.startsWith(QLatin1String("Command"), Qt::CaseInsensitive))
+            continue;
+        const QRegularExpressionMatch match = commandKey.match(entry.first);
+        bool ok = false;
+        const qint64 number = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
+        // "Command01" is not what the reader asks for: it would be passed over without a word.
+        if (!ok || number < 1 || match.captured(1).startsWith(u'0'))
+            return in + QStringLiteral("steht der Eintrag '") + shortened(entry.first)
+                + QStringLiteral("', der keinen Befehl nach seiner Nummer nennt.");
+        if (commands.contains(number))
+            return in + QStringLiteral("steht der Eintrag '") + entry.first
+                + QStringLiteral("' zweimal; nur einer davon würde ausgeführt.");
+        commands.insert(number, { entry.first, entry.second });
+    }
+    if (!hasCount && commands.isEmpty())
+        return QString();
+    if (!hasCount || count.isEmpty())
+        return in + QStringLiteral("fehlt die Anzahl der Befehle (Eintrag 'Count').");
+    bool ok = false;
+    const qint64 number = count.toLongLong(&ok);
+    if (!plainNumber.match(count).hasMatch() || !ok)
+        return QStringLiteral("Der Eintrag 'Count' im Abschnitt [") + section.name
+            + QStringLiteral("] ist keine Anzahl: '") + shortened(count) + QStringLiteral("'.");
+    if (const auto extra = commands.upperBound(number); extra != commands.end())
+        return in + QStringLiteral("steht der Eintrag '") + extra->first + QStringLiteral("', 'Count' nennt aber ")
+            + (number == 1 ? QStringLiteral("nur einen Befehl.")
+                           : QString::number(number) + QStringLiteral(" Befehle."));
+    for (qint64 n = 1; n <= number; ++n) {
+        if (!commands.contains(n))
+            return in + QStringLiteral("fehlt der Eintrag 'Command") + QString::number(n)
+                + QStringLiteral("' ('Count' nennt ") + QString::number(number) + QStringLiteral(" Befehle).");
+        const auto &[key, command] = commands.value(n);
+        if (const QString damage = commandDamage(key, section.name, command); !damage.isEmpty())
+            return damage;
+    }
+    return QString();
+}
+
+/**
+ * Reads a description whole. Every section must be named after a version string as the system writes it
+ * (major, minor of two and revision of four digits at least), each once, and every section must hold what
+ * its "Count" announces. A file without sections, text above the first section, a cut section header or a
+ * line that is no entry make the description damaged: read on, it would silently give no work, or another
+ * version's commands.
+ */
+Description readDescription(const QString &path)
+{
+    Description description;
+    const QStringList lines = textLines(path, &description.damage);
+    if (!description.damage.isEmpty())
+        return description;
+    static const QRegularExpression versionName(QStringLiteral("^[0-9]+([.,])[0-9]{2,}\\1[0-9]{4,}$"));
+    QSet<QString> names;
+    bool content = false;
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        content = content || !trimmed.isEmpty();
         if (trimmed.isEmpty() || trimmed.startsWith(u';'))
             continue;
-        content = true;
+        if ((trimmed.startsWith(u'[') && !trimmed.contains(u']'))
+            || (trimmed.endsWith(u']') && !trimmed.contains(u'[') && !trimmed.contains(u'='))) {
+            description.damage = QStringLiteral("Die Zeile '") + shortened(trimmed)
+                + QStringLiteral("' ist keine vollständige Abschnittsüberschrift.");
+            return description;
+        }
+        if (trimmed.startsWith(u'[')) {
+            const QString name = trimmed.mid(1, trimmed.indexOf(u']') - 1).trimmed();
+            if (!versionName.match(name).hasMatch()) {
+                description.damage = QStringLiteral("Der Abschnitt '[") + shortened(name)
+                    + QStringLiteral("]' ist nach keiner Version benannt.");
+                return description;
+            }
+            if (names.contains(name)) {
+                description.damage
+                    = QStringLiteral("Der Abschnitt [") + name + QStringLiteral("] steht zweimal in der Datei.");
+                return description;
+            }
+            names.insert(name);
+            description.sections.append({ name, {} });
+            continue;
+        }
+        if (description.sections.isEmpty()) {
+            description.damage = QStringLiteral("Die Zeile '") + shortened(trimmed)
+                + QStringLiteral("' steht vor der ersten Abschnittsüberschrift: die Überschrift der Version fehlt.");
+            return description;
+        }
         const qsizetype equals = trimmed.indexOf(u'=');
-        if (!current.isEmpty() && equals > 0
-            && trimmed.left(equals).trimmed().compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0
-            && ++counts[current.toCaseFolded()] == 2)
-            return QStringLiteral("Im Abschnitt [") + shortened(current)
-                + QStringLiteral("] steht der Eintrag 'Count' zweimal: eine Abschnittsüberschrift fehlt.");
+        if (equals <= 0) {
+            description.damage = QStringLiteral("Die Zeile '") + shortened(trimmed) + QStringLiteral("' im Abschnitt [")
+                + description.sections.last().name + QStringLiteral("] ist kein Eintrag.");
+            return description;
+        }
+        QString value = trimmed.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        description.sections.last().entries.append({ trimmed.left(equals).trimmed(), value });
     }
-    const QStringList sections = IniFile::sections(path);
-    bool hasSection = false;
-    for (const QString &name : sections)
-        hasSection = hasSection || name.compare(version.trimmed(), Qt::CaseInsensitive) == 0;
-    if (hasSection) {
-        const CountKey count = countKey(entries);
-        static const QRegularExpression number(QStringLiteral("^\\s*\\+?([0-9]|[.,][0-9])"));
-        if (count.value.trimmed().isEmpty())
-            return count.commands ? QStringLiteral("Im Abschnitt [") + version
-                    + QStringLiteral("] fehlt die Anzahl der Befehle (Eintrag 'Count').")
-                                  : QString();
-        if (!number.match(count.value).hasMatch())
-            return QStringLiteral("Der Eintrag 'Count' im Abschnitt [") + version
-                + QStringLiteral("] ist keine Anzahl: '") + shortened(count.value) + QStringLiteral("'.");
-        return QString();
+    if (!content) {
+        description.damage = QStringLiteral("Die Datei ist leer.");
+        return description;
     }
-    static const QRegularExpression versionName(QStringLiteral("^[0-9]+[.,][0-9]+[.,][0-9]+$"));
-    for (const QString &name : sections) {
-        if (!versionName.match(name.trimmed()).hasMatch())
-            return QStringLiteral("Der Abschnitt '[") + shortened(name)
-                + QStringLiteral("]' ist nach keiner Version benannt.");
+    if (description.sections.isEmpty()) {
+        description.damage = QStringLiteral("Die Datei enthält keinen Abschnitt einer Version.");
+        return description;
     }
-    if (sections.isEmpty() && content)
-        return QStringLiteral("Die Datei enthält keinen Abschnitt einer Version.");
-    return QString();
+    for (const Section &section : std::as_const(description.sections)) {
+        description.damage = sectionDamage(section);
+        if (!description.damage.isEmpty())
+            return description;
+    }
+    return description;
 }
 
 } // namespace
@@ -219,6 +338,8 @@ QString cExecute::DataDownload(
     }
     // The server may spell the name otherwise (found without regard to case); it is read under its own name.
     const QString fetched = d->downLoader ? d->downLoader->lastFetchedFile() : QString();
+    d->servedDescriptions.insert(
+        Programm, u'/' + Programm + u'/' + (fetched.isEmpty() ? fileName : QFileInfo(fetched).fileName()));
     if (!fetched.isEmpty() && QFileInfo(fetched).fileName() != fileName && UpdateTarget::isPlainName(fileName)) {
         QFile::remove(local + fileName);
         QFile::rename(fetched, local + fileName);
@@ -233,8 +354,10 @@ void cExecute::ReadProgrammIni(
     d->readFailed = false;
     const QString local = withSlash(LocalPath);
     const QString path = local + Datei + QStringLiteral(".ini");
+    // The administrator fixes the description on the server: that is the file the message names.
+    const QString served = d->servedDescriptions.value(Datei, u'/' + Datei + u'/' + Datei + QStringLiteral(".ini"));
     const QString comment
-        = QStringLiteral("ReadProgrammIni: Auswertung der Datei ") + path + QStringLiteral(" fehlgeschlagen");
+        = QStringLiteral("ReadProgrammIni: Auswertung der Datei ") + served + QStringLiteral(" fehlgeschlagen");
     if (!UpdateTarget::isPlainName(Datei + QStringLiteral(".ini"))) {
         d->readFailed = true;
         Q_EMIT morvaneError(52,
@@ -242,55 +365,47 @@ void cExecute::ReadProgrammIni(
             QString());
         return;
     }
-    // Read once; keys and the section are found without regard to case, as the profile functions do.
-    QList<IniFile::Entry> entries;
-    if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
-        entries = IniFile::entries(path, Version);
+    // No description on the server: nothing to do.
+    if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
+        return;
+    // The description is read whole before anything of it is done: a damaged one must never read as
+    // "nothing to update" while an update waits on the server, nor run part of its commands.
+    const Description description = readDescription(path);
+    if (!description.damage.isEmpty()) {
+        d->readFailed = true;
+        Q_EMIT morvaneError(5,
+            QStringLiteral("Die Update-Beschreibung von ") + Datei + QStringLiteral(" ist beschädigt. ")
+                + description.damage,
+            comment, QString());
+        return;
+    }
+    const QList<IniFile::Entry> *entries = nullptr;
+    for (const Section &section : description.sections) {
+        if (section.name == Version.trimmed())
+            entries = &section.entries;
+    }
+    if (!entries)
+        return;
     auto value = [&](const QString &key) {
-        for (const IniFile::Entry &entry : entries) {
+        for (const IniFile::Entry &entry : *entries) {
             if (entry.first.compare(key, Qt::CaseInsensitive) == 0)
                 return entry.second;
         }
         return QString();
     };
-    // A damaged description must never read as "nothing to update" while an update waits on the server.
-    if (const QString damage
-        = entries.isEmpty() && !QFileInfo(path).isFile() ? QString() : descriptionDamage(path, Version, entries);
-        !damage.isEmpty()) {
-        d->readFailed = true;
-        Q_EMIT morvaneError(5,
-            QStringLiteral("Die Update-Beschreibung von ") + Datei + QStringLiteral(" ist beschädigt. ") + damage,
-            comment, QString());
-        return;
-    }
-    const qint64 number
-        = qBound<qint64>(0, Legacy::roundToInteger(Legacy::val(value(QStringLiteral("Count")))), maxCommands);
+    const qint64 number = value(QStringLiteral("Count")).toLongLong();
     for (qint64 i = 1; i <= number; ++i) {
         const QString text = value(QStringLiteral("Command") + QString::number(i));
         if (IsCommandApplied(Datei + QStringLiteral(".ini"), Version, text))
             continue;
         const qsizetype colon = text.indexOf(u':');
-        if (colon < 0) {
-            d->readFailed = true;
-            Q_EMIT morvaneError(
-                5, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument"), comment, QString());
-            return;
-        }
         ToDo item;
         item.Action = text.left(colon);
         const QString rest = text.mid(colon + 1);
-        QString verb = item.Action;
-        verb = verb.left(verb.indexOf(u'[')).trimmed().toLower();
-        if (isTextVerb(verb)) {
+        if (isTextVerb(verbOf(item.Action))) {
             item.File = rest;
         } else {
             const qsizetype slash = rest.lastIndexOf(u'/');
-            if (slash < 0 && text.contains(u'/')) {
-                d->readFailed = true;
-                Q_EMIT morvaneError(
-                    5, QStringLiteral("Ungültiger Prozeduraufruf oder ungültiges Argument"), comment, QString());
-                return;
-            }
             item.DownLoadPath = slash < 0 ? QString() : rest.left(slash + 1);
             item.File = slash < 0 ? rest : rest.mid(slash + 1);
         }
@@ -374,9 +489,14 @@ void cExecute::ClearWatIDo()
 
 void cExecute::markApplied(quint64 updateId)
 {
-    for (Update &update : d->pending) {
-        if (update.id == updateId)
-            update.applied = true;
+    for (auto it = d->pending.begin(); it != d->pending.end(); ++it) {
+        if (it->id != updateId)
+            continue;
+        it->applied = true;
+        // Logged as soon as it finished: a run killed at a later step must not repeat this one.
+        if (UpdateLog::append(it->Programm, it->Version, it->Command))
+            d->pending.erase(it);
+        return;
     }
 }
 

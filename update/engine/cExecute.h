@@ -25,8 +25,6 @@ class MORVANE_EXPORT cExecute : public QObject
 public:
     /** Title under which the component records itself in the installed-programs record. */
     static constexpr const char *title = "Morvane 1.0";
-    /** Counts above this in an update description are taken as this. */
-    static constexpr qint64 maxCommands = 10000;
 
     explicit cExecute(QObject *parent = nullptr);
     ~cExecute() override;
@@ -36,7 +34,8 @@ public:
 
     /** Shows the history dialog of applied commands, modally. */
     void SelctCommand();
-    /** Logs every read command whose verb completed, each once; written entries leave the pending list. */
+    /** Logs every read command whose verb completed and that is not logged yet (a run logs each command as
+     *  it completes; this catches one whose entry could not be written then). */
     void AddUpdates();
     /** Carries out the work items; -1 when any item failed or the run was stopped, 0 for an empty list,
      *  else 1. LocalPath comes back with "/" separators and a trailing "/". */
@@ -45,7 +44,9 @@ public:
      *  a description left from earlier is removed first. */
     QString DataDownload(
         const QString &Programm, const QString &VersInfo, const QString &RegInfo, const QString &LocalPath);
-    /** Appends the commands of section Version of LocalPath + Datei + ".ini" that are not yet logged. */
+    /** Appends the commands of section Version of LocalPath + Datei + ".ini" that are not yet logged. The
+     *  description is read whole first: a damaged one gives no work item and a morvaneError that names the
+     *  description on the server and why it cannot be read. */
     void ReadProgrammIni(
         const QString &Datei, const QString &LocalPath, const QString &Version, QList<ToDo> &UpdateListe);
 
@@ -58,8 +59,8 @@ public:
     /** True when the last DataDownload failed: the server could not be reached, or it lists the description
      *  but refused to send it. A description missing from the listing is no failure. */
     bool descriptionFailed() const;
-    /** True when the last ReadProgrammIni stopped at an error (a damaged description, a broken command):
-     *  the program's work could not be read, or not all of it. */
+    /** True when the last ReadProgrammIni found the description damaged (or the program's name unusable):
+     *  the program's work could not be read. */
     bool readFailed() const;
     /** The folder of a placeholder target as the history dialog shows it. */
     static QString placeholderFolder(const QString &placeholder, const QString &program);
@@ -68,7 +69,8 @@ public:
      *  as Windows authors write them. */
     static QString verbOf(const QString &action);
 
-    /** Stops the running DownloadAndInstallFiles: an unpacking stops at once, an installer is waited for
+    /** Stops the running DownloadAndInstallFiles: an unpacking stops at once, a database script after the
+     *  statement in progress (a later run resumes at the next one), an installer is waited for
      *  (stopping it midway would leave a program half installed); then the run ends with -1 and no further
      *  item is done. Meant for the window's events, which the engine processes during long steps. */
     void stopRun();
@@ -81,11 +83,15 @@ Q_SIGNALS:
     void morvaneError(int Err_Nr, const QString &Err_Description, const QString &Err_Comment, const QString &SQL);
     void FileInUse(const QString &OldFileToReplace, const QString &NewFile);
     void UpdateNeedet();
+    /** How far the running step is: done of total parts (the statements of a database script). */
+    void StepProgress(qint64 done, qint64 total);
 
 private:
     bool IsCommandApplied(const QString &FileName, const QString &Version, const QString &Command) const;
     void ShowErrorAndRaise(const QString &Text);
     void ClearWatIDo();
+    /** Marks a command as completed and logs it at once, so that a run ended midway (killed, stopped)
+     *  never repeats a step that finished. */
     void markApplied(quint64 updateId);
     void wm_daskrelError(int Err_Nr, const QString &Err_Discription, const QString &Err_Comment, const QString &SQl);
 

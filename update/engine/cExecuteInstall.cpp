@@ -286,11 +286,25 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                         const cDataBase::Error &error = database->lastError();
                         Q_EMIT morvaneError(error.number, error.description, error.comment, error.sql);
                     }
-                    if (check == cDataBase::VersionCheck::NotAtVersion
-                        && d->wm->UpdateDatabase(database->GetServer(), database->GetCatalog(), database->GetUser(),
-                               database->GetPassword(), downloaded)
-                            == 1) {
+                    qint32 updated = 0;
+                    if (check == cDataBase::VersionCheck::NotAtVersion) {
+                        // The window paints and shows the script's progress meanwhile; a stop asked for
+                        // takes effect between two statements.
+                        const QMetaObject::Connection progress = connect(
+                            d->wm.get(), &cDaskrel::statementDone, this, [&](qint64 statement, qint64 statements) {
+                                Q_EMIT StepProgress(statement, statements);
+                                if (!keepGoing())
+                                    d->wm->stopUpdate();
+                            });
+                        updated = d->wm->UpdateDatabase(database->GetServer(), database->GetCatalog(),
+                            database->GetUser(), database->GetPassword(), downloaded);
+                        disconnect(progress);
+                    }
+                    if (updated == cDaskrel::Success) {
                         completed = true;
+                    } else if (updated == cDaskrel::Stopped) {
+                        // Stopped by the user: the statements that ran are kept, a later run resumes there.
+                        fail();
                     } else {
                         ShowErrorAndRaise(
                             QStringLiteral("Die Datenbank konnte nicht vollständig aktuallisiert werden, ")
@@ -419,7 +433,9 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                 Q_EMIT UpdateNeedet();
             }
         } else {
-            completed = true; // a verb the engine does not know does nothing
+            // A verb the engine does not know does nothing: that is never a step done.
+            stepError(5, QStringLiteral("Der Befehl '") + item.Action + QStringLiteral("' ist unbekannt."),
+                stepComment(item.File, QStringLiteral("wurde nicht ausgeführt")));
         }
 
         if (completed)

@@ -5,6 +5,7 @@
 #include <cDaskrel.h>
 #include <cDownLoad.h>
 
+#include <QHash>
 #include <QPointer>
 
 #include <memory>
@@ -15,6 +16,8 @@ public:
     QPointer<cDownLoad> downLoader;
     std::unique_ptr<cDaskrel> wm;
     QList<Update> pending;
+    /** Per program, the path of the description on the server that DataDownload fetched. */
+    QHash<QString, QString> servedDescriptions;
     quint64 nextId = 1;
     bool databaseFailed = false;
     bool serverUnreachable = false;

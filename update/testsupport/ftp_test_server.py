@@ -3,6 +3,8 @@ folders whose files are listed but not sent (550 on RETR), and a slow line."""
 import argparse
 import logging
 import os
+import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
@@ -32,4 +34,15 @@ if args.send_limit > 0:
     dtp.write_limit = args.send_limit
     handler.dtp_handler = dtp
 
+
+def end_with_the_test():
+    """A test program that is killed (a time-out, a crash) cannot stop its server: the server ends by itself
+    once the program that started it is gone, instead of serving the test's folder on and on."""
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
+threading.Thread(target=end_with_the_test, daemon=True).start()
 FTPServer((args.host, args.port), handler).serve_forever()

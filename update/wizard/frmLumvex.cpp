@@ -264,10 +264,10 @@ bool frmLumvex::Form_Load()
         [this](int, const QString &description, const QString &comment, const QString &) {
             m_errors << errorLine(description, comment);
         });
-    connect(m_trevask.get(), &cExecute::FileInUse, this, [this](const QString &old, const QString &) {
-        m_errors << QStringLiteral("Die Datei '") + old
-                + QStringLiteral("' ist in Verwendung und konnte nicht ersetzt werden.");
-    });
+    // FileInUse is not shown: a file that could not be replaced is told by morvaneError with its cause (a
+    // full disk, a folder in its place), and "in use" would not be true of it.
+    // A long step (a database script) shows its progress in the bar, as a download does.
+    connect(m_trevask.get(), &cExecute::StepProgress, this, &frmLumvex::DownLoader_DownloadProgress);
 
     // A private folder for this run's downloads, removed when the wizard ends.
     TempPath = makeRunFolder();

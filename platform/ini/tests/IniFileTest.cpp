@@ -40,11 +40,16 @@ private slots:
     void readValue_decodesUtf8AndWindows1252_data();
     void readValue_decodesUtf8AndWindows1252();
     void readValue_decodesEachLineByItself();
-    void readValue_windowsTextThatFormsUtf8_data();
-    void readValue_windowsTextThatFormsUtf8();
+    void readValue_oneRuleForEveryLine_data();
+    void readValue_oneRuleForEveryLine();
     void utf16File_readAndWrittenInItsEncoding_data();
     void utf16File_readAndWrittenInItsEncoding();
     void writeValue_lineBeyondWindows1252_leavesLaterLinesInWindows1252();
+    void writeValues_everyTextReadsBack_data();
+    void writeValues_everyTextReadsBack();
+    void writeValue_keyByKey_writesAsOneSave_data();
+    void writeValue_keyByKey_writesAsOneSave();
+    void writeValue_notepadUtf8File_staysUtf8();
     void profileRules_data();
     void profileRules();
     void readValue_seesChangesMadeByOthers();
@@ -96,20 +101,48 @@ void IniFileTest::readValue_findsKeys_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("trimmed") << "Main" << "Title" << "Serverliste";
-    QTest::newRow("names without case") << "MAIN" << "tItLe" << "Serverliste";
-    QTest::newRow("quotes stripped, inside kept") << "Main" << "Quoted" << "  padded  ";
-    QTest::newRow("stored empty is not the default") << "Main" << "Empty" << "";
-    QTest::newRow("one pair of quotes only") << "Main" << "Inner" << "a\"b";
-    QTest::newRow("unpaired quote kept") << "Main" << "Half" << "\"abc";
-    QTest::newRow("section name trimmed") << "SQL" << "count" << "2";
-    QTest::newRow("equals sign in value") << "sql" << "SQL1" << "select 1 = 1";
-    QTest::newRow("key of a later duplicate section") << "Main" << "Late" << "<default>";
-    QTest::newRow("line before any section") << "Main" << "top" << "<default>";
-    QTest::newRow("line without equals is no key") << "Main" << "garbage line without equals" << "<default>";
-    QTest::newRow("comment is no key") << "Main" << "; Liste der Server" << "<default>";
-    QTest::newRow("missing key") << "Main" << "Sort" << "<default>";
-    QTest::newRow("missing section") << "Other" << "Title" << "<default>";
+    QTest::newRow("trimmed") << "Main"
+                             << "Title"
+                             << "Serverliste";
+    QTest::newRow("names without case") << "MAIN"
+                                        << "tItLe"
+                                        << "Serverliste";
+    QTest::newRow("quotes stripped, inside kept") << "Main"
+                                                  << "Quoted"
+                                                  << "  padded  ";
+    QTest::newRow("stored empty is not the default") << "Main"
+                                                     << "Empty"
+                                                     << "";
+    QTest::newRow("one pair of quotes only") << "Main"
+                                             << "Inner"
+                                             << "a\"b";
+    QTest::newRow("unpaired quote kept") << "Main"
+                                         << "Half"
+                                         << "\"abc";
+    QTest::newRow("section name trimmed") << "SQL"
+                                          << "count"
+                                          << "2";
+    QTest::newRow("equals sign in value") << "sql"
+                                          << "SQL1"
+                                          << "select 1 = 1";
+    QTest::newRow("key of a later duplicate section") << "Main"
+                                                      << "Late"
+                                                      << "<default>";
+    QTest::newRow("line before any section") << "Main"
+                                             << "top"
+                                             << "<default>";
+    QTest::newRow("line without equals is no key") << "Main"
+                                                   << "garbage line without equals"
+                                                   << "<default>";
+    QTest::newRow("comment is no key") << "Main"
+                                       << "; Liste der Server"
+                                       << "<default>";
+    QTest::newRow("missing key") << "Main"
+                                 << "Sort"
+                                 << "<default>";
+    QTest::newRow("missing section") << "Other"
+                                     << "Title"
+                                     << "<default>";
 }
 
 void IniFileTest::readValue_findsKeys()
@@ -140,17 +173,19 @@ void IniFileTest::readValue_decodesUtf8AndWindows1252_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("savedTitle"); // how the new line is written
-    QTest::newRow("windows-1252") << QByteArray("[Main]\r\nTitle=Gr\xFC\xDF" "e \x80\r\n")
+    QTest::newRow("windows-1252") << QByteArray("[Main]\r\nTitle=Gr\xFC\xDF"
+                                                "e \x80\r\n")
                                   << QByteArray("Title=\xC4rger \x80\r\n");
-    QTest::newRow("utf-8") << QByteArray("[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\n")
+    QTest::newRow("utf-8") << QByteArray("[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F"
+                                         "e \xE2\x82\xAC\r\n")
                            << QByteArray("Title=\xC3\x84rger \xE2\x82\xAC\r\n");
-    QTest::newRow("utf-8 with mark")
-        << QByteArray("\xEF\xBB\xBF[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\n")
-        << QByteArray("Title=\xC3\x84rger \xE2\x82\xAC\r\n");
+    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F"
+                                                   "e \xE2\x82\xAC\r\n")
+                                     << QByteArray("Title=\xC3\x84rger \xE2\x82\xAC\r\n");
     // One stray Windows byte in a comment leaves the UTF-8 lines UTF-8; the file counts as a Windows file.
-    QTest::newRow("utf-8 with one windows comment")
-        << QByteArray("; ge\xE4ndert\r\n[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\r\n")
-        << QByteArray("Title=\xC4rger \x80\r\n");
+    QTest::newRow("utf-8 with one windows comment") << QByteArray("; ge\xE4ndert\r\n[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F"
+                                                                  "e \xE2\x82\xAC\r\n")
+                                                    << QByteArray("Title=\xC4rger \x80\r\n");
 }
 
 void IniFileTest::readValue_decodesUtf8AndWindows1252()
@@ -203,47 +238,195 @@ void IniFileTest::utf16File_readAndWrittenInItsEncoding()
 
 void IniFileTest::writeValue_lineBeyondWindows1252_leavesLaterLinesInWindows1252()
 {
-    // A list saved with a title Windows-1252 cannot hold, key by key as the designer saves it: the title
-    // line alone is UTF-8, every later line stays in the Windows code page.
-    QVERIFY(IniFile::writeValue(path(), "Main", "Title", "Server Ω Übersicht"));
+    // A list with Windows lines, saved key by key with a title Windows-1252 cannot hold: the title line
+    // alone is UTF-8, every other line stays in the Windows code page.
     QVERIFY(IniFile::writeValue(path(), "Main", "Fields", "Name, Domäne"));
+    QVERIFY(IniFile::writeValue(path(), "Main", "Title", "Server Ω Übersicht"));
     QVERIFY(IniFile::writeSection(path(), "Layout", "Breite=Größe"));
     QCOMPARE(fileBytes(),
-        QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C" "bersicht\r\nFields=Name, Dom\xE4ne\r\n"
-                   "[Layout]\r\nBreite=Gr\xF6\xDF" "e\r\n"));
+        QByteArray("[Main]\r\nFields=Name, Dom\xE4ne\r\nTitle=Server \xCE\xA9 \xC3\x9C"
+                   "bersicht\r\n"
+                   "[Layout]\r\nBreite=Gr\xF6\xDF"
+                   "e\r\n"));
     QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("Server Ω Übersicht"));
     QCOMPARE(IniFile::readValue(path(), "Main", "Fields", QString()), QStringLiteral("Name, Domäne"));
 }
 
-void IniFileTest::readValue_windowsTextThatFormsUtf8_data()
+namespace {
+
+/** Files as the program and Windows users leave them. */
+QByteArray utf16le(const QString &text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf16LE);
+    return QByteArray("\xFF\xFE") + QByteArray(encoder.encode(text));
+}
+
+const QByteArray windowsFile = "; von Hand\r\n[Main]\r\nOrt=K\xF6ln \x96 S\xFC"
+                               "d\r\n"; // Notepad's ANSI
+const QByteArray notepadUtf8 = "[Main]\r\nNote=10k\xCE\xA9\r\n"; // Notepad's UTF-8, no mark
+const QByteArray notepadUtf8Latin = "[Main]\r\nOrt=K\xC3\xB6ln\r\n";
+const QByteArray utf8Mark = "\xEF\xBB\xBF[Main]\r\nOrt=K\xC3\xB6ln\r\n";
+
+} // namespace
+
+void IniFileTest::writeValues_everyTextReadsBack_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: a new file
+    QTest::addColumn<QStringList>("values"); // one line each
+    QTest::addColumn<QString>("stored"); // per value: W Windows-1252, U UTF-8, L the whole file UTF-16
+    auto row = [](const char *name, const QByteArray &before, const QStringList &values, const char *stored) {
+        QTest::newRow(name) << before << values << QString::fromLatin1(stored);
+    };
+    // New files: Windows-1252 where it holds the line and its bytes read back so.
+    row("Greek beside Latin", {}, { "Widerstand 10kΩ" }, "U");
+    row("Greek before Latin", {}, { "ΔT-Wert" }, "U");
+    row("Greek mu", {}, { "μController" }, "U");
+    row("micro sign", {}, { "µController" }, "W");
+    row("Omega first", {}, { "Ωmega" }, "U");
+    row("pi and square", {}, { "πr²" }, "U");
+    row("Hebrew beside Latin", {}, { "שלוםServer" }, "U");
+    row("Cyrillic and umlaut", {}, { "Сервер Übersicht" }, "U");
+    row("umlauts", {}, { "Fuß" }, "W");
+    row("Windows signs", {}, { "µ ² ™ € – „Fuß“" }, "W");
+    row("signs with Omega", {}, { "Ω µ ² ™ € – „“" }, "U");
+    row("emoji", {}, { "Büro 😀 Geräte" }, "U");
+    row("Greek and umlaut in one line", {}, { "Fuß 10kΩ" }, "U");
+    row("sign after sharp s", {}, { "Fuß–Weg" }, "U");
+    row("trademark after sharp s", {}, { "x ß™ y" }, "U");
+    row("mojibake of ü", {}, { "Ã¼" }, "U");
+    row("mojibake of Omega", {}, { "Î©" }, "U");
+    row("mojibake beside a Windows letter", {}, { "Ã¼ oder ö" }, "W");
+    row("across lines", {}, { "Widerstand 10kΩ", "Fuß", "ΔT-Wert" }, "UWU");
+    row("mojibake across lines", {}, { "Ã¼", "Größe", "Î©" }, "UWU");
+    row("beyond Windows-1252 only", {}, { "Ωmega", "πr²" }, "UU");
+    row("ASCII file with LF", "[Main]\nx=1\n", { "ΔT-Wert", "Fuß" }, "UW");
+    // Notepad's files keep their kind.
+    row("Windows file", windowsFile, { "Widerstand 10kΩ", "Fuß", "Ã¼" }, "UWU");
+    row("UTF-8 file, Greek only", notepadUtf8, { "Fuß", "Widerstand 10kΩ", "Ã¼" }, "UUU");
+    row("UTF-8 file, umlauts", notepadUtf8Latin, { "Fuß", "שלוםServer" }, "UU");
+    row("UTF-8 file with mark", utf8Mark, { "Fuß", "πr²", "x ß™ y" }, "UUU");
+    row("UTF-16 file", utf16le(QStringLiteral("[Main]\r\nOrt=Köln Ω\r\n")), { "Fuß", "שלוםServer", "Büro 😀" }, "LLL");
+}
+
+void IniFileTest::writeValues_everyTextReadsBack()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, values);
+    QFETCH(QString, stored);
+    const QStringList keys { "Title", "Fields", "Sort" };
+    if (!before.isEmpty())
+        writeFile(before);
+    const QString own = before.isEmpty() ? QString() : IniFile::entries(path(), "Main").value(0).second;
+    // Saved twice, the second time with every value under another key, so each line is written anew into
+    // the file the first save left.
+    for (int save = 0; save < 2; ++save) {
+        QList<IniFile::Entry> entries;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            entries.append({ keys.at((i + save) % values.size()), values.at(i) });
+        QVERIFY(IniFile::writeValues(path(), "Main", entries));
+        const QByteArray bytes = fileBytes();
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QString &key = entries.at(i).first;
+            QCOMPARE(IniFile::readValue(path(), "Main", key, QString()), values.at(i));
+            const QString line = key + u'=' + values.at(i) + QLatin1String("\r\n");
+            const QByteArray expected = stored.at(i) == u'W' ? Legacy::toCp1252(line)
+                : stored.at(i) == u'U'                       ? line.toUtf8()
+                                                             : utf16le(line).sliced(2);
+            QVERIFY2(bytes.contains(expected),
+                qPrintable(QStringLiteral("%1 not stored as %2").arg(line.trimmed(), stored.at(i))));
+        }
+        if (!before.isEmpty())
+            QCOMPARE(IniFile::entries(path(), "Main").value(0).second, own);
+    }
+}
+
+void IniFileTest::writeValue_keyByKey_writesAsOneSave_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("values"); // Title, Fields, Sort
+    QTest::newRow("sign after sharp s") << QByteArray("[Main]\r\n")
+                                        << QStringList { "x ß™ y", "Name, Domäne", "Größe" };
+    QTest::newRow("mojibake") << QByteArray("[Main]\r\n") << QStringList { "Ã¼", "Größe", "Fuß–Weg" };
+    QTest::newRow("Greek after umlauts") << QByteArray("[Main]\r\n") << QStringList { "Domäne", "10kΩ", "Größe" };
+    QTest::newRow("Windows file") << windowsFile << QStringList { "Widerstand 10kΩ", "Fuß", "Ã¼" };
+    QTest::newRow("UTF-8 file") << notepadUtf8 << QStringList { "x ß™ y", "Fuß", "πr²" };
+}
+
+void IniFileTest::writeValue_keyByKey_writesAsOneSave()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, values);
+    const QStringList keys { "Title", "Fields", "Sort" };
+    // A value written on its own, key after key, leaves the same file as the list designer's save of all
+    // keys at once.
+    writeFile(before);
+    QList<IniFile::Entry> entries;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        QVERIFY(IniFile::writeValue(path(), "Main", keys.at(i), values.at(i)));
+        entries.append({ keys.at(i), values.at(i) });
+    }
+    const QByteArray keyByKey = fileBytes();
+    writeFile(before);
+    QVERIFY(IniFile::writeValues(path(), "Main", entries));
+    QCOMPARE(fileBytes(), keyByKey);
+    for (const IniFile::Entry &entry : std::as_const(entries))
+        QCOMPARE(IniFile::readValue(path(), "Main", entry.first, QString()), entry.second);
+}
+
+void IniFileTest::writeValue_notepadUtf8File_staysUtf8()
+{
+    // Notepad's UTF-8 without a mark, its one non-ASCII line beyond Windows-1252: read as written, and a
+    // line added keeps the file UTF-8 for Notepad.
+    writeFile(notepadUtf8);
+    QCOMPARE(IniFile::readValue(path(), "Main", "Note", QString()), QStringLiteral("10kΩ"));
+    QVERIFY(IniFile::writeValue(path(), "Main", "Ort", "Köln"));
+    QCOMPARE(fileBytes(), notepadUtf8 + "Ort=K\xC3\xB6ln\r\n");
+    QCOMPARE(IniFile::readValue(path(), "Main", "Note", QString()), QStringLiteral("10kΩ"));
+    QCOMPARE(IniFile::readValue(path(), "Main", "Ort", QString()), QStringLiteral("Köln"));
+}
+
+void IniFileTest::readValue_oneRuleForEveryLine_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("title");
-    // Windows-1252: a letter followed by a sign, which as UTF-8 would be a letter of another script glued
-    // to Latin letters.
-    QTest::newRow("ß–") << QByteArray("Title=Fu\xDF\x96Weg") << QStringLiteral("Fuß–Weg");
-    QTest::newRow("ß™") << QByteArray("Title=Ma\xDF\x99 Liste") << QStringLiteral("Maß™ Liste");
-    // UTF-8 as this class stores a line with characters Windows-1252 lacks.
-    QTest::newRow("Greek letter") << QByteArray("Title=\xCE\xA9") << QStringLiteral("Ω");
+    // UTF-8, whatever letters stand beside each other.
+    QTest::newRow("Greek beside Latin") << QByteArray("Title=Widerstand 10k\xCE\xA9")
+                                        << QStringLiteral("Widerstand 10kΩ");
+    QTest::newRow("Greek before Latin") << QByteArray("Title=\xCE\x94T-Wert") << QStringLiteral("ΔT-Wert");
+    QTest::newRow("Greek mu") << QByteArray("Title=\xCE\xBC"
+                                            "Controller")
+                              << QStringLiteral("μController");
+    QTest::newRow("pi and square") << QByteArray("Title=\xCF\x80r\xC2\xB2") << QStringLiteral("πr²");
+    QTest::newRow("Hebrew beside Latin") << QByteArray("Title=\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9DServer")
+                                         << QStringLiteral("שלוםServer");
     QTest::newRow("Cyrillic word") << QByteArray("Title=\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5")
                                    << QStringLiteral("Данные");
     QTest::newRow("Latin letter beyond Windows-1252")
         << QByteArray("Title=Wa\xC5\x82\x62rzych") << QStringLiteral("Wałbrzych");
     QTest::newRow("Chinese beside Latin") << QByteArray("Title=Liste\xE4\xB8\xAD") << QStringLiteral("Liste中");
     QTest::newRow("emoji") << QByteArray("Title=Team\xF0\x9F\x98\x80") << QStringLiteral("Team😀");
+    // Windows-1252 wherever the bytes are not UTF-8: a lone lead byte, a sign after a letter.
+    QTest::newRow("umlauts") << QByteArray("Title=Gr\xFC\xDF"
+                                           "e \x80")
+                             << QStringLiteral("Grüße €");
+    QTest::newRow("lead byte at the end") << QByteArray("Title=Fu\xDF") << QStringLiteral("Fuß");
+    QTest::newRow("UTF-8 look-alike beside a Windows letter")
+        << QByteArray("Title=\xC3\xBC oder \xF6") << QStringLiteral("Ã¼ oder ö");
+    // Windows bytes that happen to be UTF-8 are UTF-8: this program never writes text so.
+    QTest::newRow("Windows bytes forming UTF-8") << QByteArray("Title=\xC3\xBC") << QStringLiteral("ü");
 }
 
-void IniFileTest::readValue_windowsTextThatFormsUtf8()
+void IniFileTest::readValue_oneRuleForEveryLine()
 {
     QFETCH(QByteArray, line);
     QFETCH(QString, title);
-    // Alone in a file, and in a Windows file with a line that is not UTF-8.
-    for (const QByteArray &other : { QByteArray(), QByteArray("Sort=Dom\xE4ne\r\n") }) {
-        writeFile("[Main]\r\n" + line + "\r\n" + other);
+    // Alone, beside a Windows line and behind a UTF-8 mark: the line reads the same.
+    for (const QByteArray &before : { QByteArray(), QByteArray("Ort=K\xF6ln\r\n"), QByteArray("\xEF\xBB\xBF") }) {
+        writeFile(before + "[Main]\r\n" + line + "\r\n");
         QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), title);
         // A key written afterwards leaves the line byte for byte and reads back.
         QVERIFY(IniFile::writeValue(path(), "Main", "Table", "Server"));
-        QCOMPARE(fileBytes(), "[Main]\r\n" + line + "\r\n" + other + "Table=Server\r\n");
+        QCOMPARE(fileBytes(), before + "[Main]\r\n" + line + "\r\nTable=Server\r\n");
         QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), title);
     }
 }
@@ -254,7 +437,7 @@ void IniFileTest::readValue_decodesEachLineByItself()
     writeFile("; Tabellen f\xFCr Tabulo \x96 Stand 2003\r\n[SQL]\r\nCount=1\r\n"
               "SQL1=create table [DF\xC3\x9C-Verbindungen] (ID int)\r\n");
     QCOMPARE(IniFile::readValue(path(), "SQL", "SQL1", QString()),
-             QStringLiteral("create table [DFÜ-Verbindungen] (ID int)"));
+        QStringLiteral("create table [DFÜ-Verbindungen] (ID int)"));
 }
 
 void IniFileTest::profileRules_data()
@@ -267,30 +450,66 @@ void IniFileTest::profileRules_data()
     QTest::addColumn<QString>("result"); // value read
     QTest::addColumn<QByteArray>("after");
     const QByteArray bare = "[Main]\r\nk\r\nj=1\r\n";
-    QTest::newRow("double quotes") << QByteArray("[Main]\r\nk=\" a \"\r\n") << "read" << "Main" << "k" << ""
+    QTest::newRow("double quotes") << QByteArray("[Main]\r\nk=\" a \"\r\n") << "read"
+                                   << "Main"
+                                   << "k"
+                                   << ""
                                    << " a " << QByteArray();
-    QTest::newRow("single quotes") << QByteArray("[Main]\r\nk=' a '\r\n") << "read" << "Main" << "k" << ""
+    QTest::newRow("single quotes") << QByteArray("[Main]\r\nk=' a '\r\n") << "read"
+                                   << "Main"
+                                   << "k"
+                                   << ""
                                    << " a " << QByteArray();
-    QTest::newRow("mixed quotes kept") << QByteArray("[Main]\r\nk='a\"\r\n") << "read" << "Main" << "k" << ""
+    QTest::newRow("mixed quotes kept") << QByteArray("[Main]\r\nk='a\"\r\n") << "read"
+                                       << "Main"
+                                       << "k"
+                                       << ""
                                        << "'a\"" << QByteArray();
-    QTest::newRow("bare line is no key: read") << bare << "read" << "Main" << "k" << "d" << "d" << QByteArray();
-    QTest::newRow("bare line is no key: write")
-        << bare << "write" << "Main" << "k" << "v" << "v" << QByteArray("[Main]\r\nk\r\nj=1\r\nk=v\r\n");
-    QTest::newRow("bare line is no key: delete") << bare << "delete" << "Main" << "k" << "" << "" << bare;
-    QTest::newRow("names asked with blanks") << QByteArray("[Main]\r\nk=1\r\n") << "read" << "  Main "
-                                             << " k\t" << "" << "1" << QByteArray();
-    QTest::newRow("write with blanks in the names")
-        << QByteArray("[Main]\r\nk=1\r\n") << "write" << " Main " << " k " << "2" << "2"
-        << QByteArray("[Main]\r\nk=2\r\n");
-    QTest::newRow("default loses trailing blanks")
-        << QByteArray("[Main]\r\n") << "read" << "Main" << "k" << " d  \t" << " d" << QByteArray();
-    QTest::newRow("empty section write on a missing section")
-        << QByteArray("[A]\r\nx=1\r\n") << "section" << "B" << "" << "" << "" << QByteArray("[A]\r\nx=1\r\n");
-    QTest::newRow("CR-only line ends") << QByteArray("[A]\rx=1\r[Main]\rk=2\r") << "read" << "Main" << "k" << ""
+    QTest::newRow("bare line is no key: read") << bare << "read"
+                                               << "Main"
+                                               << "k"
+                                               << "d"
+                                               << "d" << QByteArray();
+    QTest::newRow("bare line is no key: write") << bare << "write"
+                                                << "Main"
+                                                << "k"
+                                                << "v"
+                                                << "v" << QByteArray("[Main]\r\nk\r\nj=1\r\nk=v\r\n");
+    QTest::newRow("bare line is no key: delete") << bare << "delete"
+                                                 << "Main"
+                                                 << "k"
+                                                 << ""
+                                                 << "" << bare;
+    QTest::newRow("names asked with blanks") << QByteArray("[Main]\r\nk=1\r\n") << "read"
+                                             << "  Main "
+                                             << " k\t"
+                                             << ""
+                                             << "1" << QByteArray();
+    QTest::newRow("write with blanks in the names") << QByteArray("[Main]\r\nk=1\r\n") << "write"
+                                                    << " Main "
+                                                    << " k "
+                                                    << "2"
+                                                    << "2" << QByteArray("[Main]\r\nk=2\r\n");
+    QTest::newRow("default loses trailing blanks") << QByteArray("[Main]\r\n") << "read"
+                                                   << "Main"
+                                                   << "k"
+                                                   << " d  \t"
+                                                   << " d" << QByteArray();
+    QTest::newRow("empty section write on a missing section") << QByteArray("[A]\r\nx=1\r\n") << "section"
+                                                              << "B"
+                                                              << ""
+                                                              << ""
+                                                              << "" << QByteArray("[A]\r\nx=1\r\n");
+    QTest::newRow("CR-only line ends") << QByteArray("[A]\rx=1\r[Main]\rk=2\r") << "read"
+                                       << "Main"
+                                       << "k"
+                                       << ""
                                        << "2" << QByteArray();
-    QTest::newRow("CR-only line ends written as CRLF")
-        << QByteArray("[A]\rx=1\r[Main]\rk=2\r") << "write" << "A" << "x" << "3" << "3"
-        << QByteArray("[A]\r\nx=3\r\n[Main]\r\nk=2\r\n");
+    QTest::newRow("CR-only line ends written as CRLF") << QByteArray("[A]\rx=1\r[Main]\rk=2\r") << "write"
+                                                       << "A"
+                                                       << "x"
+                                                       << "3"
+                                                       << "3" << QByteArray("[A]\r\nx=3\r\n[Main]\r\nk=2\r\n");
 }
 
 void IniFileTest::profileRules()
@@ -361,9 +580,10 @@ void IniFileTest::writeValue_createsFileAndSection()
     QVERIFY(IniFile::writeValue(path(), "Server", "CommandCount", "1"));
     QVERIFY(IniFile::writeValue(path(), "Server", "1.00.0004.1", "install:/setup/setup.exe"));
     QVERIFY(IniFile::writeValue(path(), "Router", "CommandCount", "0"));
-    QCOMPARE(fileBytes(), QByteArray("[Server]\r\nCommandCount=1\r\n1.00.0004.1=install:/setup/setup.exe\r\n"
-                                     "[Router]\r\nCommandCount=0\r\n"));
-    QCOMPARE(IniFile::sections(path()), QStringList({"Server", "Router"}));
+    QCOMPARE(fileBytes(),
+        QByteArray("[Server]\r\nCommandCount=1\r\n1.00.0004.1=install:/setup/setup.exe\r\n"
+                   "[Router]\r\nCommandCount=0\r\n"));
+    QCOMPARE(IniFile::sections(path()), QStringList({ "Server", "Router" }));
     QVERIFY(!QFile::exists(path() + QStringLiteral(".lock")));
 }
 
@@ -380,24 +600,28 @@ void IniFileTest::writeValue_newLinesTakeTheFilesCodePage_data()
     QTest::addColumn<QByteArray>("before"); // empty: no file yet
     QTest::addColumn<QString>("value");
     QTest::addColumn<QByteArray>("after");
-    QTest::newRow("new file: Windows-1252") << QByteArray() << QStringLiteral("Domäne €")
-                                            << QByteArray("[Main]\r\nk=Dom\xE4ne \x80\r\n");
-    QTest::newRow("ASCII file: Windows-1252") << QByteArray("[Main]\nx=1\n") << QStringLiteral("Domäne")
-                                              << QByteArray("[Main]\r\nx=1\r\nk=Dom\xE4ne\r\n");
+    QTest::newRow("new file: Windows-1252")
+        << QByteArray() << QStringLiteral("Domäne €") << QByteArray("[Main]\r\nk=Dom\xE4ne \x80\r\n");
+    QTest::newRow("ASCII file: Windows-1252")
+        << QByteArray("[Main]\nx=1\n") << QStringLiteral("Domäne") << QByteArray("[Main]\r\nx=1\r\nk=Dom\xE4ne\r\n");
     QTest::newRow("UTF-8 file stays UTF-8") << QByteArray("[Main]\r\nx=\xC3\xBC\r\n") << QStringLiteral("Domäne")
                                             << QByteArray("[Main]\r\nx=\xC3\xBC\r\nk=Dom\xC3\xA4ne\r\n");
     QTest::newRow("character Windows-1252 lacks: that line in UTF-8")
         << QByteArray() << QStringLiteral("Ω") << QByteArray("[Main]\r\nk=\xCE\xA9\r\n");
-    // A UTF-8 line only because of such a character does not make the file a UTF-8 file.
+    // Notepad's UTF-8 without the mark, holding only characters Windows-1252 lacks: a UTF-8 file.
+    QTest::newRow("UTF-8 file holding only such characters stays UTF-8")
+        << QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C"
+                      "bersicht\r\n")
+        << QStringLiteral("Domäne")
+        << QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C"
+                      "bersicht\r\nk=Dom\xC3\xA4ne\r\n");
+    // Text Windows-1252 holds whose Windows bytes would read as other UTF-8 text is written in UTF-8, and
+    // such a line leaves the file a Windows file.
+    QTest::newRow("Windows text whose bytes form UTF-8")
+        << QByteArray() << QStringLiteral("Fuß–Weg") << QByteArray("[Main]\r\nk=Fu\xC3\x9F\xE2\x80\x93Weg\r\n");
     QTest::newRow("file with such a line stays Windows-1252")
-        << QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C" "bersicht\r\n") << QStringLiteral("Domäne")
-        << QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C" "bersicht\r\nk=Dom\xE4ne\r\n");
-    // Windows-1252 whose bytes happen to form UTF-8 is written so, and the file stays a Windows file.
-    QTest::newRow("Windows text that forms UTF-8")
-        << QByteArray() << QStringLiteral("Fuß–Weg") << QByteArray("[Main]\r\nk=Fu\xDF\x96Weg\r\n");
-    QTest::newRow("file with such a line stays Windows-1252 too")
-        << QByteArray("[Main]\r\nTitle=Ma\xDF\x99 Liste\r\n") << QStringLiteral("Domäne")
-        << QByteArray("[Main]\r\nTitle=Ma\xDF\x99 Liste\r\nk=Dom\xE4ne\r\n");
+        << QByteArray("[Main]\r\nTitle=Ma\xC3\x9F\xE2\x84\xA2 Liste\r\n") << QStringLiteral("Domäne")
+        << QByteArray("[Main]\r\nTitle=Ma\xC3\x9F\xE2\x84\xA2 Liste\r\nk=Dom\xE4ne\r\n");
     // Notepad's "UTF-8 with BOM" holding only ASCII: the mark says UTF-8.
     QTest::newRow("UTF-8 mark, ASCII only: UTF-8")
         << QByteArray("\xEF\xBB\xBF[Main]\r\nx=1\r\n") << QStringLiteral("Domäne")
@@ -420,7 +644,7 @@ void IniFileTest::writeValue_keepsOneLine_whenValueHoldsLineBreaks()
 {
     // A value must not smuggle keys or sections into the file.
     QVERIFY(IniFile::writeValue(path(), "Main", "Title", "a\r\n[SQL]\nCount=99"));
-    QCOMPARE(IniFile::sections(path()), QStringList({"Main"}));
+    QCOMPARE(IniFile::sections(path()), QStringList({ "Main" }));
     QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("a [SQL] Count=99"));
     QVERIFY(!IniFile::hasKey(path(), "SQL", "Count"));
 }
@@ -436,6 +660,10 @@ void IniFileTest::writeValue_fails_whenFolderMissingOrNameInvalid()
     QVERIFY(!QFile::exists(path()));
     QVERIFY(IniFile::writeValue(path(), "Main", "Title", "x"));
     QVERIFY(IniFile::lastError().isEmpty());
+    // Text no encoding keeps (half of a UTF-16 pair) is refused, not stored as something else.
+    QVERIFY(!IniFile::writeValue(path(), "Main", "Title", QString(QChar(0xD83D)) + u'x'));
+    QVERIFY(!IniFile::lastError().isEmpty());
+    QCOMPARE(fileBytes(), QByteArray("[Main]\r\nTitle=x\r\n"));
 }
 
 void IniFileTest::writeSection_replacesOrEmptiesSection_data()
@@ -447,22 +675,27 @@ void IniFileTest::writeSection_replacesOrEmptiesSection_data()
     const QByteArray log = "[Tabulo 1.0]\r\nCommandCount=2\r\n1.00.0004.1=install:/a/a.exe\r\n; note\r\n"
                            "1.00.0004.2=sql:/a/u.sql\r\n\r\n[Skarvu 1.0]\r\nCommandCount=1\r\n";
     QTest::newRow("replace keeps the blank line before the next section")
-        << log << "tabulo 1.0" << "CommandCount=1\n1.00.0005.1=install:/b/b.exe"
+        << log << "tabulo 1.0"
+        << "CommandCount=1\n1.00.0005.1=install:/b/b.exe"
         << QByteArray("[Tabulo 1.0]\r\nCommandCount=1\r\n1.00.0005.1=install:/b/b.exe\r\n\r\n"
                       "[Skarvu 1.0]\r\nCommandCount=1\r\n");
     QTest::newRow("empty text empties the section")
-        << log << "Tabulo 1.0" << ""
-        << QByteArray("[Tabulo 1.0]\r\n\r\n[Skarvu 1.0]\r\nCommandCount=1\r\n");
+        << log << "Tabulo 1.0"
+        << "" << QByteArray("[Tabulo 1.0]\r\n\r\n[Skarvu 1.0]\r\nCommandCount=1\r\n");
     QTest::newRow("last section, CRLF in text")
-        << log << "Skarvu 1.0" << "CommandCount=2\r\n1.00.0001.1=message:/m/t.txt\r\n"
+        << log << "Skarvu 1.0"
+        << "CommandCount=2\r\n1.00.0001.1=message:/m/t.txt\r\n"
         << QByteArray(log).replace("[Skarvu 1.0]\r\nCommandCount=1\r\n",
-                                   "[Skarvu 1.0]\r\nCommandCount=2\r\n1.00.0001.1=message:/m/t.txt\r\n");
-    QTest::newRow("missing section is added")
-        << QByteArray("[A]\r\nx=1\r\n") << "B" << "y=2"
-        << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+               "[Skarvu 1.0]\r\nCommandCount=2\r\n1.00.0001.1=message:/m/t.txt\r\n");
+    QTest::newRow("missing section is added") << QByteArray("[A]\r\nx=1\r\n") << "B"
+                                              << "y=2" << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
     QTest::newRow("missing file is created")
-        << QByteArray() << "Main" << "Title=t\nTable=Server"
-        << QByteArray("[Main]\r\nTitle=t\r\nTable=Server\r\n");
+        << QByteArray() << "Main"
+        << "Title=t\nTable=Server" << QByteArray("[Main]\r\nTitle=t\r\nTable=Server\r\n");
+    // A lone CR ends a line on reading, so it does on writing: no line reads back as two.
+    QTest::newRow("lone CR ends a line") << QByteArray() << "Main"
+                                         << "Count=1\rSQL1=select 1"
+                                         << QByteArray("[Main]\r\nCount=1\r\nSQL1=select 1\r\n");
 }
 
 void IniFileTest::writeSection_replacesOrEmptiesSection()
@@ -480,12 +713,12 @@ void IniFileTest::writeSection_replacesOrEmptiesSection()
 void IniFileTest::keys_listInFileOrder()
 {
     writeFile(listFile);
-    QCOMPARE(IniFile::keys(path(), "main"), QStringList({"Title", "Quoted", "Empty", "Inner", "Half"}));
-    QCOMPARE(IniFile::keys(path(), "SQL"), QStringList({"Count", "SQL1"}));
+    QCOMPARE(IniFile::keys(path(), "main"), QStringList({ "Title", "Quoted", "Empty", "Inner", "Half" }));
+    QCOMPARE(IniFile::keys(path(), "SQL"), QStringList({ "Count", "SQL1" }));
     const QList<IniFile::Entry> entries = IniFile::entries(path(), "SQL");
     QCOMPARE(entries.size(), 2);
     QCOMPARE(entries.at(1), IniFile::Entry("SQL1", "select 1 = 1"));
-    QCOMPARE(IniFile::sections(path()), QStringList({"Main", "SQL"}));
+    QCOMPARE(IniFile::sections(path()), QStringList({ "Main", "SQL" }));
 }
 
 void IniFileTest::hasKey_distinguishesEmptyFromMissing()

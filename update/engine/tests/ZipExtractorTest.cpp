@@ -94,6 +94,8 @@ private Q_SLOTS:
     void extract_refusesNamesThatDifferOnlyInCase();
     void extract_stopsWhenTheUserStops();
     void extract_diskFillingMeanwhileIsNamed();
+    void extract_diskOutOfFileEntriesIsNamed_data();
+    void extract_diskOutOfFileEntriesIsNamed();
     void bound_data();
     void bound();
 };
@@ -182,6 +184,42 @@ void ZipExtractorTest::extract_diskFillingMeanwhileIsNamed()
         qPrintable(error));
     // What was unpacked before the disk was full is removed again.
     QCOMPARE(small.entries(), QStringList { QStringLiteral("ziel") });
+}
+
+void ZipExtractorTest::extract_diskOutOfFileEntriesIsNamed_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("file") << QStringLiteral("neu.dat")
+                          << QStringLiteral("Der Eintrag 'neu.dat' kann nicht entpackt werden");
+    QTest::newRow("file in a new folder")
+        << QStringLiteral("Daten/neu.dat") << QStringLiteral("Das Verzeichnis '%1/Daten' kann nicht angelegt werden");
+}
+
+void ZipExtractorTest::extract_diskOutOfFileEntriesIsNamed()
+{
+    // Room on the disk, but no file entry (inode) left for the unpacked file or its folder.
+    QFETCH(QString, entry);
+    QFETCH(QString, start);
+    const SmallDisk small(QStringLiteral("1m,nr_inodes=16"));
+    if (!small.isMounted())
+        QSKIP("needs the rights to mount a small file system");
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("paket.zip"));
+    QVERIFY(writeZip(archive, { { entry, QByteArray("neu") } }));
+    const QString target = small.filePath(QStringLiteral("ziel"));
+    QVERIFY(QDir().mkpath(target));
+    for (int i = 0; i < 32; ++i) {
+        QFile filler(small.filePath(QStringLiteral("f%1").arg(i)));
+        if (!filler.open(QIODevice::WriteOnly))
+            break;
+    }
+    QVERIFY(!QFile(small.filePath(QStringLiteral("eine.mehr"))).open(QIODevice::WriteOnly));
+    ZipExtractor::setFreeBytesForTests(1024 * mega);
+    QString error;
+    QVERIFY(!ZipExtractor::extractAll(archive, target, &error));
+    QCOMPARE(
+        error, start.arg(target) + QStringLiteral(": der Datenträger von '") + target + QStringLiteral("' ist voll."));
 }
 
 void ZipExtractorTest::bound_data()

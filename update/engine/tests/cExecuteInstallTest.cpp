@@ -498,7 +498,7 @@ void cExecuteInstallTest::run_rerunAfterAStopKeepsTheOriginal()
 {
     serveCommands({ QStringLiteral("replace:/@TITLE@/dateien/programm.bin") });
     {
-        // The program is stopped after the file was replaced and before the log was written.
+        // The program is killed after the file was replaced and before its log entry was written.
         cExecute stopped;
         stopped.setDownLoader(m_downLoad.get());
         QList<ToDo> items;
@@ -507,7 +507,7 @@ void cExecuteInstallTest::run_rerunAfterAStopKeepsTheOriginal()
         QString local = downloadPath();
         QCOMPARE(stopped.DownloadAndInstallFiles(items, local), 1);
     }
-    QVERIFY(loggedCommands(m_title).isEmpty());
+    QVERIFY(QFile::remove(UpdateLog::filePath()));
     QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin.old")), QByteArray("alte Fassung"));
 
     // The rerun finds the file already new: it keeps the original in ".old" and logs the command.

@@ -10,8 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -50,15 +50,16 @@ private Q_SLOTS:
     void creation_recordsTheEngine();
     void readProgrammIni_splitsCommands_data();
     void readProgrammIni_splitsCommands();
-    void readProgrammIni_stopsAtABrokenCommand_data();
-    void readProgrammIni_stopsAtABrokenCommand();
+    void readProgrammIni_damagedDescriptionIsTold_data();
+    void readProgrammIni_damagedDescriptionIsTold();
     void readProgrammIni_skipsCommandsLoggedForThisVersion();
     void readProgrammIni_withoutSectionReadsNothing();
     void readProgrammIni_readsWindowsFiles_data();
     void readProgrammIni_readsWindowsFiles();
-    void readProgrammIni_capsAnAbsurdCount();
+    void readProgrammIni_capsAnAbsurdLogCount();
     void readProgrammIni_twiceAppendsTwice();
     void addUpdates_numbersOnAndNeverTwice();
+    void run_logsEachStepAsItFinishes();
     void updateLog_numbersAcrossVersions();
     void dataDownload_fetchesTheDescription();
     void dataDownload_unreachableServerIsAnError();
@@ -157,32 +158,89 @@ void cExecuteTest::readProgrammIni_splitsCommands()
     QCOMPARE(engine.pendingUpdates().at(0).Version, version);
 }
 
-void cExecuteTest::readProgrammIni_stopsAtABrokenCommand_data()
+void cExecuteTest::readProgrammIni_damagedDescriptionIsTold_data()
 {
-    QTest::addColumn<QString>("broken");
-    QTest::newRow("missing key") << QString();
-    QTest::newRow("no colon") << "install setup.exe";
-    QTest::newRow("slash only before the colon") << "addfile[%AppPath%]\\a/b:x.dll";
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    const auto row = [](const char *name, const QStringList &lines, const char *why) {
+        QTest::newRow(name) << description(version, lines) << QString::fromUtf8(why);
+    };
+    // Every one of these would have run part of its commands, or none, without a word.
+    row("count above the commands",
+        { QStringLiteral("Count=5"), QStringLiteral("Command1=install:a.exe"),
+            QStringLiteral("Command2=install:b.exe") },
+        "Im Abschnitt [1.00.0004] fehlt der Eintrag 'Command3' ('Count' nennt 5 Befehle).");
+    row("command missing in between",
+        { QStringLiteral("Count=3"), QStringLiteral("Command1=install:a.exe"),
+            QStringLiteral("Command3=install:c.exe") },
+        "Im Abschnitt [1.00.0004] fehlt der Eintrag 'Command2' ('Count' nennt 3 Befehle).");
+    row("empty command",
+        { QStringLiteral("Count=2"), QStringLiteral("Command1=install:a.exe"), QStringLiteral("Command2=") },
+        "Der Eintrag 'Command2' im Abschnitt [1.00.0004] ist leer.");
+    row("no colon", { QStringLiteral("Count=1"), QStringLiteral("Command1=install setup.exe") },
+        "Der Eintrag 'Command1' im Abschnitt [1.00.0004] ist kein Befehl: 'install setup.exe' (der Doppelpunkt nach "
+        "dem Befehlswort fehlt).");
+    row("slash only before the colon",
+        { QStringLiteral("Count=1"), QStringLiteral("Command1=addfile[%AppPath%]\\a/b:x.dll") },
+        "Der Eintrag 'Command1' im Abschnitt [1.00.0004] ist kein Befehl: 'addfile[%AppPath%]\\a/b:x.dll' (nach dem "
+        "Doppelpunkt steht kein Ordner auf dem Server).");
+    row("no file", { QStringLiteral("Count=1"), QStringLiteral("Command1=replace:/prog/bin/") },
+        "Der Eintrag 'Command1' im Abschnitt [1.00.0004] nennt keine Datei: 'replace:/prog/bin/'.");
+    row("target on a verb without one",
+        { QStringLiteral("Count=1"), QStringLiteral("Command1=install[%System%]:a.exe") },
+        "Der Eintrag 'Command1' im Abschnitt [1.00.0004] nennt den unbekannten Befehl 'install[%System%]'.");
+    row("number with a leading zero", { QStringLiteral("Count=1"), QStringLiteral("Command01=install:a.exe") },
+        "Im Abschnitt [1.00.0004] steht der Eintrag 'Command01', der keinen Befehl nach seiner Nummer nennt.");
+    row("count with words",
+        { QStringLiteral("Count=2 Befehle"), QStringLiteral("Command1=install:a.exe"),
+            QStringLiteral("Command2=install:b.exe") },
+        "Der Eintrag 'Count' im Abschnitt [1.00.0004] ist keine Anzahl: '2 Befehle'.");
+    row("absurd count", { QStringLiteral("Count=2147483647"), QStringLiteral("Command1=install:a.exe") },
+        "Im Abschnitt [1.00.0004] fehlt der Eintrag 'Command2' ('Count' nennt 2147483647 Befehle).");
+    row("count beyond any number",
+        { QStringLiteral("Count=99999999999999999999"), QStringLiteral("Command1=install:a.exe") },
+        "Der Eintrag 'Count' im Abschnitt [1.00.0004] ist keine Anzahl: '99999999999999999999'.");
+    row("stray line",
+        { QStringLiteral("Count=1"), QStringLiteral("Command1=install:/setup/"), QStringLiteral("a.exe") },
+        "Die Zeile 'a.exe' im Abschnitt [1.00.0004] ist kein Eintrag.");
+    // A damaged section of another version is a damaged description all the same.
+    QTest::newRow("other version's section damaged")
+        << description(version, { QStringLiteral("Count=1"), QStringLiteral("Command1=install:a.exe") })
+            + description(
+                QStringLiteral("1.00.0005"), { QStringLiteral("Count=2"), QStringLiteral("Command1=install:b.exe") })
+        << QStringLiteral("Im Abschnitt [1.00.0005] fehlt der Eintrag 'Command2' ('Count' nennt 2 Befehle).");
+    QTest::newRow("section twice") << description(version,
+                                          { QStringLiteral("Count=1"), QStringLiteral("Command1=install:a.exe") })
+            + description(version, { QStringLiteral("Count=1"), QStringLiteral("Command1=install:b.exe") })
+                                   << QStringLiteral("Der Abschnitt [1.00.0004] steht zweimal in der Datei.");
+    QTest::newRow("only comments") << QByteArray("; nichts\r\n")
+                                   << QStringLiteral("Die Datei enthält keinen Abschnitt einer Version.");
+    // Cut inside a character of a UTF-16 command: the cut is told, not a file "da2." with a stray character.
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    QTest::newRow("UTF-16 cut inside a character")
+        << QByteArray("\xFF\xFE")
+            + QByteArray(utf16.encode(u"[1.00.0004]\r\nCount=1\r\nCommand1=install:/p/da2.exe")).chopped(7)
+        << QStringLiteral("Die Datei endet mitten in einem Zeichen: sie ist abgeschnitten.");
 }
 
-void cExecuteTest::readProgrammIni_stopsAtABrokenCommand()
+void cExecuteTest::readProgrammIni_damagedDescriptionIsTold()
 {
-    QFETCH(QString, broken);
-    QStringList lines { QStringLiteral("Count=3"), QStringLiteral("Command1=install:a.exe"),
-        QStringLiteral("Command3=install:c.exe") };
-    if (!broken.isEmpty())
-        lines << QStringLiteral("Command2=") + broken;
-    QVERIFY(writeFile(path() + QStringLiteral("P.ini"), description(version, lines)));
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    QVERIFY(writeFile(path() + QStringLiteral("P.ini"), bytes));
     cExecute engine;
     QSignalSpy errors(&engine, &cExecute::morvaneError);
     QList<ToDo> items;
     engine.ReadProgrammIni(QStringLiteral("P"), path(), version, items);
-    QCOMPARE(items.size(), 1);
-    QCOMPARE(items.at(0).File, QStringLiteral("a.exe"));
-    QCOMPARE(engine.pendingUpdates().size(), 1);
+    // Nothing of a damaged description is done: not even the commands before the damage.
+    QVERIFY(items.isEmpty());
+    QVERIFY(engine.pendingUpdates().isEmpty());
+    QVERIFY(engine.readFailed());
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors.at(0).at(2).toString(),
-        QStringLiteral("ReadProgrammIni: Auswertung der Datei ") + path() + QStringLiteral("P.ini fehlgeschlagen"));
+    QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Die Update-Beschreibung von P ist beschädigt. ") + why);
+    // The message names the description on the server, which the administrator mends, not the local copy.
+    QCOMPARE(
+        errors.at(0).at(2).toString(), QStringLiteral("ReadProgrammIni: Auswertung der Datei /P/P.ini fehlgeschlagen"));
     QCOMPARE(errors.at(0).at(3).toString(), QString());
 }
 
@@ -223,8 +281,8 @@ void cExecuteTest::readProgrammIni_withoutSectionReadsNothing()
 
 void cExecuteTest::readProgrammIni_readsWindowsFiles_data()
 {
-    // Made on Windows: CRLF, a "Count" with trailing text.
-    const QString text = QStringLiteral("[1.00.0004]\r\nCount=2 Befehle\r\nCommand1=message:Größe "
+    // Made on Windows: CRLF, blanks around the values.
+    const QString text = QStringLiteral("[1.00.0004]\r\nCount = 2 \r\nCommand1=message:Größe "
                                         "prüfen\r\nCommand2=addfile[%AppPath%]\\Daten:/p/ä.dat\r\n");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("Windows-1252") << Legacy::toCp1252(text);
@@ -247,11 +305,11 @@ void cExecuteTest::readProgrammIni_readsWindowsFiles()
     QCOMPARE(items.at(1).Action, QStringLiteral("addfile[%AppPath%]\\Daten"));
 }
 
-void cExecuteTest::readProgrammIni_capsAnAbsurdCount()
+void cExecuteTest::readProgrammIni_capsAnAbsurdLogCount()
 {
-    // Keys missing from a log with holes read as empty and count as applied: only the cap ends the loop.
+    // Keys missing from a log with holes read as empty: only the cap ends the loop over the log.
     QVERIFY(writeFile(path() + QStringLiteral("P.ini"),
-        description(version, { QStringLiteral("Count=2147483647"), QStringLiteral("Command1=install:a.exe") })));
+        description(version, { QStringLiteral("Count=1"), QStringLiteral("Command1=install:a.exe") })));
     QVERIFY(IniFile::writeValue(
         UpdateLog::filePath(), QStringLiteral("P"), QStringLiteral("CommandCount"), QStringLiteral("99999999999")));
     QCOMPARE(UpdateLog::commandCount(QStringLiteral("P")), UpdateLog::maxCount);
@@ -312,6 +370,40 @@ void cExecuteTest::addUpdates_numbersOnAndNeverTwice()
         QStringLiteral("message:zwei"));
     QVERIFY(!IniFile::hasKey(log, QStringLiteral("P"), version + QStringLiteral(".5")));
     QCOMPARE(engine.pendingUpdates().size(), 2); // the question answered No and the message after it
+}
+
+void cExecuteTest::run_logsEachStepAsItFinishes()
+{
+    QVERIFY(writeFile(path() + QStringLiteral("P.ini"),
+        description(version,
+            { QStringLiteral("Count=2"), QStringLiteral("Command1=message:eins"),
+                QStringLiteral("Command2=message:zwei") })));
+    cExecute engine;
+    QList<ToDo> items;
+    engine.ReadProgrammIni(QStringLiteral("P"), path(), version, items);
+    QCOMPARE(items.size(), 2);
+    // A verb nobody knows (only a caller that builds its own items can hand one over) is no step done.
+    ToDo unknown = items.at(0);
+    unknown.Action = QStringLiteral("addfiel[%AppPath%]");
+    unknown.updateId = 0;
+    items.insert(1, unknown);
+    // What the log holds when each item starts: a program killed then must not repeat what finished.
+    QList<qint64> loggedAtStart;
+    connect(&engine, &cExecute::WatIDo, this, [&](const QString &text) {
+        if (!text.isEmpty())
+            loggedAtStart << UpdateLog::commandCount(QStringLiteral("P"));
+    });
+    QSignalSpy errors(&engine, &cExecute::morvaneError);
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Ok);
+    prompts.answerMessage(UiPrompts::Result::Ok);
+    QString local = path();
+    QCOMPARE(engine.DownloadAndInstallFiles(items, local), -1);
+    QCOMPARE(loggedAtStart, (QList<qint64> { 0, 1, 1 }));
+    QCOMPARE(UpdateLog::commandCount(QStringLiteral("P")), 2);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Der Befehl 'addfiel[%AppPath%]' ist unbekannt."));
+    QVERIFY(engine.pendingUpdates().isEmpty());
 }
 
 void cExecuteTest::updateLog_numbersAcrossVersions()

@@ -3,11 +3,13 @@
 #include <ProgramInfo.h>
 #include <ScriptedPrompts.h>
 #include <SettingsStore.h>
+#include <SmallDisk.h>
 #include <StatusPicture.h>
 #include <TestDatabase.h>
 #include <UpdateLog.h>
 #include <cDownLoad.h>
 #include <cExecute.h>
+#include <db/Recordset.h>
 #include <frmLumvex.h>
 #include <qvWinSock.h>
 
@@ -20,6 +22,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,12 +121,20 @@ private Q_SLOTS:
     void run_listedButRefusedDescriptionIsAnError();
     void run_damagedDescriptionIsTold_data();
     void run_damagedDescriptionIsTold();
+    void run_descriptionWithoutTheVersionNeedsNoUpdate();
     void run_slowDownloadKeepsTheWindowLive();
     void start_silentServerKeepsTheWindowLiveAndClosable();
-    void run_killedRunIsClearedAndTheRerunKeepsTheOriginal();
+    void run_killedRunRepeatsNoFinishedStep();
     void run_identicalErrorsAreEachListed();
+    void run_replaceOnAFullDiskTellsTheFullDisk();
     void stop_duringUnpackingIsAnsweredAndStopsTheRun();
     void stop_duringAnInstallerIsAnsweredAndStopsAfterIt();
+    void stop_duringADatabaseScriptKeepsTheWindowLiveAndStopsBetweenStatements_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void stop_duringADatabaseScriptKeepsTheWindowLiveAndStopsBetweenStatements();
 
 private:
     void serveCommands(const QStringList &commands);
@@ -394,11 +405,13 @@ void frmLumvexTest::run_listedButRefusedDescriptionIsAnError()
 
 void frmLumvexTest::run_damagedDescriptionIsTold_data()
 {
-    QTest::addColumn<QString>("description"); // its lines, separated by "|"
+    QTest::addColumn<QByteArray>("description");
     QTest::addColumn<QString>("why");
-    // Each description lists a message for the installed version 1.00.0004, but damaged.
+    // Each description lists commands for the installed version 1.00.0004, but damaged. Lines are separated
+    // by "|" and written with CRLF.
     const auto row = [](const char *name, const char *text, const char *why) {
-        QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(why);
+        QTest::newRow(name) << QString::fromUtf8(text).split(u'|').join(QStringLiteral("\r\n")).toUtf8()
+                            << QString::fromUtf8(why);
     };
     row("count is a word", "[1.00.0004]|Count=drei|Command1=message:Neu",
         "Der Eintrag 'Count' im Abschnitt [1.00.0004] ist keine Anzahl: 'drei'.");
@@ -408,8 +421,28 @@ void frmLumvexTest::run_damagedDescriptionIsTold_data()
         "Im Abschnitt [1.00.0004] fehlt die Anzahl der Befehle (Eintrag 'Count').");
     row("count key garbled", "[1.00.0004]|Cuont=1|Command1=message:Neu",
         "Im Abschnitt [1.00.0004] fehlt die Anzahl der Befehle (Eintrag 'Count').");
+    // A count that reads as a number only by its leading digit.
+    row("count is 0", "[1.00.0004]|Count=0|Command1=message:Neu",
+        "Im Abschnitt [1.00.0004] steht der Eintrag 'Command1', 'Count' nennt aber 0 Befehle.");
+    row("count is .5", "[1.00.0004]|Count=.5|Command1=message:Neu",
+        "Der Eintrag 'Count' im Abschnitt [1.00.0004] ist keine Anzahl: '.5'.");
+    row("count is 0x2", "[1.00.0004]|Count=0x2|Command1=message:Neu|Command2=message:Auch",
+        "Der Eintrag 'Count' im Abschnitt [1.00.0004] ist keine Anzahl: '0x2'.");
+    row("count is 0,2", "[1.00.0004]|Count=0,2|Command1=message:Neu|Command2=message:Auch",
+        "Der Eintrag 'Count' im Abschnitt [1.00.0004] ist keine Anzahl: '0,2'.");
+    // Commands that would be passed over, or a command that would do nothing, logged as done.
+    row("count below the commands",
+        "[1.00.0004]|Count=1|Command1=message:Eins|Command2=message:Zwei|Command3=message:Drei",
+        "Im Abschnitt [1.00.0004] steht der Eintrag 'Command2', 'Count' nennt aber nur einen Befehl.");
+    row("command written twice", "[1.00.0004]|Count=1|Command1=message:Eins|Command1=message:Zwei",
+        "Im Abschnitt [1.00.0004] steht der Eintrag 'Command1' zweimal; nur einer davon würde ausgeführt.");
+    row("verb misspelt", "[1.00.0004]|Count=1|Command1=addfiel[%AppPath%]:/x/neu.dat",
+        "Der Eintrag 'Command1' im Abschnitt [1.00.0004] nennt den unbekannten Befehl 'addfiel[%AppPath%]'.");
+    // Headers cut or lost.
     row("version garbled", "[1.0O.0004]|Count=1|Command1=message:Neu",
         "Der Abschnitt '[1.0O.0004]' ist nach keiner Version benannt.");
+    row("version cut short", "[1.00.000]|Count=1|Command1=message:Neu",
+        "Der Abschnitt '[1.00.000]' ist nach keiner Version benannt.");
     row("header cut at the end", "[1.00.0004|Count=1|Command1=message:Neu",
         "Die Zeile '[1.00.0004' ist keine vollständige Abschnittsüberschrift.");
     row("header cut at the start", "[1.00.0003]|Count=1|Command1=message:Alt|1.00.0004]|Count=1|Command1=message:Neu",
@@ -419,30 +452,53 @@ void frmLumvexTest::run_damagedDescriptionIsTold_data()
         "Die Zeile '[1.00.0005' ist keine vollständige Abschnittsüberschrift.");
     row("next header lost", "[1.00.0004]|Count=2|Command1=message:Neu|Count=1|Command2=message:Später",
         "Im Abschnitt [1.00.0004] steht der Eintrag 'Count' zweimal: eine Abschnittsüberschrift fehlt.");
+    row("header lost", "Count=1|Command1=message:Neu",
+        "Die Zeile 'Count=1' steht vor der ersten Abschnittsüberschrift: die Überschrift der Version fehlt.");
     row("no section at all", "{1.00.0004}|Count=1|Command1=message:Neu",
-        "Die Datei enthält keinen Abschnitt einer Version.");
+        "Die Zeile '{1.00.0004}' steht vor der ersten Abschnittsüberschrift: die Überschrift der Version fehlt.");
+    // Files that hold no text at all.
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("Die Datei ist leer.");
+    QTest::newRow("only a UTF-8 BOM") << QByteArray("\xEF\xBB\xBF") << QStringLiteral("Die Datei ist leer.");
+    QTest::newRow("only a UTF-16 BOM") << QByteArray("\xFF\xFE") << QStringLiteral("Die Datei ist leer.");
 }
 
 void frmLumvexTest::run_damagedDescriptionIsTold()
 {
-    QFETCH(QString, description);
+    QFETCH(QByteArray, description);
     QFETCH(QString, why);
-    QVERIFY(FtpTestServer::serveDescription(m_title, description.split(u'|')));
+    const QString served = u'/' + m_title + u'/' + m_title + QStringLiteral(".ini");
+    QVERIFY(FtpTestServer::writeFile(FtpTestServer::sharedRoot() + served, description));
     ScriptedPrompts prompts;
     frmLumvex window;
     QVERIFY(window.Form_Load());
     QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
-    // Never "Kein Update notwendig" while an update waits on the server: the administrator reads which
-    // description could not be read, and why.
+    // Never "Kein Update notwendig" nor success while an update waits on the server: the administrator reads
+    // which description on the server could not be read, and why.
     QCOMPARE(window.currentPage(), QStringLiteral("fraError"));
     QCOMPARE(window.lblErrorHeading->text(), QStringLiteral("Die Updates konnten nicht vollständig ermittelt werden"));
-    const QString text = window.lblError->text();
-    QVERIFY2(text.startsWith(QStringLiteral("Auswertung der Datei ")), qPrintable(text));
-    QVERIFY2(text.contains(
-                 QStringLiteral("Die Update-Beschreibung von ") + m_title + QStringLiteral(" ist beschädigt. ") + why),
-        qPrintable(text));
+    QCOMPARE(window.lblError->text(),
+        QStringLiteral("Auswertung der Datei ") + served
+            + QStringLiteral(" fehlgeschlagen: Die Update-Beschreibung von ") + m_title
+            + QStringLiteral(" ist beschädigt. ") + why);
+    // Nothing of it ran, nothing is logged as done.
     QCOMPARE(prompts.prompts().size(), 0);
+    QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/neu.dat")));
     QCOMPARE(UpdateLog::commandCount(m_title), 0);
+    window.close();
+}
+
+void frmLumvexTest::run_descriptionWithoutTheVersionNeedsNoUpdate()
+{
+    // Well-formed, with work for other versions only.
+    QVERIFY(FtpTestServer::serveDescription(m_title,
+        { QStringLiteral("[1.00.0003]"), QStringLiteral("Count=1"), QStringLiteral("Command1=message:Alt"),
+            QStringLiteral("[1.00.0005]"), QStringLiteral("Count=0") }));
+    ScriptedPrompts prompts;
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QCOMPARE(window.currentPage(), QStringLiteral("fraNoUpdate"));
+    QCOMPARE(prompts.prompts().size(), 0);
     window.close();
 }
 
@@ -532,14 +588,19 @@ void frmLumvexTest::start_silentServerKeepsTheWindowLiveAndClosable()
     QCOMPARE(prompts.prompts().size(), 0); // no run was going: closing asks nothing
 }
 
-void frmLumvexTest::run_killedRunIsClearedAndTheRerunKeepsTheOriginal()
+void frmLumvexTest::run_killedRunRepeatsNoFinishedStep()
 {
-    serveCommands({ QStringLiteral("replace:/@TITLE@/dateien/programm.bin"),
-        QStringLiteral("install:/@TITLE@/setup/abbruch.sh") });
-    const QString runs = qEnvironmentVariable("TABULO_BASE_DIR") + QStringLiteral("/Lumvex");
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    storeLogin(db);
+    serveCommands({ QStringLiteral("install:/@TITLE@/setup/setup.sh"), QStringLiteral("sql:/@TITLE@/db/1.01.0091.sql"),
+        QStringLiteral("replace:/@TITLE@/dateien/programm.bin"), QStringLiteral("install:/@TITLE@/setup/abbruch.sh") });
+    const QString base = qEnvironmentVariable("TABULO_BASE_DIR");
+    QFile::remove(base + QStringLiteral("/installer-ran.txt"));
+    const QString runs = base + QStringLiteral("/Lumvex");
     const QStringList before = QDir(runs).entryList({ QStringLiteral("run-*") }, QDir::Dirs);
 
-    // A wizard whose run is killed (SIGKILL) after the file was replaced and before anything was logged.
+    // A wizard whose run is killed (SIGKILL) by its last installer, after the steps before it finished.
     QProcess killed;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LUMVEX_KILL_PARENT"), QStringLiteral("1"));
@@ -548,24 +609,63 @@ void frmLumvexTest::run_killedRunIsClearedAndTheRerunKeepsTheOriginal()
     killed.start(QStringLiteral(LUMVEX_KILLED_RUN), QStringList());
     QVERIFY(killed.waitForFinished(120000));
     QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(readAll(base + QStringLiteral("/installer-ran.txt")), QByteArray("lief\n"));
     QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin")), QByteArray("Programm, neue Fassung\n"));
     QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin.old")), QByteArray("alte Fassung"));
-    QCOMPARE(UpdateLog::commandCount(m_title), 0);
+    // Each step is logged as it finished; the one the program was killed in is not.
+    QCOMPARE(UpdateLog::commandCount(m_title), 3);
+    QCOMPARE(UpdateLog::value(m_title, version + QStringLiteral(".3")),
+        QStringLiteral("replace:/") + m_title + QStringLiteral("/dateien/programm.bin"));
     const QStringList left = QDir(runs).entryList({ QStringLiteral("run-*") }, QDir::Dirs);
     QCOMPARE(left.size(), before.size() + 1);
 
-    // The next start removes the killed run's folder; the rerun keeps the original in ".old".
+    // The next start removes the killed run's folder; the rerun starts at the step that did not finish.
     ScriptedPrompts prompts;
     frmLumvex window;
     QVERIFY(window.Form_Load());
     const QStringList now = QDir(runs).entryList({ QStringLiteral("run-*") }, QDir::Dirs);
     QCOMPARE(now.size(), 1);
     QVERIFY(!left.contains(now.constFirst()));
+    QSignalSpy actions(window.Trevask(), &cExecute::Action);
     QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
     QCOMPARE(window.currentPage(), QStringLiteral("fraEnd"));
-    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin")), QByteArray("Programm, neue Fassung\n"));
+    QCOMPARE(readAll(base + QStringLiteral("/installer-ran.txt")), QByteArray("lief\n"));
+    QVERIFY(!actions.contains({ QStringLiteral("Datenbank wird aktuallisiert ...") }));
     QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin.old")), QByteArray("alte Fassung"));
-    QCOMPARE(UpdateLog::commandCount(m_title), 2);
+    QCOMPARE(UpdateLog::commandCount(m_title), 4);
+    QCOMPARE(UpdateLog::value(m_title, version + QStringLiteral(".4")),
+        QStringLiteral("install:/") + m_title + QStringLiteral("/setup/abbruch.sh"));
+    window.close();
+}
+
+void frmLumvexTest::run_replaceOnAFullDiskTellsTheFullDisk()
+{
+    const SmallDisk small(QStringLiteral("1m"));
+    if (!small.isMounted())
+        QSKIP("needs the rights to mount a small file system");
+    const QString folder = small.filePath(QStringLiteral("Programm"));
+    QVERIFY(FtpTestServer::writeFile(folder + QStringLiteral("/programm.bin"), "alte Fassung"));
+    QFile filler(small.filePath(QStringLiteral("voll")));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'v');
+    while (filler.write(block) == block.size() && filler.flush()) { }
+    filler.close();
+    SettingsStore::save(QStringLiteral("Quorvel"), QStringLiteral("Path"), m_title, folder);
+    serveCommands({ QStringLiteral("replace:/@TITLE@/dateien/programm.bin") });
+    ScriptedPrompts prompts;
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QCOMPARE(window.currentPage(), QStringLiteral("fraError"));
+    // The full disk is the cause, and the only one told: the file is not in use.
+    const QString text = window.lblError->text();
+    QVERIFY2(text.endsWith(QStringLiteral("konnte nicht gespeichert werden: der Datenträger von '") + folder
+                 + QStringLiteral("' ist voll.")),
+        qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("in Verwendung")), qPrintable(text));
+    QCOMPARE(text.split(u'\n').size(), 1);
+    QCOMPARE(readAll(folder + QStringLiteral("/programm.bin")), QByteArray("alte Fassung"));
+    QCOMPARE(UpdateLog::commandCount(m_title), 0);
     window.close();
 }
 
@@ -671,6 +771,69 @@ void frmLumvexTest::stop_duringAnInstallerIsAnsweredAndStopsAfterIt()
     QCOMPARE(UpdateLog::value(m_title, version + QStringLiteral(".1")),
         QStringLiteral("install:/") + m_title + QStringLiteral("/setup/warten.sh"));
     ::close(releaseFd);
+}
+
+void frmLumvexTest::stop_duringADatabaseScriptKeepsTheWindowLiveAndStopsBetweenStatements()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    storeLogin(db);
+    const int statements = 200;
+    QStringList script { QStringLiteral("[SQL]"), QStringLiteral("Count=%1").arg(statements),
+        QStringLiteral("SQL1=CREATE TABLE [Langsam] ([ID] int NULL)") };
+    for (int i = 2; i <= statements; ++i)
+        script << QStringLiteral("SQL%1=INSERT INTO [Langsam] ([ID]) VALUES (%1)").arg(i);
+    QVERIFY(FtpTestServer::writeFile(FtpTestServer::sharedRoot() + u'/' + m_title + QStringLiteral("/db/1.01.0093.sql"),
+        script.join(QStringLiteral("\r\n")).toUtf8()));
+    serveCommands({ QStringLiteral("sql:/@TITLE@/db/1.01.0093.sql"), QStringLiteral("message:danach") });
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Yes);
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    PaintCounter paints(window.lblAction);
+
+    // While the script runs, the window repaints what is asked of it and shows the script's progress; then
+    // the user presses "Abbrechen".
+    int paintsAtFirst = -1;
+    qint64 pressedAt = 0;
+    connect(window.Trevask(), &cExecute::StepProgress, this, [&](qint64 done, qint64 total) {
+        QCOMPARE(total, qint64(statements));
+        if (paintsAtFirst < 0) {
+            paintsAtFirst = paints.count;
+            window.lblAction->update();
+        } else if (pressedAt == 0 && paints.count > paintsAtFirst && window.picStatus->lastPercent() > 0) {
+            pressedAt = done;
+            QTimer::singleShot(0, window.cmdExit, [&] { QTest::mouseClick(window.cmdExit, Qt::LeftButton); });
+        }
+    });
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QVERIFY(pressedAt > 0);
+    QCOMPARE(prompts.prompts().size(), 1);
+    QCOMPARE(prompts.prompts().at(0).text, QStringLiteral("Lumvex ist noch aktiv, dennoch beenden?"));
+    QVERIFY(!window.isVisible());
+    QVERIFY(window.currentPage() != QLatin1String("fraEnd"));
+    // The script stopped between two statements: what ran is kept, the rest did not run, nothing is logged.
+    Db::Connection check = db.connection();
+    check.refreshCatalog();
+    Db::Recordset rows;
+    rows.open(QStringLiteral("SELECT COUNT(*) FROM [Langsam]"), check);
+    const qint64 inserted = rows.value(0).toLongLong();
+    QVERIFY2(inserted >= pressedAt - 1 && inserted < statements - 1, qPrintable(QString::number(inserted)));
+    QCOMPARE(UpdateLog::commandCount(m_title), 0);
+
+    // The next run finishes the script from where it stopped: every row once.
+    ScriptedPrompts rerunPrompts;
+    rerunPrompts.answerMessage(UiPrompts::Result::Ok);
+    frmLumvex rerun;
+    QVERIFY(rerun.Form_Load());
+    QTest::mouseClick(rerun.cmdExecute, Qt::LeftButton);
+    QCOMPARE(rerun.currentPage(), QStringLiteral("fraEnd"));
+    rows.open(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT [ID]) FROM [Langsam]"), check);
+    QCOMPARE(rows.value(0).toLongLong(), qint64(statements - 1));
+    QCOMPARE(rows.value(1).toLongLong(), qint64(statements - 1));
+    QCOMPARE(UpdateLog::commandCount(m_title), 2);
+    rerun.close();
 }
 
 QTEST_MAIN(frmLumvexTest)
