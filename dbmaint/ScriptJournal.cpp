@@ -1,5 +1,6 @@
 #include "ScriptJournal.h"
 
+#include <IniFile.h>
 #include <db/DbError.h>
 
 #include <QCryptographicHash>
@@ -50,7 +51,7 @@ qint64 ScriptJournal::load(const QStringList &statements)
     m_ran.clear();
     if (!tableExists())
         return 0;
-    adoptUnnamedRows(statements);
+    adoptRowsOfGoneScript(statements);
     m_ran = rowsOf(m_script);
     qint64 changed = 0;
     for (auto row = m_ran.constBegin(); row != m_ran.constEnd(); ++row) {
@@ -77,28 +78,57 @@ QHash<qint64, QString> ScriptJournal::rowsOf(const QString &script) const
     return found;
 }
 
-// Rows an earlier version of the program kept under the script's file name alone: taken over when every one
-// of them fits this script, and left to the script they belong to otherwise.
-void ScriptJournal::adoptUnnamedRows(const QStringList &statements)
+// A script of this name whose file is gone, or holds this script still, left rows behind: the same script,
+// fetched again into another folder (the update wizard gives each run a folder of its own), or kept by an
+// earlier version of the program under its file name alone. Its rows become this script's, so that nothing runs twice;
+// a statement changed since is then refused by load(). A script of this name whose file holds other statements is
+// another script, and its rows stay its own.
+void ScriptJournal::adoptRowsOfGoneScript(const QStringList &statements)
 {
     const QString name = QFileInfo(m_path).fileName();
-    if (name.isEmpty() || name == m_script)
+    if (name.isEmpty() || !rowsOf(m_script).isEmpty())
         return;
-    const QHash<qint64, QString> rows = rowsOf(name);
-    if (rows.isEmpty())
-        return;
-    for (auto row = rows.constBegin(); row != rows.constEnd(); ++row) {
-        const qint64 n = row.key();
-        if (n < 1 || n > statements.size() || statements.at(n - 1).isEmpty()
-            || checksum(statements.at(n - 1)) != row.value())
-            return;
+    QSqlQuery scripts(m_connection.sqlDatabase());
+    const QString select
+        = QStringLiteral("SELECT \"Skript\", COUNT(*) FROM \"%1\" GROUP BY \"Skript\"").arg(tableName());
+    exec(scripts, select, false);
+    QString earlier;
+    qint64 most = 0;
+    while (scripts.next()) {
+        const QString script = scripts.value(0).toString();
+        const bool gone = script == name
+            || (script.startsWith(QLatin1Char('/')) && QFileInfo(script).fileName() == name
+                && (!QFileInfo::exists(script) || isCopy(script, statements)));
+        if (gone && scripts.value(1).toLongLong() > most) {
+            earlier = script;
+            most = scripts.value(1).toLongLong();
+        }
     }
+    scripts.finish();
+    if (earlier.isEmpty())
+        return;
     QSqlQuery adopt(m_connection.sqlDatabase());
     const QString update = QStringLiteral("UPDATE \"%1\" SET \"Skript\" = ? WHERE \"Skript\" = ?").arg(tableName());
     adopt.prepare(update);
     adopt.addBindValue(m_script);
-    adopt.addBindValue(name);
+    adopt.addBindValue(earlier);
     exec(adopt, update);
+    m_earlier = earlier;
+}
+
+// The file holds this script (what is not blanked in it reads as here): a copy left by a run that stopped.
+bool ScriptJournal::isCopy(const QString &path, const QStringList &statements)
+{
+    const QString section = QStringLiteral("SQL");
+    if (IniFile::readValue(path, section, QStringLiteral("Count"), QString()).trimmed().toLongLong()
+        != statements.size())
+        return false;
+    for (qsizetype n = 1; n <= statements.size(); ++n) {
+        const QString text = IniFile::readValue(path, section, QStringLiteral("SQL") + QString::number(n), QString());
+        if (!text.isEmpty() && text != statements.at(n - 1))
+            return false;
+    }
+    return true;
 }
 
 bool ScriptJournal::hasRun(qint64 n, const QString &statement) const

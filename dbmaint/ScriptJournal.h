@@ -12,9 +12,10 @@
  * What ran of an update script, kept in the database it changes (table "sysupdate_sql"): a statement
  * and the row that records it commit together, so a run after a kill, a crash or a power cut skips
  * exactly the statements that committed, whatever the script file shows. A row names the script by
- * its full path (two scripts of one name in different folders are two scripts) and the statement by
- * its number and the checksum of its text. The rows of a script go when it has run to the end; the
- * rows of other scripts are never touched.
+ * its full path and the statement by its number and the checksum of its text. Two scripts of one name
+ * in different folders are two scripts; the rows of one whose file is gone, or holds the same
+ * statements, pass to the next of its name (the update wizard fetches a script anew into a folder of
+ * each run). The rows of a script go when it has run to the end; the rows of other scripts stay.
  */
 class ScriptJournal
 {
@@ -29,6 +30,9 @@ public:
      * Throws DbError.
      */
     qint64 load(const QStringList &statements);
+
+    /** Where the script lay when what ran of it ran, when that was another place; else empty. */
+    QString earlierPlace() const { return m_earlier; }
 
     /** True when statement n with this text committed in an earlier run. */
     bool hasRun(qint64 n, const QString &statement) const;
@@ -61,11 +65,13 @@ public:
 private:
     bool tableExists() const;
     QHash<qint64, QString> rowsOf(const QString &script) const;
-    void adoptUnnamedRows(const QStringList &statements);
+    void adoptRowsOfGoneScript(const QStringList &statements);
+    static bool isCopy(const QString &path, const QStringList &statements);
     static QString checksum(const QString &statement);
 
     Db::Connection m_connection;
     QString m_path;
+    QString m_earlier; // where the script lay when its rows were written, when elsewhere
     QString m_script; // the path as the table keeps it
     QHash<qint64, QString> m_ran; // statement number -> checksum of its text
 };

@@ -682,13 +682,19 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
             d->connection, file.canonicalFilePath().isEmpty() ? file.absoluteFilePath() : file.canonicalFilePath());
         n = journal.load(statements);
         if (n > 0)
-            throw refusal(QStringLiteral(
-                "Die Anweisung SQL%1 dieses Skripts ist schon ausgeführt, aber mit einem anderen Text, als die Datei "
-                "jetzt enthält: Das Skript wurde geändert, nachdem es zum Teil gelaufen war. Damit nichts doppelt "
-                "geschieht, wird die geänderte Anweisung nicht ausgeführt. Stellen Sie ihren früheren Text wieder "
-                "her oder leeren Sie sie in der Datei (SQL%1=), wenn die frühere Fassung getan hat, was sie soll; "
-                "dann setzt das Skript mit der Anweisung danach fort.")
-                              .arg(n));
+            throw refusal((journal.earlierPlace().isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("Das Skript lief zuerst als \"%1\". ").arg(journal.earlierPlace()))
+                + QStringLiteral(
+                    "Die Anweisung SQL%1 dieses Skripts ist schon ausgeführt, aber mit einem anderen Text, als die "
+                    "Datei "
+                    "jetzt enthält: Das Skript wurde geändert, nachdem es zum Teil gelaufen war. Damit nichts doppelt "
+                    "geschieht, wird die geänderte Anweisung nicht ausgeführt. Stellen Sie ihren früheren Text wieder "
+                    "her oder leeren Sie sie in der Datei (SQL%1=), wenn die frühere Fassung getan hat, was sie soll; "
+                    "dann setzt das Skript mit der Anweisung danach fort. Ist es ein anderes Skript, geben Sie ihm "
+                    "einen "
+                    "anderen Dateinamen.")
+                      .arg(n));
 
         // Every statement that is to run is read first: a form the run cannot carry, a database other than
         // this one, or a transaction the script does not close is refused before anything changes.

@@ -173,11 +173,15 @@ private Q_SLOTS:
         cDaskrel daskrel;
         QCOMPARE(update(daskrel, db, file), -6);
 
-        // The script is fetched again whole, as the update wizard does on its next run: what ran stays done.
+        // The script is fetched again whole into a new folder, and the old one goes, as the update wizard
+        // does on its next run: what ran stays done.
         connection.execute(QStringLiteral("Create Table Fehlt (Name varchar(20))"));
-        writeScript(file, statements);
+        QTemporaryDir next;
+        const QString again = next.filePath(QStringLiteral("1.01.0091.sql"));
+        QVERIFY(QDir(folder.path()).removeRecursively());
+        writeScript(again, statements);
         QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-        QCOMPARE(update(daskrel, db, file), 1);
+        QCOMPARE(update(daskrel, db, again), 1);
         QVERIFY2(spy.isEmpty(), qPrintable(describe(spy)));
         QCOMPARE(notes(connection), QStringList({ QStringLiteral("drei:-"), QStringLiteral("eins:-") }));
         QCOMPARE(journalRows(connection), 0);
