@@ -76,6 +76,15 @@ void ScriptValuesTest::expressionForms_storeServersValues_data()
         { "column and text joined", { QStringLiteral("INSERT [dbo].[Werte] ([Name]) VALUES (N'Kunde')") },
             { QStringLiteral("UPDATE [dbo].[Werte] SET [Name] = [Name] + N' neu' WHERE [id] = 1") }, names,
             QStringLiteral("Kunde neu"), {} },
+        { "computed column of texts", { QStringLiteral("INSERT [dbo].[Werte] ([Name], [Anzahl]) VALUES (N'A', 3)") },
+            { QStringLiteral("ALTER TABLE [dbo].[Werte] ADD [Anzeige] AS ([Name] + N' (' + CAST([Anzahl] AS "
+                             "nvarchar(10)) + N')')") },
+            QStringLiteral("SELECT Anzeige AS Ergebnis FROM Werte"), QStringLiteral("A (3)"), {} },
+        { "copied rows through a table's other name",
+            { QStringLiteral("INSERT [dbo].[Werte] ([Name]) VALUES (N'Adler'), (N'Zeder')") },
+            { QStringLiteral("INSERT INTO [dbo].[Werte] ([Name]) SELECT w.[Name] + N'!' FROM [dbo].[Werte] AS w "
+                             "WHERE w.[Name] = N'ADLER'") },
+            names, QStringLiteral("Adler|Zeder|Adler!"), {} },
         { "numbers still added", {}, { QStringLiteral("INSERT [dbo].[Werte] ([Anzahl]) VALUES (2 + 3 * 4)") }, counts,
             QStringLiteral("14"), {} },
         { "text with a number refused", {}, { QStringLiteral("INSERT [dbo].[Werte] ([Name]) VALUES (N'Nr. ' + 5)") },

@@ -93,7 +93,8 @@ void checkFunctions(const QString &sql, const QList<Token> &tokens)
     static const QSet<QString> known = { QStringLiteral("getdate"), QStringLiteral("getutcdate"),
         QStringLiteral("newid"), QStringLiteral("coalesce"), QStringLiteral("nullif"), QStringLiteral("abs"),
         QStringLiteral("round"), QStringLiteral("lower"), QStringLiteral("upper"), QStringLiteral("ltrim"),
-        QStringLiteral("rtrim"), QStringLiteral("replace") };
+        QStringLiteral("rtrim"), QStringLiteral("replace"), QStringLiteral("substr"), QStringLiteral("length"),
+        QStringLiteral("char"), QStringLiteral("chr"), QStringLiteral("right") };
     for (int i = 0; i < tokens.size(); ++i) {
         const Token &t = tokens.at(i);
         const int next = nextSignificant(tokens, i);

@@ -104,6 +104,7 @@ private:
     const Engine m_engine;
     const Catalog &m_catalog;
     QStringList m_tables; // the tables the statement names, as the catalog spells them
+    QHash<QString, QString> m_aliases; // folded alias: its table
     bool m_changed = false;
 };
 
@@ -174,7 +175,9 @@ QString ServerReader::tableAt(int k) const
 Type ServerReader::columnType(const QString &qualifier, const QString &column) const
 {
     if (!qualifier.isEmpty()) {
-        const QString table = m_catalog.table(qualifier);
+        QString table = m_catalog.table(qualifier);
+        if (table.isEmpty())
+            table = m_aliases.value(Catalog::fold(qualifier));
         if (!table.isEmpty() && !m_catalog.column(table, column).isEmpty())
             return typeOfColumn(m_catalog, table, column);
     }
@@ -190,16 +193,32 @@ QString ServerReader::read()
     if (m_sig.isEmpty())
         return m_sql;
     const Token &first = m_sig.first();
-    if (!isWord(first, "SELECT") && !isWord(first, "INSERT") && !isWord(first, "UPDATE") && !isWord(first, "DELETE"))
-        return m_sql;
     const int n = int(m_sig.size());
+    // Data statements, and the expressions of a table's columns: defaults, checks, computed columns.
+    const bool data
+        = isWord(first, "SELECT") || isWord(first, "INSERT") || isWord(first, "UPDATE") || isWord(first, "DELETE");
+    const bool definition
+        = n > 2 && (isWord(first, "CREATE") || isWord(first, "ALTER")) && isWord(m_sig.at(1), "TABLE");
+    if (!data && !definition)
+        return m_sql;
     for (int i = 0; i + 1 < n; ++i) {
         const Token &t = m_sig.at(i);
         if (isWord(t, "FROM") || isWord(t, "JOIN") || isWord(t, "UPDATE") || isWord(t, "INTO") || isWord(t, "INSERT")
-            || isWord(t, "DELETE")) {
+            || isWord(t, "DELETE") || isWord(t, "TABLE")) {
             const QString table = tableAt(i + 1);
-            if (!table.isEmpty() && !m_tables.contains(table))
+            if (table.isEmpty())
+                continue;
+            if (!m_tables.contains(table))
                 m_tables.append(table);
+            // FROM [dbo].[Kunden] AS k, FROM Kunden k
+            int alias = i + 2;
+            if (alias + 1 < n && isSymbol(m_sig.at(alias), '.'))
+                alias += 2;
+            if (alias < n && isWord(m_sig.at(alias), "AS"))
+                ++alias;
+            if (alias < n && isName(m_sig.at(alias))
+                && !(m_sig.at(alias).type == Token::Type::Word && isKeyword(m_sig.at(alias).value)))
+                m_aliases.insert(Catalog::fold(m_sig.at(alias).value), table);
         }
     }
 
@@ -329,7 +348,7 @@ QList<Piece> ServerReader::pieces(int from, int to)
         } else if (isSymbol(t, '(')) {
             const int close = matching(i, to);
             p = expression(i + 1, close);
-            p.kind = p.kind == Kind::Operand ? Kind::Operand : Kind::Operand;
+            p.kind = Kind::Operand;
             p.text = QLatin1Char('(') + p.text + QLatin1Char(')');
             i = close + 1;
         } else if (isSymbol(t, '?')) {
@@ -437,7 +456,9 @@ Piece ServerReader::function(int *i, int to)
                 || number == 127 || number == 20 || number == 21;
             read = read && (german || iso);
             const QString date = ServerValues::date(text, ServerValues::DateForm::DateTime2);
-            if (read && (date.isEmpty() || (german != text.contains(QLatin1Char('.')))))
+            // the day first in the German styles, the year first in the others
+            static const QRegularExpression dayFirst(QStringLiteral("^\\s*\\d{1,2}\\."));
+            if (read && (date.isEmpty() || german != dayFirst.match(text).hasMatch()))
                 throw DbError(DbError::TypeMismatch,
                     QStringLiteral("Der Text \"%1\" ist kein Datum im Stil %2, das die Datenbank lesen kann.")
                         .arg(value.value, style),
@@ -657,6 +678,11 @@ QString ServerReader::assigned(int from, int to, const QString &table, const QSt
     const bool bit = type == QLatin1String(m_engine == Engine::Sqlite ? "bit" : "smallint");
     const bool whole = !bit && type.contains(QLatin1String("int"));
     const bool decimal = type.startsWith(QLatin1String("numeric(")) || type.startsWith(QLatin1String("decimal("));
+    // SQL Server reads a blank text as the whole number 0.
+    if (whole && value.literal && value.type == Type::Text && value.value.trimmed().isEmpty()) {
+        m_changed = true;
+        return QStringLiteral("0");
+    }
     if ((bit || whole || decimal) && value.literal && value.type == Type::Text
         && (bit ? ServerValues::bit(value.value) < 0 : !isNumberText(value.value)))
         notConvertible(value.value, bit ? QStringLiteral("bit") : type);
