@@ -126,6 +126,10 @@ void ScriptValuesTest::expressionForms_storeServersValues_data()
             { QStringLiteral("UPDATE [dbo].[Werte] SET [Anzahl] = 1 WHERE [Name] = N'adler  '") },
             QStringLiteral("SELECT Name || ':' || COALESCE(Anzahl, 0) AS Ergebnis FROM Werte ORDER BY id"),
             QStringLiteral("Adler:1|Zeder:0"), {} },
+        { "text in a list compared without case",
+            { QStringLiteral("INSERT [dbo].[Werte] ([Name]) VALUES (N'Adler'), (N'Zeder'), (N'Birke')") },
+            { QStringLiteral("DELETE FROM [dbo].[Werte] WHERE [Name] IN (N'adler', N'BIRKE ')") }, names,
+            QStringLiteral("Zeder"), {} },
         { "id in other letter case found",
             { QStringLiteral("INSERT [dbo].[Werte] ([Name]) VALUES (N'6F9619FF-8B86-D011-B42D-00C04FC964FF')") },
             { QStringLiteral("DELETE FROM [dbo].[Werte] WHERE [Name] <> N'x' AND [Name] = "

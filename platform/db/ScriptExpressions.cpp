@@ -25,6 +25,8 @@ struct Piece
     Type type = Type::Unknown;
     bool literal = false;
     QString value; // a literal's value: a text without its quotes, a number as written
+    QStringList items; // a list in parentheses, (N'a', N'b'): its values
+    QList<Type> itemTypes;
 };
 
 Type typeOfName(const QString &typeName)
@@ -56,6 +58,11 @@ Type typeOfColumn(const Catalog &catalog, const QString &table, const QString &c
     if (type == QLatin1String("blob") || type == QLatin1String("bytea"))
         return Type::Binary;
     return Type::Unknown;
+}
+
+bool isWordPiece(const Piece &p, const char *word)
+{
+    return p.kind == Kind::Other && p.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
 bool isNumberText(const QString &text)
@@ -347,9 +354,21 @@ QList<Piece> ServerReader::pieces(int from, int to)
             i = last + 1;
         } else if (isSymbol(t, '(')) {
             const int close = matching(i, to);
-            p = expression(i + 1, close);
-            p.kind = Kind::Operand;
-            p.text = QLatin1Char('(') + p.text + QLatin1Char(')');
+            const QList<std::pair<int, int>> parts = arguments(i, close);
+            if (parts.size() > 1) {
+                for (const auto &[first, last] : parts) {
+                    const Piece item = expression(first, last);
+                    p.items.append(item.text);
+                    p.itemTypes.append(item.type);
+                }
+                p.text = QLatin1Char('(') + p.items.join(QStringLiteral(", ")) + QLatin1Char(')');
+            } else {
+                p = expression(i + 1, close);
+                p.kind = Kind::Operand;
+                p.items = QStringList { p.text };
+                p.itemTypes = { p.type };
+                p.text = QLatin1Char('(') + p.text + QLatin1Char(')');
+            }
             i = close + 1;
         } else if (isSymbol(t, '?')) {
             p.text = t.value;
@@ -418,8 +437,8 @@ Piece ServerReader::function(int *i, int to)
         return p;
     }
     QList<Piece> args;
-    for (const auto &[from, to] : arguments(open, close))
-        args.append(expression(from, to));
+    for (const auto &[first, last] : arguments(open, close))
+        args.append(expression(first, last));
     const auto argumentCount = [&](int fewest, int most) {
         if (args.size() < fewest || args.size() > most)
             refuse(upper + QStringLiteral("(…)"), m_sql);
@@ -597,6 +616,36 @@ void ServerReader::reduce(QList<Piece> *list)
             ++k;
         }
     }
+    // [Name] [NOT] IN (N'a', N'b'): each value compared as by "="
+    for (qsizetype k = 1; k + 1 < list->size(); ++k) {
+        const bool negated
+            = isWordPiece(list->at(k), "NOT") && k + 2 < list->size() && isWordPiece(list->at(k + 1), "IN");
+        const qsizetype in = negated ? k + 1 : k;
+        if (!operand(k - 1) || !isWordPiece(list->at(in), "IN") || !operand(in + 1) || list->at(in + 1).items.isEmpty())
+            continue;
+        const Piece &left = list->at(k - 1);
+        const Piece &values = list->at(in + 1);
+        const auto plain = [](Type type) { return type == Type::Text || type == Type::Unknown || type == Type::Null; };
+        bool text = left.type == Type::Text;
+        bool others = !plain(left.type);
+        for (const Type type : values.itemTypes) {
+            text = text || type == Type::Text;
+            others = others || !plain(type);
+        }
+        if (!text || others)
+            continue;
+        QStringList folded;
+        for (const QString &item : values.items)
+            folded.append(QStringLiteral("upper(rtrim(") + item + QStringLiteral("))"));
+        Piece result;
+        result.kind = Kind::Operand;
+        result.text = QStringLiteral("upper(rtrim(") + left.text + QStringLiteral("))")
+            + (negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + folded.join(QStringLiteral(", "))
+            + QLatin1Char(')');
+        m_changed = true;
+        list->replace(k - 1, result);
+        list->remove(k, in + 1 - k + 1);
+    }
 }
 
 // a + b + c: texts joined when every part is a text, numbers added when none is; a text with a number
@@ -688,9 +737,9 @@ QString ServerReader::assigned(int from, int to, const QString &table, const QSt
         notConvertible(value.value, bit ? QStringLiteral("bit") : type);
     if (value.type == Type::Text && !value.literal)
         return value.text;
-    const auto cast = [&](const QString &to) -> QString {
+    const auto cast = [&](const QString &target) -> QString {
         m_changed = true;
-        return QStringLiteral("CAST(") + value.text + QStringLiteral(" AS ") + to + QLatin1Char(')');
+        return QStringLiteral("CAST(") + value.text + QStringLiteral(" AS ") + target + QLatin1Char(')');
     };
     if (bit)
         return cast(QStringLiteral("bit"));
