@@ -213,8 +213,8 @@ void ScriptValuesTest::expressionForms_storeServersValues()
     const QString file = QDir(folder.path()).filePath(QStringLiteral("1.01.0092.sql"));
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    const auto run = [&](const QStringList &statements) {
-        writeScript(file, statements);
+    const auto run = [&](const QStringList &script) {
+        writeScript(file, script);
         return daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file);
     };
 
