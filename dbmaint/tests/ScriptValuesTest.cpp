@@ -171,6 +171,13 @@ void ScriptValuesTest::expressionForms_storeServersValues_data()
                              "[nvarchar](50) NULL)") },
             { QStringLiteral("INSERT [dbo].[Posten] ([Name]) VALUES (N'a'), (N'b')") },
             QStringLiteral("SELECT id AS Ergebnis FROM Posten ORDER BY id"), QStringLiteral("1000|1001"), {} },
+        { "identity begun again at its seed",
+            { QStringLiteral("CREATE TABLE [dbo].[Posten]([id] [int] IDENTITY(1000,1) NOT NULL, [Name] "
+                             "[nvarchar](50) NULL)"),
+                QStringLiteral("INSERT [dbo].[Posten] ([Name]) VALUES (N'a'), (N'b')") },
+            { QStringLiteral("TRUNCATE TABLE [dbo].[Posten]"),
+                QStringLiteral("INSERT [dbo].[Posten] ([Name]) VALUES (N'c')") },
+            QStringLiteral("SELECT id AS Ergebnis FROM Posten ORDER BY id"), QStringLiteral("1000"), {} },
         { "identity with a step", {},
             { QStringLiteral("CREATE TABLE [dbo].[Posten]([id] [int] IDENTITY(1000,5) NOT NULL, [Name] "
                              "[nvarchar](50) NULL)"),
