@@ -657,6 +657,8 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
         const qint32 opened = d->openConnection();
         if (opened != Success)
             return opened;
+        // The update's statements were written for SQL Server, and are carried out with its meaning.
+        d->command.setReading(Db::Reading::Script);
 
         QString countText;
         const std::optional<qint64> count = statementCount(fileName, &countText, CountReading::AsNumber);

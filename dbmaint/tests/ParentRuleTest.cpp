@@ -81,6 +81,9 @@ void ParentRuleTest::childRow_refusedWhateverTheSpelling_data()
             for (const Case &c : cases) {
                 if (c.engine && engine != QLatin1String(c.engine))
                     continue;
+                // An update script's word is no whole number: refused before it reaches the rule.
+                if (script && QByteArray(c.name) == "word as key")
+                    continue;
                 QTest::addRow("%s %s: %s", qPrintable(engine), script ? "UpdateDatabase" : "execute", c.name)
                     << engine << script << QString::fromUtf8(c.statement) << QString::fromUtf8(c.table)
                     << QString::fromUtf8(c.parentTable);

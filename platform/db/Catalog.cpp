@@ -39,12 +39,12 @@ void Catalog::clear()
 }
 
 void Catalog::addColumn(const QString &table, const QString &column, bool integer, bool text, bool notNull,
-                        const QString &comment)
+                        const QString &comment, const QString &type)
 {
     const QString key = fold(table);
     auto it = m_tables.find(key);
     if (it == m_tables.end()) {
-        it = m_tables.insert(key, Table{table, {}, {}, {}, {}, {}, {}, {}});
+        it = m_tables.insert(key, Table{table, {}, {}, {}, {}, {}, {}, {}, {}});
         m_order.append(table);
     }
     if (column.isEmpty())
@@ -55,6 +55,7 @@ void Catalog::addColumn(const QString &table, const QString &column, bool intege
     it->text.append(text);
     it->notNull.append(notNull);
     it->comments.append(comment);
+    it->types.append(type.toLower());
     m_columns.insert(fold(column), column);
 }
 
@@ -90,14 +91,15 @@ void Catalog::load(const QSqlDatabase &db, Engine engine)
                 addColumn(name, info.value(1).toString(), type.contains(QLatin1String("INT")),
                           type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT"))
                               || type.contains(QLatin1String("CLOB")),
-                          info.value(3).toInt() != 0 || info.value(5).toInt() != 0);
+                          info.value(3).toInt() != 0 || info.value(5).toInt() != 0, QString(), type);
             }
         }
         loadIndexes(db, engine);
         m_germanOrder = hasGermanCollation(db, engine);
         return;
     }
-    if (!q.exec(QStringLiteral("SELECT c.relname, a.attname, t.typname, a.attnotnull, col_description(c.oid, a.attnum) "
+    if (!q.exec(QStringLiteral("SELECT c.relname, a.attname, t.typname, a.attnotnull, col_description(c.oid, a.attnum), "
+                               "format_type(a.atttypid, a.atttypmod) "
                                "FROM pg_class c "
                                "JOIN pg_namespace n ON n.oid = c.relnamespace "
                                "LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
@@ -110,7 +112,7 @@ void Catalog::load(const QSqlDatabase &db, Engine engine)
         addColumn(q.value(0).toString(), q.value(1).toString(),
                   type == QLatin1String("int4") || type == QLatin1String("int8") || type == QLatin1String("int2"),
                   type == QLatin1String("text") || type == QLatin1String("varchar") || type == QLatin1String("bpchar"),
-                  q.value(3).toBool(), q.value(4).toString());
+                  q.value(3).toBool(), q.value(4).toString(), q.value(5).toString());
     }
     loadIndexes(db, engine);
     m_germanOrder = hasGermanCollation(db, engine);
@@ -167,6 +169,15 @@ QString Catalog::columnComment(const QString &table, const QString &column) cons
 bool Catalog::isNotNull(const QString &table, const QString &column) const
 {
     return flag(table, column, &Table::notNull);
+}
+
+QString Catalog::type(const QString &table, const QString &column) const
+{
+    const Table *t = find(table);
+    if (!t)
+        return QString();
+    const int i = t->byFold.value(fold(column), -1);
+    return i < 0 ? QString() : t->types.at(i);
 }
 
 const Catalog::Table *Catalog::find(const QString &name) const

@@ -34,6 +34,8 @@ public:
     bool sortsGerman() const { return m_germanOrder; }
     /** True for a column that can hold no Null (NOT NULL or a primary key). */
     bool isNotNull(const QString &table, const QString &column) const;
+    /** The engine's type of a column in lower case ("numeric(18, 2)", "smallint"); empty when unknown. */
+    QString type(const QString &table, const QString &column) const;
     QStringList tables() const { return m_order; }
     QStringList columns(const QString &table) const;
 
@@ -61,13 +63,14 @@ private:
         QList<bool> text;
         QList<bool> notNull;
         QStringList comments;
+        QStringList types;
         QHash<QString, int> byFold;
         QString sql;
     };
     const Table *find(const QString &name) const;
     bool flag(const QString &table, const QString &column, QList<bool> Table::*flags) const;
     void addColumn(const QString &table, const QString &column, bool integer, bool text = false, bool notNull = false,
-                   const QString &comment = QString());
+                   const QString &comment = QString(), const QString &type = QString());
     void loadIndexes(const QSqlDatabase &db, Engine engine);
 
     QHash<QString, Table> m_tables;

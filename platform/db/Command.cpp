@@ -11,7 +11,7 @@ Command::Command(const Connection &connection, const QString &text)
 int Command::execute() const
 {
     Connection connection = m_connection;
-    return connection.execute(m_text, m_parameters);
+    return connection.execute(m_text, m_parameters, m_reading);
 }
 
 } // namespace Db

@@ -31,6 +31,8 @@ public:
     void setCommandTimeout(int seconds) { m_timeout = seconds; }
     QVariantList parameters() const { return m_parameters; }
     void setParameters(const QVariantList &parameters) { m_parameters = parameters; }
+    Reading reading() const { return m_reading; }
+    void setReading(Reading reading) { m_reading = reading; }
 
     /** Runs the text without a result; returns the number of rows changed. Throws DbError. */
     int execute() const;
@@ -41,6 +43,7 @@ private:
     CommandType m_type = CommandType::Text;
     int m_timeout = 30;
     QVariantList m_parameters;
+    Reading m_reading = Reading::Program;
 };
 
 } // namespace Db

@@ -4,6 +4,7 @@
 #include "ConstraintViolation.h"
 #include "GermanCollation.h"
 #include "ParentRows.h"
+#include "ServerValues.h"
 #include "SqliteLibrary.h"
 #include "StatementText.h"
 
@@ -572,8 +573,10 @@ bool ConnectionPrivate::connectEngine(QString *failure)
         setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         setup.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
-    if (engine == Engine::Sqlite)
+    if (engine == Engine::Sqlite) {
         GermanCollation::registerOn(db); // the dialect sorts text columns with it
+        ServerValues::registerOn(db); // and converts values with these
+    }
     return true;
 }
 
@@ -1010,10 +1013,12 @@ void Connection::ensureOpen(const QString &sql) const
         d->reconnect(sql);
 }
 
-int Connection::execute(const QString &sql, const QVariantList &params)
+int Connection::execute(const QString &sql, const QVariantList &params, Reading reading)
 {
     ensureOpen(sql);
-    const SqlDialect::Translation t = d->translation(sql);
+    const SqlDialect::Translation t = reading == Reading::Script
+        ? SqlDialect::translateScript(sql, d->engine, d->catalog())
+        : d->translation(sql);
     if (t.kind == SqlDialect::Translation::Kind::CreateDatabase
         || t.kind == SqlDialect::Translation::Kind::DropDatabase) {
         const bool create = t.kind == SqlDialect::Translation::Kind::CreateDatabase;

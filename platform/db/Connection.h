@@ -18,6 +18,13 @@ class ConnectionPrivate;
 enum class Engine { None, Sqlite, Postgres };
 
 /**
+ * How a statement is read: as the program writes it, or as SQL Server reads a statement of a script
+ * (texts joined by "+" and compared without regard to case, values stored as their columns' types
+ * store them; see readAsServer()).
+ */
+enum class Reading { Program, Script };
+
+/**
  * One connection to Tabulo's database, with the program's own SQL dialect.
  *
  * A Connection is a handle: copies share one underlying connection (like an ADO connection object held
@@ -88,7 +95,7 @@ public:
      * carried out on the engine (SQLite: a new file, or the file removed). Throws DbError with the
      * statement as given.
      */
-    int execute(const QString &sql, const QVariantList &params = QVariantList());
+    int execute(const QString &sql, const QVariantList &params = QVariantList(), Reading reading = Reading::Program);
 
     /**
      * Renames a database of this connection's server; the connection must be on "Master". The new name

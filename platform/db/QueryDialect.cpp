@@ -2,6 +2,7 @@
 
 #include "Catalog.h"
 #include "GermanCollation.h"
+#include "ServerValues.h"
 #include "SqlDialect.h"
 
 #include "DbError.h"
@@ -293,42 +294,20 @@ QString engineFunction(const QString &name, Engine engine)
     return QString();
 }
 
-// The date a text of a script names, in the form SQLite keeps dates in; empty when it is none. Scripts
-// write ISO dates ("2024-03-01T00:00:00.000", "20240301") or German ones ("01.03.2024 12:30").
-QString normalizedDate(const QString &text, bool dateOnly)
+// SQL Server's bit: 1 for every number but 0, and for the text "True".
+QString bitValue(const QString &value, Engine engine)
 {
-    static const QRegularExpression iso(QStringLiteral(
-        "^\\s*(\\d{4})-?(\\d{2})-?(\\d{2})(?:[T ](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?)?\\s*$"));
-    static const QRegularExpression german(QStringLiteral(
-        "^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?: (\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?)?\\s*$"));
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    QRegularExpressionMatch m = iso.match(text);
-    if (m.hasMatch()) {
-        year = m.captured(1).toInt();
-        month = m.captured(2).toInt();
-        day = m.captured(3).toInt();
-    } else {
-        m = german.match(text);
-        if (!m.hasMatch())
-            return QString();
-        day = m.captured(1).toInt();
-        month = m.captured(2).toInt();
-        year = m.captured(3).toInt();
-    }
-    const QDate date(year, month, day);
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
-        m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt());
-    if (!date.isValid() || !time.isValid())
-        return QString();
-    return dateOnly ? date.toString(QStringLiteral("yyyy-MM-dd"))
-                    : date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-            + time.toString(QStringLiteral("HH:mm:ss.zzz"));
+    if (engine == Engine::Sqlite)
+        return QLatin1String(ServerValues::bitFunction) + QLatin1Char('(') + value + QLatin1Char(')');
+    const QString text = QStringLiteral("CAST(") + value + QStringLiteral(" AS text)");
+    return QStringLiteral("(CASE WHEN ") + value + QStringLiteral(" IS NULL THEN NULL WHEN upper(") + text
+        + QStringLiteral(") = 'TRUE' THEN 1 WHEN upper(") + text + QStringLiteral(") = 'FALSE' THEN 0 WHEN CAST(")
+        + text + QStringLiteral(" AS numeric) <> 0 THEN 1 ELSE 0 END)");
 }
 
-// CAST(expression AS type) with the engine's type: a date stays a date (SQLite would read the year
-// of "2024-03-01" as a number), a text of a given length is cut to it as on SQL Server.
+// CAST(expression AS type) as SQL Server casts: a date stays a date (SQLite would read the year of
+// "2024-03-01" as a number) and a text that is none is an error, a text of a given length is cut to it,
+// a decimal number is rounded to its scale, a whole number cut from a fraction, a bit is 0 or 1.
 QString translateCast(const QString &sql, const QList<Token> &tokens, int open, int close, Engine engine,
     const Catalog &catalog, bool *usesDatabases)
 {
@@ -353,34 +332,58 @@ QString translateCast(const QString &sql, const QList<Token> &tokens, int open, 
             size.append(t.value);
     }
     const QString dialectType = type.first().value.toUpper();
-    const bool dateOnly = dialectType == QLatin1String("DATE");
-    if (dateOnly || dialectType.contains(QLatin1String("DATETIME"))) {
-        const QList<Token> sig = significant(expression);
-        const bool literal = !sig.isEmpty() && sig.last().type == Token::Type::String
-            && (sig.size() == 1 || (sig.size() == 2 && isWord(sig.first(), "N")));
-        if (literal) {
+    const QList<Token> sig = significant(expression);
+    const bool textLiteral = !sig.isEmpty() && sig.last().type == Token::Type::String
+        && (sig.size() == 1 || (sig.size() == 2 && isWord(sig.first(), "N")));
+    const bool server = engine == Engine::Postgres;
+    const ServerValues::DateForm form = dialectType == QLatin1String("DATE") ? ServerValues::DateForm::Date
+        : dialectType == QLatin1String("DATETIME2")                          ? ServerValues::DateForm::DateTime2
+                                                                             : ServerValues::DateForm::DateTime;
+    if (form == ServerValues::DateForm::Date || dialectType.contains(QLatin1String("DATETIME"))) {
+        if (textLiteral) {
             QString text = sql.mid(sig.last().begin + 1, sig.last().length - 2);
             text.replace(QStringLiteral("''"), QStringLiteral("'"));
-            const QString date = normalizedDate(text, dateOnly);
+            QString date = ServerValues::date(text, form);
             if (date.isEmpty())
                 throw DbError(DbError::TypeMismatch,
                     QStringLiteral("Der Text \"%1\" ist kein Datum, das die Datenbank lesen kann.").arg(text), sql);
+            // PostgreSQL keeps microseconds; SQL Server's DateTime2 holds one digit more.
+            if (server && form == ServerValues::DateForm::DateTime2) {
+                if (!date.endsWith(QLatin1Char('0')))
+                    throw DbError(DbError::TypeMismatch,
+                        QStringLiteral("Der Zeitpunkt \"%1\" hat mehr Stellen nach der Sekunde, als diese Datenbank "
+                                       "speichern kann (sechs).")
+                            .arg(text),
+                        sql);
+                date.chop(1);
+            }
             const QString quoted = QLatin1Char('\'') + date + QLatin1Char('\'');
-            return engine == Engine::Postgres ? QStringLiteral("CAST(") + quoted + QStringLiteral(" AS timestamp)")
-                                              : quoted;
+            return server ? QStringLiteral("CAST(") + quoted + QStringLiteral(" AS timestamp)") : quoted;
         }
-        if (engine == Engine::Sqlite)
-            return (dateOnly ? QStringLiteral("date(") : QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', ")) + value
-                + QLatin1Char(')');
+        if (!server)
+            return QLatin1String(ServerValues::dateFunction) + QLatin1Char('(') + value + QStringLiteral(", ")
+                + QString::number(int(form)) + QLatin1Char(')');
     }
     const bool characters = dialectType.endsWith(QLatin1String("CHAR"));
     if (characters && size.size() == 1) {
-        if (engine == Engine::Postgres)
+        if (server)
             return QStringLiteral("CAST(") + value + QStringLiteral(" AS varchar(") + size.first()
                 + QStringLiteral("))");
         return QStringLiteral("substr(CAST(") + value + QStringLiteral(" AS text), 1, ") + size.first()
             + QLatin1Char(')');
     }
+    if (dialectType == QLatin1String("BIT"))
+        return bitValue(value, engine);
+    const bool decimal = dialectType == QLatin1String("DECIMAL") || dialectType == QLatin1String("NUMERIC");
+    const bool money = dialectType == QLatin1String("MONEY") || dialectType == QLatin1String("SMALLMONEY");
+    if (!server && (decimal || money))
+        return QLatin1String(ServerValues::decimalFunction) + QLatin1Char('(') + value + QStringLiteral(", ")
+            + (money ? QStringLiteral("4") : size.value(1, QStringLiteral("0"))) + QLatin1Char(')');
+    // PostgreSQL rounds a fraction to a whole number, SQL Server cuts it; a text is read as it is.
+    const bool whole = dialectType.endsWith(QLatin1String("INT")) || dialectType == QLatin1String("INTEGER");
+    if (server && whole && !textLiteral)
+        return QStringLiteral("CAST(trunc(CAST(") + value + QStringLiteral(" AS numeric)) AS ")
+            + engineType(dialectType, engine) + QLatin1Char(')');
     return QStringLiteral("CAST(") + value + QStringLiteral(" AS ")
         + engineType(dialectType, engine,
             size.isEmpty() ? QString() : QLatin1Char('(') + size.join(QStringLiteral(", ")) + QLatin1Char(')'))
@@ -433,8 +436,11 @@ QString engineType(const QString &dialectType, Engine engine, const QString &siz
     const QString type = dialectType.toUpper();
     const bool server = engine == Engine::Postgres;
     if (type == QLatin1String("INT") || type == QLatin1String("INTEGER") || type == QLatin1String("SMALLINT")
-        || type == QLatin1String("TINYINT") || type == QLatin1String("BIT"))
+        || type == QLatin1String("TINYINT"))
         return QStringLiteral("integer");
+    // A bit column is told apart from whole numbers by its type, so that what is stored in it becomes 0 or 1.
+    if (type == QLatin1String("BIT"))
+        return server ? QStringLiteral("smallint") : QStringLiteral("bit");
     if (type == QLatin1String("BIGINT"))
         return QStringLiteral("bigint");
     if (type == QLatin1String("DATETIME") || type == QLatin1String("DATETIME2")
@@ -442,10 +448,11 @@ QString engineType(const QString &dialectType, Engine engine, const QString &siz
         return server ? QStringLiteral("timestamp") : QStringLiteral("text");
     if (type == QLatin1String("FLOAT") || type == QLatin1String("REAL"))
         return server ? QStringLiteral("double precision") : QStringLiteral("real");
+    // SQLite keeps the scale only in the type's name, where the dialect reads it to round what is stored.
     if (type == QLatin1String("DECIMAL") || type == QLatin1String("NUMERIC"))
-        return server ? QStringLiteral("numeric") + size : QStringLiteral("numeric");
+        return QStringLiteral("numeric") + (size.isEmpty() ? QStringLiteral("(18, 0)") : size);
     if (type == QLatin1String("MONEY") || type == QLatin1String("SMALLMONEY"))
-        return server ? QStringLiteral("numeric(19, 4)") : QStringLiteral("numeric");
+        return QStringLiteral("numeric(19, 4)");
     if (type == QLatin1String("VARBINARY") || type == QLatin1String("BINARY") || type == QLatin1String("IMAGE"))
         return server ? QStringLiteral("bytea") : QStringLiteral("blob");
     return QStringLiteral("text"); // every character type and uniqueidentifier: unlimited text on both engines
@@ -548,6 +555,11 @@ QString translateGeneral(
                 refuse(t.value + QStringLiteral("(…)"), sql);
             out += function;
             i = close;
+        } else if (t.type == Token::Type::Number && t.value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+            // a binary value, 0x48656C6C6F
+            const QString hex = t.value.mid(2);
+            out += engine == Engine::Postgres ? QStringLiteral("'\\x") + hex + QStringLiteral("'::bytea")
+                                              : QStringLiteral("X'") + hex + QStringLiteral("'");
         } else if (isOwner(tokens, i, catalog)) {
             i = nextSignificant(tokens, i); // [dbo].[Table]: both engines name the table alone
         } else if (t.type == Token::Type::Word || t.type == Token::Type::Quoted) {
@@ -701,9 +713,11 @@ QString SqlDialect::shape(const QString &sql, QStringList *literals)
             word = QStringView(text + start, i - start);
             out.append(word);
         } else if (c.isDigit()) {
-            while (i < n && (text[i].isDigit() || text[i] == QLatin1Char('.')))
-                ++i;
-            if (topParenthesis || lastWord.compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0) {
+            i = numberEnd(sql, int(i));
+            // a binary value is translated, not put back as it is written
+            const bool binary
+                = i - start > 1 && (text[start + 1] == QLatin1Char('x') || text[start + 1] == QLatin1Char('X'));
+            if (binary || topParenthesis || lastWord.compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0) {
                 out.append(text + start, i - start);
             } else {
                 out.append(literalMark);

@@ -5,6 +5,7 @@
 #include "QueryDialect.h"
 #include "ScriptDialect.h"
 #include "ScriptStatement.h"
+#include "ScriptExpressions.h"
 #include "SqlTokens.h"
 
 namespace Db {
@@ -16,6 +17,18 @@ QString SqlDialect::quote(const QString &name)
     QString q = name;
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+SqlDialect::Translation SqlDialect::translateScript(const QString &sql, Engine engine, const Catalog &catalog)
+{
+    const QString read = readAsServer(sql, tokenize(sql), engine, catalog);
+    if (read == sql)
+        return translate(sql, engine, catalog);
+    try {
+        return translate(read, engine, catalog);
+    } catch (const DbError &error) {
+        throw DbError(error.number(), error.description(), sql); // told with the statement as written
+    }
 }
 
 SqlDialect::Translation SqlDialect::translate(const QString &sql, Engine engine, const Catalog &catalog)

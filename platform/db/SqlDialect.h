@@ -52,6 +52,8 @@ public:
     };
 
     static Translation translate(const QString &sql, Engine engine, const Catalog &catalog);
+    /** A statement of a script, read as SQL Server reads it (Reading::Script). */
+    static Translation translateScript(const QString &sql, Engine engine, const Catalog &catalog);
     /** The table after the first FROM of a SELECT (as written), when it is the only one; else empty. */
     static QString singleSourceTable(const QString &sql);
     /**

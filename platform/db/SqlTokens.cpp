@@ -32,6 +32,35 @@ const QSet<QString> &keywords()
 
 } // namespace
 
+int numberEnd(QStringView sql, int i)
+{
+    const int n = int(sql.size());
+    // a binary value: 0x48656C6C6F
+    if (sql.at(i) == QLatin1Char('0') && i + 1 < n
+        && (sql.at(i + 1) == QLatin1Char('x') || sql.at(i + 1) == QLatin1Char('X'))) {
+        i += 2;
+        while (i < n
+            && ((sql.at(i) >= QLatin1Char('0') && sql.at(i) <= QLatin1Char('9'))
+                || (sql.at(i).toLower() >= QLatin1Char('a') && sql.at(i).toLower() <= QLatin1Char('f'))))
+            ++i;
+        return i;
+    }
+    while (i < n && (sql.at(i).isDigit() || sql.at(i) == QLatin1Char('.')))
+        ++i;
+    // a float with its exponent: 1.5E+300, 1E-05
+    if (i + 1 < n && (sql.at(i) == QLatin1Char('e') || sql.at(i) == QLatin1Char('E'))) {
+        int e = i + 1;
+        if (sql.at(e) == QLatin1Char('+') || sql.at(e) == QLatin1Char('-'))
+            ++e;
+        if (e < n && sql.at(e).isDigit()) {
+            while (e < n && sql.at(e).isDigit())
+                ++e;
+            i = e;
+        }
+    }
+    return i;
+}
+
 QList<Token> tokenize(const QString &sql)
 {
     QList<Token> tokens;
@@ -92,8 +121,7 @@ QList<Token> tokenize(const QString &sql)
                 ++i;
             tokens.append({ Token::Type::Word, start, i - start, sql.mid(start, i - start) });
         } else if (c.isDigit()) {
-            while (i < n && (sql.at(i).isDigit() || sql.at(i) == QLatin1Char('.')))
-                ++i;
+            i = numberEnd(sql, i);
             tokens.append({ Token::Type::Number, start, i - start, sql.mid(start, i - start) });
         } else {
             ++i;

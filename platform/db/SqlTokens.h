@@ -15,6 +15,8 @@ struct Token
     QString value; // identifier text without quotes for Word/Quoted
 };
 
+/** The end of the number that begins at i: digits with a point and an exponent, or 0x and hex digits. */
+int numberEnd(QStringView sql, int i);
 /** The statement cut into tokens; nothing is lost, so the tokens give back the whole text. */
 QList<Token> tokenize(const QString &sql);
 /** True for a word of the dialect that is never an identifier. */
