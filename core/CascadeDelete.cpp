@@ -83,11 +83,11 @@ public:
     }
 
     /**
-     * False when no row of table has its key column set, so nothing below any parent can be there. SQLite
-     * plans a key column that is empty in every row (properties of services or users, which hardly anybody
-     * keeps) as if one value named every row once its statistics are gathered, and would read the whole
-     * table for each deletion; asking first costs one look into the column's index. PostgreSQL knows
-     * empty columns and is not asked. The deletion holds the one write lock, so the answer stands.
+     * False when no row of table has its key column set, so nothing below any parent can be there. On
+     * SQLite a key column that is empty in every row (properties of services or users, which hardly anybody
+     * keeps) is common; asking first costs one look into the column's index and spares the statements that
+     * would find nothing below the parents. PostgreSQL is not asked. The deletion holds the one write lock,
+     * so the answer stands.
      */
     static bool hasKeyedRows(const QString &table, const QString &key)
     {
