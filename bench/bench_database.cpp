@@ -342,6 +342,20 @@ struct DeleteFigures
     int floorStatements = 0;
 };
 
+/** The machines of a customer: servers, workstations and routers. */
+int machinesOf(const QSqlDatabase &db, int customer)
+{
+    int machines = 0;
+    for (const char *table : { "Server", "Arbeitstation", "Router" }) {
+        QSqlQuery q = exec(db,
+            QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"KundenID\" = %2")
+                .arg(QLatin1String(table))
+                .arg(customer));
+        machines += q.next() ? q.value(0).toInt() : 0;
+    }
+    return machines;
+}
+
 /** Deletes a customer three ways, each inside a transaction that is rolled back; the best of two rounds. */
 DeleteFigures measureDelete(Db::Connection &c, int customer)
 {
@@ -373,6 +387,46 @@ DeleteFigures measureDelete(Db::Connection &c, int customer)
         c.rollbackTransaction();
     }
     return f;
+}
+
+/**
+ * An administrator's routine on a database in use: a property is put on a service and one on a user, the
+ * two key columns nobody else fills, and the statistics are gathered anew. The engines then see each of
+ * those columns as one value shared by the whole table.
+ */
+void gatherStatistics(const Db::Connection &c)
+{
+    const QSqlDatabase raw = c.sqlDatabase();
+    exec(raw,
+        QStringLiteral(
+            "INSERT INTO \"Eigenschaften\" (\"DiensteID\", \"Name\", \"Wert\") VALUES (1, 'Start', 'Auto')"));
+    exec(raw,
+        QStringLiteral(
+            "INSERT INTO \"Eigenschaften\" (\"BenutzerID\", \"Name\", \"Wert\") VALUES (1, 'Abteilung', 'IT')"));
+    exec(raw, QStringLiteral("ANALYZE"));
+    if (c.engine() == Db::Engine::Sqlite)
+        exec(raw, QStringLiteral("PRAGMA optimize"));
+}
+
+/**
+ * The program's deletion once statistics see the sparse key columns (the best of three, rolled back), against
+ * the set-based floor measured on the same database before them (every sparse column empty, as generated):
+ * the plan must not change. Beside it the set-based floor now, which reads whole tables.
+ */
+void printAnalysedDelete(Db::Connection &c, const QString &what, int customer, const DeleteFigures &before)
+{
+    double layer = 1e100;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        c.beginTransaction();
+        timer.start();
+        modGeneral::DeleteCustomer(customer);
+        layer = std::min(layer, milliseconds(timer));
+        c.rollbackTransaction();
+    }
+    const DeleteFigures now = measureDelete(c, customer);
+    std::printf("  %-58s %10.2f ms, set-based floor before %9.2f ms (x%.2f); set-based floor now %9.2f ms\n",
+        qPrintable(what), layer, before.floor, layer / before.floor, now.floor);
 }
 
 /** Resident memory and its peak so far, in MB, from the system's view of this process. */
@@ -674,6 +728,12 @@ int main(int argc, char **argv)
         inventoryDelete = measureDelete(c, facts.largestCustomer);
         printDelete(QStringLiteral("delete the largest customer (%1 machines)").arg(facts.largestCustomerMachines),
             inventoryDelete);
+        const DeleteFigures typicalDelete = measureDelete(c, 2);
+        printDelete(QStringLiteral("delete a typical customer (%1 machines)").arg(machinesOf(raw, 2)), typicalDelete);
+        gatherStatistics(c);
+        printAnalysedDelete(
+            c, QStringLiteral("analysed: delete the largest customer"), facts.largestCustomer, inventoryDelete);
+        printAnalysedDelete(c, QStringLiteral("analysed: delete a typical customer"), 2, typicalDelete);
 
         timer.restart();
         modGeneral::DeleteCustomer(facts.largestCustomer);
@@ -700,6 +760,15 @@ int main(int argc, char **argv)
         printDelete(
             QStringLiteral("10x: delete the largest customer (%1 machines)").arg(large.facts.largestCustomerMachines),
             largeDelete);
+        const QSqlDatabase raw = large.connection.sqlDatabase();
+        const DeleteFigures typicalDelete = measureDelete(large.connection, 2);
+        printDelete(
+            QStringLiteral("10x: delete a typical customer (%1 machines)").arg(machinesOf(raw, 2)), typicalDelete);
+        gatherStatistics(large.connection);
+        printAnalysedDelete(large.connection, QStringLiteral("10x analysed: delete the largest customer"),
+            large.facts.largestCustomer, largeDelete);
+        printAnalysedDelete(
+            large.connection, QStringLiteral("10x analysed: delete a typical customer"), 2, typicalDelete);
         // The same customer in a database ten times larger: the deletion stays with the customer.
         std::printf("  %-58s program x%.2f of the set-based floor in the inventory, x%.2f in the 10x inventory\n",
             "delete the largest customer", inventoryDelete.layer / inventoryDelete.floor,

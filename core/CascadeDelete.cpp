@@ -4,6 +4,7 @@
 #include "Lookups.h"
 #include "StatusText.h"
 
+#include <db/IndexSeeks.h>
 #include <db/LargeChange.h>
 #include <db/Recordset.h>
 #include <db/SchemaRelations.h>
@@ -13,16 +14,33 @@ namespace modGeneral {
 namespace {
 
 // Runs one deletion inside a transaction; a nested call joins the outer one. The outermost one is run again
-// when it gave way to another user's transaction: a deletion only removes what still matches.
+// when it gave way to another user's transaction: a deletion only removes what still matches. Its
+// statements reach the rows through the key columns' indexes, however the statistics see the columns.
 template <typename Work> auto transaction(Work work)
 {
     if constexpr (std::is_void_v<decltype(work())>) {
-        DbConnection.transaction(work);
+        DbConnection.transaction([&] {
+            const Db::IndexSeeks seeks(DbConnection);
+            work();
+        });
     } else {
         decltype(work()) result {};
-        DbConnection.transaction([&] { result = work(); });
+        DbConnection.transaction([&] {
+            const Db::IndexSeeks seeks(DbConnection);
+            result = work();
+        });
         return result;
     }
+}
+
+/**
+ * A child table read through the index of its key column (table hint WITH (FORCESEEK)): once statistics
+ * exist, a key column set in a few rows only looks to the engines like one value shared by every row,
+ * and they would read the whole table for a few parents.
+ */
+QString keyed(const QString &table)
+{
+    return QLatin1Char('[') + table + QStringLiteral("] WITH (FORCESEEK)");
 }
 
 // Ends a status text however its routine ends.
@@ -50,7 +68,7 @@ public:
     /** The rows of table whose key column names one of these parents, held until the deletion ends. */
     Parents below(const QString &table, const QString &key) const
     {
-        const QString rows = QStringLiteral("Select id from [") + table + QStringLiteral("] where [") + key
+        const QString rows = QStringLiteral("Select id from ") + keyed(table) + QStringLiteral(" where [") + key
             + QStringLiteral("] ") + m_condition;
         // Another user adding a row below one of them waits for the deletion or is refused after it.
         DbConnection.lockRows(rows);
@@ -60,23 +78,23 @@ public:
     /** Deletes the rows of table whose key column names one of these parents. */
     void deleteFrom(const QString &table, const QString &key) const
     {
-        DbConnection.execute(QStringLiteral("Delete from [") + table + QStringLiteral("] where [") + key
+        DbConnection.execute(QStringLiteral("Delete from ") + keyed(table) + QStringLiteral(" where [") + key
             + QStringLiteral("] ") + m_condition);
     }
 
     /**
-     * False when no row of table has its key column set, so nothing below any parent can be there. SQLite
-     * plans a key column that is empty in every row (properties of services or users, which hardly anybody
-     * keeps) as if one value named every row once its statistics are gathered, and would read the whole
-     * table for each deletion; asking first costs one look into the column's index. PostgreSQL knows
-     * empty columns and is not asked. The deletion holds the one write lock, so the answer stands.
+     * False when no row of table has its key column set, so nothing below any parent can be there. On
+     * SQLite a key column that is empty in every row (properties of services or users, which hardly anybody
+     * keeps) is common; asking first costs one look into the column's index and spares the statements that
+     * would find nothing below the parents. PostgreSQL is not asked. The deletion holds the one write lock,
+     * so the answer stands.
      */
     static bool hasKeyedRows(const QString &table, const QString &key)
     {
         if (DbConnection.engine() != Db::Engine::Sqlite)
             return true;
         Db::Recordset rs;
-        rs.open(QStringLiteral("Select TOP 1 id from [") + table + QStringLiteral("] where [") + key
+        rs.open(QStringLiteral("Select TOP 1 id from ") + keyed(table) + QStringLiteral(" where [") + key
                 + QStringLiteral("] is not null"),
             DbConnection);
         return !rs.eof();
@@ -164,14 +182,15 @@ void deleteEveryService(const QString &table, const QString &field, qint32 value
 void deleteEveryRow(const QString &table, const QString &field, qint32 value)
 {
     transaction([&] {
+        // Only a column the table has is spliced in.
+        const QString where = QStringLiteral(" where [") + DbConnection.checkedColumn(table, field)
+            + QStringLiteral("] = ") + QString::number(value);
         if (Db::SchemaRelations::ownsRows(table)) {
-            // Only a column the table has is spliced in.
-            const QString rows = QStringLiteral("Select id from [") + table + QStringLiteral("] where [")
-                + DbConnection.checkedColumn(table, field) + QStringLiteral("] = ") + QString::number(value);
+            const QString rows = QStringLiteral("Select id from ") + keyed(table) + where;
             DbConnection.lockRows(rows);
             deleteOwned(table, Parents::of(rows));
         }
-        DeleteWhere(table, field, value);
+        DbConnection.execute(QStringLiteral("Delete from ") + keyed(table) + where);
     });
 }
 

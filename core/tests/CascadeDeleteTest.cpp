@@ -319,6 +319,8 @@ private Q_SLOTS:
     void customerDeletion_leavesTheCacheSizeAsItWas_data();
     void customerDeletion_leavesTheCacheSizeAsItWas();
     void postgres_addWhileDelete_leavesNoOrphan();
+    void postgres_analysedDatabase_deletionReadsNoWholeTable_data();
+    void postgres_analysedDatabase_deletionReadsNoWholeTable();
 
 private:
     /** A new database with the empty tables on the engine, kept until the case ends. */
@@ -694,6 +696,61 @@ void CascadeDeleteTest::postgres_addWhileDelete_leavesNoOrphan()
     Db::Recordset servers;
     servers.open(QStringLiteral("Select id from Server"), program);
     QCOMPARE(servers.recordCount(), 0);
+}
+
+void CascadeDeleteTest::postgres_analysedDatabase_deletionReadsNoWholeTable_data()
+{
+    QTest::addColumn<QString>("routine");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("removed");
+    QTest::newRow("customer") << "DeleteCustomer"
+                              << ""
+                              << "K1"
+                              << "K1";
+    QTest::newRow("server") << "DeleteServer"
+                            << "id"
+                            << "K1/S7"
+                            << "K1/S7";
+    QTest::newRow("services of a server") << "DeleteServices"
+                                          << "ServerID"
+                                          << "K1/S7"
+                                          << "K1/S7/Dienst";
+    QTest::newRow("users of a workstation") << "DeleteUsers"
+                                            << "ArbeitstationID"
+                                            << "K2/W7"
+                                            << "K2/W7/Benutzer";
+}
+
+void CascadeDeleteTest::postgres_analysedDatabase_deletionReadsNoWholeTable()
+{
+    QFETCH(QString, routine);
+    QFETCH(QString, field);
+    QFETCH(QString, target);
+    QFETCH(QString, removed);
+    if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
+        QSKIP("needs the PostgreSQL test server");
+    DbConnection = emptyDatabase(QStringLiteral("postgres"));
+    QVERIFY2(DbConnection.isOpen(), qPrintable(databaseError(QStringLiteral("postgres"))));
+    // A few properties of services and users among the others, and statistics that know them: on tables
+    // this small the planner reads whole tables unless it is told otherwise.
+    const Inventory inventory(DbConnection);
+    QSqlQuery raw(DbConnection.sqlDatabase());
+    QVERIFY(raw.exec(QStringLiteral("ANALYZE")));
+
+    DbConnection.beginTransaction();
+    runRoutine(routine, field, inventory.id(target));
+    QVERIFY(
+        raw.exec(QStringLiteral("SELECT relname FROM pg_stat_xact_user_tables WHERE seq_scan > 0 ORDER BY relname")));
+    QStringList scanned;
+    while (raw.next())
+        scanned.append(raw.value(0).toString());
+    raw.finish();
+    DbConnection.commitTransaction();
+    QCOMPARE(scanned, QStringList());
+    const QSet<QString> actual = inventory.rowsInDatabase();
+    const QSet<QString> expected = inventory.rowsWithout({ removed });
+    QVERIFY2(actual == expected, difference(actual, expected).constData());
 }
 
 QTEST_GUILESS_MAIN(CascadeDeleteTest)

@@ -4,6 +4,7 @@
 #include "GermanCollation.h"
 #include "ServerValues.h"
 #include "SqlDialect.h"
+#include "StatementTables.h"
 
 #include "DbError.h"
 
@@ -35,7 +36,8 @@ bool isOwner(const QList<Token> &tokens, int i, const Catalog &catalog)
 }
 
 // One identifier as the engine must see it.
-QString identifier(const QList<Token> &tokens, int i, Engine engine, const Catalog &catalog, bool *usesDatabases)
+QString identifier(const QList<Token> &tokens, int i, Engine engine, const Catalog &catalog,
+    const StatementTables &tables, bool *usesDatabases)
 {
     const Token &t = tokens.at(i);
     const QString &name = t.value;
@@ -48,25 +50,36 @@ QString identifier(const QList<Token> &tokens, int i, Engine engine, const Catal
         *usesDatabases = true;
         return databaseCatalog(engine);
     }
-    if (qualified) {
-        // table.column: prefer the column of that table
+    const int next = nextSignificant(tokens, i);
+    const bool qualifier = next >= 0 && isSymbol(tokens.at(next), '.');
+    if (tables.isTableName(i) || (qualifier && !qualified)) {
+        // an alias keeps the spelling it was given, whatever case its uses are written in
+        const QString alias = tables.isTableName(i) ? QString() : tables.aliasSpelling(i, name);
+        if (!alias.isEmpty())
+            return SqlDialect::quote(alias);
+        const QString table = catalog.table(name);
+        return SqlDialect::quote(table.isEmpty() ? name : table); // never a column's spelling
+    } else if (qualified) {
+        // table.column: the column of that table (or of the table the alias stands for)
         const int tableToken = previousSignificant(tokens, prev);
         if (tableToken >= 0) {
-            const QString column = catalog.column(tokens.at(tableToken).value, name);
+            const QString column = catalog.column(tables.tableOf(tableToken, tokens.at(tableToken).value), name);
             if (!column.isEmpty())
                 return SqlDialect::quote(column);
         }
     } else {
+        const QString column = tables.column(i, name);
+        if (!column.isEmpty())
+            return SqlDialect::quote(column);
         const QString table = catalog.table(name);
         if (!table.isEmpty())
             return SqlDialect::quote(table);
     }
-    const QString column = catalog.anyColumn(name);
+    const QString column = tables.columnOfAnyTable(name);
     if (!column.isEmpty())
         return SqlDialect::quote(column);
     if (t.type == Token::Type::Quoted)
         return SqlDialect::quote(name);
-    const int next = nextSignificant(tokens, i);
     if (next >= 0 && tokens.at(next).type == Token::Type::Symbol && tokens.at(next).value == QLatin1String("("))
         return name; // a function
     return SqlDialect::quote(name);
@@ -413,6 +426,67 @@ bool fromFollows(const QList<Token> &tokens, int i)
     return false;
 }
 
+/**
+ * The table hint WITH (FORCESEEK) at token i (the WITH): the table is read only through an index.
+ * SQLite takes the index of the table whose first column is the first one the WHERE clause tests, with
+ * INDEXED BY; PostgreSQL has no hint in the statement (see Db::IndexSeeks). Gives the position of the
+ * hint's closing parenthesis, or -1 when token i is no such hint; index receives the engine's name of
+ * the index (empty when the table has none that fits).
+ */
+int forceSeekHint(const QList<Token> &tokens, int i, const Catalog &catalog, QString *index)
+{
+    const int open = nextSignificant(tokens, i);
+    const int hint = open >= 0 ? nextSignificant(tokens, open) : -1;
+    const int close = hint >= 0 ? nextSignificant(tokens, hint) : -1;
+    if (close < 0 || !isSymbol(tokens.at(open), '(') || !isWord(tokens.at(hint), "FORCESEEK")
+        || !isSymbol(tokens.at(close), ')'))
+        return -1;
+    // the table: right before the hint, or before its alias
+    int table = previousSignificant(tokens, i);
+    if (table >= 0 && isName(tokens.at(table))) {
+        const int before = previousSignificant(tokens, table);
+        if (before >= 0 && isWord(tokens.at(before), "AS"))
+            table = previousSignificant(tokens, before);
+        else if (before >= 0 && isName(tokens.at(before)) && !isKeyword(tokens.at(before).value))
+            table = before;
+    }
+    // the first column the WHERE clause of the same query tests
+    QString column;
+    int depth = 0;
+    for (int j = nextSignificant(tokens, close); j >= 0 && column.isEmpty(); j = nextSignificant(tokens, j)) {
+        if (isSymbol(tokens.at(j), '('))
+            ++depth;
+        else if (isSymbol(tokens.at(j), ')') && --depth < 0)
+            break;
+        else if (depth == 0 && isWord(tokens.at(j), "WHERE")) {
+            for (int k = nextSignificant(tokens, j); k >= 0; k = nextSignificant(tokens, k)) {
+                if (isSymbol(tokens.at(k), '(') || isWord(tokens.at(k), "NOT"))
+                    continue;
+                const int dot = nextSignificant(tokens, k);
+                if (isName(tokens.at(k)) && dot >= 0 && isSymbol(tokens.at(dot), '.'))
+                    k = dot;
+                else if (isName(tokens.at(k)))
+                    column = tokens.at(k).value;
+                if (!column.isEmpty() || !isSymbol(tokens.at(k), '.'))
+                    break;
+            }
+            break;
+        }
+    }
+    index->clear();
+    if (table >= 0 && !column.isEmpty()) {
+        const QString name = Catalog::fold(catalog.table(tokens.at(table).value));
+        for (const Catalog::Index &candidate : catalog.indexes()) {
+            if (Catalog::fold(candidate.table) == name && !candidate.columns.isEmpty()
+                && Catalog::fold(candidate.columns.first()) == Catalog::fold(column)) {
+                *index = candidate.name;
+                break;
+            }
+        }
+    }
+    return close;
+}
+
 } // namespace
 
 // The type names of the dialect (SQL Server's); Management Studio writes them bracketed: [nvarchar](50).
@@ -472,6 +546,7 @@ QString translateGeneral(
     const QHash<QString, int> selectTerms = distinctOnServer ? distinctSelectTerms(tokens) : QHash<QString, int>();
     const QHash<int, QString> nulls
         = engine == Engine::Postgres ? nullOrder(sql, tokens, catalog) : QHash<int, QString>();
+    const StatementTables tables(tokens, catalog);
     for (int i = 0; i < tokens.size(); ++i) {
         const Token &t = tokens.at(i);
         if ((t.type != Token::Type::Word && t.type != Token::Type::Quoted)
@@ -511,6 +586,16 @@ QString translateGeneral(
                 limit = tokens.at(number).value;
                 i = end;
                 continue;
+            }
+            if (isWord(t, "WITH")) {
+                QString index;
+                const int end = forceSeekHint(tokens, i, catalog, &index);
+                if (end >= 0) {
+                    if (engine == Engine::Sqlite && !index.isEmpty())
+                        out += QStringLiteral("INDEXED BY ") + SqlDialect::quote(index);
+                    i = end;
+                    continue;
+                }
             }
             // INSERT [dbo].[X] and DELETE [dbo].[X] WHERE ...: SQL Server's short forms
             if (isWord(t, "INSERT") && startsStatement(tokens, i)) {
@@ -563,7 +648,7 @@ QString translateGeneral(
         } else if (isOwner(tokens, i, catalog)) {
             i = nextSignificant(tokens, i); // [dbo].[Table]: both engines name the table alone
         } else if (t.type == Token::Type::Word || t.type == Token::Type::Quoted) {
-            out += identifier(tokens, i, engine, catalog, usesDatabases);
+            out += identifier(tokens, i, engine, catalog, tables, usesDatabases);
             if (collated.contains(i))
                 out += GermanCollation::collateClause(engine);
         } else {

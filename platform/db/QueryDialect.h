@@ -11,8 +11,10 @@ namespace Db::Dialect {
 
 /**
  * A query or data statement (and the expressions inside a table script) for the engine: names resolved
- * against the catalog and quoted, TOP as LIMIT, text sorted in German order, Null sorted first, the
- * catalog of databases. usesDatabases is set when the statement reads "sysdatabases".
+ * against the catalog and quoted (a column without its table as the tables the statement reads spell it),
+ * TOP as LIMIT, text sorted in German order, Null sorted first, the catalog of databases, the table hint
+ * WITH (FORCESEEK) as SQLite's INDEXED BY the key column's index. usesDatabases is set when the statement
+ * reads "sysdatabases".
  */
 QString translateGeneral(
     const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog, bool *usesDatabases);
