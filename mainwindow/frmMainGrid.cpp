@@ -12,7 +12,9 @@
 #include <WindowHandles.h>
 #include <db/DbError.h>
 
+#include <QListView>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -178,8 +180,13 @@ void frmMain::ConnectGridEvents()
         [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
             // A right-click on a row is a click on it too: what applies to the row is offered before its menu
             // opens (the press that chose the row counts as a change of the current row, not as a click).
-            if (button == Qt::RightButton)
-                grdMain_Click();
+            if (button == Qt::RightButton) {
+                QAbstractItemView *view = gridView->viewMode() == GridView::ViewMode::Card
+                    ? static_cast<QAbstractItemView *>(gridView->cardView())
+                    : gridView->tableView();
+                if (view->indexAt(view->viewport()->mapFrom(gridView, QPoint(x, y))).isValid())
+                    grdMain_Click();
+            }
             grdMain_MouseUp(button, modifiers, x, y);
         });
     // A column resize is announced before it is final: saved a moment later. A moved column is in force: saved now.
