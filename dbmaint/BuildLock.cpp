@@ -16,6 +16,7 @@
 #include <exception>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,7 +43,7 @@ bool BuildLock::holdForBuild(const QString &server, const QString &database, con
         = QStringLiteral("Die Sperre für den Aufbau der Datenbank \"%1\" kann nicht gesetzt werden: ").arg(database);
     const QString folder = Db::Connection::sqliteFolder(server);
     if (!folder.isEmpty()) {
-        m_file = openFile(folder, server, database, false);
+        m_file = openFile(folder, server, database, false, &m_path);
         if (m_file < 0) {
             const int error = errno;
             *number = error;
@@ -53,8 +54,16 @@ bool BuildLock::holdForBuild(const QString &server, const QString &database, con
         }
         QDeadlineTimer deadline(waitMilliseconds);
         for (;;) {
-            if (lockFile(F_RDLCK))
-                return true;
+            if (lockFile(F_RDLCK)) {
+                if (holdsTheNamedFile())
+                    return true;
+                // The last holder removed the file before this lock took hold: the lock goes on the new one.
+                ::close(m_file);
+                m_file = openFile(folder, server, database, false, &m_path);
+                if (m_file >= 0 && !deadline.hasExpired())
+                    continue;
+                errno = m_file >= 0 ? EAGAIN : errno;
+            }
             const int error = errno;
             // Held alone, by a program that removes hidden builds: that takes a moment only.
             const bool held = error == EAGAIN || error == EACCES;
@@ -110,8 +119,8 @@ bool BuildLock::tryAlone(const QString &server, const QString &database, const D
 {
     const QString folder = Db::Connection::sqliteFolder(server);
     if (!folder.isEmpty()) {
-        m_file = openFile(folder, server, database, true);
-        return m_file >= 0 && lockFile(F_WRLCK);
+        m_file = openFile(folder, server, database, true, &m_path);
+        return m_file >= 0 && lockFile(F_WRLCK) && holdsTheNamedFile();
     }
     QSqlQuery lock(master.sqlDatabase());
     lock.prepare(QStringLiteral("SELECT pg_try_advisory_lock(?)"));
@@ -126,8 +135,17 @@ bool BuildLock::tryAlone(const QString &server, const QString &database, const D
 void BuildLock::release() noexcept
 {
     if (m_file >= 0) {
+        // The last one out removes the file (a plain file, never a link someone put there): held alone,
+        // nobody holds it beside this one, and whoever opened it meanwhile finds it gone once the lock
+        // takes hold, and opens a new one.
+        struct stat named = {};
+        const QByteArray path = QFile::encodeName(m_path);
+        if (lockFile(F_WRLCK) && holdsTheNamedFile() && ::lstat(path.constData(), &named) == 0
+            && S_ISREG(named.st_mode))
+            ::unlink(path.constData());
         ::close(m_file); // ends the lock of this open file
         m_file = -1;
+        m_path.clear();
     }
     try {
         if (m_master.isOpen()) {
@@ -149,9 +167,11 @@ qint64 BuildLock::key(const QString &database)
     return qFromBigEndian<qint64>(hash.constData());
 }
 
-int BuildLock::openFile(const QString &folder, const QString &server, const QString &database, bool forWriting)
+int BuildLock::openFile(
+    const QString &folder, const QString &server, const QString &database, bool forWriting, QString *name)
 {
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(lockFileName(database)));
+    *name = QDir(folder).filePath(lockFileName(database));
+    const QByteArray path = QFile::encodeName(*name);
     // Beside the databases, with their rules: the user's own in the per-user folder, the folder's elsewhere.
     const bool own = server.trimmed().compare(Db::Connection::localServer(), Qt::CaseInsensitive) == 0;
     int file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, own ? 0600 : 0666);
@@ -159,6 +179,14 @@ int BuildLock::openFile(const QString &folder, const QString &server, const QStr
     if (file < 0 && !forWriting)
         file = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     return file;
+}
+
+bool BuildLock::holdsTheNamedFile() const
+{
+    struct stat held = {};
+    struct stat named = {};
+    return ::fstat(m_file, &held) == 0 && ::stat(QFile::encodeName(m_path).constData(), &named) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 bool BuildLock::lockFile(short type)

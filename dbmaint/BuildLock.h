@@ -9,8 +9,8 @@
  * rename; removing the hidden builds left behind needs it alone. So a build that another program runs
  * right now is never touched, and every other hidden build is a killed program's.
  * SQLite: a lock on a lock file beside the databases (locks of the open file, so that two objects of
- * one program exclude each other as two programs do). PostgreSQL: an advisory lock of the server's
- * catalog database, held by a session of its own, since a build moves its own between databases.
+ * one program exclude each other as two programs do); the last holder removes the file again. PostgreSQL: an advisory
+ * lock of the server's catalog database, held by a session of its own, since a build moves its own between databases.
  */
 class BuildLock
 {
@@ -39,10 +39,14 @@ public:
 
 private:
     static qint64 key(const QString &database);
-    static int openFile(const QString &folder, const QString &server, const QString &database, bool forWriting);
+    static int openFile(
+        const QString &folder, const QString &server, const QString &database, bool forWriting, QString *name);
     bool lockFile(short type);
+    /** Whether the lock is on the file the lock file's name stands for now. */
+    bool holdsTheNamedFile() const;
 
     int m_file = -1;
+    QString m_path;
     Db::Connection m_session;
     Db::Connection m_master;
     qint64 m_key = 0;

@@ -29,7 +29,8 @@ void build(RecordEditor &editor)
     auto *remove = new QPushButton(page);
     remove->setObjectName(QStringLiteral("cmdDelete"));
     remove->setAutoDefault(false);
-    remove->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete"), editor.style()->standardIcon(QStyle::SP_TrashIcon)));
+    remove->setIcon(
+        QIcon::fromTheme(QStringLiteral("edit-delete"), editor.style()->standardIcon(QStyle::SP_TrashIcon)));
     remove->setToolTip(QStringLiteral("Logo entfernen"));
     QObject::connect(browse, &QPushButton::clicked, &editor, [&editor] { cmdBrowse_Click(editor); });
     QObject::connect(remove, &QPushButton::clicked, logo, [logo] { logo->setText(QString()); });
@@ -87,8 +88,10 @@ void cmdBrowse_Click(RecordEditor &editor)
     request.filter = QStringLiteral("Unterstützte Formate|*.bmp;*.gif;*.jpg");
     try {
         const UiPrompts::FileAnswer answer = UiPrompts::openFile(request);
-        if (answer.accepted)
+        if (answer.accepted) {
             logo->setText(answer.fileName);
+            editor.choiceMade(editor.findChild<QWidget *>(QStringLiteral("cmdBrowse")));
+        }
     } catch (...) {
     }
 }

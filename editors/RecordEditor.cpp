@@ -109,7 +109,8 @@ void RecordEditor::buildControls()
     }
 
     QList<EditorField> byIndex = m_description.fields;
-    std::sort(byIndex.begin(), byIndex.end(), [](const EditorField &a, const EditorField &b) { return a.index < b.index; });
+    std::sort(
+        byIndex.begin(), byIndex.end(), [](const EditorField &a, const EditorField &b) { return a.index < b.index; });
     for (const EditorField &f : std::as_const(byIndex)) {
         QWidget *owner = pages.value(qBound(0, f.page, int(pages.size()) - 1));
         QWidget *box = nullptr;
@@ -381,7 +382,44 @@ void RecordEditor::moveOn(int index)
             break;
         }
     }
+    // Enter in the last box goes on to the save button, and saves there at once: what the next Enter on
+    // the button would do, so that no input waits unsaved behind a key that seemed to do nothing.
+    if (nextTabStop(m_fields.value(index)) == m_update) {
+        if (m_update->isEnabled())
+            m_update->click();
+        return;
+    }
     focusNextChild();
+}
+
+QWidget *RecordEditor::nextTabStop(QWidget *widget) const
+{
+    if (!widget)
+        return nullptr;
+    for (QWidget *next = widget->nextInFocusChain(); next && next != widget; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled() && isAncestorOf(next))
+            return next;
+    }
+    return nullptr;
+}
+
+void RecordEditor::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (m_update->isVisible() && m_update->isEnabled())
+            m_update->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void RecordEditor::choiceMade(QWidget *chooser)
+{
+    // A chooser that moved the focus on itself (to the box its choice fills) leaves it there.
+    if (chooser && chooser->hasFocus())
+        m_update->setFocus(Qt::TabFocusReason);
 }
 
 void RecordEditor::keyUp(int index, int key)
@@ -470,8 +508,7 @@ void RecordEditor::cmdUpdate_Click()
             try {
                 rs->updateBatch();
                 connection.execute(QStringLiteral("insert into BIOS (") + m_description.biosColumn
-                                   + QStringLiteral(") values (") + rs->value(QStringLiteral("id")).toString()
-                                   + QLatin1Char(')'));
+                    + QStringLiteral(") values (") + rs->value(QStringLiteral("id")).toString() + QLatin1Char(')'));
                 connection.commitTransaction();
             } catch (...) {
                 try {

@@ -59,6 +59,8 @@ public:
     void focusFirst();
     /** Sets the tab order of a form with own controls: the widgets in order, then the two buttons. */
     void chainTabOrder(const QList<QWidget *> &widgets);
+    /** A chooser of the form (a file or list dialog behind a button) has made its choice: Return saves next. */
+    void choiceMade(QWidget *chooser);
 
     /** The save routine (the save button). */
     void cmdUpdate_Click();
@@ -69,6 +71,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    /** Return that no control of the form took (a list, a check box) presses the save button. */
+    void keyPressEvent(QKeyEvent *event) override;
     /** The first showing puts the focus into the form's first box or control. */
     void showEvent(QShowEvent *event) override;
 
@@ -80,6 +84,8 @@ private:
     void keyUp(int index, int key);
     /** Enter: one step in the tab order; across a page border the box's page is shown first. */
     void moveOn(int index);
+    /** The control a TAB from widget moves to; nullptr when none. */
+    QWidget *nextTabStop(QWidget *widget) const;
     bool requiredMissing();
     void updateTree(const QString &id);
     void prepareNextRow();

@@ -12,7 +12,9 @@
 #include <WindowHandles.h>
 #include <db/DbError.h>
 
+#include <QListView>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -176,6 +178,15 @@ void frmMain::ConnectGridEvents()
     });
     connect(gridView, &GridView::mouseUp, this,
         [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
+            // A right-click on a row is a click on it too: what applies to the row is offered before its menu
+            // opens (the press that chose the row counts as a change of the current row, not as a click).
+            if (button == Qt::RightButton) {
+                QAbstractItemView *view = gridView->viewMode() == GridView::ViewMode::Card
+                    ? static_cast<QAbstractItemView *>(gridView->cardView())
+                    : gridView->tableView();
+                if (view->indexAt(view->viewport()->mapFrom(gridView, QPoint(x, y))).isValid())
+                    grdMain_Click();
+            }
             grdMain_MouseUp(button, modifiers, x, y);
         });
     // A column resize is announced before it is final: saved a moment later. A moved column is in force: saved now.
@@ -263,13 +274,11 @@ void frmMain::tvMain_NodeClick(TreeNode *Node)
     // user chooses one. Listing rows again (after a save, a reload, a delete) keeps the record the user
     // had chosen, wherever the order puts it now; a chosen record that has gone leaves no row chosen.
     const bool ownRecord = field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
-    bool keptChoice = false;
     if (count > 0) {
         GridRecordset.moveLast();
         GridRecordset.moveFirst();
         if (const int row = rowOfRecord(m_gridChoiceTable, m_gridChoiceId); row >= 0) {
             GridRecordset.setAbsolutePosition(row + 1);
-            keptChoice = !ownRecord;
         } else if (!ownRecord) {
             GridRecordset.movePrevious();
         }
@@ -292,8 +301,9 @@ void frmMain::tvMain_NodeClick(TreeNode *Node)
         for (int i = 1; i < reports->count(); ++i)
             reports->tool(i)->setEnabled(m_reportEntriesEnabled);
     }
-    // A record still chosen in a list offers its commands, as the click that chose it did.
-    if (keptChoice)
+    // A record still chosen in a list offers its commands, as the click that chose it did; a list with none
+    // chosen offers no command for a chosen record, whatever its kind.
+    if (!ownRecord)
         applyRowChoiceStates(kind);
 
     RememberGridChoice();

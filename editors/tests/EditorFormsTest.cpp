@@ -10,14 +10,15 @@
 #include <db/Recordset.h>
 #include <db/SchemaRelations.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <memory>
@@ -84,13 +85,13 @@ struct Bench
     {
         for (const auto &[table, id] : parents)
             db.connection().execute(QStringLiteral("insert into [") + QString::fromUtf8(table)
-                                    + QStringLiteral("] ([id]) values (") + QString::number(id) + QLatin1Char(')'));
+                + QStringLiteral("] ([id]) values (") + QString::number(id) + QLatin1Char(')'));
     }
     int insert(const QString &table, const QString &columns, const QString &values)
     {
         Db::Connection c = db.connection();
-        c.execute(QStringLiteral("insert into [") + table + QStringLiteral("] (") + columns + QStringLiteral(") values (")
-                  + values + QLatin1Char(')'));
+        c.execute(QStringLiteral("insert into [") + table + QStringLiteral("] (") + columns
+            + QStringLiteral(") values (") + values + QLatin1Char(')'));
         return scalar(c, QStringLiteral("select max(id) from [") + table + QLatin1Char(']')).toInt();
     }
 };
@@ -202,8 +203,8 @@ private slots:
                 // the row it names: a row is saved only below a parent that exists
                 const QString parent = Db::SchemaRelations::parentOf(d.table, f.column);
                 if (!parent.isEmpty())
-                    b.connection().execute(QStringLiteral("insert into [") + parent + QStringLiteral("] ([id]) values (")
-                                           + QString::number(100 + f.index) + QLatin1Char(')'));
+                    b.connection().execute(QStringLiteral("insert into [") + parent
+                        + QStringLiteral("] ([id]) values (") + QString::number(100 + f.index) + QLatin1Char(')'));
             }
         }
         if (auto *dhcp = e.findChild<QCheckBox *>("chkDHCP"))
@@ -217,7 +218,7 @@ private slots:
             e.cmdUpdate()->setFocus(Qt::TabFocusReason);
             QVERIFY(e.cmdUpdate()->hasFocus());
             QTest::keyClick(e.cmdUpdate(), attempt % 2 ? Qt::Key_Enter : Qt::Key_Return,
-                            attempt % 2 ? Qt::KeypadModifier : Qt::NoModifier);
+                attempt % 2 ? Qt::KeypadModifier : Qt::NoModifier);
             if (b.prompts.prompts().size() == before)
                 break;
             const ScriptedPrompts::Prompt &p = b.prompts.prompts().last();
@@ -240,8 +241,8 @@ private slots:
             QCOMPARE(b.host.calls.value(0), QStringLiteral("click:Owner"));
         else // customers go under the root, all others under the selected node
             QVERIFY2(b.host.calls.value(0).startsWith(QStringLiteral("add:") + (form == "frmKunden" ? "root" : "Owner")
-                                                      + "|" + nodePrefix + id + "|"),
-                     qPrintable(b.host.calls.value(0)));
+                         + "|" + nodePrefix + id + "|"),
+                qPrintable(b.host.calls.value(0)));
         if (d.alwaysClose) {
             QVERIFY(!e.isVisible());
             return;
@@ -314,7 +315,7 @@ private slots:
         QVERIFY(edit.findChild<QCheckBox *>("chkDHCP")->isChecked());
         edit.cmdUpdate()->click();
         QCOMPARE(scalar(b.connection(), "select DHCP from Netzwerk where id = " + QString::number(stored)).toString(),
-                 QStringLiteral("-1"));
+            QStringLiteral("-1"));
         RecordEditor &blank = b.openNew("frmNetwerk");
         blank.setFieldText(0, "8");
         blank.setFieldText(2, "1.2.3.4");
@@ -398,7 +399,7 @@ private slots:
         e.setFieldText(2, "D:");
         e.cmdUpdate()->click();
         QCOMPARE(scalar(b.connection(), "select Typ from Laufwerke where Bezeichnung = 'D:'").toString(),
-                 QStringLiteral("Festplatte"));
+            QStringLiteral("Festplatte"));
         e.close();
 
         // Editing shows the stored type and changes the node's picture with it.
@@ -414,7 +415,7 @@ private slots:
         edit.cmdUpdate()->click();
         QCOMPARE(b.host.calls, QStringList({ "click:" + key, "text:" + key + "=A:", "image:" + key + "=CD-Rom" }));
         QCOMPARE(scalar(b.connection(), "select Typ from Laufwerke where id = " + QString::number(floppy)).toString(),
-                 QStringLiteral("CD-Rom"));
+            QStringLiteral("CD-Rom"));
         // A stored type that is none of the list's shows no choice.
         const int odd = b.insert("Laufwerke", "ServerID, Bezeichnung, Typ", "3, 'T:', 'Streamer'");
         QCOMPARE(b.openEdit("frmLaufwerke", odd).findChild<QComboBox *>("cmbTyp")->currentIndex(), -1);
@@ -480,6 +481,98 @@ private slots:
         QCOMPARE(focusedIndex(e), 3);
     }
 
+    void chooserThenReturn_savesOrNamesTheMissingField_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("missing"); // the message for the field left empty; empty: the row is saved
+        // Every editor with a chooser: the record types' menu, the drive types' list, the logo's file dialog.
+        QTest::newRow("record type, saved") << "frmZoneninfo"
+                                            << "";
+        QTest::newRow("record type, no data") << "frmZoneninfo"
+                                              << "Die Zonendaten ist zur Speicherung zwingend!";
+        QTest::newRow("drive type, saved") << "frmLaufwerke"
+                                           << "";
+        QTest::newRow("drive type, no name") << "frmLaufwerke"
+                                             << "Die Laufwerksbezeichnung ist zur Speicherung zwingend!";
+        QTest::newRow("customer logo, saved") << "frmKunden"
+                                              << "";
+        QTest::newRow("customer logo, no name") << "frmKunden"
+                                                << "Der Name ist zur Speicherung zwingend!";
+    }
+    void chooserThenReturn_savesOrNamesTheMissingField()
+    {
+        // The user types, makes a choice with the mouse, types on where the focus went, and presses Return.
+        QFETCH(QString, form);
+        QFETCH(QString, missing);
+        Bench b("sqlite");
+        QVERIFY(b.db.isReady());
+        b.addParents({ { "DNS_Zonen", 15 }, { "Server", 3 } });
+        b.host.addNode("root");
+        b.host.selected = "root";
+        RecordEditor &e = b.openNew(form);
+        const auto type = [&e](int index, const QString &text) {
+            e.focusField(index);
+            QTest::keyClicks(e.txtFields(index), text);
+        };
+        QString table = e.description().table;
+        if (form == QLatin1String("frmZoneninfo")) {
+            e.setFieldText(0, "15");
+            type(1, "srv-dc01");
+            auto *button = e.findChild<QPushButton *>("cmdTyp");
+            auto *menu = e.findChild<QMenu *>("mnuMain");
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
+            QAction *host = menu->actions().at(5);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(host).center());
+            QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), 5000);
+            QCOMPARE(e.fieldText(2), QStringLiteral("Host"));
+            if (missing.isEmpty())
+                QTest::keyClicks(QApplication::focusWidget(), "192.168.10.10");
+        } else if (form == QLatin1String("frmLaufwerke")) {
+            e.setFieldText(0, "3");
+            if (missing.isEmpty())
+                type(2, "System");
+            auto *list = e.findChild<QComboBox *>("cmbTyp");
+            QTest::mouseClick(list, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(list->view()->isVisible(), 5000);
+            list->view()->setCurrentIndex(list->model()->index(1, 0));
+            QTest::keyClick(list->view(), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(!list->view()->isVisible(), 5000);
+            QCOMPARE(list->currentText(), QStringLiteral("Festplatte"));
+        } else {
+            if (missing.isEmpty())
+                type(1, "Neumann KG");
+            e.setCurrentPage(1);
+            b.prompts.answerOpenFile({ true, QStringLiteral("/daten/logo.bmp"), 1 });
+            QTest::mouseClick(e.findChild<QPushButton *>("cmdBrowse"), Qt::LeftButton);
+            QCOMPARE(e.findChild<QLineEdit *>("txtLogo")->text(), QStringLiteral("/daten/logo.bmp"));
+        }
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && e.isAncestorOf(focus));
+        const qsizetype asked = b.prompts.prompts().size();
+        QTest::keyClick(focus, Qt::Key_Return);
+
+        if (!missing.isEmpty()) {
+            QCOMPARE(b.prompts.prompts().size(), asked + 1);
+            QCOMPARE(b.prompts.prompts().last().text, missing);
+            QCOMPARE(count(b.connection(), table), 0);
+            return;
+        }
+        QCOMPARE(b.prompts.prompts().size(), asked);
+        QCOMPARE(count(b.connection(), table), 1);
+        if (form == QLatin1String("frmZoneninfo")) {
+            QCOMPARE(scalar(b.connection(), "select Name from DNS_Zoneninfo").toString(), QStringLiteral("srv-dc01"));
+            QCOMPARE(scalar(b.connection(), "select Typ from DNS_Zoneninfo").toString(), QStringLiteral("Host"));
+            QCOMPARE(
+                scalar(b.connection(), "select Daten from DNS_Zoneninfo").toString(), QStringLiteral("192.168.10.10"));
+        } else if (form == QLatin1String("frmLaufwerke")) {
+            QCOMPARE(scalar(b.connection(), "select Typ from Laufwerke").toString(), QStringLiteral("Festplatte"));
+        } else {
+            QCOMPARE(
+                scalar(b.connection(), "select LogoDatei from Kunden").toString(), QStringLiteral("/daten/logo.bmp"));
+        }
+    }
+
     void newCustomer_listedAndChosenWhereTheCustomersAreListed_data()
     {
         QTest::addColumn<QString>("selected");
@@ -501,7 +594,7 @@ private slots:
         e.cmdUpdate()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(e.cmdUpdate(), Qt::Key_Return);
         const QString id = scalar(b.connection(), "select id from Kunden").toString();
-        QStringList expected{"add:root|Kunden:ID=" + id + "|Neumann KG|user|KundenID", "visible:Kunden:ID=" + id};
+        QStringList expected { "add:root|Kunden:ID=" + id + "|Neumann KG|user|KundenID", "visible:Kunden:ID=" + id };
         // The list is read again with the new customer chosen, as after an edit.
         if (listed)
             expected << "click:root|Kunden=" + id;
@@ -522,8 +615,8 @@ private slots:
         QTest::keyClicks(e.txtFields(1), "example.com");
         QTest::keyClick(e.txtFields(1), Qt::Key_Return);
         const QString id = scalar(b.connection(), "select id from DNS_Zonen").toString();
-        QCOMPARE(b.host.calls.value(0),
-                 "add:DNS_Zonen:DNSID=6|DNS_Zoneninfo:ZonenID=" + id + "|example.com|folder|ZonenID");
+        QCOMPARE(
+            b.host.calls.value(0), "add:DNS_Zonen:DNSID=6|DNS_Zoneninfo:ZonenID=" + id + "|example.com|folder|ZonenID");
     }
 
     void shareWritesOnlyTheSetOwner_data()

@@ -4,6 +4,7 @@
 #include "CommandContext.h"
 #include "CommandSeams.h"
 #include "ContextMenus.h"
+#include "NodeKey.h"
 
 #include <Bar.h>
 #include <BarTool.h>
@@ -61,8 +62,8 @@ void showModal(QDialog &dialog)
 // "Nein" is the default button: Enter never deletes.
 bool confirmed(const QString &text)
 {
-    return UiPrompts::message(text, UiPrompts::Buttons::YesNo, UiPrompts::Icon::Question, QString(),
-                              UiPrompts::DefaultButton::Second)
+    return UiPrompts::message(
+               text, UiPrompts::Buttons::YesNo, UiPrompts::Icon::Question, QString(), UiPrompts::DefaultButton::Second)
         == UiPrompts::Result::Yes;
 }
 
@@ -92,11 +93,6 @@ bool deletedInOneTransaction(frmMain &window, const std::function<void()> &routi
     }
 }
 
-QString gridText(const char *field)
-{
-    return GridRecordset.value(QString::fromUtf8(field)).toString();
-}
-
 /** A delete that takes an object with everything it owns out of the tree and the database. */
 struct CascadeDelete
 {
@@ -111,6 +107,8 @@ struct CascadeDelete
     /** The kind of the service's folder whose grid lists the objects (for Id::Folder). */
     const char *folderKind;
     qint32 (*routine)(const QString &, qint32);
+    /** The object's table, where it is read again before the question. */
+    const char *table;
 };
 
 qint32 deleteDns(const QString &field, qint32 value)
@@ -130,38 +128,38 @@ const QHash<QString, CascadeDelete> &cascadeDeletes()
     using Id = CascadeDelete::Id;
     using Name = CascadeDelete::Name;
     static const QHash<QString, CascadeDelete> table {
-        { "btDeleteServer", { "Server", Name::Grid, "Name", "Server:ID=", Id::Grid, "", DeleteServer } },
-        { "btDeletePC", { "Arbeitstation", Name::Grid, "Name", "Arbeitstation:ID=", Id::Grid, "", DeleteWorkstation } },
-        { "btDeleteRouter", { "Router", Name::Grid, "Name", "Router:ID=", Id::Grid, "", DeleteRouter } },
-        { "btDeleteHD", { "Laufwerk", Name::Grid, "Bezeichnung", "Laufwerke:ID=", Id::Grid, "", DeleteDrive } },
+        { "btDeleteServer", { "Server", Name::Grid, "Name", "Server:ID=", Id::Grid, "", DeleteServer, "Server" } },
+        { "btDeletePC",
+            { "Arbeitstation", Name::Grid, "Name", "Arbeitstation:ID=", Id::Grid, "", DeleteWorkstation,
+                "Arbeitstation" } },
+        { "btDeleteRouter", { "Router", Name::Grid, "Name", "Router:ID=", Id::Grid, "", DeleteRouter, "Router" } },
+        { "btDeleteHD",
+            { "Laufwerk", Name::Grid, "Bezeichnung", "Laufwerke:ID=", Id::Grid, "", DeleteDrive, "Laufwerke" } },
         { "btDeleteNetDrive",
-            { "Netzwerk-Laufwerk", Name::Grid, "Zuordnung", "Netzwerk-Laufwerke:ID=", Id::Grid, "",
-                DeleteNetworkDrive } },
-        { "btDeletePrinter", { "Drucker", Name::Grid, "Name", "Drucker:ID=", Id::Grid, "", DeletePrinter } },
-        { "btDeleteNIC", { "Netzwerkkarte", Name::Node, "", "Netzwerk:NICID=", Id::Node, "", DeleteNIC } },
-        { "btDeleteDNS", { "DNS-Server", Name::Machine, "", "DNS_Zonen:DNSID=", Id::Node, "", deleteDns } },
+            { "Netzwerk-Laufwerk", Name::Grid, "Zuordnung", "Netzwerk-Laufwerke:ID=", Id::Grid, "", DeleteNetworkDrive,
+                "Netzwerk-Laufwerke" } },
+        { "btDeletePrinter", { "Drucker", Name::Grid, "Name", "Drucker:ID=", Id::Grid, "", DeletePrinter, "Drucker" } },
+        { "btDeleteNIC", { "Netzwerkkarte", Name::Node, "Name", "Netzwerk:NICID=", Id::Node, "", DeleteNIC, "NIC" } },
+        { "btDeleteDNS", { "DNS-Server", Name::Machine, "", "DNS_Zonen:DNSID=", Id::Node, "", deleteDns, "DNS" } },
         { "btDeleteZone",
-            { "Zone", Name::Node, "Name", "DNS_Zoneninfo:ZonenID=", Id::Folder, "dns_zonen", DeleteDnsZone } },
-        { "btDeleteDHCP", { "DHCP-Server", Name::Machine, "", "DHCP_Bereiche:DHCPID=", Id::Node, "", deleteDhcp } },
+            { "Zone", Name::Node, "Name", "DNS_Zoneninfo:ZonenID=", Id::Folder, "dns_zonen", DeleteDnsZone,
+                "DNS_Zonen" } },
+        { "btDeleteDHCP",
+            { "DHCP-Server", Name::Machine, "", "DHCP_Bereiche:DHCPID=", Id::Node, "", deleteDhcp, "DHCP" } },
         { "btDeleteScope",
             { "DHCP-Bereich", Name::Node, "Subnet", "DHCP_Bereichsoptionen:BereichID=", Id::Folder, "dhcp_bereiche",
-                DeleteDhcpScope } },
+                DeleteDhcpScope, "DHCP_Bereiche" } },
     };
     return table;
 }
 
-/** The name of the object a cascade delete removes, as the tree or the grid shows it. */
-QString cascadeName(const CascadeDelete &d, const CommandContext &c, TreeNode *selected)
+/** The name of the object a cascade delete removes, as its row reads now (read again just before the
+ *  question); a DNS or DHCP service by its machine's node. */
+QString cascadeName(const CascadeDelete &d, const Db::Recordset &row, TreeNode *selected)
 {
-    // A zone or scope chosen in its service's list is named by its row, not by the folder's caption.
-    if (d.name == CascadeDelete::Name::Grid
-        || (d.id == CascadeDelete::Id::Folder && c.NodeKind == QLatin1String(d.folderKind)))
-        return gridText(d.nameField);
-    if (!selected)
-        return {};
-    if (d.name == CascadeDelete::Name::Machine)
-        return selected->parentNode() ? selected->parentNode()->text() : QString();
-    return selected->text();
+    if (d.name != CascadeDelete::Name::Machine)
+        return row.value(QString::fromUtf8(d.nameField)).toString();
+    return selected && selected->parentNode() ? selected->parentNode()->text() : QString();
 }
 
 /** A delete of the grid's current row alone: its word and the columns that name the row, tried in turn. */
@@ -190,14 +188,15 @@ const QHash<QString, RowDelete> &rowDeletes()
     return table;
 }
 
-/** Deletes of the grid's current row alone, with their question: it names the row that goes. */
-QString singleRowQuestion(const QString &tool)
+/** Deletes of the grid's current row alone, with their question: it names the row that goes, as it reads now. */
+QString singleRowQuestion(const QString &tool, const Db::Recordset &row)
 {
+    const auto text = [&row](const char *field) { return row.value(QString::fromUtf8(field)).toString(); };
     if (rowDeletes().contains(tool)) {
         const RowDelete &d = rowDeletes()[tool];
         QString name;
         for (const QString &field : d.nameFields) {
-            name = GridRecordset.value(field).toString();
+            name = row.value(field).toString();
             if (!name.trimmed().isEmpty())
                 break;
         }
@@ -205,14 +204,69 @@ QString singleRowQuestion(const QString &tool)
     }
     const QString sep = QStringLiteral(" - ");
     if (tool == QLatin1String("btDeleteService"))
-        return QStringLiteral("Dienst '") + gridText("Name") + wholeData;
+        return QStringLiteral("Dienst '") + text("Name") + wholeData;
     if (tool == QLatin1String("btDeleteZoneInfo"))
-        return QStringLiteral("Zoneinformation '") + gridText("Name") + sep + gridText("Typ") + sep + gridText("Daten")
+        return QStringLiteral("Zoneinformation '") + text("Name") + sep + text("Typ") + sep + text("Daten")
             + QStringLiteral("' aus der Datenbank löschen?");
     if (tool == QLatin1String("btDeleteScopeOption"))
-        return QStringLiteral("Bereichsoption '") + gridText("Option") + sep + gridText("Wert")
+        return QStringLiteral("Bereichsoption '") + text("Option") + sep + text("Wert")
             + QStringLiteral("' aus der Datenbank löschen?");
     return {};
+}
+
+/** What a delete finds when it reads its record again just before the question. */
+enum class Reread {
+    Found,
+    Gone, ///< another user deleted it since the list was read
+    Moved, ///< another user gave it another parent: the list the user chose it in no longer holds it
+};
+
+/**
+ * Reads the record a delete removes again, so that the question names it as it is now: the rows of a
+ * list are read once and go stale while a colleague works on the same data. listKey: the key of the
+ * node whose list the user chose the record in; its parent column must still name the node's parent.
+ */
+Reread readAgain(Db::Recordset &row, const QString &table, qint32 id, const QString &listKey)
+{
+    const QString checked = DbConnection.checkedTable(table);
+    row.open(QStringLiteral("Select * from [") + checked + QStringLiteral("] where [id] = ?"), DbConnection, { id });
+    if (row.bof() && row.eof())
+        return Reread::Gone;
+    const QString field = NodeKey::field(listKey);
+    if (NodeKey::kind(listKey) != checked.toLower() || field.isEmpty()
+        || field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+        return Reread::Found;
+    const int column = row.fieldIndex(field);
+    if (column >= 0 && row.value(column).toString() != NodeKey::id(listKey))
+        return Reread::Moved;
+    return Reread::Found;
+}
+
+/**
+ * Tells the user that the record to delete is gone or no longer in the list, as an edit does, and shows
+ * what the database holds: a gone record's node leaves the tree, and the selected node's list is read again.
+ */
+void tellNotThere(frmMain &window, Reread found, const QString &nodeKey = QString())
+{
+    UiPrompts::message(found == Reread::Gone
+            ? QStringLiteral("Der Datensatz ist nicht mehr vorhanden. Er wurde vermutlich von einem anderen "
+                             "Benutzer gelöscht.")
+            : QStringLiteral("Der Datensatz gehört nicht mehr zu dieser Liste. Er wurde vermutlich von einem "
+                             "anderen Benutzer geändert."),
+        UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+    TreeView *tree = window.tvMain;
+    if (TreeNode *node = found == Reread::Gone && !nodeKey.isEmpty() ? tree->findNode(nodeKey) : nullptr) {
+        // The selection leaves the node that goes, for the node above it.
+        for (TreeNode *at = tree->selectedNode(); at; at = at->parentNode()) {
+            if (at == node) {
+                tree->setSelectedNode(node->parentNode());
+                break;
+            }
+        }
+        tree->removeNode(nodeKey);
+    }
+    if (TreeNode *shown = tree->selectedNode())
+        window.tvMain_NodeClick(shown);
 }
 
 bool isSingleRowDelete(const QString &tool)
@@ -225,9 +279,8 @@ bool isSingleRowDelete(const QString &tool)
 
 bool isRecordCommand(const QString &name)
 {
-    static const QStringList commands
-        = QStringList { QStringLiteral("btNewCustomer") } + CommandAvailability::nodeTools()
-        + CommandAvailability::rowTools();
+    static const QStringList commands = QStringList { QStringLiteral("btNewCustomer") }
+        + CommandAvailability::nodeTools() + CommandAvailability::rowTools();
     return commands.contains(name);
 }
 
@@ -320,7 +373,14 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
         if (seams.customerReport)
             seams.customerReport(*this, c);
     } else if (name == QLatin1String("btDeleteCustomer")) {
-        if (!confirmed(QStringLiteral("Kunde '") + gridText("Kunde") + wholeData))
+        Db::Recordset row;
+        const QString customerKey = QStringLiteral("Kunden:ID=") + QString::number(c.GridId);
+        if (const Reread found = readAgain(row, QStringLiteral("Kunden"), c.GridId, QString());
+            found != Reread::Found) {
+            tellNotThere(*this, found, customerKey);
+            return finish();
+        }
+        if (!confirmed(QStringLiteral("Kunde '") + row.value(QStringLiteral("Kunde")).toString() + wholeData))
             return finish();
         tvMain_NodeClick(tvMain->node(QStringLiteral("root")));
         // The node goes only once its rows are gone.
@@ -333,11 +393,18 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
     } else if (cascadeDeletes().contains(name)) {
         const CascadeDelete &d = cascadeDeletes()[name];
         TreeNode *selected = tvMain->selectedNode();
-        if (!confirmed(QString::fromUtf8(d.word) + QStringLiteral(" '") + cascadeName(d, c, selected) + wholeData))
-            return finish();
         qint32 id = d.id == CascadeDelete::Id::Grid ? c.GridId : c.NodeId;
         if (d.id == CascadeDelete::Id::Folder && c.NodeKind == QLatin1String(d.folderKind))
             id = c.GridId;
+        Db::Recordset row;
+        const Reread found = readAgain(row, QString::fromUtf8(d.table), id, selected ? selected->key() : QString());
+        if (found != Reread::Found) {
+            tellNotThere(*this, found, QString::fromUtf8(d.nodePrefix) + QString::number(id));
+            return finish();
+        }
+        if (!confirmed(QString::fromUtf8(d.word) + QStringLiteral(" '") + cascadeName(d, row, selected) + wholeData))
+            return finish();
+        row.close();
         if (selected && selected->parentNode()) {
             TreeNode *parent = selected->parentNode();
             // Where the parent lists the record (a zone or scope among its siblings), its row is the one
@@ -356,13 +423,26 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
         if (TreeNode *shown = tvMain->selectedNode())
             tvMain_NodeClick(shown);
     } else if (isSingleRowDelete(name)) {
-        if (!confirmed(singleRowQuestion(name)))
-            return finish();
         const QString table = DbConnection.checkedTable(GridRecordset.baseTable());
-        const QVariant rowId = GridRecordset.value(QStringLiteral("id"));
-        DbConnection.execute(QStringLiteral("Delete from [") + table + QStringLiteral("] where [id] = ?"), { rowId });
-        if (TreeNode *selected = tvMain->selectedNode())
-            tvMain_NodeClick(selected);
+        TreeNode *selected = tvMain->selectedNode();
+        Db::Recordset row;
+        if (const Reread found = readAgain(row, table, c.GridId, selected ? selected->key() : QString());
+            found != Reread::Found) {
+            tellNotThere(*this, found);
+            return finish();
+        }
+        if (!confirmed(singleRowQuestion(name, row)))
+            return finish();
+        row.close();
+        // Gone while the question was open: told as before it.
+        if (DbConnection.execute(
+                QStringLiteral("Delete from [") + table + QStringLiteral("] where [id] = ?"), { c.GridId })
+            == 0) {
+            tellNotThere(*this, Reread::Gone);
+            return finish();
+        }
+        if (TreeNode *shown = tvMain->selectedNode())
+            tvMain_NodeClick(shown);
     } else if (name == QLatin1String("btNewDHCP")) {
         AddDHCPServer();
     } else if (name == QLatin1String("btNewDNS")) {

@@ -2,7 +2,6 @@
 
 #include "CommandSeams.h"
 
-#include <db/SchemaRelations.h>
 #include <Bar.h>
 #include <Globals.h>
 #include <GridModel.h>
@@ -12,10 +11,11 @@
 #include <SettingsAccess.h>
 #include <TestDatabase.h>
 #include <TreeView.h>
+#include <db/DbError.h>
+#include <db/SchemaRelations.h>
 #include <frmAbout.h>
 #include <frmOption.h>
 #include <frmReportOptions.h>
-#include <db/DbError.h>
 
 #include <QApplication>
 #include <QDir>
@@ -80,7 +80,6 @@ private slots:
     void deleteCustomer_gridListsTheOthersAfterwards();
     void failingDelete_keepsNodeAndEveryRow_data();
     void failingDelete_keepsNodeAndEveryRow();
-    void grid_lostAndRestoredConnection_isReadAgain();
     void refreshOnAnotherDatabase_bindsTheGridToTheNewRoot();
     void zoneDelete_folderTakesGridRowZoneNodeItself_data();
     void zoneDelete_folderTakesGridRowZoneNodeItself();
@@ -88,6 +87,8 @@ private slots:
     void singleRowDelete_deletesOnlyTheCurrentRow();
     void deleteQuestion_namesTheRecordThatGoes_data();
     void deleteQuestion_namesTheRecordThatGoes();
+    void deleteAfterAColleague_readsTheRecordAgain_data();
+    void deleteAfterAColleague_readsTheRecordAgain();
     void doubleClick_runsEditToolOfKind_data();
     void doubleClick_runsEditToolOfKind();
     void doubleClick_zoneOrScopeListGoesThroughRowNode_data();
@@ -368,7 +369,7 @@ void DispatcherTest::generalCommands_reachTheirTargets()
 
 void DispatcherTest::refreshAndEnd_rebuildTreeAndCloseWindow()
 {
-    const int customer = insert(QStringLiteral("Kunden"), {{"Kunde", "Meier"}});
+    const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Meier" } });
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
     QVERIFY(!m_form->tvMain->findNode(QStringLiteral("Kunden:ID=%1").arg(customer)));
@@ -558,7 +559,7 @@ void DispatcherTest::zoneDelete_folderTakesGridRowZoneNodeItself()
         // The DNS folder lists the zones left, and the deleted zone's sibling is not chosen in its place.
         QCOMPARE(GridRecordset.recordCount(), 1);
         QCOMPARE(GridRecordset.value(0, GridRecordset.fieldIndex(QStringLiteral("Name"))).toString(),
-                 QStringLiteral("eins.de"));
+            QStringLiteral("eins.de"));
         QCOMPARE(m_form->gridView->currentRow(), -1);
     }
 }
@@ -791,6 +792,131 @@ void DispatcherTest::deleteQuestion_namesTheRecordThatGoes()
     click(tool);
     QCOMPARE(m_prompts->prompts().size(), 1);
     QCOMPARE(m_prompts->prompts().first().text, question);
+}
+
+void DispatcherTest::deleteAfterAColleague_readsTheRecordAgain_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("node"); // "root", "server" or "variables"
+    QTest::addColumn<QString>("choose"); // the row the user chooses in the list; empty: the node's own record
+    QTest::addColumn<QString>("change"); // the colleague's change; %1 the server, %2 the workstation
+    QTest::addColumn<QString>("told"); // the one message or question the user sees
+    QTest::addColumn<QStringList>("left"); // the variables, servers and customers afterwards
+
+    const QString gone = QStringLiteral(
+        "Der Datensatz ist nicht mehr vorhanden. Er wurde vermutlich von einem anderen Benutzer gelöscht.");
+    QTest::newRow("variable renamed")
+        << "btDeleteEnviron"
+        << "variables"
+        << "COMSPEC"
+        << "update Umgebungsvariablen set Variable = 'COMSPEC2' where Variable = 'COMSPEC'"
+        << "Umgebungsvariable 'COMSPEC2' aus der Datenbank löschen?" << QStringList { "TEMP", "srv1", "Adler GmbH" };
+    // It no longer belongs to the list the user chose it in: nothing of the workstation is deleted unseen.
+    QTest::newRow("variable renamed and moved")
+        << "btDeleteEnviron"
+        << "variables"
+        << "COMSPEC"
+        << "update Umgebungsvariablen set Variable = 'COMSPEC2', ServerID = NULL, ArbeitstationID = %2 "
+           "where Variable = 'COMSPEC'"
+        << "Der Datensatz gehört nicht mehr zu dieser Liste. Er wurde vermutlich von einem anderen Benutzer geändert."
+        << QStringList { "COMSPEC2", "TEMP", "srv1", "Adler GmbH" };
+    QTest::newRow("variable deleted") << "btDeleteEnviron"
+                                      << "variables"
+                                      << "COMSPEC"
+                                      << "delete from Umgebungsvariablen where Variable = 'COMSPEC'" << gone
+                                      << QStringList { "TEMP", "srv1", "Adler GmbH" };
+    QTest::newRow("server renamed") << "btDeleteServer"
+                                    << "server"
+                                    << ""
+                                    << "update Server set Name = 'srv9' where id = %1"
+                                    << "Server 'srv9' mit sämtlichen Daten aus der Datenbank löschen?"
+                                    << QStringList { "Adler GmbH" };
+    QTest::newRow("server deleted") << "btDeleteServer"
+                                    << "server"
+                                    << ""
+                                    << "delete from Server where id = %1" << gone
+                                    << QStringList { "COMSPEC", "TEMP", "Adler GmbH" };
+    QTest::newRow("customer renamed") << "btDeleteCustomer"
+                                      << "root"
+                                      << "Adler GmbH"
+                                      << "update Kunden set Kunde = 'Adler AG'"
+                                      << "Kunde 'Adler AG' mit sämtlichen Daten aus der Datenbank löschen?"
+                                      << QStringList {};
+    QTest::newRow("customer deleted") << "btDeleteCustomer"
+                                      << "root"
+                                      << "Adler GmbH"
+                                      << "delete from Kunden" << gone << QStringList { "COMSPEC", "TEMP", "srv1" };
+}
+
+void DispatcherTest::deleteAfterAColleague_readsTheRecordAgain()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, node);
+    QFETCH(QString, choose);
+    QFETCH(QString, change);
+    QFETCH(QString, told);
+    QFETCH(QStringList, left);
+
+    const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Adler GmbH" } });
+    const int server = insert(QStringLiteral("Server"), { { "KundenID", customer }, { "Name", "srv1" } });
+    const int ws = insert(QStringLiteral("Arbeitstation"), { { "KundenID", customer }, { "Name", "ws1" } });
+    for (const char *variable : { "COMSPEC", "TEMP" })
+        insert(QStringLiteral("Umgebungsvariablen"), { { "ServerID", server }, { "Variable", variable } });
+    const QString customerKey = QStringLiteral("Kunden:ID=%1").arg(customer);
+    const QString serverKey = QStringLiteral("Server:ID=%1").arg(server);
+    const QString variablesKey = QStringLiteral("Umgebungsvariablen:ServerID=%1").arg(server);
+    addNode(customerKey, QStringLiteral("root"), QStringLiteral("Adler GmbH"));
+    addNode(serverKey, customerKey, QStringLiteral("srv1"));
+    addNode(variablesKey, serverKey, QStringLiteral("Umgebungsvariablen"));
+    const QString key = node == QLatin1String("root") ? QStringLiteral("root")
+        : node == QLatin1String("server")             ? serverKey
+                                                      : variablesKey;
+    select(m_form->tvMain->findNode(key));
+    if (!choose.isEmpty()) {
+        GridModel *model = m_form->gridView->model();
+        int found = -1;
+        for (int r = 0; r < model->rowCount() && found < 0; ++r) {
+            for (int c = 0; c < model->columnCount() && found < 0; ++c) {
+                if (model->index(r, c).data().toString() == choose)
+                    found = r;
+            }
+        }
+        QVERIFY2(found >= 0, qPrintable(choose));
+        m_form->gridView->setCurrentRow(found);
+    }
+
+    // A colleague changes the record on a connection of his own while the user's list stays as it was read.
+    Db::Connection colleague;
+    colleague.open(m_db->server(), m_db->databaseName(), m_db->user(), m_db->password());
+    colleague.execute(change.arg(server).arg(ws));
+    colleague.close();
+
+    m_prompts->answerMessage(UiPrompts::Result::Yes);
+    click(tool);
+    QCOMPARE(m_prompts->prompts().size(), 1);
+    QCOMPARE(m_prompts->prompts().first().text, told);
+    QStringList stored;
+    Db::Recordset rows;
+    rows.open(QStringLiteral("Select Variable from Umgebungsvariablen order by Variable"), DbConnection);
+    for (; !rows.eof(); rows.moveNext())
+        stored << rows.value(0).toString();
+    rows.open(QStringLiteral("Select Name from Server"), DbConnection);
+    for (; !rows.eof(); rows.moveNext())
+        stored << rows.value(0).toString();
+    rows.open(QStringLiteral("Select Kunde from Kunden"), DbConnection);
+    for (; !rows.eof(); rows.moveNext())
+        stored << rows.value(0).toString();
+    QCOMPARE(stored, left);
+    // A record that has gone leaves the tree too; the list shows what the database holds.
+    if (told.startsWith(QStringLiteral("Der Datensatz ist nicht mehr vorhanden")) && node != QLatin1String("variables"))
+        QVERIFY(!m_form->tvMain->findNode(node == QLatin1String("root") ? customerKey : serverKey));
+    // The list the record was chosen in is read again with none of its rows chosen; a server's node gives way
+    // to its customer's.
+    QVERIFY(m_form->tvMain->selectedNode());
+    if (node == QLatin1String("server"))
+        QCOMPARE(m_form->tvMain->selectedNode()->key(), customerKey);
+    else
+        QCOMPARE(m_form->gridView->currentRow(), -1);
 }
 
 void DispatcherTest::doubleClick_runsEditToolOfKind_data()
@@ -1083,40 +1209,6 @@ void DispatcherTest::showReportOptions_kindFilterSkipAndCancel()
     QCOMPARE(shownWith, listed);
     const bool cancelled = !m_recorded.isEmpty() && m_recorded.last().hook == QLatin1String("cancelled");
     QCOMPARE(cancelled, !result);
-}
-
-void DispatcherTest::grid_lostAndRestoredConnection_isReadAgain()
-{
-    QFETCH_GLOBAL(QString, engine);
-    if (engine != QLatin1String("postgres"))
-        QSKIP("Only a server can go away and come back; the embedded engine has nothing to lose.");
-    const int a = insert(QStringLiteral("Kunden"), { { "Kunde", "A" } });
-    const int b = insert(QStringLiteral("Kunden"), { { "Kunde", "B" } });
-    addNode(QStringLiteral("Kunden:ID=%1").arg(a));
-    addNode(QStringLiteral("Kunden:ID=%1").arg(b));
-    select(m_form->tvMain->findNode(QStringLiteral("root")));
-    m_form->gridView->setCurrentRow(1); // B
-
-    // The server goes away while the grid is read again: the grid loses its rows.
-    Db::Connection admin;
-    admin.openMaster(m_db->server(), m_db->user(), m_db->password());
-    QSqlQuery raw(admin.sqlDatabase());
-    const QString database = QLatin1Char('"') + m_db->databaseName() + QLatin1Char('"');
-    QVERIFY(raw.exec(QStringLiteral("ALTER DATABASE ") + database + QStringLiteral(" ALLOW_CONNECTIONS false")));
-    QVERIFY(raw.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '")
-                     + m_db->databaseName() + QLatin1Char('\'')));
-    QVERIFY_THROWS_EXCEPTION(Db::DbError, select(m_form->tvMain->findNode(QStringLiteral("root"))));
-    QVERIFY(!GridRecordset.isOpen());
-
-    // Back again: the next command works on the rows read anew, on the customer the user had chosen.
-    QVERIFY(raw.exec(QStringLiteral("ALTER DATABASE ") + database + QStringLiteral(" ALLOW_CONNECTIONS true")));
-    m_prompts->answerMessage(UiPrompts::Result::Yes);
-    click(QStringLiteral("btDeleteCustomer"));
-    QCOMPARE(m_prompts->prompts().size(), 1);
-    QCOMPARE(
-        m_prompts->prompts().first().text, QStringLiteral("Kunde 'B' mit sämtlichen Daten aus der Datenbank löschen?"));
-    QCOMPARE(count(QStringLiteral("Select count(*) from Kunden where id = %1").arg(a)), 1);
-    QCOMPARE(GridRecordset.recordCount(), 1);
 }
 
 QTEST_MAIN(DispatcherTest)

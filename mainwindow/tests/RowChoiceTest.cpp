@@ -64,6 +64,7 @@ private slots:
     void afterDelete_commandsFollowTheHighlightedRow();
     void rightClickDelete_twiceInARowLeavesNothingChosen_data();
     void rightClickDelete_twiceInARowLeavesNothingChosen();
+    void dnsFolder_clickOffersZoneCommandsKeyTakesThemBack();
     void treeRightClick_otherNode_commandActsOnThatNode_data();
     void treeRightClick_otherNode_commandActsOnThatNode();
     void newCustomer_listedHighlightedAndChosen();
@@ -231,8 +232,9 @@ QStringList RowChoiceTest::answering(QMessageBox::StandardButton answer, const s
         questions << box->text();
         for (QAbstractButton *button : box->buttons()) {
             if (box->standardButton(button) == answer
-                || button->text() == UiPrompts::buttonText(answer == QMessageBox::Yes ? UiPrompts::Result::Yes
-                                                                                      : UiPrompts::Result::No)) {
+                || button->text()
+                    == UiPrompts::buttonText(
+                        answer == QMessageBox::Yes ? UiPrompts::Result::Yes : UiPrompts::Result::No)) {
                 QTest::mouseClick(button, Qt::LeftButton);
                 return;
             }
@@ -297,17 +299,32 @@ void RowChoiceTest::afterDelete_commandsFollowTheHighlightedRow_data()
     QTest::addColumn<int>("chosen"); // the row chosen by a click before the delete; -1: its own tree node
     QTest::addColumn<QStringList>("left"); // the names left after the first delete
 
-    const QStringList three{"Adler GmbH", "Dorn OHG", "Zeller KG"};
-    QTest::newRow("customers") << "Kunden" << "Kunde" << "" << "btDeleteCustomer" << "btEditCustomer" << 0 << 1
-                               << QStringList{"Adler GmbH", "Zeller KG"};
-    QTest::newRow("single-row list") << "Umgebungsvariablen" << "Variable" << "ServerID" << "btDeleteEnviron"
-                                     << "btEditEnviron" << 0 << 0 << QStringList{"PATH", "windir"};
-    QTest::newRow("list") << "Software" << "Produkt" << "ServerID" << "btDeleteSoftware" << "btEditSoftware" << 0 << 2
-                          << QStringList{"Office", "Acrobat"};
-    QTest::newRow("cards") << "Benutzer" << "Benutzername" << "ServerID" << "btDeleteUser" << "btEditUser" << 1 << 1
-                           << QStringList{"admin", "gast"};
-    QTest::newRow("zone") << "DNS_Zonen" << "Name" << "DNSID" << "btDeleteZone" << "btEditZone" << 0 << -1
-                          << QStringList{"corp.local", "test.local"};
+    const QStringList three { "Adler GmbH", "Dorn OHG", "Zeller KG" };
+    QTest::newRow("customers") << "Kunden"
+                               << "Kunde"
+                               << ""
+                               << "btDeleteCustomer"
+                               << "btEditCustomer" << 0 << 1 << QStringList { "Adler GmbH", "Zeller KG" };
+    QTest::newRow("single-row list") << "Umgebungsvariablen"
+                                     << "Variable"
+                                     << "ServerID"
+                                     << "btDeleteEnviron"
+                                     << "btEditEnviron" << 0 << 0 << QStringList { "PATH", "windir" };
+    QTest::newRow("list") << "Software"
+                          << "Produkt"
+                          << "ServerID"
+                          << "btDeleteSoftware"
+                          << "btEditSoftware" << 0 << 2 << QStringList { "Office", "Acrobat" };
+    QTest::newRow("cards") << "Benutzer"
+                           << "Benutzername"
+                           << "ServerID"
+                           << "btDeleteUser"
+                           << "btEditUser" << 1 << 1 << QStringList { "admin", "gast" };
+    QTest::newRow("zone") << "DNS_Zonen"
+                          << "Name"
+                          << "DNSID"
+                          << "btDeleteZone"
+                          << "btEditZone" << 0 << -1 << QStringList { "corp.local", "test.local" };
 }
 
 void RowChoiceTest::afterDelete_commandsFollowTheHighlightedRow()
@@ -323,35 +340,35 @@ void RowChoiceTest::afterDelete_commandsFollowTheHighlightedRow()
 
     QStringList rows;
     if (table == QLatin1String("Kunden"))
-        rows = {"Adler GmbH", "Dorn OHG", "Zeller KG"};
+        rows = { "Adler GmbH", "Dorn OHG", "Zeller KG" };
     else if (table == QLatin1String("Umgebungsvariablen"))
-        rows = {"TEMP", "PATH", "windir"};
+        rows = { "TEMP", "PATH", "windir" };
     else if (table == QLatin1String("Software"))
-        rows = {"Office", "Acrobat", "Zip"};
+        rows = { "Office", "Acrobat", "Zip" };
     else if (table == QLatin1String("Benutzer"))
-        rows = {"admin", "büro", "gast"};
+        rows = { "admin", "büro", "gast" };
     else
-        rows = {"corp.local", "alt.local", "test.local"};
+        rows = { "corp.local", "alt.local", "test.local" };
 
     QList<int> ids;
     QString listKey = QStringLiteral("root");
     if (ownerField.isEmpty()) {
         for (const QString &name : rows) {
-            ids << insert(table, {{nameField, name}});
+            ids << insert(table, { { nameField, name } });
             addNode(QStringLiteral("Kunden:ID=%1").arg(ids.last()), QStringLiteral("root"), name);
         }
         // Dependent rows go with their customer.
-        insert(QStringLiteral("Server"), {{"KundenID", ids.first()}, {"Name", "SRV1"}});
+        insert(QStringLiteral("Server"), { { "KundenID", ids.first() }, { "Name", "SRV1" } });
     } else {
         // The rows hang below a server (or its DNS service) that exists, as they always do.
-        const int customer = insert(QStringLiteral("Kunden"), {{"Kunde", "Adler GmbH"}});
-        int owner = insert(QStringLiteral("Server"), {{"KundenID", customer}, {"Name", "SRV1"}});
+        const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Adler GmbH" } });
+        int owner = insert(QStringLiteral("Server"), { { "KundenID", customer }, { "Name", "SRV1" } });
         if (ownerField == QLatin1String("DNSID"))
-            owner = insert(QStringLiteral("DNS"), {{"ServerID", owner}});
+            owner = insert(QStringLiteral("DNS"), { { "ServerID", owner } });
         listKey = table + QLatin1Char(':') + ownerField + QLatin1Char('=') + QString::number(owner);
         addNode(listKey, QStringLiteral("root"), table == QLatin1String("DNS_Zonen") ? QStringLiteral("DNS") : table);
         for (const QString &name : rows) {
-            ids << insert(table, {{ownerField, owner}, {nameField, name}});
+            ids << insert(table, { { ownerField, owner }, { nameField, name } });
             if (table == QLatin1String("DNS_Zonen"))
                 addNode(QStringLiteral("DNS_Zoneninfo:ZonenID=%1").arg(ids.last()), listKey, name);
         }
@@ -385,8 +402,8 @@ void RowChoiceTest::afterDelete_commandsFollowTheHighlightedRow()
         QVERIFY2(grid->currentRow() == -1, when);
         QVERIFY2(this->view()->selectionModel()->selectedIndexes().isEmpty(), when);
         QVERIFY2(GridRecordset.bof() || GridRecordset.eof(), when);
-        QVERIFY2(enabledRowCommands().isEmpty(), qPrintable(QString::fromLatin1(when) + QStringLiteral(": ")
-                                                              + enabledRowCommands().join(QLatin1Char(' '))));
+        QVERIFY2(enabledRowCommands().isEmpty(),
+            qPrintable(QString::fromLatin1(when) + QStringLiteral(": ") + enabledRowCommands().join(QLatin1Char(' '))));
     };
     nothingChosen("after the delete");
     QCOMPARE(grid->model()->rowCount(), left.size());
@@ -406,7 +423,7 @@ void RowChoiceTest::afterDelete_commandsFollowTheHighlightedRow()
     QCOMPARE(m_popups.size(), 1);
     for (const QString &tool : m_popups.first()) {
         QVERIFY2(!CommandAvailability::actsOnGridRow(tool, CommandAvailability::nodeKind(listKey))
-                     || !m_form->abMain->tool(tool)->enabled(),
+                || !m_form->abMain->tool(tool)->enabled(),
             qPrintable(tool));
     }
     QTest::mouseDClick(this->view()->viewport(), Qt::LeftButton, {}, below);
@@ -414,7 +431,7 @@ void RowChoiceTest::afterDelete_commandsFollowTheHighlightedRow()
     nothingChosen("after a double-click beside the rows");
 
     // Run anyway (as a key the bar no longer offers would), the commands find no row to act on.
-    for (const QString &tool : {editTool, deleteTool}) {
+    for (const QString &tool : { editTool, deleteTool }) {
         m_form->abMain_ToolClick(m_form->abMain->tool(tool));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
@@ -567,6 +584,43 @@ void RowChoiceTest::rightClickDelete_twiceInARowLeavesNothingChosen()
     QCOMPARE(names(table, nameField), left);
 }
 
+void RowChoiceTest::dnsFolder_clickOffersZoneCommandsKeyTakesThemBack()
+{
+    const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Adler GmbH" } });
+    const int server = insert(QStringLiteral("Server"), { { "KundenID", customer }, { "Name", "srv1" } });
+    const int dns = insert(QStringLiteral("DNS"), { { "ServerID", server } });
+    const QString serverKey = QStringLiteral("Server:ID=%1").arg(server);
+    const QString folderKey = QStringLiteral("DNS_Zonen:DNSID=%1").arg(dns);
+    addNode(serverKey, QStringLiteral("root"), QStringLiteral("srv1"));
+    addNode(folderKey, serverKey, QStringLiteral("DNS"));
+    for (const char *zone : { "corp.local", "lab.local", "test.local" }) {
+        const int id = insert(QStringLiteral("DNS_Zonen"), { { "DNSID", dns }, { "Name", zone } });
+        addNode(QStringLiteral("DNS_Zoneninfo:ZonenID=%1").arg(id), folderKey, QString::fromLatin1(zone));
+    }
+    TreeView *tree = m_form->tvMain;
+    tree->expandAll();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->findNode(folderKey)).center());
+    QCOMPARE(tree->selectedNode()->key(), folderKey);
+    BarTool *edit = m_form->abMain->tool(QStringLiteral("btEditZone"));
+    BarTool *remove = m_form->abMain->tool(QStringLiteral("btDeleteZone"));
+    QVERIFY(!edit->enabled() && !remove->enabled());
+
+    // A click on a zone offers its edit and delete; a change of the current row by a key takes them back.
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rowPoint(0));
+    QVERIFY(edit->enabled() && remove->enabled());
+    QTest::keyClick(view(), Qt::Key_Down);
+    QCOMPARE(m_form->gridView->currentRow(), 1);
+    QVERIFY(!edit->enabled() && !remove->enabled());
+
+    // A right-click on a zone counts as a click: its menu offers the delete, which removes that zone.
+    m_pick = QStringLiteral("btDeleteZone");
+    const QStringList asked = answering(QMessageBox::Yes, [&] { rightClick(view()->viewport(), rowPoint(2)); });
+    QVERIFY2(m_pick.isEmpty(), "the menu offered no delete");
+    QCOMPARE(
+        asked, QStringList { QStringLiteral("Zone 'test.local' mit sämtlichen Daten aus der Datenbank löschen?") });
+    QCOMPARE(names(QStringLiteral("DNS_Zonen"), QStringLiteral("Name")), QStringList({ "corp.local", "lab.local" }));
+}
+
 void RowChoiceTest::treeRightClick_otherNode_commandActsOnThatNode_data()
 {
     QTest::addColumn<QString>("clicked"); // the node right-clicked; another is selected
@@ -673,8 +727,8 @@ void RowChoiceTest::treeRightClick_otherNode_commandActsOnThatNode()
 
 void RowChoiceTest::newCustomer_listedHighlightedAndChosen()
 {
-    for (const char *name : {"Adler GmbH", "Zeller KG"})
-        addNode(QStringLiteral("Kunden:ID=%1").arg(insert(QStringLiteral("Kunden"), {{"Kunde", name}})),
+    for (const char *name : { "Adler GmbH", "Zeller KG" })
+        addNode(QStringLiteral("Kunden:ID=%1").arg(insert(QStringLiteral("Kunden"), { { "Kunde", name } })),
             QStringLiteral("root"), QString::fromUtf8(name));
     TreeView *tree = m_form->tvMain;
     tree->setSelectedNode(tree->findNode(QStringLiteral("root")));
@@ -682,7 +736,7 @@ void RowChoiceTest::newCustomer_listedHighlightedAndChosen()
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rowPoint(1));
 
     // The customer editor has written a new customer and added its node; it asks for the list again.
-    const int id = insert(QStringLiteral("Kunden"), {{"Kunde", "Dorn OHG"}});
+    const int id = insert(QStringLiteral("Kunden"), { { "Kunde", "Dorn OHG" } });
     addNode(QStringLiteral("Kunden:ID=%1").arg(id), QStringLiteral("root"), QStringLiteral("Dorn OHG"));
     frmMainEditorHost host(*m_form);
     host.NodeClickChoosing(QStringLiteral("root"), QStringLiteral("Kunden"), QString::number(id));

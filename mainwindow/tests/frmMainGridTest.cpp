@@ -1,5 +1,5 @@
-#include <SchemaRelations.h>
 #include "frmMain.h"
+#include <SchemaRelations.h>
 
 #include <ActiveTimer.h>
 #include <Bar.h>
@@ -292,8 +292,8 @@ void frmMainGridTest::hiddeSystemFields_keysHiddenCaptionsAndFlags()
     const int owner = insert(Db::SchemaRelations::parentOf(table, field), QString(), QVariant());
     for (int i = 0; i < rows; ++i)
         insert(table, field, owner);
-    select(addNode(table + QLatin1Char(':') + field + QLatin1Char('=') + QString::number(owner), QStringLiteral("C:"),
-                   image));
+    select(addNode(
+        table + QLatin1Char(':') + field + QLatin1Char('=') + QString::number(owner), QStringLiteral("C:"), image));
 
     GridView *grid = m_form->gridView;
     QCOMPARE(visibleColumns(grid), visible);
@@ -355,7 +355,7 @@ void frmMainGridTest::layout_resizeSavedLaterAndAppliedToSameKind()
 void frmMainGridTest::layout_cardViewSavesNothing()
 {
     const int server = insert(QStringLiteral("Laufwerke"), QStringLiteral("ServerID"),
-                              insert(QStringLiteral("Server"), QString(), QVariant()));
+        insert(QStringLiteral("Server"), QString(), QVariant()));
     TreeNode *node = addNode(QStringLiteral("Laufwerke:ID=%1").arg(server));
     select(node);
     QCOMPARE(m_form->gridView->viewMode(), GridView::ViewMode::Card);
@@ -460,7 +460,7 @@ void frmMainGridTest::rowRules_followClickAndRowChange_data()
     QTest::newRow("BIOS folder") << "Bios:ServerID=%2"
                                  << "btEditBios" << false << true << true;
     QTest::newRow("DNS service's zones") << "DNS_Zonen:DNSID=%3"
-                                         << "btEditZone" << false << true << true;
+                                         << "btEditZone" << false << true << false;
     QTest::newRow("software") << "Software:ServerID=%2"
                               << "btDeleteSoftware" << false << true << true;
     QTest::newRow("empty properties") << "Eigenschaften:ServerID=9"
@@ -516,18 +516,28 @@ void frmMainGridTest::nodeClick_keepsTheChosenRecord_data()
     QTest::addColumn<QString>("node"); // listed again: the same node or another
     QTest::addColumn<int>("row"); // the chosen row afterwards, -1 for none
     QTest::addColumn<QString>("customer");
+    QTest::addColumn<QString>("edit"); // the edit command a chosen row of the listed node offers
 
-    QTest::newRow("reload") << "" << "root" << 1 << "Berger";
+    QTest::newRow("reload") << ""
+                            << "root" << 1 << "Berger"
+                            << "btEditCustomer";
     // The list is sorted again: the highlight follows the customer, not the row number.
     QTest::newRow("renamed to the end") << "update Kunden set Kunde = 'Zander' where Kunde = 'Berger'"
-                                        << "root" << 2 << "Zander";
+                                        << "root" << 2 << "Zander"
+                                        << "btEditCustomer";
     QTest::newRow("renamed to the front") << "update Kunden set Kunde = 'Aachen' where Kunde = 'Berger'"
-                                          << "root" << 0 << "Aachen";
+                                          << "root" << 0 << "Aachen"
+                                          << "btEditCustomer";
     QTest::newRow("deleted") << "delete from Kunden where Kunde = 'Berger'"
-                             << "root" << -1 << "";
-    QTest::newRow("own node") << "" << "Kunden:ID=%1" << 0 << "Berger";
+                             << "root" << -1 << ""
+                             << "btEditCustomer";
+    QTest::newRow("own node") << ""
+                              << "Kunden:ID=%1" << 0 << "Berger"
+                              << "btEditCustomer";
     // Another node's list starts with none of its rows chosen.
-    QTest::newRow("another node") << "" << "Server:KundenID=%1" << -1 << "";
+    QTest::newRow("another node") << ""
+                                  << "Server:KundenID=%1" << -1 << ""
+                                  << "btEditServer";
 }
 
 void frmMainGridTest::nodeClick_keepsTheChosenRecord()
@@ -536,14 +546,17 @@ void frmMainGridTest::nodeClick_keepsTheChosenRecord()
     QFETCH(QString, node);
     QFETCH(int, row);
     QFETCH(QString, customer);
+    QFETCH(QString, edit);
 
     TreeNode *root = m_form->tvMain->findNode(QStringLiteral("root"));
     select(root);
     insert(QStringLiteral("Kunden"), QStringLiteral("Kunde"), QStringLiteral("Claasen"));
     const int berger = insert(QStringLiteral("Kunden"), QStringLiteral("Kunde"), QStringLiteral("Berger"));
     insert(QStringLiteral("Kunden"), QStringLiteral("Kunde"), QStringLiteral("Anders"));
-    insert(QStringLiteral("Server"), QStringLiteral("KundenID"), berger, QStringLiteral("Name"), QStringLiteral("SRV1"));
-    insert(QStringLiteral("Server"), QStringLiteral("KundenID"), berger, QStringLiteral("Name"), QStringLiteral("SRV2"));
+    insert(
+        QStringLiteral("Server"), QStringLiteral("KundenID"), berger, QStringLiteral("Name"), QStringLiteral("SRV1"));
+    insert(
+        QStringLiteral("Server"), QStringLiteral("KundenID"), berger, QStringLiteral("Name"), QStringLiteral("SRV2"));
     // A list read for the first time has none of its rows chosen; the user chooses Berger.
     select(root);
     QCOMPARE(m_form->gridView->currentRow(), -1);
@@ -555,17 +568,16 @@ void frmMainGridTest::nodeClick_keepsTheChosenRecord()
     select(node == QLatin1String("root") ? root : addNode(node.arg(berger)));
 
     QCOMPARE(m_form->gridView->currentRow(), row);
-    BarTool *edit = m_form->abMain->tool(QStringLiteral("btEditCustomer"));
+    BarTool *tool = m_form->abMain->tool(edit);
+    QVERIFY(tool);
     if (row < 0) {
-        // Nothing is chosen, so no command can aim at another customer; choosing a row offers them again.
+        // Nothing is chosen, so no command can aim at a record nobody chose; choosing a row offers them again.
         QVERIFY(GridRecordset.bof());
-        QVERIFY(!edit->enabled());
-        if (node != QLatin1String("root"))
-            return;
+        QVERIFY(!tool->enabled());
         m_form->grdMain_Click();
-        QVERIFY(!edit->enabled());
+        QVERIFY(!tool->enabled());
         m_form->gridView->setCurrentRow(0);
-        QVERIFY(edit->enabled());
+        QVERIFY(tool->enabled());
         return;
     }
     QCOMPARE(GridRecordset.absolutePosition(), row + 1);

@@ -3,6 +3,8 @@
 #include "frmMain.h"
 
 #include <ActiveTimer.h>
+#include <Bar.h>
+#include <BarTool.h>
 #include <Globals.h>
 #include <GridModel.h>
 #include <GridView.h>
@@ -12,6 +14,7 @@
 #include <StatusText.h>
 #include <TestDatabase.h>
 #include <TreeView.h>
+#include <db/DbError.h>
 
 #include <QAbstractItemModel>
 #include <QLabel>
@@ -596,13 +599,14 @@ private slots:
             = [this, &nestedResults] { nestedResults << m_window->LoadComponentNodes("server", "7"); };
         // The click arrives at the first moment the window lets events run after the server's node appeared.
         bool armed = true;
-        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &parent, int first, int last) {
-            if (armed && insertedKeys(tree(), parent, first, last).contains(QLatin1String("Server:ID=7"))) {
-                armed = false;
-                QMetaObject::invokeMethod(this, clickServer7, Qt::QueuedConnection);
-                QMetaObject::invokeMethod(this, clickServer7, Qt::QueuedConnection);
-            }
-        });
+        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &parent, int first, int last) {
+                if (armed && insertedKeys(tree(), parent, first, last).contains(QLatin1String("Server:ID=7"))) {
+                    armed = false;
+                    QMetaObject::invokeMethod(this, clickServer7, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(this, clickServer7, Qt::QueuedConnection);
+                }
+            });
         m_window->LoadTreeView();
         QVERIFY(waitForQueue());
         if (!full) {
@@ -630,13 +634,14 @@ private slots:
         QVERIFY(waitForQueue());
         // While server 7's parts are being read, the user moves on to the customer Gamma.
         bool armed = true;
-        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &parent, int first, int last) {
-            if (armed && insertedKeys(tree(), parent, first, last).contains(QLatin1String("Laufwerke:ID=10"))) {
-                armed = false;
-                QMetaObject::invokeMethod(
-                    this, [this] { tree()->setCurrentItem(tree()->node("Kunden:ID=3")); }, Qt::QueuedConnection);
-            }
-        });
+        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &parent, int first, int last) {
+                if (armed && insertedKeys(tree(), parent, first, last).contains(QLatin1String("Laufwerke:ID=10"))) {
+                    armed = false;
+                    QMetaObject::invokeMethod(
+                        this, [this] { tree()->setCurrentItem(tree()->node("Kunden:ID=3")); }, Qt::QueuedConnection);
+                }
+            });
         tree()->setCurrentItem(tree()->node("Server:ID=7"));
 
         QVERIFY(!armed);
@@ -660,12 +665,13 @@ private slots:
         setQuickLoad(QStringLiteral("0"));
         bool armed = true;
         // The user refreshes while Alpha's server 7 is still being filled.
-        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &parent, int first, int last) {
-            if (armed && insertedKeys(tree(), parent, first, last).contains(QLatin1String("Laufwerke:ID=10"))) {
-                armed = false;
-                QMetaObject::invokeMethod(m_window.get(), &frmMain::LoadTreeView, Qt::QueuedConnection);
-            }
-        });
+        connect(tree()->model(), &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &parent, int first, int last) {
+                if (armed && insertedKeys(tree(), parent, first, last).contains(QLatin1String("Laufwerke:ID=10"))) {
+                    armed = false;
+                    QMetaObject::invokeMethod(m_window.get(), &frmMain::LoadTreeView, Qt::QueuedConnection);
+                }
+            });
         m_window->LoadTreeView();
         QTRY_VERIFY_WITH_TIMEOUT(!armed, 10000);
         QVERIFY(waitForQueue());
@@ -716,11 +722,12 @@ private slots:
         // The server goes away before the customers are filled, and stays away.
         QVERIFY(raw.exec(QStringLiteral("ALTER DATABASE ") + database + QStringLiteral(" ALLOW_CONNECTIONS false")));
         QVERIFY(raw.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '")
-                         + m_db->databaseName() + QLatin1Char('\'')));
+            + m_db->databaseName() + QLatin1Char('\'')));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->PendingCustomerKeys.isEmpty() && !prompts.prompts().isEmpty(), 20000);
         QCOMPARE(prompts.prompts().size(), 1);
-        QVERIFY2(prompts.prompts().first().text.contains(QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen")),
-                 qPrintable(prompts.prompts().first().text));
+        QVERIFY2(prompts.prompts().first().text.contains(
+                     QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen")),
+            qPrintable(prompts.prompts().first().text));
         QCOMPARE(prompts.prompts().first().icon, UiPrompts::Icon::Critical);
 
         // Back again: the next action reconnects by itself.
@@ -729,6 +736,47 @@ private slots:
         QVERIFY(waitForQueue());
         QCOMPARE(wholeDump(tree()), wholeTree(false));
         QCOMPARE(prompts.prompts().size(), 1);
+    }
+
+    void grid_lostServerIsReadAgainBeforeTheNextCommand()
+    {
+        if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
+            QSKIP("needs the PostgreSQL test server");
+        QVERIFY(open(QStringLiteral("postgres")));
+        ScriptedPrompts prompts;
+        m_window->LoadTreeView();
+        QVERIFY(waitForQueue());
+        TreeNode *root = tree()->node(QStringLiteral("root"));
+        tree()->setSelectedNode(root);
+        m_window->tvMain_NodeClick(root);
+        m_window->gridView->setCurrentRow(1); // Beta, between Alpha and Gamma
+
+        // The server goes away while the grid is read again: the grid loses its rows.
+        Db::Connection admin;
+        admin.openMaster(m_db->server(), m_db->user(), m_db->password());
+        QSqlQuery raw(admin.sqlDatabase());
+        const QString database = QLatin1Char('"') + m_db->databaseName() + QLatin1Char('"');
+        QVERIFY(raw.exec(QStringLiteral("ALTER DATABASE ") + database + QStringLiteral(" ALLOW_CONNECTIONS false")));
+        QVERIFY(raw.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '")
+            + m_db->databaseName() + QLatin1Char('\'')));
+        QVERIFY_THROWS_EXCEPTION(Db::DbError, m_window->tvMain_NodeClick(root));
+        QVERIFY(!GridRecordset.isOpen());
+
+        // Back again: the next command works on the rows read anew, on the customer the user had chosen, and on
+        // that customer alone.
+        QVERIFY(raw.exec(QStringLiteral("ALTER DATABASE ") + database + QStringLiteral(" ALLOW_CONNECTIONS true")));
+        prompts.answerMessage(UiPrompts::Result::Yes);
+        m_window->abMain_ToolClick(m_window->abMain->tool(QStringLiteral("btDeleteCustomer")));
+        QCOMPARE(prompts.prompts().size(), 1);
+        QCOMPARE(prompts.prompts().first().text,
+            QStringLiteral("Kunde 'Beta' mit sämtlichen Daten aus der Datenbank löschen?"));
+        Db::Recordset left;
+        left.open(QStringLiteral("Select Kunde from Kunden order by Kunde"), DbConnection);
+        QStringList customers;
+        for (; !left.eof(); left.moveNext())
+            customers << left.value(0).toString();
+        QCOMPARE(customers, QStringList({ "Alpha", "Gamma" }));
+        QCOMPARE(GridRecordset.recordCount(), 2);
     }
 
     void images_everyKeyHasAPicture()

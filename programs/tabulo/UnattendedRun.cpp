@@ -2,19 +2,30 @@
 
 #include <ScriptedPrompts.h>
 #include <Startup.h>
+#include <UiPrompts.h>
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <optional>
 
 UnattendedRun::UnattendedRun()
 {
     if (qEnvironmentVariable("TABULO_UNATTENDED") != QLatin1String("1"))
         return;
     m_prompts = std::make_unique<ScriptedPrompts>();
-    modGeneral::setOptionsDialogRunner([] {});
+    // The login is entered in the options dialog, which a run without a user does not show: a start without
+    // a stored login ends, and says why (a stored login that failed has told its reason already).
+    modGeneral::setOptionsDialogRunner([] {
+        const std::optional<modGeneral::DatabaseLogin> login = modGeneral::StoredLogin();
+        if (!login || login->Server.trimmed().isEmpty())
+            UiPrompts::message(QStringLiteral("Es ist keine Anmeldung an einer Datenbank gespeichert. Ohne Benutzer "
+                                              "(TABULO_UNATTENDED=1) wird der Dialog \"Optionen\", in dem sie "
+                                              "eingegeben wird, nicht gezeigt: Das Programm endet."),
+                UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+    });
     // Events run already while the program starts: the window is closed once it is shown.
     auto *watch = new QTimer(qApp);
     watch->setInterval(50);

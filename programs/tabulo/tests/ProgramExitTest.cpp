@@ -16,7 +16,8 @@ void storeLogin(const QString &server)
     const QString app = QString::fromUtf8(ProgramInfo::title);
     const QString key = QString::fromLatin1(qvWinSock::SettingsKey);
     const auto store = [&](const char *name, const QString &value) {
-        SettingsStore::save(app, QStringLiteral("Main"), QString::fromLatin1(name), qvWinSock::ScrambleSetting(value, key));
+        SettingsStore::save(
+            app, QStringLiteral("Main"), QString::fromLatin1(name), qvWinSock::ScrambleSetting(value, key));
     };
     store("Server", server);
     store("Catalog", QStringLiteral("Tabulo"));
@@ -92,10 +93,38 @@ private Q_SLOTS:
         const QString app = QString::fromUtf8(ProgramInfo::title);
         QVERIFY(!SettingsStore::get(app, QStringLiteral("Main"), QStringLiteral("frmMain_WindowState")).isEmpty());
 
+        // The lock a build holds goes with the build: nothing hidden stays beside the database.
+        QCOMPARE(QDir(PlatformFolders::userDataFolder()).entryList(QDir::Files | QDir::Hidden).filter(u".lock"),
+            QStringList());
+
         // A second start on the database the first one made.
         const Run again = runProgram();
         QCOMPARE(again.status, QProcess::NormalExit);
         QVERIFY2(again.code == 0, qPrintable(again.messages));
+    }
+
+    void noStoredLogin_endsWithTheReason_data()
+    {
+        QTest::addColumn<bool>("emptyServer");
+        QTest::newRow("nothing stored") << false;
+        QTest::newRow("no server") << true;
+    }
+    void noStoredLogin_endsWithTheReason()
+    {
+        QFETCH(bool, emptyServer);
+        const QString app = QString::fromUtf8(ProgramInfo::title);
+        for (const char *key : { "Server", "Catalog", "User", "Password" })
+            SettingsStore::remove(app, QStringLiteral("Main"), QString::fromLatin1(key));
+        if (emptyServer)
+            storeLogin(QString());
+
+        const Run run = runProgram();
+
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QVERIFY2(run.code == 1, qPrintable(run.messages));
+        QVERIFY2(run.messages.contains(QStringLiteral("Es ist keine Anmeldung an einer Datenbank gespeichert.")),
+            qPrintable(run.messages));
+        QVERIFY(!QFile::exists(localDatabase()));
     }
 
     void failedLogin_endsCleanlyWithTheReason()
@@ -108,7 +137,8 @@ private Q_SLOTS:
         // A start that fails says so by its exit code too.
         QCOMPARE(run.status, QProcess::NormalExit);
         QVERIFY2(run.code == 1, qPrintable(run.messages));
-        QVERIFY2(run.messages.contains(QStringLiteral("Die Anmeldung am Server ist misslungen.")), qPrintable(run.messages));
+        QVERIFY2(
+            run.messages.contains(QStringLiteral("Die Anmeldung am Server ist misslungen.")), qPrintable(run.messages));
         QVERIFY2(run.messages.contains(QStringLiteral("127.0.0.1")), qPrintable(run.messages));
         QVERIFY2(run.messages.contains(QStringLiteral("Meldung [") + QString::fromUtf8(ProgramInfo::title) + u']'),
             qPrintable(run.messages));
