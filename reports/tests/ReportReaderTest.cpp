@@ -123,13 +123,22 @@ QMap<QString, int> contentsOf(const QStringList &pages)
     return contents;
 }
 
+/** The contents entries of the fixture's customer and of the machines a test adds to it. */
+QStringList contentsWith(const QStringList &added)
+{
+    QStringList entries = QStringList { "Kundendaten", "PC1.FIRMA", "RT1", "SRV1.FIRMA", "SRV2.LAB" } + added;
+    entries.sort();
+    return entries;
+}
+
 /**
  * Generates the customer's report, exports it as RTF and has Writer convert it. What differs from the print
- * is returned: the number of pages, a contents entry whose page (as Writer fills it in) does not begin with
- * that machine, or a page without the print's header and footer. Empty when Writer shows the print's pages.
+ * is returned: the contents entries printed (against entries, those the customer is known to have), the number
+ * of pages, a contents entry whose page (as Writer fills it in) does not begin with that machine, or a page
+ * without the print's header and footer. Empty when Writer shows the print's pages.
  */
-QString writerDiffersFromPrint(
-    const QString &work, const std::function<QString(const ReportPrinter &)> &checkPrint = {})
+QString writerDiffersFromPrint(const QString &work, const QStringList &entries,
+    const std::function<QString(const ReportPrinter &)> &checkPrint = {})
 {
     frmReport report;
     report.GenerateReport();
@@ -153,10 +162,9 @@ QString writerDiffersFromPrint(
             if (number.match(texts.at(i + 1)).hasMatch() && !number.match(texts.at(i)).hasMatch())
                 printedContents.insert(texts.at(i), texts.at(i + 1).toInt());
     }
-    if (printedContents.size() != report.tocEntries().size())
-        return QStringLiteral("Inhalt des Drucks: %1 von %2 Einträgen")
-            .arg(printedContents.size())
-            .arg(report.tocEntries().size());
+    if (printedContents.keys() != entries)
+        return QStringLiteral("Inhalt des Drucks: %1 statt %2")
+            .arg(printedContents.keys().join(u','), entries.join(u','));
 
     const QString pdf = convertToPdf(rtf, work);
     if (pdf.isEmpty())
@@ -235,7 +243,10 @@ void ReportReaderTest::rtf_everyMachineStartsOnItsContentsPageInWriter()
     setup.selectCustomer();
 
     QTemporaryDir work;
-    const QString differs = writerDiffersFromPrint(work.path());
+    QStringList added;
+    for (int m = 1; m <= 6; ++m)
+        added << QStringLiteral("Nordserver-%1.NORD").arg(m);
+    const QString differs = writerDiffersFromPrint(work.path(), contentsWith(added));
     QVERIFY2(differs.isEmpty(), qPrintable(differs));
 }
 
@@ -269,7 +280,7 @@ void ReportReaderTest::rtf_noteLongerThanAPageBreaksAsPrinted()
     setup.selectCustomer();
 
     QTemporaryDir work;
-    const QString differs = writerDiffersFromPrint(work.path());
+    const QString differs = writerDiffersFromPrint(work.path(), contentsWith({ QStringLiteral("NOTIZ1.FIRMA") }));
     QVERIFY2(differs.isEmpty(), qPrintable(differs));
 }
 
@@ -326,7 +337,10 @@ void ReportReaderTest::rtf_cellWriterCouldWrapFurtherAddsNoPage()
         return QStringLiteral("kein Pfad am Fuss einer Seite");
     };
     QTemporaryDir work;
-    const QString differs = writerDiffersFromPrint(work.path(), pathAtAPagesFoot);
+    QStringList added;
+    for (int m = 0; m < 13; ++m)
+        added << QStringLiteral("PFAD%1.FIRMA").arg(m, 2, 10, QLatin1Char('0'));
+    const QString differs = writerDiffersFromPrint(work.path(), contentsWith(added), pathAtAPagesFoot);
     QVERIFY2(differs.isEmpty(), qPrintable(differs));
 }
 
