@@ -335,7 +335,7 @@ int linkOthers(const QString &old, const QString &staged)
 bool placeLacks(int error)
 {
     return error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP
-        || error == EINVAL || error == ENOSYS || error == EACCES;
+        || error == EINVAL || error == ENOSYS || error == EACCES || error == EBUSY;
 }
 
 /** The pictures written into the folder one by one, each whole beside its name, and the page last: for a
