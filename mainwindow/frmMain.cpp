@@ -343,8 +343,11 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 
 void frmMain::abMain_CustomizeEnd(bool Changed)
 {
-    if (Changed)
-        abMain->saveLayoutChanges(toolbarFile());
+    QString error;
+    if (Changed && !abMain->saveLayoutChanges(toolbarFile(), &error))
+        UiPrompts::message(
+            QStringLiteral("Die Anordnung der Symbolleisten konnte nicht gespeichert werden.\n\n") + error,
+            UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
 }
 
 void frmMain::setExitHandler(ExitHandler handler)

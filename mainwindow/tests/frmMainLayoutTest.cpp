@@ -4,6 +4,7 @@
 #include <Globals.h>
 #include <PlatformFolders.h>
 #include <ProgramInfo.h>
+#include <ScriptedPrompts.h>
 #include <SettingsAccess.h>
 #include <SettingsStore.h>
 #include <StatusText.h>
@@ -295,6 +296,22 @@ private slots:
         QVERIFY(!second->findChild<QToolBar *>(QStringLiteral("bndFile"))->isHidden());
         second->Form_Load();
         QVERIFY(second->findChild<QToolBar *>(QStringLiteral("bndFile"))->isHidden());
+    }
+
+    void toolbarFile_failedWriteIsTold()
+    {
+        // A folder under the file's name: the bar's layout cannot be written, and the user is told why.
+        QVERIFY(QDir().mkpath(toolbarFile()));
+        ScriptedPrompts prompts;
+        frmMain *w = window();
+        w->abMain_CustomizeEnd(true);
+        QVERIFY(QDir().rmdir(toolbarFile()));
+        QCOMPARE(prompts.prompts().size(), 1);
+        QCOMPARE(prompts.prompts().first().text,
+            QStringLiteral("Die Anordnung der Symbolleisten konnte nicht gespeichert werden.\n\nDie Datei \"%1\" "
+                           "konnte nicht geschrieben werden: Unter diesem Namen gibt es einen Ordner.")
+                .arg(toolbarFile()));
+        QCOMPARE(prompts.prompts().first().icon, UiPrompts::Icon::Exclamation);
     }
 
     void status_drawnIntoTheStatusBand()

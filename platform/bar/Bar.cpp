@@ -2,10 +2,11 @@
 
 #include "Twips.h"
 
+#include <OutputFile.h>
+
 #include <QEvent>
 #include <QFile>
 #include <QMainWindow>
-#include <QSaveFile>
 #include <QTimer>
 #include <QToolBar>
 
@@ -120,7 +121,7 @@ bool validArea(int area)
 
 } // namespace
 
-bool Bar::saveLayoutChanges(const QString &path) const
+bool Bar::saveLayoutChanges(const QString &path, QString *error) const
 {
     // One line per band in the order the window shows them: area, line by line, left to right.
     QList<QToolBar *> bars = m_window->findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly);
@@ -131,17 +132,14 @@ bool Bar::saveLayoutChanges(const QString &path) const
         return std::tuple(int(area), vertical ? g.x() : g.y(), vertical ? g.y() : g.x());
     };
     std::stable_sort(bars.begin(), bars.end(), [&place](QToolBar *a, QToolBar *b) { return place(a) < place(b); });
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(fileHeader + '\n');
+    QByteArray content = fileHeader + '\n';
     for (QToolBar *bar : std::as_const(bars)) {
         if (bar->objectName().isEmpty() || !validArea(m_window->toolBarArea(bar)))
             continue;
-        file.write("Band=" + bar->objectName().toUtf8() + '\t' + QByteArray::number(int(m_window->toolBarArea(bar)))
-                   + '\t' + (bar->isHidden() ? "0" : "1") + '\t' + (m_window->toolBarBreak(bar) ? "1" : "0") + '\n');
+        content += "Band=" + bar->objectName().toUtf8() + '\t' + QByteArray::number(int(m_window->toolBarArea(bar)))
+            + '\t' + (bar->isHidden() ? "0" : "1") + '\t' + (m_window->toolBarBreak(bar) ? "1" : "0") + '\n';
     }
-    return file.commit();
+    return OutputFile::write(path, content, error);
 }
 
 bool Bar::loadLayoutChanges(const QString &path)

@@ -50,8 +50,9 @@ public:
     double clientWidth() const;
     double clientHeight() const;
 
-    /** Writes the user's changes to the bands (position, visibility) to a file; false when it fails. */
-    bool saveLayoutChanges(const QString &path) const;
+    /** Writes the user's changes to the bands (position, visibility) to a file; false when it fails, with
+     *  the reason in German in error. */
+    bool saveLayoutChanges(const QString &path, QString *error = nullptr) const;
     /** Applies changes written by saveLayoutChanges; false when the file is missing or not ours. */
     bool loadLayoutChanges(const QString &path);
     /** Ends a customisation by the user: raises customizeEnd telling whether the bands changed. */

@@ -51,12 +51,17 @@ QString cause(const QString &fileName, const QString &systemText, qint64 bytesFr
         return QStringLiteral("Unter diesem Namen gibt es einen Ordner");
     if (!folder.exists() || !folder.isDir())
         return QStringLiteral("Der Ordner \"%1\" existiert nicht").arg(native(folder.absoluteFilePath()));
-    if (bytesFree >= 0 && (bytesFree < nearlyFull || bytesFree < needed))
-        return fullDisk();
+    // A write-protected file or folder is the cause whatever the room on the disk: making room would not help.
+    const QString protectedFolder
+        = QStringLiteral("Der Ordner \"%1\" ist schreibgeschützt").arg(native(folder.absoluteFilePath()));
     if (file.exists() && !file.isWritable())
         return QStringLiteral("Die Datei ist schreibgeschützt");
+    if (!file.exists() && !folder.isWritable())
+        return protectedFolder;
+    if (bytesFree >= 0 && (bytesFree < nearlyFull || bytesFree < needed))
+        return fullDisk();
     if (!folder.isWritable())
-        return QStringLiteral("Der Ordner \"%1\" ist schreibgeschützt").arg(native(folder.absoluteFilePath()));
+        return protectedFolder;
     const QString text = systemText.trimmed();
     if (text.isEmpty() || text.compare(QLatin1String("Unknown error"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Unbekannter Fehler beim Schreiben");
@@ -78,10 +83,10 @@ QString folderMessage(const QString &folder)
         reason = QStringLiteral("Unter diesem Namen gibt es eine Datei");
     } else {
         const QFileInfo parent(existingFolder(info.absolutePath()));
-        if (isFull(parent.absoluteFilePath()))
-            reason = fullDisk();
-        else if (!parent.isWritable())
+        if (!parent.isWritable())
             reason = QStringLiteral("Der Ordner \"%1\" ist schreibgeschützt").arg(native(parent.absoluteFilePath()));
+        else if (isFull(parent.absoluteFilePath()))
+            reason = fullDisk();
         else
             reason = QStringLiteral("Unbekannter Fehler beim Schreiben");
     }

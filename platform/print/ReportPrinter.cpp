@@ -39,10 +39,10 @@ QPageLayout pageLayout(const Page &page)
     const double width = page.width / 20.0;
     const double height = page.height / 20.0;
     const bool landscape = width > height;
-    const QPageSize size(QSizeF(std::min(width, height), std::max(width, height)), QPageSize::Point, QString(),
-        QPageSize::FuzzyMatch);
-    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-        QPageLayout::Point);
+    const QPageSize size(
+        QSizeF(std::min(width, height), std::max(width, height)), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+    return QPageLayout(
+        size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
 QString printerFailure(const QString &printerName)
@@ -278,10 +278,13 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
                 }
             }
             y += chunkHeight;
-            remaining -= chunkHeight;
+            // A part ending on its page takes its lines along; the rest of the row keeps its spacing above
+            // and below, so its last part is as high as its lines and no line is left out.
+            const bool split = firstLine + chunkLines < lineCount && chunkHeight < remaining - 0.01;
+            remaining = split ? remaining - chunkLines * row.lineHeight : 0;
             firstLine += chunkLines;
             firstChunk = false;
-            if (firstLine >= lineCount || remaining <= 0.01)
+            if (!split)
                 break;
             breakPage();
         }
@@ -300,9 +303,9 @@ void ReportPrinterPrivate::printTable(const PrintTable &table)
         const bool opens = topLine && first == 0;
         const bool closes = bottomLine && end == flowRows.size();
         part.border = opens && closes ? ReportPrinter::BorderTopBottom
-            : opens                 ? ReportPrinter::BorderTop
-            : closes                ? ReportPrinter::BorderBottom
-                                    : ReportPrinter::BorderNone;
+            : opens                   ? ReportPrinter::BorderTop
+            : closes                  ? ReportPrinter::BorderBottom
+                                      : ReportPrinter::BorderNone;
         flow.append({ flowRows.at(first).pageId, part, marginLeft, marginRight });
         first = end;
     }

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 
+#include <cctype>
 #include <optional>
 
 namespace {
@@ -217,6 +218,9 @@ RunningZone runningZone(const Page &page, bool top, int number, int count)
     return zone;
 }
 
+/** The width of a rule across the text, in twips. */
+constexpr int kRuleWidth = 12;
+
 /** Half the gap between table cells as a reader places it (trgaph). */
 constexpr double kCellGap = 60;
 
@@ -318,24 +322,29 @@ private:
             const QList<FlowTableCell> &row = table.rows.at(r);
             const bool top = r == 0 && (table.border == 2 || table.border == 3);
             const bool bottom = r + 1 == table.rows.size() && (table.border == 1 || table.border == 3);
+            // A reader puts a border outside the cell's spacing: the spacing gives up the border's width, so
+            // the row is as high as printed. Where the row above ends in a border, a reader draws the two as
+            // one, which then takes no room of this row.
+            const bool sharedTop = top && m_rowBorderBelow && m_body.endsWith("\\row\r\n\\pard\r\n");
+            const QByteArray padTop = top && !sharedTop ? "15" : "30";
+            const QByteArray padBottom = bottom ? "15" : "30";
+            m_rowBorderBelow = bottom;
             const QByteArray pageBreak = takeBreak();
             // Cell spacing as in the print: 60 twips beside the text, 30 above and below it. A reader puts
             // the table's edge and every cell's bounds the gap between cells (60) to the left of the
             // positions given: they are given that much further right, so the text stands where printed.
-            m_body += "\\trowd\\trgaph60\\trleft" + twips(left + kCellGap)
-                + "\\trpaddl60\\trpaddr60\\trpaddt30\\trpaddb30\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3\r\n";
+            m_body += "\\trowd\\trgaph60\\trleft" + twips(left + kCellGap) + "\\trpaddl60\\trpaddr60\\trpaddt" + padTop
+                + "\\trpaddb" + padBottom + "\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3\r\n";
             double right = left + kCellGap;
             for (qsizetype c = 0; c < row.size(); ++c) {
                 const FlowTableCell &cell = row.at(c);
                 // The print's lines are given with their breaks; the spacing on the side the text does not
                 // start from is room for a reader that measures a line a little wider than the print.
                 m_body += table.rightAligned.value(c) ? "\\clpadl0\\clpadfl3" : "\\clpadr0\\clpadfr3";
-                // A reader puts a border outside the cell's spacing: the spacing gives up the border's
-                // width, so the row is as high as printed.
                 if (top)
-                    m_body += "\\clbrdrt" + line + "\\clpadt15\\clpadft3";
+                    m_body += "\\clbrdrt" + line + "\\clpadt" + padTop + "\\clpadft3";
                 if (bottom)
-                    m_body += "\\clbrdrb" + line + "\\clpadb15\\clpadfb3";
+                    m_body += "\\clbrdrb" + line + "\\clpadb" + padBottom + "\\clpadfb3";
                 if (cell.background)
                     m_body += "\\clcbpat" + QByteArray::number(m_tables.color(*cell.background));
                 right += table.widths.value(c) / 100.0 * width;
@@ -424,12 +433,22 @@ private:
     void addRule(const FlowItem &item, const FlowRule &rule)
     {
         // A rule across the text is drawn under the line above it: that paragraph's bottom border.
-        const QByteArray border
-            = "\\brdrs\\brdrw12\\brdrcf" + QByteArray::number(m_tables.color(rule.color)) + "\\brsp0 ";
+        const QByteArray border = "\\brdrs\\brdrw" + QByteArray::number(kRuleWidth) + "\\brdrcf"
+            + QByteArray::number(m_tables.color(rule.color)) + "\\brsp0 ";
         closeParagraph();
         m_emptyTail = -1;
         if (m_lastParagraph >= 0) {
             insert(m_lastParagraph, "\\brdrb" + border);
+            // A reader adds the rule's width below the line, the print draws it over the line's foot: the
+            // line gives up that much, so the page is as high as printed.
+            const qsizetype spacing = m_body.indexOf("\\sl-", m_lastParagraph);
+            qsizetype end = spacing + 4;
+            while (spacing >= 0 && end < m_body.size() && std::isdigit(uchar(m_body.at(end))))
+                ++end;
+            if (spacing >= 0 && end > spacing + 4) {
+                const int height = m_body.mid(spacing + 4, end - spacing - 4).toInt();
+                replace(spacing + 4, end - spacing - 4, QByteArray::number(std::max(20, height - kRuleWidth)));
+            }
         } else {
             // Nothing above it on this page: a paragraph one point high carries it.
             m_body += "\\pard\\plain" + takeBreak() + indents(item) + "\\sl-20\\slmult0\\fs2\\brdrb" + border
@@ -502,12 +521,14 @@ private:
         m_pageStart = false;
     }
 
-    void insert(qsizetype at, const QByteArray &bytes)
+    void insert(qsizetype at, const QByteArray &bytes) { replace(at, 0, bytes); }
+
+    void replace(qsizetype at, qsizetype length, const QByteArray &bytes)
     {
-        m_body.insert(at, bytes);
+        m_body.replace(at, length, bytes);
         for (qsizetype *offset : { &m_paragraphStart, &m_lastParagraph, &m_emptyTail, &m_contentEnd })
             if (*offset > at)
-                *offset += bytes.size();
+                *offset += bytes.size() - length;
     }
 
     QByteArray indents(const FlowItem &item) const
@@ -528,6 +549,8 @@ private:
     const double m_pageWidth;
     QByteArray m_body;
     bool m_pendingBreak = false;
+    // The row written last ends in a border.
+    bool m_rowBorderBelow = false;
     bool m_paragraphOpen = false;
     bool m_paragraphEmpty = true;
     bool m_pageStart = true;

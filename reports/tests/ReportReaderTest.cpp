@@ -123,13 +123,22 @@ QMap<QString, int> contentsOf(const QStringList &pages)
     return contents;
 }
 
+/** The contents entries of the fixture's customer and of the machines a test adds to it. */
+QStringList contentsWith(const QStringList &added)
+{
+    QStringList entries = QStringList { "Kundendaten", "PC1.FIRMA", "RT1", "SRV1.FIRMA", "SRV2.LAB" } + added;
+    entries.sort();
+    return entries;
+}
+
 /**
  * Generates the customer's report, exports it as RTF and has Writer convert it. What differs from the print
- * is returned: the number of pages, a contents entry whose page (as Writer fills it in) does not begin with
- * that machine, or a page without the print's header and footer. Empty when Writer shows the print's pages.
+ * is returned: the contents entries printed (against entries, those the customer is known to have), the number
+ * of pages, a contents entry whose page (as Writer fills it in) does not begin with that machine, or a page
+ * without the print's header and footer. Empty when Writer shows the print's pages.
  */
-QString writerDiffersFromPrint(
-    const QString &work, const std::function<QString(const ReportPrinter &)> &checkPrint = {})
+QString writerDiffersFromPrint(const QString &work, const QStringList &entries,
+    const std::function<QString(const ReportPrinter &)> &checkPrint = {})
 {
     frmReport report;
     report.GenerateReport();
@@ -153,10 +162,9 @@ QString writerDiffersFromPrint(
             if (number.match(texts.at(i + 1)).hasMatch() && !number.match(texts.at(i)).hasMatch())
                 printedContents.insert(texts.at(i), texts.at(i + 1).toInt());
     }
-    if (printedContents.size() != report.tocEntries().size())
-        return QStringLiteral("Inhalt des Drucks: %1 von %2 Einträgen")
-            .arg(printedContents.size())
-            .arg(report.tocEntries().size());
+    if (printedContents.keys() != entries)
+        return QStringLiteral("Inhalt des Drucks: %1 statt %2")
+            .arg(printedContents.keys().join(u','), entries.join(u','));
 
     const QString pdf = convertToPdf(rtf, work);
     if (pdf.isEmpty())
@@ -208,6 +216,7 @@ private slots:
     void rtf_noteLongerThanAPageBreaksAsPrinted();
     void rtf_cellWriterCouldWrapFurtherAddsNoPage();
     void rtf_forcedBreaksNeverMakeAPageInWriter();
+    void rtf_picturesRulesAndBordersTakeThePrintsHeightInWriter();
 };
 
 void ReportReaderTest::rtf_everyMachineStartsOnItsContentsPageInWriter()
@@ -234,7 +243,10 @@ void ReportReaderTest::rtf_everyMachineStartsOnItsContentsPageInWriter()
     setup.selectCustomer();
 
     QTemporaryDir work;
-    const QString differs = writerDiffersFromPrint(work.path());
+    QStringList added;
+    for (int m = 1; m <= 6; ++m)
+        added << QStringLiteral("Nordserver-%1.NORD").arg(m);
+    const QString differs = writerDiffersFromPrint(work.path(), contentsWith(added));
     QVERIFY2(differs.isEmpty(), qPrintable(differs));
 }
 
@@ -268,7 +280,7 @@ void ReportReaderTest::rtf_noteLongerThanAPageBreaksAsPrinted()
     setup.selectCustomer();
 
     QTemporaryDir work;
-    const QString differs = writerDiffersFromPrint(work.path());
+    const QString differs = writerDiffersFromPrint(work.path(), contentsWith({ QStringLiteral("NOTIZ1.FIRMA") }));
     QVERIFY2(differs.isEmpty(), qPrintable(differs));
 }
 
@@ -325,7 +337,10 @@ void ReportReaderTest::rtf_cellWriterCouldWrapFurtherAddsNoPage()
         return QStringLiteral("kein Pfad am Fuss einer Seite");
     };
     QTemporaryDir work;
-    const QString differs = writerDiffersFromPrint(work.path(), pathAtAPagesFoot);
+    QStringList added;
+    for (int m = 0; m < 13; ++m)
+        added << QStringLiteral("PFAD%1.FIRMA").arg(m, 2, 10, QLatin1Char('0'));
+    const QString differs = writerDiffersFromPrint(work.path(), contentsWith(added), pathAtAPagesFoot);
     QVERIFY2(differs.isEmpty(), qPrintable(differs));
 }
 
@@ -423,6 +438,90 @@ void ReportReaderTest::rtf_forcedBreaksNeverMakeAPageInWriter()
                      .hasMatch(),
             qPrintable(text.right(120)));
         QVERIFY2(text.trimmed().startsWith(QStringLiteral("Tabulo")), qPrintable(text.left(120)));
+    }
+}
+
+void ReportReaderTest::rtf_picturesRulesAndBordersTakeThePrintsHeightInWriter()
+{
+    // Section titles with their rule, rows with a picture and the borders of the drives and network cards,
+    // and a note over pages between them: every page of Writer holds what the printed page holds.
+    if (!haveWriter())
+        QSKIP("needs LibreOffice Writer and pdftotext (scripts/setup-debian.sh installs them)");
+    ReportControl vp;
+    vp.setHeaderText(QStringLiteral("Tabulo||v 1.0"));
+    vp.startDoc();
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::darkGray);
+    const auto section = [&](int number) {
+        vp.setFontBold(true);
+        const double x = vp.marginLeft();
+        const double y = vp.currentY();
+        vp.setCurrentX(x);
+        vp.print(QStringLiteral(" A%1\r\n").arg(number));
+        vp.drawLine(x, y, x, vp.currentY());
+        vp.drawLine(x, vp.currentY(), vp.pageWidth() - vp.marginRight(), vp.currentY());
+        vp.setFontBold(false);
+        vp.print(QStringLiteral("\r\n"));
+        for (int row = 1; row <= 7; ++row) {
+            vp.addTable(QStringLiteral("8%|30%|>62%"), QString(), QString());
+            vp.setTableBorder(number % 2 ? 3 : row == 1 ? 2 : row == 7 ? 1 : 0);
+            vp.setTableCell(ReportPrinter::CellPicture, 1, 1, icon);
+            vp.setTableCell(ReportPrinter::CellText, 1, 2, QStringLiteral("A%1Z%2").arg(number).arg(row));
+            vp.setTableCell(ReportPrinter::CellText, 1, 3, QStringLiteral("Daten"));
+            vp.endTable();
+        }
+        vp.print(QStringLiteral("\r\n"));
+    };
+    for (int number = 1; number <= 6; ++number)
+        section(number);
+    QStringList note;
+    for (int line = 1; line <= 220; ++line)
+        note << QStringLiteral("N%1").arg(line);
+    vp.addTable(QStringLiteral("100%"), QString(), note.join(QStringLiteral("\r\n")));
+    vp.setTableCell(ReportPrinter::CellBackColor, 1, ReportPrinter::All, 15329769);
+    vp.endTable();
+    for (int number = 7; number <= 16; ++number)
+        section(number);
+    vp.endDoc();
+
+    QTemporaryDir work;
+    const QString rtf = work.filePath(QStringLiteral("seiten.rtf"));
+    QVERIFY2(vp.writeExport(rtf, ReportPrinter::ExportRtf), qPrintable(vp.errorString()));
+    const QString pdf = convertToPdf(rtf, work.path());
+    QVERIFY2(!pdf.isEmpty(), "LibreOffice did not convert the document");
+    const QString printPdf = work.filePath(QStringLiteral("druck.pdf"));
+    QVERIFY2(vp.writePdf(printPdf), qPrintable(vp.errorString()));
+    // Each line stands on the page and at the height the print put it (within a line's fraction), so
+    // nothing grows on the way down a page until Writer would break it on its own.
+    const auto placed = [](const QString &file) {
+        QMap<QString, QPair<int, double>> words;
+        const QString boxes = run(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), file, QStringLiteral("-") });
+        static const QRegularExpression word(
+            QStringLiteral("<page |<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\"[^>]*>(A\\d+Z\\d+|A\\d+|N\\d+)</word>"));
+        int page = 0;
+        for (auto it = word.globalMatch(boxes); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(0).startsWith(QLatin1String("<page")))
+                ++page;
+            else
+                words.insert(m.captured(2), { page, m.captured(1).toDouble() });
+        }
+        return words;
+    };
+    const QMap<QString, QPair<int, double>> printed = placed(printPdf);
+    const QMap<QString, QPair<int, double>> shown = placed(pdf);
+    QCOMPARE(pdfPages(pdf).size(), vp.pageCount());
+    QCOMPARE(shown.keys(), printed.keys());
+    QVERIFY(printed.size() > 300);
+    for (auto it = printed.cbegin(); it != printed.cend(); ++it) {
+        const QPair<int, double> there = shown.value(it.key());
+        QVERIFY2(there.first == it.value().first && std::abs(there.second - it.value().second) < 3,
+            qPrintable(QStringLiteral("%1: Druck Seite %2 bei %3 pt, Writer Seite %4 bei %5 pt")
+                           .arg(it.key())
+                           .arg(it.value().first)
+                           .arg(it.value().second)
+                           .arg(there.first)
+                           .arg(there.second)));
     }
 }
 

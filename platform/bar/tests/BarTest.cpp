@@ -219,6 +219,13 @@ private slots:
         file.close();
         QVERIFY(!bar.loadLayoutChanges(foreign));
         QVERIFY(!bar.loadLayoutChanges(dir.filePath(QStringLiteral("missing.chg"))));
+
+        // A file that cannot be written is a failure with its reason, and the file there stays.
+        QString error;
+        QVERIFY(!bar.saveLayoutChanges(dir.filePath(QStringLiteral("fehlt/toolbar.chg")), &error));
+        QCOMPARE(error,
+            QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: Der Ordner \"%2\" existiert nicht.")
+                .arg(dir.filePath(QStringLiteral("fehlt/toolbar.chg")), dir.filePath(QStringLiteral("fehlt"))));
     }
 
     void layoutChanges_damagedOrHostileFileIsIgnoredAtOnce()

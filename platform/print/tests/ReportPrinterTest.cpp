@@ -620,6 +620,35 @@ void ReportPrinterTest::pagination_splitsARowTallerThanAPage()
     for (int p = 1; p <= vp.pageCount(); ++p)
         for (const PageText &item : textItems(vp, p))
             QVERIFY(item.pos.y() < vp.pageHeight() - vp.marginBottom());
+
+    // Rows over four and five pages, ending with one line or a few on their last page: every line is
+    // printed, the last part's shading holds its last line with the spacing below, and what follows
+    // the table starts below it.
+    for (int count = 225; count <= 250; ++count) {
+        ReportPrinter long_;
+        long_.startDoc();
+        QStringList lines;
+        for (int i = 1; i <= count; ++i)
+            lines.append(QStringLiteral("Zeile %1").arg(i));
+        long_.addTable(QStringLiteral("100%"), QString(), QList<QStringList> { { lines.join(u'\n') } });
+        long_.setTableCell(ReportPrinter::CellBackColor, 1, ReportPrinter::All, 15329769);
+        long_.endTable();
+        long_.print(QStringLiteral("Danach\r\n"));
+        long_.endDoc();
+        const QString name = QString::number(count);
+        const QList<int> pages = pagesOf(long_, QStringLiteral("Zeile %1").arg(count));
+        QVERIFY2(pages.size() == 1, qPrintable(name));
+        const QList<PageText> texts = textItems(long_, pages.first());
+        const PageText *lastLine = findText(texts, QStringLiteral("Zeile %1").arg(count));
+        const double lineBottom = lastLine->pos.y() + long_.textHeight(QStringLiteral("W"));
+        QCOMPARE(fills(long_, pages.first()).size(), 1);
+        const double shadeBottom = fills(long_, pages.first()).first().rect.bottom();
+        QVERIFY2(shadeBottom >= lineBottom + 29, qPrintable(name));
+        if (const PageText *after = findText(texts, QStringLiteral("Danach")))
+            QVERIFY2(after->pos.y() >= shadeBottom - 0.01, qPrintable(name));
+        else
+            QCOMPARE(pagesOf(long_, QStringLiteral("Danach")), QList<int> { pages.first() + 1 });
+    }
 }
 
 void ReportPrinterTest::runningHeaderAndFooter_numberEveryPage()
