@@ -34,7 +34,8 @@ class ConnectionPrivate;
 namespace ParentRows {
 
 /** Each pair is a parent key column of table and the value written into it; Null and empty values are
- *  skipped. Throws DbError (RowChanged) with the German refusal when a parent does not exist. */
+ *  skipped. Throws DbError (RowChanged) with the German refusal when a parent does not exist, and the
+ *  connection's reason when it keeps no change. */
 void hold(
     ConnectionPrivate &d, const QString &table, const QList<QPair<QString, QVariant>> &keys, const QString &callerSql);
 
