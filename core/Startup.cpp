@@ -398,9 +398,20 @@ bool Main(const QStringList &arguments)
     if (DbConnection.isReadOnly()) {
         if (s_splash)
             s_splash->hide();
-        UiPrompts::message(QStringLiteral("Die Datenbank ist schreibgeschützt (die Datei oder ihr Ordner). Sie wird nur "
-                                          "zum Lesen geöffnet: Änderungen können nicht gespeichert werden."),
-                           UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+        // A database without the parent rule that this login could not put in tells its own reason.
+        QString reason = DbConnection.readOnlyReason();
+        if (reason.isEmpty())
+            reason = QStringLiteral("Die Datenbank ist schreibgeschützt (die Datei oder ihr Ordner). Sie wird nur "
+                                    "zum Lesen geöffnet: Änderungen können nicht gespeichert werden.");
+        UiPrompts::message(reason, UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
+        if (s_splash)
+            s_splash->show();
+    }
+    // Rows an older database kept below parents that are gone are told of once, when the rule comes in.
+    if (const QString report = DbConnection.parentRuleReport(); !report.isEmpty()) {
+        if (s_splash)
+            s_splash->hide();
+        UiPrompts::message(report, UiPrompts::Buttons::Ok, UiPrompts::Icon::Information);
         if (s_splash)
             s_splash->show();
     }

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QApplication>
@@ -68,6 +70,8 @@ private Q_SLOTS:
     void withoutHome_nothingIsWrittenBelowRoot();
     void protectedLocalDatabase_staysProtectedAndOpensForReading_data();
     void protectedLocalDatabase_staysProtectedAndOpensForReading();
+    void olderDatabase_parentRuleToldAtStart_data();
+    void olderDatabase_parentRuleToldAtStart();
     void reportFolder_data();
     void reportFolder();
 
@@ -627,6 +631,93 @@ void StartupTest::protectedLocalDatabase_staysProtectedAndOpensForReading()
     QCOMPARE(prompts.prompts().size(), 1);
     QVERIFY2(prompts.prompts().at(0).text.startsWith(QStringLiteral("Die Datenbank ist schreibgeschützt (die Datei oder ihr Ordner).")),
         qPrintable(prompts.prompts().at(0).text));
+}
+
+void StartupTest::olderDatabase_parentRuleToldAtStart_data()
+{
+    QTest::addColumn<bool>("held"); // another program writes in the database while this one starts
+    QTest::newRow("rule put in, rows below a missing parent kept") << false;
+    QTest::newRow("rule cannot be put in, nothing written") << true;
+}
+
+/**
+ * A database left by an older program: without the parent rule, with a BIOS row below a server that is
+ * gone. The start puts the rule in and tells of the row once, or, when it cannot put the rule in, tells why
+ * the database opens for reading only.
+ */
+void StartupTest::olderDatabase_parentRuleToldAtStart()
+{
+    QFETCH(bool, held);
+    storeLogin(QStringLiteral("(lokal)"), QStringLiteral("Tabulo"), QStringLiteral("anna"), QString());
+    {
+        ScriptedPrompts first;
+        setMainWindowFactory([] { return new FakeMainWindow; });
+        QVERIFY(Main(commandLine()));
+        DbConnection.execute(QStringLiteral("Insert into Server (Name) Values ('S1')"));
+        delete mainWindow();
+        GridRecordset.close();
+        DbCommand = Db::Command();
+        DbConnection.close();
+        DbConnection = Db::Connection();
+    }
+    const QString older = QStringLiteral("older program");
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), older);
+        raw.setDatabaseName(localDatabaseFile(QStringLiteral("Tabulo")));
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        QStringList triggers;
+        QVERIFY(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")));
+        while (q.next())
+            triggers.append(q.value(0).toString());
+        QVERIFY(!triggers.isEmpty());
+        for (const QString &trigger : std::as_const(triggers))
+            QVERIFY(q.exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(trigger)));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO Bios (ServerID) VALUES (4711)")));
+        if (held)
+            QVERIFY(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    }
+
+    ScriptedPrompts prompts;
+    setMainWindowFactory([] { return new FakeMainWindow; });
+    const bool started = Main(commandLine());
+    const bool readOnly = DbConnection.isReadOnly();
+    bool refused = false;
+    try {
+        DbConnection.execute(QStringLiteral("Insert into Server (Name) Values ('S2')"));
+    } catch (const Db::DbError &) {
+        refused = true;
+    }
+    {
+        QSqlDatabase raw = QSqlDatabase::database(older);
+        QSqlQuery(raw).exec(QStringLiteral("ROLLBACK"));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(older);
+    Db::Recordset bios;
+    bios.open(QStringLiteral("Select ServerID from Bios"), DbConnection);
+    const int biosRows = bios.recordCount();
+    bios.close();
+    reset();
+
+    QVERIFY(started);
+    QCOMPARE(readOnly, held);
+    QCOMPARE(refused, held);
+    QCOMPARE(biosRows, 1);
+    QCOMPARE(prompts.prompts().size(), 1);
+    const QString text = prompts.prompts().at(0).text;
+    if (held) {
+        QVERIFY2(text.contains(QStringLiteral("Die Datenbank wird nur zum Lesen geöffnet: Änderungen können nicht "
+                                              "gespeichert werden.")),
+            qPrintable(text));
+    } else {
+        QVERIFY2(text.startsWith(QStringLiteral("Die Datenbank enthält Datensätze, deren übergeordneter Datensatz "
+                                                "nicht mehr vorhanden ist.")),
+            qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(
+                     "- Tabelle \"Bios\", Spalte \"ServerID\" (übergeordnete Tabelle \"Server\"): 1 Datensatz")),
+            qPrintable(text));
+    }
 }
 
 void StartupTest::reportFolder_data()

@@ -113,6 +113,13 @@ QString engineWords(const QSqlError &error)
     return text.trimmed();
 }
 
+// The statement that makes the engine's session refuse every change.
+QString readOnlySession(Engine engine)
+{
+    return engine == Engine::Postgres ? QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")
+                                      : QStringLiteral("PRAGMA query_only = ON");
+}
+
 // True when the file system of a folder has (next to) no room left.
 bool isFull(const QString &folder)
 {
@@ -139,9 +146,19 @@ const QString conflictText = QStringLiteral(
 
 // A failure as the program tells it: the refusal of the database's parent rule as it stands, a conflict
 // with another user's transaction in German, anything else with its German cause above the engine's words.
-DbError engineError(const QSqlError &error, const QString &callerSql, const QString &folder = QString())
+// A connection that keeps no change (writesRefused, its reason) tells that reason for any write.
+DbError engineError(const QSqlError &error, const QString &callerSql, const QString &folder = QString(),
+    const QString &writesRefused = QString())
 {
     const QString words = engineWords(error);
+    // The session of a connection that keeps no change refuses a write hidden in a read.
+    if (!writesRefused.isEmpty()
+        && (words.contains(QLatin1String("read-only transaction"))
+            || words.contains(QLatin1String("attempt to write a readonly database"))))
+        return DbError(DbError::StatementFailed, writesRefused, callerSql);
+    const QString parentRefused = ParentRows::parentRefusalIn(words);
+    if (!parentRefused.isEmpty())
+        return DbError(DbError::StatementFailed, parentRefused, callerSql);
     const QString refused = ParentRows::refusalIn(words);
     if (!refused.isEmpty())
         return DbError(DbError::RowChanged, refused, callerSql);
@@ -448,6 +465,9 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
             QStringLiteral("Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann "
                            "(ein Nullzeichen, wie es aus Binärdateien kommt)."),
             callerSql);
+    // Without the parent rule nothing is written; the engine's session refuses what looks like a read.
+    if (!writesRefused.isEmpty() && !StatementText::isQuery(text))
+        throw DbError(DbError::StatementFailed, writesRefused, callerSql);
     // A write is committed on its own, not held in a burst of reads.
     if (readSnapshot && !StatementText::isQuery(text))
         endReadSnapshot();
@@ -496,7 +516,7 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
         error = query.lastError();
     }
     if (!sessionLost(error))
-        throw engineError(error, callerSql, folder);
+        throw engineError(error, callerSql, folder, writesRefused);
     // The server went away. A read outside a transaction is asked again on a new connection, so a
     // connection that went stale while the program stood idle is replaced unnoticed; everything else
     // ends here, with what ran inside the transaction rolled back by the server.
@@ -527,7 +547,7 @@ void ConnectionPrivate::checkRead(const QSqlQuery &query, const QString &callerS
     if (error.type() == QSqlError::NoError)
         return;
     if (!sessionLost(error))
-        throw engineError(error, callerSql, folder);
+        throw engineError(error, callerSql, folder, writesRefused);
     lost = true;
     transactionDepth = 0;
     throw DbError(DbError::ConnectionLost,
@@ -577,7 +597,18 @@ bool ConnectionPrivate::connectEngine(QString *failure)
         GermanCollation::registerOn(db); // the dialect sorts text columns with it
         ServerValues::registerOn(db); // and converts values with these
     }
+    if (!writesRefused.isEmpty())
+        setup.exec(readOnlySession(engine));
     return true;
+}
+
+void ConnectionPrivate::refuseWrites(const QString &reason)
+{
+    writesRefused = reason;
+    if (!db.isOpen())
+        return;
+    QSqlQuery setup(db);
+    setup.exec(readOnlySession(engine));
 }
 
 void ConnectionPrivate::reconnect(const QString &callerSql)
@@ -773,7 +804,8 @@ void schemaChanged(Connection &c, ConnectionPrivate &d)
 {
     c.refreshCatalog();
     // Inside a transaction the parent rule follows the schema at the commit. A statement of its own has
-    // committed already: should the triggers fail to follow, the next start puts them in.
+    // committed already: should the triggers fail to follow, nothing more is written until the next start
+    // puts them in.
     if (d.transactionDepth > 0) {
         d.parentRulesStale = true;
         return;
@@ -781,7 +813,7 @@ void schemaChanged(Connection &c, ConnectionPrivate &d)
     try {
         ParentRows::install(d);
     } catch (const DbError &error) {
-        qWarning("The parent rule's triggers could not follow the schema: %s", qPrintable(error.description()));
+        d.refuseWrites(ParentRows::missingRuleReason(error, d.database, d.user));
     }
 }
 
@@ -840,6 +872,8 @@ void Connection::open(
     p->user = user;
     p->master = database.compare(masterDatabase(), Qt::CaseInsensitive) == 0;
     p->readOnly = false;
+    p->writesRefused.clear();
+    p->parentRuleReport.clear();
     if (p->engine == Engine::None)
         throw DbError(DbError::ConnectionFailed, QStringLiteral("Kein Server angegeben."));
     if (!p->master && !validDatabaseName(database))
@@ -945,11 +979,20 @@ void Connection::open(
     p->open = true;
     remember(p);
     // A database made before the database kept the parent rule itself gets its triggers at its next start.
-    // Without the right to change the schema it stays as it is.
+    // Without the rule nothing is written: a login without the right to change the tables, or a start that
+    // could not put them in, opens it for reading only until a start puts them in.
+    bool putIn = false;
     try {
-        ParentRows::install(*p);
+        putIn = ParentRows::install(*p);
     } catch (const DbError &error) {
-        qWarning("The parent rule's triggers could not be put in: %s", qPrintable(error.description()));
+        p->refuseWrites(ParentRows::missingRuleReason(error, database, user));
+    }
+    if (putIn) {
+        try {
+            p->parentRuleReport = ParentRows::orphanReport(*p);
+        } catch (const DbError &error) {
+            qWarning("The rows below missing parents could not be counted: %s", qPrintable(error.description()));
+        }
     }
 }
 
@@ -996,7 +1039,17 @@ QString Connection::user() const
 
 bool Connection::isReadOnly() const
 {
-    return d && d->readOnly;
+    return d && (d->readOnly || !d->writesRefused.isEmpty());
+}
+
+QString Connection::readOnlyReason() const
+{
+    return d ? d->writesRefused : QString();
+}
+
+QString Connection::parentRuleReport() const
+{
+    return d ? d->parentRuleReport : QString();
 }
 
 bool Connection::isMaster() const
@@ -1180,8 +1233,9 @@ void Connection::beginTransaction()
         if (d->engine == Engine::Sqlite) {
             // The transaction takes the write lock at once: a second program that writes waits for it
             // (up to the busy time-out) instead of failing when its read would have to become a write.
+            // A connection that keeps no change only reads, and its writes are told why they fail.
             QSqlQuery begin(d->db);
-            ok = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            ok = begin.exec(d->writesRefused.isEmpty() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
             error = begin.lastError();
         } else {
             ok = d->db.transaction();

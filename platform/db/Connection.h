@@ -86,8 +86,16 @@ public:
     QString user() const;
     bool isMaster() const;
     /** True when the database could be opened for reading only (SQLite: the file or its folder is
-     *  write-protected); every write then fails with that cause. */
+     *  write-protected; either engine: the parent rule is missing and could not be put in, see
+     *  readOnlyReason()); every write then fails with that cause. */
     bool isReadOnly() const;
+    /** The German reason why a database that could be written is open for reading only: the rule that
+     *  keeps every row below an existing parent is missing, and this login or this moment could not put it
+     *  in. Empty otherwise (a write-protected SQLite file says so by isReadOnly() alone). */
+    QString readOnlyReason() const;
+    /** The German report of rows below parents that do not exist, found when this open put the parent rule
+     *  in (rows a database kept before it, left as they are); empty when there are none. */
+    QString parentRuleReport() const;
 
     /**
      * Runs one statement that returns no rows (or whose rows are not wanted) and returns the number of

@@ -78,6 +78,9 @@ public:
     bool answers();
     /** Connects again after the server went away; throws DbError (ConnectionLost) when it cannot. */
     void reconnect(const QString &callerSql);
+    /** From now on the connection keeps no change: every write is refused with reason (German), by this
+     *  layer and by the engine's session itself. */
+    void refuseWrites(const QString &reason);
 
     QString connectionName;
     QSqlDatabase db;
@@ -99,6 +102,10 @@ public:
     bool readSnapshot = false;
     /** The schema changed inside the open transaction: the parent rule's triggers follow at its commit. */
     bool parentRulesStale = false;
+    /** Why no change is kept: the parent rule is missing and could not be put in. Empty: writes run. */
+    QString writesRefused;
+    /** The rows below missing parents found when this open put the parent rule in (German); empty if none. */
+    QString parentRuleReport;
     bool catalogLoaded = false;
     Catalog cachedCatalog;
     SqlDialect::Cache translations;

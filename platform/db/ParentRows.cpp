@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,20 +37,24 @@ QString nameFor(const QString &text)
         + QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
 }
 
-struct Rule
+/** One parent/child pair as the database has it, every name in its real spelling. */
+struct Pair
 {
-    QString key; // the child's key column, real spelling
-    QString parent; // parent table, real spelling
-    QString parentId; // the parent's id column, real spelling
+    QString child;
+    QString key; // the child's key column
+    QString parent;
+    QString parentId; // the parent's id column
     bool integerKey = true;
     QString keyType; // PostgreSQL: the key column's type
 };
 
-/** A trigger the database should have: its table, its name and the statements that make it. */
+/** Triggers the database should have on one table: their names, the PostgreSQL function they run and
+ *  the statements that make them. */
 struct Trigger
 {
     QString table;
-    QString name;
+    QStringList names;
+    QString function;
     QStringList statements;
 };
 
@@ -58,11 +63,14 @@ struct Present
     QString table;
     QString name;
     bool function = false; // PostgreSQL: the trigger's function
+    bool enabled = true; // PostgreSQL: a trigger can be switched off (ALTER TABLE ... DISABLE TRIGGER)
 };
 
-/** The database's tables (not its views); on PostgreSQL with the type of every column, by "table\ncolumn". */
+/** The database's tables (not its views); on PostgreSQL with the type of every column, by "table\ncolumn",
+ *  and the schema they are in. */
 struct Tables
 {
+    QString schema;
     QSet<QString> names;
     QHash<QString, QString> types;
 };
@@ -73,9 +81,10 @@ Tables baseTables(ConnectionPrivate &d)
     q.setForwardOnly(true);
     d.run(q,
         d.engine == Engine::Sqlite
-            ? QStringLiteral("SELECT name, '', '' FROM sqlite_master WHERE type = 'table'")
-            : QStringLiteral("SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_class c "
-                             "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid "
+            ? QStringLiteral("SELECT name, '', '', '' FROM sqlite_master WHERE type = 'table'")
+            : QStringLiteral("SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), n.nspname "
+                             "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                             "JOIN pg_attribute a ON a.attrelid = c.oid "
                              "WHERE c.relkind IN ('r', 'p') AND n.nspname = current_schema() AND a.attnum > 0 "
                              "AND NOT a.attisdropped"),
         {}, QString());
@@ -83,17 +92,17 @@ Tables baseTables(ConnectionPrivate &d)
     while (q.next()) {
         tables.names.insert(q.value(0).toString());
         tables.types.insert(q.value(0).toString() + QLatin1Char('\n') + q.value(1).toString(), q.value(2).toString());
+        tables.schema = q.value(3).toString();
     }
     d.checkRead(q, QString());
     return tables;
 }
 
-/** The pairs of the schema whose tables and columns the database has, by child table (real spelling). */
-QMap<QString, QList<Rule>> rules(ConnectionPrivate &d)
+/** The pairs of the schema whose tables and columns the database has. */
+QList<Pair> pairs(ConnectionPrivate &d, const Tables &tables)
 {
-    const Tables tables = baseTables(d);
     const Catalog &catalog = d.catalog();
-    QMap<QString, QList<Rule>> byChild;
+    QList<Pair> found;
     for (const SchemaRelations::Relation &r : SchemaRelations::all()) {
         const QString child = catalog.table(r.child);
         const QString parent = catalog.table(r.parent);
@@ -103,22 +112,51 @@ QMap<QString, QList<Rule>> rules(ConnectionPrivate &d)
         const QString parentId = catalog.column(parent, QStringLiteral("id"));
         if (key.isEmpty() || parentId.isEmpty())
             continue;
-        byChild[child].append({ key, parent, parentId, catalog.isInteger(child, key),
+        found.append({ child, key, parent, parentId, catalog.isInteger(child, key),
             tables.types.value(child + QLatin1Char('\n') + key) });
     }
-    return byChild;
+    return found;
 }
 
+/** A table's name as the triggers write it: PostgreSQL's with its schema. */
+QString tableName(const Tables &tables, const QString &table)
+{
+    return tables.schema.isEmpty() ? SqlDialect::quote(table)
+                                   : SqlDialect::quote(tables.schema) + QLatin1Char('.') + SqlDialect::quote(table);
+}
+
+/** A refusal as the argument of PostgreSQL's format(): "%s" stands for the row's id. */
+QString formatLiteral(QString message)
+{
+    message.replace(QLatin1Char('%'), QStringLiteral("%%")).replace(QStringLiteral("%%s"), QStringLiteral("%s"));
+    return literal(message);
+}
+
+QString deleteRefusal(const QString &table, const QString &childTable, const QString &id = QString())
+{
+    return QStringLiteral("Der Datensatz (Tabelle \"%1\"%2) kann nicht gelöscht werden: Zu ihm gehören noch "
+                          "Datensätze (Tabelle \"%3\").")
+        .arg(table, id.isEmpty() ? QString() : QStringLiteral(", ID ") + id, childTable);
+}
+
+QString idChangeRefusal(const QString &table, const QString &childTable, const QString &id = QString())
+{
+    return QStringLiteral("Die ID des Datensatzes (Tabelle \"%1\"%2) kann nicht geändert werden: Zu ihm gehören "
+                          "noch Datensätze (Tabelle \"%3\").")
+        .arg(table, id.isEmpty() ? QString() : QStringLiteral(", ID ") + id, childTable);
+}
+
+/** %1 in text is the trigger's name, which follows from the rest. */
 Trigger make(const QString &text, const QString &table)
 {
     const QString name = nameFor(text);
-    return { table, name, { text.arg(SqlDialect::quote(name)) } };
+    return { table, { name }, QString(), { text.arg(SqlDialect::quote(name)) } };
 }
 
-QList<Trigger> sqliteTriggers(const QString &child, const QList<Rule> &rules)
+QList<Trigger> sqliteTriggers(const QString &child, const QList<Pair> &parents)
 {
     QList<Trigger> triggers;
-    for (const Rule &r : rules) {
+    for (const Pair &r : parents) {
         const QString key = QStringLiteral("NEW.") + SqlDialect::quote(r.key);
         // A blank text or any other value that is not a whole number names no row.
         const QString missing = key + QStringLiteral(" IS NOT NULL AND (")
@@ -127,7 +165,6 @@ QList<Trigger> sqliteTriggers(const QString &child, const QList<Rule> &rules)
             + SqlDialect::quote(r.parentId) + QStringLiteral(" = ") + key + QStringLiteral("))");
         const QString refuse = QStringLiteral(" BEGIN SELECT RAISE(ABORT, ") + literal(refusal(child, r.parent))
             + QStringLiteral("); END");
-        // %1 is the name, which follows from the rest.
         triggers.append(make(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON ") + SqlDialect::quote(child)
                 + QStringLiteral(" FOR EACH ROW WHEN ") + missing + refuse,
             child));
@@ -140,7 +177,56 @@ QList<Trigger> sqliteTriggers(const QString &child, const QList<Rule> &rules)
     return triggers;
 }
 
-Trigger postgresTrigger(const QString &child, const QList<Rule> &rules)
+QList<Trigger> sqliteParentTriggers(const QString &parent, const QList<Pair> &children)
+{
+    // SQLite's RAISE takes a fixed text: the message names the tables, not the row.
+    const QString id = QStringLiteral("OLD.") + SqlDialect::quote(children.first().parentId);
+    QString deleteChecks;
+    QString idChecks;
+    for (const Pair &r : children) {
+        const QString named = QStringLiteral(") WHERE EXISTS (SELECT 1 FROM ") + SqlDialect::quote(r.child)
+            + QStringLiteral(" WHERE ") + SqlDialect::quote(r.key) + QStringLiteral(" = ") + id + QStringLiteral(");");
+        deleteChecks += QStringLiteral(" SELECT RAISE(ABORT, ") + literal(deleteRefusal(parent, r.child)) + named;
+        idChecks += QStringLiteral(" SELECT RAISE(ABORT, ") + literal(idChangeRefusal(parent, r.child)) + named;
+    }
+    const QString idColumn = SqlDialect::quote(children.first().parentId);
+    return {
+        make(QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON ") + SqlDialect::quote(parent)
+                + QStringLiteral(" FOR EACH ROW BEGIN") + deleteChecks + QStringLiteral(" END"),
+            parent),
+        make(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF ") + idColumn + QStringLiteral(" ON ")
+                + SqlDialect::quote(parent) + QStringLiteral(" FOR EACH ROW WHEN NEW.") + idColumn
+                + QStringLiteral(" IS NOT OLD.") + idColumn + QStringLiteral(" BEGIN") + idChecks
+                + QStringLiteral(" END"),
+            parent),
+    };
+}
+
+/** The PostgreSQL function of a trigger and the statements that make it and its triggers (%1 in each
+ *  is the name, which follows from all of them). */
+Trigger postgresTrigger(const QString &table, const QString &body, const QStringList &triggers)
+{
+    const QString function = QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                                            "$tabulo$\n")
+        + body + QStringLiteral("\n$tabulo$");
+    const QString name = nameFor(function + QLatin1Char('\n') + triggers.join(QLatin1Char('\n')));
+    Trigger t { table, {}, name, { function.arg(SqlDialect::quote(name)) } };
+    for (int i = 0; i < triggers.size(); ++i) {
+        // The first trigger has the function's name, the others a letter more.
+        const QString triggerName = i == 0 ? name : name + QChar(u'a' + i);
+        t.names.append(triggerName);
+        t.statements.append(triggers.at(i).arg(SqlDialect::quote(triggerName), SqlDialect::quote(name)));
+    }
+    return t;
+}
+
+QString functionName(const Tables &tables)
+{
+    // %2 is the function's name
+    return tables.schema.isEmpty() ? QStringLiteral("%2") : SqlDialect::quote(tables.schema) + QStringLiteral(".%2");
+}
+
+Trigger postgresChildTrigger(const Tables &tables, const QString &child, const QList<Pair> &parents)
 {
     // One function per child table checks each of its keys. The parent is held before the row is written
     // and until the commit: a deletion that holds it already is waited for, and the row is then refused.
@@ -148,37 +234,88 @@ Trigger postgresTrigger(const QString &child, const QList<Rule> &rules)
     // PostgreSQL keeps the plan of a function for the types of its keys: when a key's type changes, the
     // function changes its name with it and is made anew.
     QString body = QStringLiteral("BEGIN\n");
-    for (const Rule &r : rules) {
+    for (const Pair &r : parents) {
         body += QStringLiteral("-- ") + r.key + QLatin1Char(' ') + r.keyType + QLatin1Char('\n');
         const QString key = QStringLiteral("NEW.") + SqlDialect::quote(r.key);
-        QString message = refusal(child, r.parent, QStringLiteral("%s"));
-        message.replace(QLatin1Char('%'), QStringLiteral("%%")).replace(QStringLiteral("%%s"), QStringLiteral("%s"));
         body += QStringLiteral("IF ") + key + QStringLiteral(" IS NOT NULL AND (TG_OP = 'INSERT' OR ") + key
             + QStringLiteral(" IS DISTINCT FROM OLD.") + SqlDialect::quote(r.key) + QStringLiteral(") THEN\n")
-            + QStringLiteral("PERFORM 1 FROM ") + SqlDialect::quote(r.parent) + QStringLiteral(" WHERE ")
+            + QStringLiteral("PERFORM 1 FROM ") + tableName(tables, r.parent) + QStringLiteral(" WHERE ")
             + SqlDialect::quote(r.parentId) + QStringLiteral(" = ") + key + QStringLiteral(" FOR KEY SHARE;\n")
-            + QStringLiteral("IF NOT FOUND THEN\nRAISE EXCEPTION USING ERRCODE = '23503', MESSAGE = format(")
-            + literal(message) + QStringLiteral(", ") + key + QStringLiteral(");\nEND IF;\nEND IF;\n");
+            + QStringLiteral("IF NOT FOUND THEN\nRAISE EXCEPTION USING ERRCODE = '23503', MESSAGE = "
+                             "pg_catalog.format(")
+            + formatLiteral(refusal(child, r.parent, QStringLiteral("%s"))) + QStringLiteral(", ") + key
+            + QStringLiteral(");\nEND IF;\nEND IF;\n");
     }
     body += QStringLiteral("RETURN NEW;\nEND");
-    const QString function
-        = QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $tabulo$\n") + body
-        + QStringLiteral("\n$tabulo$");
-    const QString trigger = QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON ") + SqlDialect::quote(child)
-        + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION %1()");
-    const QString name = nameFor(function + QLatin1Char('\n') + trigger);
-    return { child, name, { function.arg(SqlDialect::quote(name)), trigger.arg(SqlDialect::quote(name)) } };
+    return postgresTrigger(child, body,
+        { QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON ") + tableName(tables, child)
+            + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION ") + functionName(tables) + QStringLiteral("()") });
+}
+
+Trigger postgresParentTrigger(const Tables &tables, const QString &parent, const QList<Pair> &children)
+{
+    // A deletion is checked once per statement against the rows it removed, with one look per child table,
+    // however many rows go: the cascade delete removes thousands at once. The rows are the statement's
+    // own until its end, so a colleague's new row below one of them waits, and is then refused. An id
+    // that changes is checked per row, which alone knows the old id of the new one. A TRUNCATE restarts
+    // the ids, so any row below one of the table's rows keeps it.
+    const QString id = SqlDialect::quote(children.first().parentId);
+    QString truncate;
+    QString deleted;
+    QString changed;
+    for (const Pair &r : children) {
+        const QString childTable = tableName(tables, r.child);
+        const QString key = SqlDialect::quote(r.key);
+        truncate += QStringLiteral("IF EXISTS (SELECT 1 FROM ") + childTable + QStringLiteral(" WHERE ") + key
+            + QStringLiteral(" IS NOT NULL) THEN\nRAISE EXCEPTION USING ERRCODE = '23503', MESSAGE = ")
+            + literal(truncateRefusal(parent, r.child)) + QStringLiteral(";\nEND IF;\n");
+        deleted += QStringLiteral("SELECT o.") + id + QStringLiteral(" INTO gone FROM tabulo_old o WHERE EXISTS ")
+            + QStringLiteral("(SELECT 1 FROM ") + childTable + QStringLiteral(" c WHERE c.") + key
+            + QStringLiteral(" = o.") + id + QStringLiteral(") LIMIT 1;\nIF FOUND THEN\n")
+            + QStringLiteral("RAISE EXCEPTION USING ERRCODE = '23503', MESSAGE = pg_catalog.format(")
+            + formatLiteral(deleteRefusal(parent, r.child, QStringLiteral("%s"))) + QStringLiteral(", gone);\n")
+            + QStringLiteral("END IF;\n");
+        changed += QStringLiteral("IF EXISTS (SELECT 1 FROM ") + childTable + QStringLiteral(" WHERE ") + key
+            + QStringLiteral(" = OLD.") + id
+            + QStringLiteral(") THEN\nRAISE EXCEPTION USING ERRCODE = '23503', MESSAGE = pg_catalog.format(")
+            + formatLiteral(idChangeRefusal(parent, r.child, QStringLiteral("%s"))) + QStringLiteral(", OLD.") + id
+            + QStringLiteral(");\nEND IF;\n");
+    }
+    const QString body = QStringLiteral("DECLARE\ngone text;\nBEGIN\n") + QStringLiteral("IF TG_OP = 'TRUNCATE' THEN\n")
+        + truncate + QStringLiteral("RETURN NULL;\nEND IF;\n") + QStringLiteral("IF TG_OP = 'DELETE' THEN\n") + deleted
+        + QStringLiteral("RETURN NULL;\nEND IF;\n") + QStringLiteral("IF NEW.") + id
+        + QStringLiteral(" IS DISTINCT FROM OLD.") + id + QStringLiteral(" THEN\n") + changed
+        + QStringLiteral("END IF;\nRETURN NEW;\nEND");
+    const QString on = QStringLiteral(" ON ") + tableName(tables, parent);
+    const QString run = QStringLiteral(" EXECUTE FUNCTION ") + functionName(tables) + QStringLiteral("()");
+    return postgresTrigger(parent, body,
+        { QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE") + on + QStringLiteral(" FOR EACH ROW") + run,
+            QStringLiteral("CREATE TRIGGER %1 AFTER DELETE") + on
+                + QStringLiteral(" REFERENCING OLD TABLE AS tabulo_old FOR EACH STATEMENT") + run,
+            QStringLiteral("CREATE TRIGGER %1 BEFORE TRUNCATE") + on + QStringLiteral(" FOR EACH STATEMENT") + run });
 }
 
 QList<Trigger> wanted(ConnectionPrivate &d)
 {
+    const Tables tables = baseTables(d);
+    QMap<QString, QList<Pair>> byChild;
+    QMap<QString, QList<Pair>> byParent;
+    for (const Pair &p : pairs(d, tables)) {
+        byChild[p.child].append(p);
+        byParent[p.parent].append(p);
+    }
     QList<Trigger> triggers;
-    const QMap<QString, QList<Rule>> byChild = rules(d);
     for (auto it = byChild.cbegin(); it != byChild.cend(); ++it) {
         if (d.engine == Engine::Sqlite)
             triggers += sqliteTriggers(it.key(), it.value());
         else
-            triggers.append(postgresTrigger(it.key(), it.value()));
+            triggers.append(postgresChildTrigger(tables, it.key(), it.value()));
+    }
+    for (auto it = byParent.cbegin(); it != byParent.cend(); ++it) {
+        if (d.engine == Engine::Sqlite)
+            triggers += sqliteParentTriggers(it.key(), it.value());
+        else
+            triggers.append(postgresParentTrigger(tables, it.key(), it.value()));
     }
     return triggers;
 }
@@ -187,34 +324,40 @@ QList<Present> present(ConnectionPrivate &d)
 {
     QSqlQuery q(d.db);
     q.setForwardOnly(true);
+    // A trigger fires in an ordinary session when it is enabled ('O') or always ('A').
     d.run(q,
         d.engine == Engine::Sqlite
-            ? QStringLiteral("SELECT tbl_name, name, 0 FROM sqlite_master WHERE type = 'trigger' "
+            ? QStringLiteral("SELECT tbl_name, name, 0, 1 FROM sqlite_master WHERE type = 'trigger' "
                              "AND name LIKE 'tabulo\\_parent\\_%' ESCAPE '\\'")
-            : QStringLiteral("SELECT c.relname, t.tgname, 0 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+            : QStringLiteral("SELECT c.relname, t.tgname, 0, t.tgenabled IN ('O', 'A') FROM pg_trigger t "
+                             "JOIN pg_class c ON c.oid = t.tgrelid "
                              "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
                              "AND NOT t.tgisinternal AND t.tgname LIKE 'tabulo\\_parent\\_%' "
-                             "UNION ALL SELECT '', p.proname, 1 FROM pg_proc p "
+                             "UNION ALL SELECT '', p.proname, 1, true FROM pg_proc p "
                              "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() "
                              "AND p.proname LIKE 'tabulo\\_parent\\_%'"),
         {}, QString());
     QList<Present> found;
     while (q.next())
-        found.append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0 });
+        found.append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0, q.value(3).toBool() });
     d.checkRead(q, QString());
     return found;
 }
 
 /** Runs one of the rule's own statements. A trigger's text holds its own statements, each ended by ";",
- *  which the check for a second statement of run() would refuse. */
+ *  which the check for a second statement of run() would refuse. The error keeps the engine's code: a
+ *  login without the right to change the tables is told apart. */
 void runRuleStatement(ConnectionPrivate &d, const QString &text)
 {
     QSqlQuery q(d.db);
-    if (!q.exec(text))
-        throw DbError(DbError::StatementFailed,
+    if (!q.exec(text)) {
+        bool numbered = false;
+        const int code = q.lastError().nativeErrorCode().toInt(&numbered);
+        throw DbError(numbered && code != 0 ? code : int(DbError::StatementFailed),
             QStringLiteral("Die Regel für übergeordnete Datensätze kann nicht eingerichtet werden.\nUrsache: ")
                 + q.lastError().text(),
             text);
+    }
 }
 
 QString mark(const QString &table, const QString &name)
@@ -222,47 +365,81 @@ QString mark(const QString &table, const QString &name)
     return table + QLatin1Char('\n') + name;
 }
 
-bool inLine(Engine engine, const QList<Trigger> &want, const QList<Present> &have)
+/** The triggers and functions in place and switched on, by mark. */
+QSet<QString> working(const QList<Present> &have)
+{
+    QSet<QString> marks;
+    for (const Present &p : have) {
+        if (p.enabled)
+            marks.insert(mark(p.function ? QString() : p.table, p.name));
+    }
+    return marks;
+}
+
+/** True when every trigger of t and its function are in place and switched on. */
+bool whole(const Trigger &t, const QSet<QString> &working)
+{
+    if (!t.function.isEmpty() && !working.contains(mark(QString(), t.function)))
+        return false;
+    for (const QString &name : t.names) {
+        if (!working.contains(mark(t.table, name)))
+            return false;
+    }
+    return true;
+}
+
+bool inLine(const QList<Trigger> &want, const QList<Present> &have)
 {
     QSet<QString> wantedMarks;
     for (const Trigger &t : want) {
-        wantedMarks.insert(mark(t.table, t.name));
-        if (engine == Engine::Postgres)
-            wantedMarks.insert(mark(QString(), t.name)); // the trigger's function
+        for (const QString &name : t.names)
+            wantedMarks.insert(mark(t.table, name));
+        if (!t.function.isEmpty())
+            wantedMarks.insert(mark(QString(), t.function));
     }
     QSet<QString> haveMarks;
-    for (const Present &p : have)
+    for (const Present &p : have) {
+        if (!p.enabled)
+            return false;
         haveMarks.insert(mark(p.function ? QString() : p.table, p.name));
+    }
     return wantedMarks == haveMarks;
+}
+
+QString dropTrigger(ConnectionPrivate &d, const QString &table, const QString &name)
+{
+    return QStringLiteral("DROP TRIGGER IF EXISTS ") + SqlDialect::quote(name)
+        + (d.engine == Engine::Postgres ? QStringLiteral(" ON ") + SqlDialect::quote(table) : QString());
 }
 
 void apply(ConnectionPrivate &d, const QList<Trigger> &want, const QList<Present> &have)
 {
-    QSet<QString> wantedMarks;
-    QSet<QString> wantedNames;
+    const QSet<QString> inPlace = working(have);
+    QSet<QString> keep; // marks of the triggers and functions that stay as they are
     for (const Trigger &t : want) {
-        wantedMarks.insert(mark(t.table, t.name));
-        wantedNames.insert(t.name);
-    }
-    QSet<QString> haveMarks;
-    for (const Present &p : have) {
-        if (p.function)
+        if (!whole(t, inPlace))
             continue;
-        haveMarks.insert(mark(p.table, p.name));
-        if (wantedMarks.contains(mark(p.table, p.name)))
-            continue;
-        d.runStatement(QStringLiteral("DROP TRIGGER IF EXISTS ") + SqlDialect::quote(p.name)
-                + (d.engine == Engine::Postgres ? QStringLiteral(" ON ") + SqlDialect::quote(p.table) : QString()),
-            {}, QString());
+        for (const QString &name : t.names)
+            keep.insert(mark(t.table, name));
+        if (!t.function.isEmpty())
+            keep.insert(mark(QString(), t.function));
+    }
+    QSet<QString> wantedFunctions;
+    for (const Trigger &t : want)
+        wantedFunctions.insert(t.function);
+    // Whatever is not whole goes, a trigger switched off included, and is made anew below.
+    for (const Present &p : have) {
+        if (!p.function && !keep.contains(mark(p.table, p.name)))
+            d.runStatement(dropTrigger(d, p.table, p.name), {}, QString());
     }
     for (const Present &p : have) {
-        if (p.function && !wantedNames.contains(p.name))
+        if (p.function && !wantedFunctions.contains(p.name))
             d.runStatement(
                 QStringLiteral("DROP FUNCTION IF EXISTS ") + SqlDialect::quote(p.name) + QStringLiteral("()"), {},
                 QString());
     }
     for (const Trigger &t : want) {
-        if (haveMarks.contains(mark(t.table, t.name)))
+        if (whole(t, inPlace))
             continue;
         for (const QString &statement : t.statements)
             runRuleStatement(d, statement);
@@ -294,6 +471,23 @@ QString refusalIn(const QString &engineText)
     return engineText.mid(from, to + end.size() - from);
 }
 
+QString truncateRefusal(const QString &table, const QString &childTable)
+{
+    return QStringLiteral("Die Tabelle \"%1\" kann nicht geleert werden: Zu ihren Datensätzen gehören noch "
+                          "Datensätze (Tabelle \"%2\").")
+        .arg(table, childTable);
+}
+
+QString parentRefusalIn(const QString &engineText)
+{
+    static const QRegularExpression refused(
+        QStringLiteral("(Der Datensatz \\(Tabelle \"[^\"]*\"(, ID [^)]*)?\\) kann nicht gelöscht werden"
+                       "|Die ID des Datensatzes \\(Tabelle \"[^\"]*\"(, ID [^)]*)?\\) kann nicht geändert werden"
+                       "|Die Tabelle \"[^\"]*\" kann nicht geleert werden): Zu (ihm|ihren Datensätzen) gehören noch "
+                       "Datensätze \\(Tabelle \"[^\"]*\"\\)\\."));
+    return refused.match(engineText).captured(0);
+}
+
 bool isRuleFailure(const QString &engineText)
 {
     return engineText.contains(namePrefix);
@@ -302,6 +496,9 @@ bool isRuleFailure(const QString &engineText)
 void hold(
     ConnectionPrivate &d, const QString &table, const QList<QPair<QString, QVariant>> &keys, const QString &callerSql)
 {
+    // A connection that keeps no change says so before anything is looked at.
+    if (!d.writesRefused.isEmpty())
+        throw DbError(DbError::StatementFailed, d.writesRefused, callerSql);
     for (const auto &[key, value] : keys) {
         if (isEmptyValue(value))
             continue;
@@ -330,14 +527,14 @@ void hold(
     }
 }
 
-void install(ConnectionPrivate &d)
+bool install(ConnectionPrivate &d)
 {
-    if (d.engine == Engine::None || d.master || d.readOnly)
-        return;
+    if (d.engine == Engine::None || d.master || d.readOnly || !d.writesRefused.isEmpty())
+        return false;
     const QList<Trigger> want = wanted(d);
-    if (inLine(d.engine, want, present(d))) {
+    if (inLine(want, present(d))) {
         d.parentRulesStale = false;
-        return;
+        return false;
     }
     const bool own = d.transactionDepth == 0;
     d.endReadSnapshot();
@@ -363,6 +560,58 @@ void install(ConnectionPrivate &d)
         throw;
     }
     d.parentRulesStale = false;
+    return true;
+}
+
+QString orphanReport(ConnectionPrivate &d)
+{
+    if (d.engine == Engine::None || d.master)
+        return QString();
+    const Tables tables = baseTables(d);
+    QStringList lines;
+    for (const Pair &r : pairs(d, tables)) {
+        QSqlQuery q(d.db);
+        q.setForwardOnly(true);
+        const QString key = QStringLiteral("c.") + SqlDialect::quote(r.key);
+        d.run(q,
+            QStringLiteral("SELECT count(*) FROM ") + tableName(tables, r.child) + QStringLiteral(" c WHERE ") + key
+                + QStringLiteral(" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM ") + tableName(tables, r.parent)
+                + QStringLiteral(" p WHERE p.") + SqlDialect::quote(r.parentId) + QStringLiteral(" = ") + key
+                + QLatin1Char(')'),
+            {}, QString());
+        const qint64 count = q.next() ? q.value(0).toLongLong() : 0;
+        d.checkRead(q, QString());
+        if (count > 0)
+            lines.append(
+                QStringLiteral("- Tabelle \"%1\", Spalte \"%2\" (übergeordnete Tabelle \"%3\"): %4")
+                    .arg(r.child, r.key, r.parent,
+                        count == 1 ? QStringLiteral("1 Datensatz") : QStringLiteral("%1 Datensätze").arg(count)));
+    }
+    if (lines.isEmpty())
+        return QString();
+    return QStringLiteral("Die Datenbank enthält Datensätze, deren übergeordneter Datensatz nicht mehr vorhanden "
+                          "ist. Sie bleiben unverändert erhalten; neue Datensätze dieser Art werden von nun an "
+                          "abgewiesen.\n\n")
+        + lines.join(QLatin1Char('\n'));
+}
+
+QString missingRuleReason(const DbError &error, const QString &database, const QString &user)
+{
+    // PostgreSQL's insufficient_privilege: the login may read and write rows, but not change the tables.
+    if (error.number() == 42501)
+        return QStringLiteral("In der Datenbank \"%1\" fehlt noch die Regel, die verhindert, dass Datensätze ohne "
+                              "übergeordneten Datensatz gespeichert werden, und die Anmeldung \"%2\" darf die "
+                              "Struktur der Datenbank nicht ändern.\n\nDie Datenbank muss zuerst einmal mit einer "
+                              "Anmeldung geöffnet werden, die ihre Struktur ändern darf (zum Beispiel der Besitzer "
+                              "der Datenbank). Bis dahin wird sie nur zum Lesen geöffnet: Änderungen können nicht "
+                              "gespeichert werden.")
+            .arg(database, user);
+    return QStringLiteral("In der Datenbank \"%1\" konnte die Regel, die verhindert, dass Datensätze ohne "
+                          "übergeordneten Datensatz gespeichert werden, nicht eingerichtet werden. Die Datenbank "
+                          "wird nur zum Lesen geöffnet: Änderungen können nicht gespeichert werden. Bitte öffnen "
+                          "Sie sie später noch einmal.\n\n")
+               .arg(database)
+        + error.description();
 }
 
 void remove(ConnectionPrivate &d, const QString &table)
@@ -374,6 +623,8 @@ void remove(ConnectionPrivate &d, const QString &table)
         tables.insert(table.toCaseFolded());
         for (const SchemaRelations::Relation &r : SchemaRelations::childrenOf(table))
             tables.insert(r.child.toCaseFolded());
+        for (const SchemaRelations::Relation &r : SchemaRelations::parentsOf(table))
+            tables.insert(r.parent.toCaseFolded());
     }
     for (const Present &p : present(d)) {
         if (table.isEmpty() || tables.contains(p.table.toCaseFolded()))

@@ -2,8 +2,10 @@
 
 #include "Catalog.h"
 #include "DbError.h"
+#include "ParentRows.h"
 #include "QueryDialect.h"
 #include "ServerValues.h"
+#include "SchemaRelations.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -690,6 +692,16 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             general();
             return;
         }
+        // A parent's id and a child's key column hold whole numbers: the database's parent rule compares
+        // them, and every statement of the program that names a parent.
+        const bool parentKey = !SchemaRelations::parentOf(table, column).isEmpty()
+            || (SchemaRelations::ownsRows(table) && Catalog::fold(column) == Catalog::fold(QStringLiteral("id")));
+        if (parentKey && type != QLatin1String("integer") && type != QLatin1String("bigint"))
+            throw DbError(DbError::TypeMismatch,
+                QStringLiteral("Die Spalte \"%1\" der Tabelle \"%2\" verweist auf übergeordnete Datensätze "
+                               "und bleibt eine ganze Zahl: Der Typ \"%3\" ist dafür nicht möglich.")
+                    .arg(column, table, sig.at(k + 1).value),
+                sql);
         bool notNull = false;
         bool nullable = false;
         for (; i < sig.size(); ++i) {
@@ -995,6 +1007,16 @@ void translateTruncate(
     if (table.isEmpty() || (k < sig.size() && !isSymbol(sig.at(k), ';')))
         refuse(QStringLiteral("TRUNCATE TABLE"), sql);
     result->text = QStringLiteral("DELETE FROM ") + SqlDialect::quote(table);
+    // The ids start again: a row below any row of the table, also below one that is gone already, would
+    // belong to the new row that gets its id. Such a table is not emptied.
+    for (const SchemaRelations::Relation &r : SchemaRelations::childrenOf(table)) {
+        const QString child = catalog.table(r.child);
+        const QString key = child.isEmpty() ? QString() : catalog.column(child, r.key);
+        if (!key.isEmpty())
+            result->guards.append({ QStringLiteral("SELECT 1 FROM ") + SqlDialect::quote(child)
+                    + QStringLiteral(" WHERE ") + SqlDialect::quote(key) + QStringLiteral(" IS NOT NULL LIMIT 1"),
+                ParentRows::truncateRefusal(table, child) });
+    }
     if (engine == Engine::Postgres) {
         const QString sequence
             = QStringLiteral("pg_get_serial_sequence(") + nameLiteral(table) + QStringLiteral(", a.attname)");

@@ -3,6 +3,8 @@
 #include <db/DbError.h>
 #include <db/Recordset.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -53,6 +55,65 @@ void dropTriggers(const Connection &c)
         QVERIFY2(q.exec(drop), qPrintable(q.lastError().text()));
 }
 
+/** Runs statements straight on the engine, as a SQL tool would. */
+void rawExec(const Connection &c, const QStringList &statements)
+{
+    QSqlQuery q(c.sqlDatabase());
+    for (const QString &statement : statements)
+        QVERIFY2(q.exec(statement), qPrintable(statement + QStringLiteral(": ") + q.lastError().text()));
+}
+
+/** The reason a statement is refused with; empty when it ran. */
+QString refusalOf(Connection &c, const QString &sql)
+{
+    try {
+        c.execute(sql);
+        return QString();
+    } catch (const Db::DbError &error) {
+        return error.description();
+    }
+}
+
+/**
+ * A PostgreSQL login of a team member who may read and write rows but not change the tables, dropped
+ * again (with its rights) when the object goes.
+ */
+class RowRightsLogin
+{
+public:
+    explicit RowRightsLogin(const Connection &owner)
+        : m_owner(owner)
+        , m_name(QStringLiteral("tabulo_rows_%1_%2").arg(QCoreApplication::applicationPid()).arg(++s_count))
+    {
+        QSqlQuery q(m_owner.sqlDatabase());
+        for (const QString &statement :
+            { QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(m_name, password()),
+                QStringLiteral("GRANT CONNECT ON DATABASE \"%1\" TO %2").arg(m_owner.database(), m_name),
+                QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(m_name),
+                QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(m_name),
+                QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(m_name) }) {
+            if (!q.exec(statement))
+                qWarning("%s: %s", qPrintable(statement), qPrintable(q.lastError().text()));
+        }
+    }
+    ~RowRightsLogin()
+    {
+        QSqlQuery q(m_owner.sqlDatabase());
+        q.exec(QStringLiteral("DROP OWNED BY ") + m_name);
+        q.exec(QStringLiteral("DROP ROLE ") + m_name);
+    }
+    RowRightsLogin(const RowRightsLogin &) = delete;
+    RowRightsLogin &operator=(const RowRightsLogin &) = delete;
+
+    QString name() const { return m_name; }
+    static QString password() { return QStringLiteral("Zeilenrecht-1"); }
+
+private:
+    static inline int s_count = 0;
+    Connection m_owner;
+    QString m_name;
+};
+
 } // namespace
 
 /** The database refuses a child row below a missing parent on its own, also in databases made before. */
@@ -71,6 +132,20 @@ private Q_SLOTS:
     void schemaChange_keepsTheRule();
     void conflict_runAgainOrToldInGerman_data();
     void conflict_runAgainOrToldInGerman();
+    void olderDatabase_rowsBelowMissingParentsToldOnceAndKept_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void olderDatabase_rowsBelowMissingParentsToldOnceAndKept();
+    void ruleCannotBePutIn_nothingIsWritten_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void ruleCannotBePutIn_nothingIsWritten();
+    void switchedOffRule_switchedOnAtTheNextStart();
+    void searchPath_leadsNoTriggerToAnotherTable();
 };
 
 void ParentRowsTest::databaseMadeBefore_getsTheRuleAtItsNextStart()
@@ -224,6 +299,195 @@ void ParentRowsTest::conflict_runAgainOrToldInGerman()
         QCOMPARE(bios.value(0).toInt(), 1);
         QCOMPARE(bios.value(1).toString(), QStringLiteral("neu"));
     }
+}
+
+void ParentRowsTest::olderDatabase_rowsBelowMissingParentsToldOnceAndKept()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    c.execute(QStringLiteral("Insert into Server (Name) Values ('S1')"));
+    c.execute(QStringLiteral("insert into BIOS (ServerID) values (1)"));
+    dropTriggers(c);
+    rawExec(c,
+        { QStringLiteral("INSERT INTO \"Bios\" (\"ServerID\") VALUES (4711)"),
+            QStringLiteral("INSERT INTO \"Bios\" (\"ServerID\") VALUES (4712)"),
+            QStringLiteral("INSERT INTO \"Eigenschaften\" (\"DNSID\", \"Name\") VALUES (99, 'x')"),
+            QStringLiteral("INSERT INTO \"Software\" (\"ServerID\") VALUES (1)") });
+
+    Connection next;
+    next.open(db.server(), db.databaseName(), db.user(), db.password());
+    const QString report = next.parentRuleReport();
+    QVERIFY2(report.startsWith(QStringLiteral("Die Datenbank enthält Datensätze, deren übergeordneter Datensatz "
+                                              "nicht mehr vorhanden ist. Sie bleiben unverändert erhalten")),
+        qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral(
+                 "\n- Tabelle \"Bios\", Spalte \"ServerID\" (übergeordnete Tabelle \"Server\"): 2 Datensätze")),
+        qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral(
+                 "\n- Tabelle \"Eigenschaften\", Spalte \"DNSID\" (übergeordnete Tabelle \"DNS\"): 1 Datensatz")),
+        qPrintable(report));
+    QCOMPARE(report.count(QStringLiteral("\n- ")), 2);
+    QVERIFY(!next.isReadOnly());
+    // Nothing was deleted, and the rule holds from now on.
+    QCOMPARE(firstValue(next, QStringLiteral("Select count(*) from Bios")).toInt(), 3);
+    QCOMPARE(firstValue(next, QStringLiteral("Select count(*) from Eigenschaften")).toInt(), 1);
+    QVERIFY(refusedAsOrphan(next, QStringLiteral("insert into BIOS (ServerID) values (4713)")));
+
+    Connection third;
+    third.open(db.server(), db.databaseName(), db.user(), db.password());
+    QCOMPARE(third.parentRuleReport(), QString());
+}
+
+/**
+ * A database without the rule that this start cannot put it in (PostgreSQL: a login with rights on rows
+ * only; SQLite: another program holds the database) is open for reading only, with the German reason:
+ * no statement writes a row, however it is written, until a start puts the rule in.
+ */
+void ParentRowsTest::ruleCannotBePutIn_nothingIsWritten()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    c.execute(QStringLiteral("Insert into Server (Name) Values ('S1')"));
+    c.execute(QStringLiteral("insert into BIOS (ServerID) values (1)"));
+    dropTriggers(c);
+
+    std::unique_ptr<RowRightsLogin> member;
+    QString user = db.user();
+    QString password = db.password();
+    QString expected;
+    const QString holder = QStringLiteral("holder");
+    if (engine == QLatin1String("postgres")) {
+        member = std::make_unique<RowRightsLogin>(c);
+        user = member->name();
+        password = RowRightsLogin::password();
+        expected = QStringLiteral("Die Datenbank muss zuerst einmal mit einer Anmeldung geöffnet werden, die ihre "
+                                  "Struktur ändern darf");
+    } else {
+        // Another program is writing, longer than this start waits.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+        other.setDatabaseName(QDir(db.server()).filePath(db.databaseName() + QStringLiteral(".sqlite")));
+        QVERIFY(other.open());
+        QSqlQuery begin(other);
+        QVERIFY(begin.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        expected = QStringLiteral("Bitte öffnen Sie sie später noch einmal.");
+    }
+    {
+        Connection reader;
+        reader.open(db.server(), db.databaseName(), user, password, 1);
+        QVERIFY(reader.isReadOnly());
+        const QString reason = reader.readOnlyReason();
+        QVERIFY2(reason.contains(expected), qPrintable(reason));
+        QVERIFY2(reason.contains(QStringLiteral("nur zum Lesen geöffnet: Änderungen können nicht gespeichert werden.")),
+            qPrintable(reason));
+        QCOMPARE(firstValue(reader, QStringLiteral("Select count(*) from Server")).toInt(), 1);
+        for (const char *write : { "INSERT INTO Bios (ServerID, Modell) VALUES (4711, 'x')",
+                 "/* Nachtrag */ insert into BIOS (ServerID) values (4711)",
+                 "WITH neu AS (SELECT 4711 AS s) INSERT INTO Bios (ServerID) SELECT s FROM neu",
+                 "UPDATE Bios SET ServerID = 4711", "insert into BIOS (ServerID) values (1)", "Delete from Server" })
+            QCOMPARE(refusalOf(reader, QString::fromUtf8(write)), reason);
+        Db::Recordset rs;
+        rs.setCursorLocation(Db::CursorLocation::Client);
+        rs.setCursorType(Db::CursorType::Keyset);
+        rs.setLockType(Db::LockType::Optimistic);
+        rs.open(QStringLiteral("Select * from Bios where id = -1"), reader);
+        rs.addNew();
+        rs.setValue(QStringLiteral("ServerID"), 4711);
+        try {
+            rs.update();
+            QFAIL("a row was saved without the rule");
+        } catch (const Db::DbError &error) {
+            QCOMPARE(error.description(), reason);
+        }
+    }
+    if (engine == QLatin1String("sqlite")) {
+        QSqlQuery(QSqlDatabase::database(holder)).exec(QStringLiteral("ROLLBACK"));
+        QSqlDatabase::database(holder).close();
+        QSqlDatabase::removeDatabase(holder);
+    }
+    Db::Recordset bios;
+    bios.open(QStringLiteral("Select ServerID from Bios"), c);
+    QCOMPARE(bios.recordCount(), 1);
+    QCOMPARE(bios.value(0).toInt(), 1);
+
+    // Once a start could put the rule in, the same login writes again, below existing parents only.
+    Connection owner;
+    owner.open(db.server(), db.databaseName(), db.user(), db.password());
+    QVERIFY(!owner.isReadOnly());
+    Connection writer;
+    writer.open(db.server(), db.databaseName(), user, password);
+    QVERIFY2(!writer.isReadOnly(), qPrintable(writer.readOnlyReason()));
+    QVERIFY(refusedAsOrphan(writer, QStringLiteral("INSERT INTO Bios (ServerID, Modell) VALUES (4711, 'x')")));
+    writer.execute(QStringLiteral("insert into BIOS (ServerID) values (1)"));
+    QCOMPARE(firstValue(writer, QStringLiteral("Select count(*) from Bios")).toInt(), 2);
+}
+
+/** A trigger of the rule switched off past the program is switched on again by the next start; a login
+ *  that may not do so opens the database for reading only. */
+void ParentRowsTest::switchedOffRule_switchedOnAtTheNextStart()
+{
+    if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
+        QSKIP("SQLite's triggers cannot be switched off.");
+    TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    c.execute(QStringLiteral("Insert into Server (Name) Values ('S1')"));
+    c.execute(QStringLiteral("insert into BIOS (ServerID) values (1)"));
+    rawExec(c,
+        { QStringLiteral("ALTER TABLE \"Bios\" DISABLE TRIGGER USER"),
+            QStringLiteral("ALTER TABLE \"Server\" DISABLE TRIGGER USER") });
+    QVERIFY(!refusedAsOrphan(c, QStringLiteral("insert into BIOS (ServerID) values (4711)")));
+    rawExec(c, { QStringLiteral("DELETE FROM \"Bios\" WHERE \"ServerID\" = 4711") });
+
+    RowRightsLogin member(c);
+    Connection reader;
+    reader.open(db.server(), db.databaseName(), member.name(), RowRightsLogin::password());
+    QVERIFY(reader.isReadOnly());
+
+    Connection next;
+    next.open(db.server(), db.databaseName(), db.user(), db.password());
+    QVERIFY(!next.isReadOnly());
+    QCOMPARE(firstValue(next,
+                 QStringLiteral("Select count(*) from pg_trigger where tgname like 'tabulo%' and tgenabled = 'D'"))
+                 .toInt(),
+        0);
+    QVERIFY(refusedAsOrphan(next, QStringLiteral("insert into BIOS (ServerID) values (4711)")));
+    QVERIFY(refusalOf(next, QStringLiteral("Delete from Server where id = 1"))
+                .startsWith(QStringLiteral("Der Datensatz (Tabelle \"Server\", ID 1) kann nicht gelöscht werden")));
+    Connection member2;
+    member2.open(db.server(), db.databaseName(), member.name(), RowRightsLogin::password());
+    QVERIFY(!member2.isReadOnly());
+}
+
+/** The triggers read the program's own tables, whatever tables of the same name a session finds first. */
+void ParentRowsTest::searchPath_leadsNoTriggerToAnotherTable()
+{
+    if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
+        QSKIP("SQLite has no search path.");
+    TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    c.execute(QStringLiteral("Insert into Server (Name) Values ('S1')"));
+    c.execute(QStringLiteral("insert into BIOS (ServerID) values (1)"));
+    rawExec(c,
+        { QStringLiteral("CREATE SCHEMA alt"), QStringLiteral("CREATE TABLE alt.\"Server\" (id integer)"),
+            QStringLiteral("INSERT INTO alt.\"Server\" VALUES (4711)"),
+            QStringLiteral("CREATE TABLE alt.\"Bios\" (\"ServerID\" integer)"),
+            QStringLiteral("SET search_path = alt, public") });
+    QSqlQuery q(c.sqlDatabase());
+    QVERIFY(!q.exec(QStringLiteral("INSERT INTO public.\"Bios\" (\"ServerID\") VALUES (4711)")));
+    QVERIFY2(q.lastError().databaseText().contains(QStringLiteral("Der übergeordnete Datensatz (Tabelle \"Server\", "
+                                                                  "ID 4711) ist nicht mehr vorhanden")),
+        qPrintable(q.lastError().databaseText()));
+    QVERIFY(!q.exec(QStringLiteral("DELETE FROM public.\"Server\" WHERE id = 1")));
+    QVERIFY2(q.lastError().databaseText().contains(QStringLiteral("kann nicht gelöscht werden")),
+        qPrintable(q.lastError().databaseText()));
+    rawExec(c, { QStringLiteral("RESET search_path") });
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Bios")).toInt(), 1);
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server")).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(ParentRowsTest)
