@@ -831,11 +831,12 @@ void DispatcherTest::deleteAfterAColleague_readsTheRecordAgain_data()
                                     << "update Server set Name = 'srv9' where id = %1"
                                     << "Server 'srv9' mit sämtlichen Daten aus der Datenbank löschen?"
                                     << QStringList { "Adler GmbH" };
-    QTest::newRow("server deleted") << "btDeleteServer"
-                                    << "server"
-                                    << ""
-                                    << "delete from Server where id = %1" << gone
-                                    << QStringList { "COMSPEC", "TEMP", "Adler GmbH" };
+    QTest::newRow("server deleted")
+        << "btDeleteServer"
+        << "server"
+        << ""
+        << "delete from Umgebungsvariablen where ServerID = %1;delete from Server where id = %1" << gone
+        << QStringList { "Adler GmbH" };
     QTest::newRow("customer renamed") << "btDeleteCustomer"
                                       << "root"
                                       << "Adler GmbH"
@@ -845,7 +846,9 @@ void DispatcherTest::deleteAfterAColleague_readsTheRecordAgain_data()
     QTest::newRow("customer deleted") << "btDeleteCustomer"
                                       << "root"
                                       << "Adler GmbH"
-                                      << "delete from Kunden" << gone << QStringList { "COMSPEC", "TEMP", "srv1" };
+                                      << "delete from Umgebungsvariablen;delete from Server;delete from Arbeitstation;"
+                                         "delete from Kunden"
+                                      << gone << QStringList {};
 }
 
 void DispatcherTest::deleteAfterAColleague_readsTheRecordAgain()
@@ -888,7 +891,9 @@ void DispatcherTest::deleteAfterAColleague_readsTheRecordAgain()
     // A colleague changes the record on a connection of his own while the user's list stays as it was read.
     Db::Connection colleague;
     colleague.open(m_db->server(), m_db->databaseName(), m_db->user(), m_db->password());
-    colleague.execute(change.arg(server).arg(ws));
+    // A colleague deletes as the program does: the rows below a record go first.
+    for (const QString &statement : change.arg(server).arg(ws).split(u';', Qt::SkipEmptyParts))
+        colleague.execute(statement);
     colleague.close();
 
     m_prompts->answerMessage(UiPrompts::Result::Yes);

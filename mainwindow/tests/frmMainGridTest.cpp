@@ -528,7 +528,9 @@ void frmMainGridTest::nodeClick_keepsTheChosenRecord_data()
     QTest::newRow("renamed to the front") << "update Kunden set Kunde = 'Aachen' where Kunde = 'Berger'"
                                           << "root" << 0 << "Aachen"
                                           << "btEditCustomer";
-    QTest::newRow("deleted") << "delete from Kunden where Kunde = 'Berger'"
+    // A colleague deletes the customer as the program does: the rows below it go first.
+    QTest::newRow("deleted") << "delete from Server where KundenID = (select id from Kunden where Kunde = 'Berger');"
+                                "delete from Kunden where Kunde = 'Berger'"
                              << "root" << -1 << ""
                              << "btEditCustomer";
     QTest::newRow("own node") << ""
@@ -563,8 +565,8 @@ void frmMainGridTest::nodeClick_keepsTheChosenRecord()
     m_form->gridView->setCurrentRow(1);
     QCOMPARE(GridRecordset.value(QStringLiteral("Kunde")).toString(), QStringLiteral("Berger"));
 
-    if (!change.isEmpty())
-        DbConnection.execute(change);
+    for (const QString &statement : change.split(u';', Qt::SkipEmptyParts))
+        DbConnection.execute(statement);
     select(node == QLatin1String("root") ? root : addNode(node.arg(berger)));
 
     QCOMPARE(m_form->gridView->currentRow(), row);

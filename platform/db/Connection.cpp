@@ -37,6 +37,11 @@ namespace Db {
 
 namespace {
 
+// Reports of rows below missing parents, found by a connection that put the parent rule in, until the
+// connection that tells the user asks for them (keyed by server and database).
+QMutex s_pendingReportsMutex;
+QHash<QString, QString> s_pendingReports;
+
 QAtomicInt s_connectionCounter;
 
 int errorNumber(const QSqlError &error, int fallback)
@@ -451,14 +456,14 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
     // A text with a second statement would run it unseen: one call runs one statement.
     if (StatementText::hasSecondStatement(text))
         throw DbError(DbError::MultipleStatements,
-                      QStringLiteral("Die Anweisung enthält mehr als einen Befehl und wird nicht ausgeführt."), callerSql);
+            QStringLiteral("Die Anweisung enthält mehr als einen Befehl und wird nicht ausgeführt."), callerSql);
     // Half of a UTF-16 pair alone is no character: SQLite would take the next character with it, and
     // PostgreSQL would store "?".
     if (holdsLoneSurrogate(text, params))
         throw DbError(DbError::TypeMismatch,
-                      QStringLiteral("Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann "
-                                     "(ein einzelnes UTF-16-Ersatzzeichen)."),
-                      callerSql);
+            QStringLiteral("Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann "
+                           "(ein einzelnes UTF-16-Ersatzzeichen)."),
+            callerSql);
     // PostgreSQL keeps no NUL character in a text, and its driver would cut the statement there.
     if (engine == Engine::Postgres && holdsNul(params))
         throw DbError(DbError::TypeMismatch,
@@ -700,8 +705,8 @@ void ConnectionPrivate::rebuildTable(
     runStatement(QStringLiteral("PRAGMA legacy_alter_table = ON"), {}, callerSql);
     try {
         runStatement(QStringLiteral("ALTER TABLE ") + SqlDialect::quote(rebuilt) + QStringLiteral(" RENAME TO ")
-                         + SqlDialect::quote(table),
-                     {}, callerSql);
+                + SqlDialect::quote(table),
+            {}, callerSql);
     } catch (...) {
         runStatement(QStringLiteral("PRAGMA legacy_alter_table = OFF"), {}, callerSql);
         throw;
@@ -990,6 +995,12 @@ void Connection::open(
     if (putIn) {
         try {
             p->parentRuleReport = ParentRows::orphanReport(*p);
+            // Another connection of this program may have been first to open the database (the database
+            // component adding a table of its own); the report waits for the connection that tells the user.
+            if (!p->parentRuleReport.isEmpty()) {
+                const QMutexLocker lock(&s_pendingReportsMutex);
+                s_pendingReports.insert(p->server + u'\n' + p->database, p->parentRuleReport);
+            }
         } catch (const DbError &error) {
             qWarning("The rows below missing parents could not be counted: %s", qPrintable(error.description()));
         }
@@ -1049,7 +1060,11 @@ QString Connection::readOnlyReason() const
 
 QString Connection::parentRuleReport() const
 {
-    return d ? d->parentRuleReport : QString();
+    if (!d)
+        return QString();
+    const QMutexLocker lock(&s_pendingReportsMutex);
+    const QString pending = s_pendingReports.take(d->server + u'\n' + d->database);
+    return d->parentRuleReport.isEmpty() ? pending : d->parentRuleReport;
 }
 
 bool Connection::isMaster() const
@@ -1069,9 +1084,8 @@ void Connection::ensureOpen(const QString &sql) const
 int Connection::execute(const QString &sql, const QVariantList &params, Reading reading)
 {
     ensureOpen(sql);
-    const SqlDialect::Translation t = reading == Reading::Script
-        ? SqlDialect::translateScript(sql, d->engine, d->catalog())
-        : d->translation(sql);
+    const SqlDialect::Translation t
+        = reading == Reading::Script ? SqlDialect::translateScript(sql, d->engine, d->catalog()) : d->translation(sql);
     if (t.kind == SqlDialect::Translation::Kind::CreateDatabase
         || t.kind == SqlDialect::Translation::Kind::DropDatabase) {
         const bool create = t.kind == SqlDialect::Translation::Kind::CreateDatabase;
@@ -1126,9 +1140,9 @@ int Connection::execute(const QString &sql, const QVariantList &params, Reading 
         d->run(q, guard.query, {}, sql);
         if (q.next())
             throw DbError(DbError::StatementFailed,
-                          guard.refusal.contains(QLatin1String("%1")) ? guard.refusal.arg(q.value(0).toString().left(100))
-                                                                      : guard.refusal,
-                          sql);
+                guard.refusal.contains(QLatin1String("%1")) ? guard.refusal.arg(q.value(0).toString().left(100))
+                                                            : guard.refusal,
+                sql);
     }
     if (t.usesDatabaseCatalog && d->engine == Engine::Sqlite)
         d->fillDatabaseCatalog();

@@ -93,8 +93,9 @@ public:
      *  keeps every row below an existing parent is missing, and this login or this moment could not put it
      *  in. Empty otherwise (a write-protected SQLite file says so by isReadOnly() alone). */
     QString readOnlyReason() const;
-    /** The German report of rows below parents that do not exist, found when this open put the parent rule
-     *  in (rows a database kept before it, left as they are); empty when there are none. */
+    /** The German report of rows below parents that do not exist, found when this open (or another
+     *  connection of this program to the same database) put the parent rule in (rows a database kept before
+     *  it, left as they are); given once, empty when there are none. */
     QString parentRuleReport() const;
 
     /**
