@@ -1,5 +1,7 @@
 #include "GermanCollation.h"
 
+#include "SqliteLibrary.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <QSqlDatabase>
@@ -38,18 +40,13 @@ void destroyCollator(void *context)
 
 bool registerOn(const QSqlDatabase &db)
 {
-    if (!db.driver())
-        return false;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.data());
+    sqlite3 *connection = SqliteLibrary::handle(db);
     if (!connection)
         return false;
     // One collator per connection: a connection is used by one thread at a time.
     auto *collator = new QCollator(germanCollator());
-    const int rc = sqlite3_create_collation_v2(connection, sqliteName, SQLITE_UTF16_ALIGNED, collator,
-                                               sqliteCompare, destroyCollator);
+    const int rc = sqlite3_create_collation_v2(
+        connection, sqliteName, SQLITE_UTF16_ALIGNED, collator, sqliteCompare, destroyCollator);
     if (rc != SQLITE_OK) {
         delete collator;
         return false;

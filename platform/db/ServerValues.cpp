@@ -1,5 +1,7 @@
 #include "ServerValues.h"
 
+#include "SqliteLibrary.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -226,12 +228,7 @@ QString notConvertible(const QString &value, const QString &type)
 
 bool registerOn(const QSqlDatabase &db)
 {
-    if (!db.driver())
-        return false;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.data());
+    sqlite3 *connection = SqliteLibrary::handle(db);
     if (!connection)
         return false;
     // Registered in SQLite's own encoding with the same number of arguments, so they take the place

@@ -1,5 +1,8 @@
 #pragma once
 
+class QSqlDatabase;
+struct sqlite3;
+
 namespace Db {
 
 /** Settings of the SQLite library itself, shared by every SQLite connection of the process. */
@@ -11,6 +14,9 @@ namespace SqliteLibrary {
  * heap full of a large tree's small blocks finding that buffer cost more than the read itself.
  */
 void configure();
+
+/** The library's own handle of an open SQLite connection of Qt; null for any other connection. */
+sqlite3 *handle(const QSqlDatabase &db);
 
 } // namespace SqliteLibrary
 
