@@ -154,9 +154,6 @@ void ParentRuleTest::childRow_refusedWhateverTheSpelling_data()
             for (const Case &c : cases) {
                 if (c.engine && engine != QLatin1String(c.engine))
                     continue;
-                // An update script's word is no whole number: refused before it reaches the rule.
-                if (script && QByteArray(c.name) == "word as key")
-                    continue;
                 QTest::addRow("%s %s: %s", qPrintable(engine), script ? "UpdateDatabase" : "execute", c.name)
                     << engine << script << QString::fromUtf8(c.statement) << QString::fromUtf8(c.table)
                     << QString::fromUtf8(c.parentTable);
@@ -196,8 +193,19 @@ void ParentRuleTest::childRow_refusedWhateverTheSpelling()
         } else {
             QCOMPARE(result, -6);
             QCOMPARE(spy.count(), 1);
-            QCOMPARE(spy.at(0).at(0).toInt(), int(Db::DbError::RowChanged));
             refusal = spy.at(0).at(1).toString();
+            // An update script reads a word as no whole number, as the original server does: it is refused as
+            // such before the rule sees it, and nothing of it is kept.
+            if (statement.contains(QLatin1String("'eins'"))) {
+                QVERIFY2(refusal.contains(QLatin1String("eins")), qPrintable(refusal));
+                QCOMPARE(rowCount(c, table), before);
+                Db::Recordset bios;
+                bios.open(QStringLiteral("Select ServerID from Bios"), c);
+                QCOMPARE(bios.recordCount(), 1);
+                QCOMPARE(bios.value(0).toInt(), 1);
+                return;
+            }
+            QCOMPARE(spy.at(0).at(0).toInt(), int(Db::DbError::RowChanged));
         }
     } else {
         try {
