@@ -1,3 +1,4 @@
+#include "ScriptFile.h"
 #include "cDaskrel.h"
 
 #include <TestDatabase.h>
@@ -12,17 +13,6 @@
 #include <QTest>
 
 namespace {
-
-void writeScript(const QString &path, const QStringList &statements)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QStringList lines { QStringLiteral("[SQL]"), QStringLiteral("Count=%1").arg(statements.size()) };
-    for (qsizetype n = 0; n < statements.size(); ++n)
-        lines.append(QStringLiteral("SQL%1=%2").arg(n + 1).arg(statements.at(n)));
-    file.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
-}
-
 // A table of the types a data script stores into, as Management Studio writes it.
 const QString valuesTable = QStringLiteral(
     "CREATE TABLE [dbo].[Werte]([id] [int] IDENTITY(1,1) NOT NULL, [Name] [nvarchar](50) NULL, "

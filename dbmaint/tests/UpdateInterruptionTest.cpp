@@ -1,3 +1,4 @@
+#include "ScriptFile.h"
 #include "cDaskrel.h"
 
 #include <IniFile.h>
@@ -17,17 +18,6 @@
 #include <QTest>
 
 namespace {
-
-void writeScript(const QString &path, const QStringList &statements)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QStringList lines { QStringLiteral("[SQL]"), QStringLiteral("Count=%1").arg(statements.size()) };
-    for (qsizetype n = 0; n < statements.size(); ++n)
-        lines.append(QStringLiteral("SQL%1=%2").arg(n + 1).arg(statements.at(n)));
-    file.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
-}
-
 // "Name:Anzahl" of every row, by name; an empty Anzahl is "-".
 QStringList notes(Db::Connection &connection)
 {
