@@ -41,6 +41,18 @@ struct Recorded
     QString caption;
 };
 
+// The grid row that shows the text in any column, or -1.
+int rowShowing(const GridModel *model, const QString &text)
+{
+    for (int r = 0; r < model->rowCount(); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->index(r, c).data().toString() == text)
+                return r;
+        }
+    }
+    return -1;
+}
+
 int count(const QString &sql)
 {
     Db::Recordset rs;
@@ -774,14 +786,7 @@ void DispatcherTest::deleteQuestion_namesTheRecordThatGoes()
     select(selected);
     if (!choose.isEmpty()) {
         // The user chooses the row that shows the name.
-        GridModel *model = m_form->gridView->model();
-        int found = -1;
-        for (int r = 0; r < model->rowCount() && found < 0; ++r) {
-            for (int c = 0; c < model->columnCount() && found < 0; ++c) {
-                if (model->index(r, c).data().toString() == choose)
-                    found = r;
-            }
-        }
+        const int found = rowShowing(m_form->gridView->model(), choose);
         QVERIFY2(found >= 0, qPrintable(choose));
         m_form->gridView->setCurrentRow(found);
         m_form->grdMain_Click();
@@ -876,14 +881,7 @@ void DispatcherTest::deleteAfterAColleague_readsTheRecordAgain()
                                                       : variablesKey;
     select(m_form->tvMain->findNode(key));
     if (!choose.isEmpty()) {
-        GridModel *model = m_form->gridView->model();
-        int found = -1;
-        for (int r = 0; r < model->rowCount() && found < 0; ++r) {
-            for (int c = 0; c < model->columnCount() && found < 0; ++c) {
-                if (model->index(r, c).data().toString() == choose)
-                    found = r;
-            }
-        }
+        const int found = rowShowing(m_form->gridView->model(), choose);
         QVERIFY2(found >= 0, qPrintable(choose));
         m_form->gridView->setCurrentRow(found);
     }
