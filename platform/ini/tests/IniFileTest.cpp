@@ -47,6 +47,8 @@ private slots:
     void writeValue_lineBeyondWindows1252_leavesLaterLinesInWindows1252();
     void writeValues_everyTextReadsBack_data();
     void writeValues_everyTextReadsBack();
+    void writeValue_generatedTexts_readBackInEveryKindOfFile_data();
+    void writeValue_generatedTexts_readBackInEveryKindOfFile();
     void writeValue_keyByKey_writesAsOneSave_data();
     void writeValue_keyByKey_writesAsOneSave();
     void writeValue_notepadUtf8File_staysUtf8();
@@ -757,6 +759,56 @@ void IniFileTest::writeValue_concurrentWriters_loseNoKeys()
     second.join();
     QCOMPARE(IniFile::keys(path(), "Version").size(), 2 * perWriter);
     QCOMPARE(IniFile::readValue(path(), "Version", "Tabulo39", QString()), QStringLiteral("39"));
+}
+
+void IniFileTest::writeValue_generatedTexts_readBackInEveryKindOfFile_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<bool>("utf16");
+    QTest::newRow("new file") << QByteArray() << false;
+    QTest::newRow("Windows-1252 CRLF") << QByteArray("[Main]\r\nTitle=Gr\xfc\xdfe \x96 Ma\xdf\r\n") << false;
+    QTest::newRow("Notepad UTF-8") << QByteArray("[Main]\nNote=10k\xce\xa9\n") << false;
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbf[Main]\r\nNote=Fu\xc3\x9f\r\n") << false;
+    QTest::newRow("UTF-16") << QByteArray() << true;
+}
+
+/** Hundreds of texts drawn from every script and symbol users type, each read back as written, twice. */
+void IniFileTest::writeValue_generatedTexts_readBackInEveryKindOfFile()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(bool, utf16);
+    if (utf16) {
+        const QString text = QStringLiteral("[Main]\r\nNote=Schl\u00fcssel\r\n");
+        start = QByteArray("\xff\xfe")
+            + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * int(sizeof(char16_t)));
+    }
+    if (!start.isEmpty())
+        writeFile(start);
+    const QString pool
+        = QStringLiteral("abcXYZ019 -_.,:/\\()\u00e4\u00f6\u00fc\u00c4\u00d6\u00dc\u00df\u00e9\u00b5\u00b2"
+                         "\u00b0\u00a7\u00a9\u20ac\u2013\u2014\u201e\u201c\u2122\u00c3\u00ce\u00e2"
+                         "\u03a9\u0394\u03bc\u03c0\u0436\u0421\u0435\u05e9\u05dc\u05d5\u05dd\u4e2d"
+                         "\u00bc\u00bf\u00ab\u00bb");
+    QRandomGenerator random(4711);
+    QMap<QString, QString> written;
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < 300; ++n) {
+            QString value;
+            const int length = 1 + int(random.bounded(24));
+            for (int i = 0; i < length; ++i)
+                value += pool.at(int(random.bounded(pool.size())));
+            if (random.bounded(10) == 0)
+                value += QString::fromUcs4(U"\U0001F600", 1);
+            value = value.trimmed();
+            if (value.isEmpty())
+                continue;
+            const QString key = QStringLiteral("K%1").arg(n);
+            QVERIFY2(IniFile::writeValue(path(), QStringLiteral("Main"), key, value), qPrintable(value));
+            written.insert(key, value);
+        }
+    }
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        QCOMPARE(IniFile::readValue(path(), QStringLiteral("Main"), it.key(), QString()), it.value());
 }
 
 QTEST_GUILESS_MAIN(IniFileTest)
