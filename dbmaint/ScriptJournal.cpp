@@ -16,15 +16,20 @@ bool needsOwnTransaction(const Db::DbError &error)
     return error.number() == 25001 || error.description().contains(QStringLiteral("within a transaction"));
 }
 
+Db::DbError failure(const QSqlQuery &query, const QString &text)
+{
+    return Db::DbError(Db::DbError::StatementFailed,
+        QStringLiteral("Das Protokoll der Aktualisierung in der Tabelle \"%1\" kann nicht geführt werden.\n"
+                       "Ursache: %2")
+            .arg(ScriptJournal::tableName(), query.lastError().text().trimmed()),
+        text);
+}
+
 // Runs the query as prepared, or the text itself when nothing is bound (PostgreSQL prepares no table).
 void exec(QSqlQuery &query, const QString &text, bool prepared = true)
 {
     if (!(prepared ? query.exec() : query.exec(text)))
-        throw Db::DbError(Db::DbError::StatementFailed,
-            QStringLiteral("Das Protokoll der Aktualisierung in der Tabelle \"%1\" kann nicht geführt werden.\n"
-                           "Ursache: %2")
-                .arg(ScriptJournal::tableName(), query.lastError().text().trimmed()),
-            text);
+        throw failure(query, text);
 }
 
 // The column holds 255 characters: a longer path keeps its end, made unique by the checksum of the whole.
@@ -78,33 +83,57 @@ QHash<qint64, QString> ScriptJournal::rowsOf(const QString &script) const
     return found;
 }
 
-// A script of this name whose file is gone, or holds this script still, left rows behind: the same script,
-// fetched again into another folder (the update wizard gives each run a folder of its own), or kept by an
-// earlier version of the program under its file name alone. Its rows become this script's, so that nothing runs twice;
-// a statement changed since is then refused by load(). A script of this name whose file holds other statements is
-// another script, and its rows stay its own.
+// Rows another script left behind become this script's when it is this script: a script of this name
+// whose file is gone, or holds this script still (the same script, fetched again into another folder as the
+// update wizard gives each run a folder of its own, or kept by an earlier version of the program under its
+// file name alone); or, under any name and in any folder, a script that ran one of this file's statements
+// as the same statement of the same number and whose file is gone or holds this script (renamed or moved
+// after part of it ran). That nothing runs twice rests on this: a statement changed since is then refused
+// by load(). A script whose file holds other statements is another script, and its rows stay its own.
 void ScriptJournal::adoptRowsOfGoneScript(const QStringList &statements)
 {
-    const QString name = QFileInfo(m_path).fileName();
-    if (name.isEmpty() || !rowsOf(m_script).isEmpty())
+    if (!rowsOf(m_script).isEmpty())
         return;
+    const QString name = QFileInfo(m_path).fileName();
     QSqlQuery scripts(m_connection.sqlDatabase());
     const QString select
-        = QStringLiteral("SELECT \"Skript\", COUNT(*) FROM \"%1\" GROUP BY \"Skript\"").arg(tableName());
+        = QStringLiteral("SELECT \"Skript\", \"Nummer\", \"Pruefsumme\" FROM \"%1\"").arg(tableName());
     exec(scripts, select, false);
-    QString earlier;
-    qint64 most = 0;
+    struct Candidate
+    {
+        qint64 rows = 0;
+        qint64 same = 0; // rows that are one of this file's statements, unchanged
+    };
+    QHash<QString, Candidate> candidates;
     while (scripts.next()) {
         const QString script = scripts.value(0).toString();
-        const bool gone = script == name
-            || (script.startsWith(QLatin1Char('/')) && QFileInfo(script).fileName() == name
-                && (!QFileInfo::exists(script) || isCopy(script, statements)));
-        if (gone && scripts.value(1).toLongLong() > most) {
-            earlier = script;
-            most = scripts.value(1).toLongLong();
-        }
+        const qint64 n = scripts.value(1).toLongLong();
+        Candidate &candidate = candidates[script];
+        ++candidate.rows;
+        if (n >= 1 && n <= statements.size() && !statements.at(n - 1).isEmpty()
+            && checksum(statements.at(n - 1)) == scripts.value(2).toString())
+            ++candidate.same;
     }
     scripts.finish();
+    QString earlier;
+    qint64 best = 0;
+    for (auto candidate = candidates.constBegin(); candidate != candidates.constEnd(); ++candidate) {
+        const QString &script = candidate.key();
+        if (script == m_script)
+            continue;
+        // A path longer than the column keeps only its end: where that script lay cannot be looked at.
+        const bool path = script.startsWith(QLatin1Char('/'));
+        const bool gone = !path || !QFileInfo::exists(script) || isCopy(script, statements);
+        const bool sameName = script == name || (path && QFileInfo(script).fileName() == name);
+        const bool named = sameName && (script == name || gone);
+        const bool ranHere = candidate->same > 0 && gone;
+        // The script whose statements this file holds comes first, then the one of this name.
+        const qint64 weight = ranHere ? (candidate->same << 32) + candidate->rows : named ? candidate->rows : 0;
+        if (weight > best) {
+            earlier = script;
+            best = weight;
+        }
+    }
     if (earlier.isEmpty())
         return;
     QSqlQuery adopt(m_connection.sqlDatabase());
@@ -113,7 +142,10 @@ void ScriptJournal::adoptRowsOfGoneScript(const QStringList &statements)
     adopt.addBindValue(m_script);
     adopt.addBindValue(earlier);
     exec(adopt, update);
-    m_earlier = earlier;
+    // A key of a path longer than the column keeps its end after the checksum of the whole.
+    m_earlier = earlier.startsWith(QLatin1Char('/')) || !earlier.contains(QLatin1String(":/"))
+        ? earlier
+        : QStringLiteral("…") + earlier.mid(earlier.indexOf(QLatin1String(":/")) + 1);
 }
 
 // The file holds this script (what is not blanked in it reads as here): a copy left by a run that stopped.
@@ -214,14 +246,30 @@ void ScriptJournal::createTable(const Db::Connection &connection)
 
 void ScriptJournal::record(qint64 n, const QString &statement)
 {
+    // Not prepared: a prepared statement is freed when the query goes, and after a failure that is in a
+    // transaction the engine refuses every command of until it is rolled back.
     QSqlQuery insert(m_connection.sqlDatabase());
-    const QString text = QStringLiteral("INSERT INTO \"%1\" (\"Skript\", \"Nummer\", \"Pruefsumme\") VALUES (?, ?, ?)")
-                             .arg(tableName());
-    insert.prepare(text);
-    insert.addBindValue(m_script);
-    insert.addBindValue(n);
-    insert.addBindValue(checksum(statement));
-    exec(insert, text);
+    QString script = m_script;
+    script.replace(QLatin1Char('\''), QLatin1String("''"));
+    const QString text
+        = QStringLiteral("INSERT INTO \"%1\" (\"Skript\", \"Nummer\", \"Pruefsumme\") VALUES ('%2', %3, '%4')")
+              .arg(tableName(), script)
+              .arg(n)
+              .arg(checksum(statement));
+    if (insert.exec(text))
+        return;
+    // The row is there already: another run of this script ran the statement meanwhile and is still going
+    // (or has just ended); this run's statement is rolled back with the row.
+    const QString code = insert.lastError().nativeErrorCode();
+    if (code == QLatin1String("23505") || code == QLatin1String("19") || code == QLatin1String("1555")
+        || code == QLatin1String("2067"))
+        throw Db::DbError(Db::DbError::StatementFailed,
+            QStringLiteral("Das Skript wird gerade schon ausgeführt: Ein anderer Lauf hat die Anweisung SQL%1 eben "
+                           "ausgeführt. Warten Sie, bis er beendet ist; ein neuer Lauf danach setzt dort fort, wo er "
+                           "aufgehört hat.")
+                .arg(n),
+            text);
+    throw failure(insert, text);
 }
 
 QString ScriptJournal::checksum(const QString &statement)

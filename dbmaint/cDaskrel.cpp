@@ -5,6 +5,7 @@
 #include "ScriptJournal.h"
 #include "qvMain.h"
 
+#include <IniFile.h>
 #include <LegacyRuntime.h>
 #include <PlatformFolders.h>
 #include <ProgramInfo.h>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -65,21 +67,27 @@ constexpr qint64 maxStatements = 10000;
 // beyond any script is refused.
 enum class CountReading { Strict, AsNumber };
 
-std::optional<qint64> statementCount(const QString &fileName, QString *text, CountReading reading)
+std::optional<qint64> countOf(const QString &text, CountReading reading)
 {
-    *text = qvMain::ReadIniValue(fileName, scriptSection, QStringLiteral("Count"), QString()).trimmed();
-    if (text->isEmpty())
+    if (text.isEmpty())
         return 0;
     bool ok = false;
-    qint64 count = text->toLongLong(&ok);
+    qint64 count = text.toLongLong(&ok);
     if (!ok && reading == CountReading::AsNumber) {
-        const double number = Legacy::val(*text);
+        const double number = Legacy::val(text);
         ok = std::abs(number) < 1e15;
         count = ok ? Legacy::roundToInteger(number) : 0;
     }
     if (!ok || count > maxStatements || (count < 0 && reading == CountReading::Strict))
         return std::nullopt;
     return count;
+}
+
+// As countOf(), reading "Count" as the profile functions do: a missing "Count" is written to the file.
+std::optional<qint64> statementCount(const QString &fileName, QString *text, CountReading reading)
+{
+    *text = qvMain::ReadIniValue(fileName, scriptSection, QStringLiteral("Count"), QString()).trimmed();
+    return countOf(*text, reading);
 }
 
 QString refusedCount(const QString &text)
@@ -174,9 +182,20 @@ void removeLeftovers(const QString &fileName)
     static const QRegularExpression copy(QStringLiteral("^[A-Za-z0-9]{6}$"));
     static const QRegularExpression plain(QStringLiteral("^([a-z]{6}|[A-Z]{6}|[0-9]{6})$"));
     const QString name = script.fileName();
+    // The hidden copy a write of the file leaves when it is ended before the copy took the file's place
+    // (".1.01.0091.sql.1a2b3c4d"): nothing but a write of this file makes one under this name.
+    const QRegularExpression hiddenCopy(
+        QStringLiteral("^\\.%1\\.[0-9a-f]{8}$").arg(QRegularExpression::escape(name)));
     const QFileInfoList entries = script.absoluteDir().entryInfoList(
-        { name + QStringLiteral(".*") }, QDir::Files | QDir::Hidden | QDir::System);
+        { name + QStringLiteral(".*"), QStringLiteral(".") + name + QStringLiteral(".*") },
+        QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
+        if (hiddenCopy.match(entry.fileName()).hasMatch()) {
+            QFile::remove(entry.absoluteFilePath());
+            continue;
+        }
+        if (!entry.fileName().startsWith(name))
+            continue;
         const QString suffix = entry.fileName().mid(name.size() + 1);
         if (suffix.startsWith(QStringLiteral("lock.rmlock"))) {
             // Held for a moment only: it goes when the program that took it is gone, or after half a minute.
@@ -197,21 +216,42 @@ void removeLeftovers(const QString &fileName)
     }
 }
 
-// A line of the section "SQL" that is no key: a statement pasted over several lines, as Management Studio
-// writes it, whose lines after the first the profile functions would pass over without a word (they read
-// a value in one line). Its number in the file, and the number of the statement it follows (0: none).
-std::pair<int, qint64> strayLine(const QString &fileName)
+// What the section "SQL" of a script holds that does not agree with its "Count": the profile functions
+// read one value for each of "SQL1" … "SQLn" and pass over everything else without a word, so a statement
+// under a key beyond the count, under a key given twice or on a line of its own would be lost, and a key
+// that is missing would be taken for a statement already run. The text of the refusal and the number of
+// the statement it concerns (0: none); an empty text when the keys agree.
+struct KeyProblem
+{
+    QString text;
+    qint64 statement = 0;
+};
+
+KeyProblem scriptKeyProblem(const QString &fileName, qint64 count)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return { 0, 0 };
+        return {};
     const QByteArray bytes = file.readAll();
-    QStringDecoder decode(QStringDecoder::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    const QString text = decode(bytes);
+    // Keys are ASCII; values are compared as they stand in the file, byte for byte.
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    QString text;
+    if (utf16) {
+        QStringDecoder decode(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        text = decode(bytes.mid(2));
+    } else {
+        text = QString::fromLatin1(bytes);
+    }
     static const QRegularExpression statementKey(
-        QStringLiteral("^SQL([0-9]+)$"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^SQL([1-9][0-9]{0,8})$"), QRegularExpression::CaseInsensitiveOption);
+    struct Seen
+    {
+        int line;
+        QString value;
+    };
+    QHash<qint64, Seen> statements;
     bool inScript = false;
-    qint64 statement = 0;
+    qint64 follows = 0;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
@@ -225,14 +265,68 @@ std::pair<int, qint64> strayLine(const QString &fileName)
             continue;
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         const QString key = line.left(equals).trimmed();
-        // No key, or a "key" such as "INSERT [dbo].[X] ([Name]) VALUES (N'a" of a line with "=" in it
+        const QString value = line.mid(equals + 1).trimmed();
+        // No key, or a "key" such as "INSERT [dbo].[X] ([Name]) VALUES (N'a" of a line with "=" in it: a statement
+        // pasted over several lines, as Management Studio writes it.
         if (equals < 0 || key.contains(QLatin1Char('[')) || key.contains(QLatin1Char('('))
             || key.contains(QLatin1Char('\'')) || key.contains(QLatin1Char('"')))
-            return { i + 1, statement };
-        if (const QRegularExpressionMatch match = statementKey.match(key); match.hasMatch())
-            statement = match.captured(1).toLongLong();
+            return { QStringLiteral("Die Zeile %1 der Datei ist keine Anweisung des Skripts: Jede Anweisung steht in "
+                                    "einer einzigen Zeile \"SQLn=…\". Eine Anweisung, die über mehrere Zeilen "
+                                    "eingefügt wurde, würde ohne ihre weiteren Zeilen ausgeführt. Das Skript wird "
+                                    "nicht ausgeführt.")
+                         .arg(i + 1),
+                follows };
+        if (key.compare(QStringLiteral("Count"), Qt::CaseInsensitive) == 0)
+            continue; // a second "Count" that differs from the first is told with the keys it leaves out or adds
+        const QRegularExpressionMatch match = statementKey.match(key);
+        if (!match.hasMatch()) {
+            if (value.isEmpty())
+                continue;
+            return { QStringLiteral("Die Zeile %1 der Datei hat den Schlüssel \"%2\"; ein Skript hat nur \"Count\" "
+                                    "und \"SQL1\" bis \"SQL%3\". Was unter diesem Schlüssel steht, würde nie "
+                                    "ausgeführt. Das Skript wird nicht ausgeführt.")
+                         .arg(i + 1)
+                         .arg(key.left(40))
+                         .arg(count),
+                follows };
+        }
+        const qint64 n = match.captured(1).toLongLong();
+        follows = n;
+        if (n > count) {
+            if (value.isEmpty())
+                continue;
+            return { QStringLiteral("Die Zeile %1 der Datei enthält die Anweisung \"SQL%2\", die Datei nennt aber nur "
+                                    "%3 Anweisungen (\"Count=%3\"): Sie würde nie ausgeführt. Das Skript wird nicht "
+                                    "ausgeführt.")
+                         .arg(i + 1)
+                         .arg(n)
+                         .arg(count),
+                n };
+        }
+        const auto earlier = statements.constFind(n);
+        if (earlier == statements.constEnd()) {
+            statements.insert(n, { i + 1, value });
+        } else if (earlier->value != value) {
+            return { QStringLiteral("Der Schlüssel \"SQL%1\" steht zweimal in der Datei (Zeilen %2 und %3), mit "
+                                    "verschiedenen Anweisungen: Nur eine davon würde ausgeführt. Das Skript wird nicht "
+                                    "ausgeführt.")
+                         .arg(n)
+                         .arg(earlier->line)
+                         .arg(i + 1),
+                n };
+        }
     }
-    return { 0, 0 };
+    for (qint64 n = 1; n <= count; ++n) {
+        if (!statements.contains(n))
+            return { QStringLiteral("Die Datei nennt %1 Anweisungen (\"Count=%1\"), aber der Schlüssel \"SQL%2\" "
+                                    "fehlt: Eine Anweisung des Skripts ist verloren gegangen (eine ausgeführte "
+                                    "Anweisung bleibt als leere Zeile \"SQL%2=\" stehen). Das Skript wird nicht "
+                                    "ausgeführt.")
+                         .arg(count)
+                         .arg(n),
+                n };
+    }
+    return {};
 }
 
 // The refusals of a script run, before anything of it runs.
@@ -660,18 +754,17 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
         // The update's statements were written for SQL Server, and are carried out with its meaning.
         d->command.setReading(Db::Reading::Script);
 
-        QString countText;
+        // The keys are checked against the count before the file is touched: a refused script stays as it is.
+        QString countText = IniFile::readValue(fileName, scriptSection, QStringLiteral("Count"), QString()).trimmed();
+        if (const std::optional<qint64> counted = countOf(countText, CountReading::AsNumber)) {
+            if (const KeyProblem problem = scriptKeyProblem(fileName, *counted); !problem.text.isEmpty()) {
+                n = problem.statement;
+                throw refusal(problem.text);
+            }
+        }
         const std::optional<qint64> count = statementCount(fileName, &countText, CountReading::AsNumber);
         if (!count)
             throw Db::DbError(Db::DbError::StatementFailed, refusedCount(countText));
-        if (const auto [line, follows] = strayLine(fileName); line > 0) {
-            n = follows;
-            throw refusal(QStringLiteral("Die Zeile %1 der Datei ist keine Anweisung des Skripts: Jede Anweisung steht "
-                                         "in einer einzigen Zeile \"SQLn=…\". Eine Anweisung, die über mehrere Zeilen "
-                                         "eingefügt wurde, würde ohne ihre weiteren Zeilen ausgeführt. Das Skript wird "
-                                         "nicht ausgeführt.")
-                              .arg(line));
-        }
         QStringList statements;
         for (qint64 key = 1; key <= *count; ++key)
             statements.append(qvMain::ReadIniValue(fileName, scriptSection, statementKey(key), QString()));
@@ -809,7 +902,8 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
         d->raise(error ? error->number() : 0, error ? error->description() : QString::fromLocal8Bit(exception.what()),
             QStringLiteral("UpdateDatabase: Datei ") + QFileInfo(fileName).fileName() + QStringLiteral(" SqLZeile ")
                 + QString::number(n),
-            n > 0 ? qvMain::ReadIniValue(fileName, scriptSection, statementKey(n), QString()) : QString());
+            // Read only: a key that is missing stays missing.
+            n > 0 ? IniFile::readValue(fileName, scriptSection, statementKey(n), QString()) : QString());
         d->closeConnection();
         return UpdateFailed;
     }

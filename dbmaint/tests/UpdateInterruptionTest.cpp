@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -295,6 +296,224 @@ private Q_SLOTS:
         QCOMPARE(journalRows(connection), 0);
     }
 
+    void renamedOrMovedAfterAStatementRan_runsItNeverAgain_data()
+    {
+        TestDatabase::addEngineColumn();
+        QTest::addColumn<QString>("from"); // below the test's folder
+        QTest::addColumn<QString>("to");
+        // A path longer than the journal's column keeps only its end there.
+        const QString deep = QStringList(12, QStringLiteral("Unterordner-mit-langem-Namen")).join(QLatin1Char('/'));
+        for (const QString &engine : TestDatabase::engines()) {
+            QTest::addRow("%s: renamed in its folder", qPrintable(engine))
+                << engine << QStringLiteral("update.sql") << QStringLiteral("update-neu (O'Brien).sql");
+            QTest::addRow("%s: moved to another folder", qPrintable(engine))
+                << engine << QStringLiteral("A/update.sql") << QStringLiteral("B/update.sql");
+            QTest::addRow("%s: long path moved", qPrintable(engine))
+                << engine << deep + QStringLiteral("/update.sql") << QStringLiteral("B/update.sql");
+            QTest::addRow("%s: moved into a long path", qPrintable(engine))
+                << engine << QStringLiteral("A/1.01.0091.sql") << deep + QStringLiteral("/Kopie.sql");
+            QTest::addRow("%s: long path moved to another long path", qPrintable(engine))
+                << engine << deep + QStringLiteral("/A/update.sql") << deep + QStringLiteral("/B/update.sql");
+        }
+    }
+    void renamedOrMovedAfterAStatementRan_runsItNeverAgain()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        TestDatabase db(engine, TestDatabase::Setup::Empty);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        Db::Connection connection = db.connection();
+        connection.execute(QStringLiteral("Create Table Notizen (Name varchar(20), Anzahl int)"));
+        QTemporaryDir folder;
+        const QString first = folder.filePath(from);
+        const QString second = folder.filePath(to);
+        QVERIFY(QDir().mkpath(QFileInfo(first).absolutePath()) && QDir().mkpath(QFileInfo(second).absolutePath()));
+        writeScript(first,
+            { QStringLiteral("Insert into Notizen (Name) Values ('eins')"),
+                QStringLiteral("Insert into Notizen (Name) Values ('zwei')") });
+
+        // The first statement committed; the program ended before the file showed it.
+        QProcess helper;
+        helper.start(QStringLiteral(TABULO_UPDATE_HELPER),
+            { db.server(), db.databaseName(), db.user(), db.password(), first, QStringLiteral("1"),
+                QStringLiteral("before") });
+        QVERIFY(helper.waitForFinished(60000));
+        QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(notes(connection), QStringList({ QStringLiteral("eins:-") }));
+
+        QVERIFY(QFile::rename(first, second));
+        cDaskrel daskrel;
+        QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+        QCOMPARE(update(daskrel, db, second), 1);
+        QVERIFY2(spy.isEmpty(), qPrintable(describe(spy)));
+        QCOMPARE(notes(connection), QStringList({ QStringLiteral("eins:-"), QStringLiteral("zwei:-") }));
+        QCOMPARE(journalRows(connection), 0);
+    }
+
+    void keysDisagreeingWithCount_refusedBeforeAnythingRuns_data()
+    {
+        TestDatabase::addEngineColumn();
+        QTest::addColumn<QStringList>("lines"); // of section "SQL"
+        QTest::addColumn<QString>("told"); // a word of the German refusal; empty: the script runs
+        QTest::addColumn<QStringList>("rows"); // after the run
+        const QString one = QStringLiteral("Insert into Notizen (Name) Values ('eins')");
+        const QString two = QStringLiteral("Insert into Notizen (Name) Values ('zwei')");
+        const QString three = QStringLiteral("Insert into Notizen (Name) Values ('drei')");
+        const QStringList none;
+        const QStringList both { QStringLiteral("eins:-"), QStringLiteral("zwei:-") };
+        for (const QString &engine : TestDatabase::engines()) {
+            const auto row = [&](const char *name, const QStringList &lines, const QString &told,
+                                 const QStringList &rows) {
+                QTest::addRow("%s: %s", qPrintable(engine), name) << engine << lines << told << rows;
+            };
+            row("statement beyond the count",
+                { QStringLiteral("Count=2"), QStringLiteral("SQL1=") + one, QStringLiteral("SQL2=") + two,
+                    QStringLiteral("SQL3=") + three },
+                QStringLiteral("nie ausgeführt"), none);
+            row("statement under a count of 0",
+                { QStringLiteral("Count=0"), QStringLiteral("SQL1=") + one }, QStringLiteral("nie ausgeführt"), none);
+            row("statement under a count that is a word",
+                { QStringLiteral("Count=zwei"), QStringLiteral("SQL1=") + one }, QStringLiteral("nie ausgeführt"),
+                none);
+            row("statement without a count", { QStringLiteral("SQL1=") + one }, QStringLiteral("nie ausgeführt"),
+                none);
+            row("key given twice with two statements",
+                { QStringLiteral("Count=2"), QStringLiteral("SQL1=") + one, QStringLiteral("SQL2=") + two,
+                    QStringLiteral("sql2=") + three },
+                QStringLiteral("zweimal"), none);
+            row("blanked key followed by a statement of that key",
+                { QStringLiteral("Count=2"), QStringLiteral("SQL1=") + one, QStringLiteral("SQL2="),
+                    QStringLiteral("SQL2=") + two },
+                QStringLiteral("zweimal"), none);
+            row("key missing under the count",
+                { QStringLiteral("Count=3"), QStringLiteral("SQL1=") + one, QStringLiteral("SQL2=") + two },
+                QStringLiteral("fehlt"), none);
+            row("key missing in the middle",
+                { QStringLiteral("Count=3"), QStringLiteral("SQL1=") + one, QStringLiteral("SQL3=") + two },
+                QStringLiteral("\"SQL2\" fehlt"), none);
+            row("key with a leading zero",
+                { QStringLiteral("Count=2"), QStringLiteral("SQL1=") + one, QStringLiteral("SQL2="),
+                    QStringLiteral("SQL02=") + two },
+                QStringLiteral("\"SQL02\""), none);
+            row("key that is no statement's",
+                { QStringLiteral("Count=1"), QStringLiteral("SQL1=") + one, QStringLiteral("SQL 2=") + two },
+                QStringLiteral("\"SQL 2\""), none);
+            row("a second count",
+                { QStringLiteral("Count=1"), QStringLiteral("SQL1=") + one, QStringLiteral("SQL2=") + two,
+                    QStringLiteral("Count=2") },
+                QStringLiteral("nie ausgeführt"), none);
+            row("statement in a second section of the script",
+                { QStringLiteral("Count=1"), QStringLiteral("SQL1=") + one, QStringLiteral("[Info]"),
+                    QStringLiteral("Autor=Admin"), QStringLiteral("[SQL]"), QStringLiteral("SQL2=") + two },
+                QStringLiteral("nie ausgeführt"), none);
+            // What loses nothing runs as ever.
+            row("blanked key beyond the count",
+                { QStringLiteral("Count=2"), QStringLiteral("SQL1=") + one, QStringLiteral("SQL2=") + two,
+                    QStringLiteral("SQL3=") },
+                QString(), both);
+            row("key given twice with one statement",
+                { QStringLiteral("Count=2"), QStringLiteral("SQL1=") + one, QStringLiteral("SQL2=") + two,
+                    QStringLiteral("SQL2=") + two },
+                QString(), both);
+            row("keys in another order, other case, comments and other sections",
+                { QStringLiteral("; Skript für 1.01.0091"), QStringLiteral("sql2=") + two, QStringLiteral("COUNT=2"),
+                    QStringLiteral("Sql1=") + one, QStringLiteral("[Info]"), QStringLiteral("SQL3=") + three },
+                QString(), both);
+        }
+    }
+    void keysDisagreeingWithCount_refusedBeforeAnythingRuns()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, told);
+        QFETCH(QStringList, rows);
+        TestDatabase db(engine, TestDatabase::Setup::Empty);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        Db::Connection connection = db.connection();
+        connection.execute(QStringLiteral("Create Table Notizen (Name varchar(20), Anzahl int)"));
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("1.01.0091.sql"));
+        const QByteArray content = QByteArray("[SQL]\r\n") + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+
+        cDaskrel daskrel;
+        QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+        const qint32 result = update(daskrel, db, file);
+        connection.refreshCatalog();
+        QCOMPARE(notes(connection), rows);
+        if (told.isEmpty()) {
+            QVERIFY2(spy.isEmpty(), qPrintable(describe(spy)));
+            QCOMPARE(result, 1);
+            QVERIFY(!QFile::exists(file));
+            return;
+        }
+        QCOMPARE(result, -6);
+        QCOMPARE(spy.size(), 1);
+        const QString text = spy.at(0).at(1).toString();
+        QVERIFY2(text.contains(told) && text.contains(QStringLiteral("Das Skript wird nicht ausgeführt")),
+            qPrintable(text));
+        QCOMPARE(journalRows(connection), 0);
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+    }
+
+    void startedTwiceAtOnce_secondIsToldTheScriptRuns_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void startedTwiceAtOnce_secondIsToldTheScriptRuns()
+    {
+        // The other run records the statement while this one runs it: here a trigger of the test does so
+        // inside this run's statement, as the other run's commit would before this run records it.
+        QFETCH(QString, engine);
+        TestDatabase db(engine, TestDatabase::Setup::Empty);
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        Db::Connection connection = db.connection();
+        connection.execute(QStringLiteral("Create Table Notizen (Name varchar(20), Anzahl int)"));
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("1.01.0091.sql"));
+        const QString statement = QStringLiteral("Insert into Notizen (Name) Values ('eins')");
+        writeScript(file, { statement, QStringLiteral("Insert into Notizen (Name) Values ('zwei')") });
+        const QString sum
+            = QString::fromLatin1(QCryptographicHash::hash(statement.toUtf8(), QCryptographicHash::Sha1).toHex());
+        QSqlQuery setup(connection.sqlDatabase());
+        QVERIFY(setup.exec(QStringLiteral("CREATE TABLE sysupdate_sql (\"Skript\" varchar(255) NOT NULL, \"Nummer\" "
+                                          "integer NOT NULL, \"Pruefsumme\" varchar(40) NOT NULL, PRIMARY KEY "
+                                          "(\"Skript\", \"Nummer\"))")));
+        const QString record = QStringLiteral("INSERT INTO sysupdate_sql VALUES ('%1', 1, '%2')")
+                                   .arg(QFileInfo(file).canonicalFilePath(), sum);
+        if (engine == QLatin1String("sqlite")) {
+            QVERIFY2(setup.exec(QStringLiteral("CREATE TRIGGER andererLauf AFTER INSERT ON Notizen BEGIN %1; END")
+                                    .arg(record)),
+                qPrintable(setup.lastError().text()));
+        } else {
+            QVERIFY2(setup.exec(QStringLiteral("CREATE FUNCTION anderer_lauf() RETURNS trigger LANGUAGE plpgsql AS "
+                                               "$$ BEGIN %1; RETURN NEW; END $$")
+                                    .arg(record)),
+                qPrintable(setup.lastError().text()));
+            QVERIFY2(setup.exec(QStringLiteral("CREATE TRIGGER anderer_lauf AFTER INSERT ON \"%1\" FOR EACH ROW "
+                                               "EXECUTE FUNCTION anderer_lauf()")
+                                    .arg(connection.tableSpelling(QStringLiteral("Notizen")))),
+                qPrintable(setup.lastError().text()));
+        }
+        connection.refreshCatalog();
+
+        cDaskrel daskrel;
+        QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+        QCOMPARE(update(daskrel, db, file), -6);
+        QCOMPARE(spy.size(), 1);
+        const QString told = spy.at(0).at(1).toString();
+        QVERIFY2(told.startsWith(QStringLiteral("Das Skript wird gerade schon ausgeführt")), qPrintable(told));
+        QVERIFY(notes(connection).isEmpty()); // this run's statement went back with its record
+    }
+
     void leftoversOfAKilledWrite_goAtTheNextRun()
     {
         TestDatabase db(QStringLiteral("sqlite"), TestDatabase::Setup::Empty);
@@ -321,12 +540,14 @@ private Q_SLOTS:
         make(file + QStringLiteral(".lock.rmlock"),
             QByteArray::number(endedId) + "\nUpdateDatabaseHelper\n" + QSysInfo::machineHostName().toUtf8() + "\n",
             own);
-        make(file + QStringLiteral(".backup"), QByteArray("[SQL]\r\n"), own); // the user's own copy
+        make(folder.filePath(QStringLiteral(".update.sql.0c4f9a1e")), QByteArray("[SQL]\r\nCount=1\r\nSQ"), own);
+        make(file + QStringLiteral(".backup"), QByteArray("[SQL]\r\n"), own); // the user's own copies
+        make(folder.filePath(QStringLiteral(".update.sql.alt")), QByteArray("[SQL]\r\n"), own);
 
         cDaskrel daskrel;
         QCOMPARE(update(daskrel, db, file), 1);
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')),
-            QStringLiteral("update.sql.backup"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(QLatin1Char(' ')),
+            QStringLiteral(".update.sql.alt update.sql.backup"));
     }
 
     void statementOutsideATransaction_runs_data()

@@ -509,7 +509,8 @@ void cDaskrelTest::updateDatabase_noStatements_deletesFile()
     TestDatabase db(engine, TestDatabase::Setup::Empty);
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     const QString file = QDir(m_folder->path()).filePath(QStringLiteral("leer.sql"));
-    writeFile(file, script({ count, QStringLiteral("SQL1=Create Table Eins (Name varchar(20))") }));
+    // A blanked line under the count is a statement that ran; a statement under it is refused elsewhere.
+    writeFile(file, script({ count, QStringLiteral("SQL1=") }));
 
     cDaskrel daskrel;
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
