@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <cerrno>
+
 namespace WriteFailure {
 
 namespace {
@@ -72,6 +74,47 @@ QString message(const QString &fileName, const QString &systemText, qint64 neede
 {
     return QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2.")
         .arg(native(fileName), cause(fileName, systemText, bytesFree(fileName), needed));
+}
+
+QString message(const QString &fileName, const QString &reached, const QString &systemText, qint64 needed)
+{
+    return QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2.")
+        .arg(native(fileName), cause(reached, systemText, bytesFree(reached), needed));
+}
+
+QString systemReason(int error)
+{
+    switch (error) {
+    case 0:
+        return QString();
+    case ENOENT:
+        return QStringLiteral("Die Datei oder ihr Ordner existiert nicht");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Zugriff verweigert");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt");
+    case ENOSPC:
+    case EDQUOT:
+        return fullDisk();
+    case EISDIR:
+        return QStringLiteral("Unter diesem Namen gibt es einen Ordner");
+    case ENOTDIR:
+        return QStringLiteral("Ein Teil des Pfades ist kein Ordner");
+    case ELOOP:
+        return QStringLiteral("Die Verknüpfung führt im Kreis");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Name ist zu lang");
+    case EIO:
+        return QStringLiteral("Der Datenträger meldet einen Lese- oder Schreibfehler");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("Die Datei wird gerade benutzt");
+    case EEXIST:
+        return QStringLiteral("Es gibt keinen freien Namen für die Zwischendatei");
+    default:
+        return QStringLiteral("Unbekannter Fehler beim Schreiben (Systemfehler %1)").arg(error);
+    }
 }
 
 QString folderMessage(const QString &folder)

@@ -19,6 +19,13 @@ QString cause(const QString &fileName, const QString &systemText, qint64 bytesFr
 /** "Die Datei "…" konnte nicht geschrieben werden: <cause>." with the drive's free space looked up. */
 QString message(const QString &fileName, const QString &systemText, qint64 needed = 0);
 
+/** The same for a file reached through links: fileName is named, the cause is looked for at reached (the
+ *  file the links lead to, or where they break off). */
+QString message(const QString &fileName, const QString &reached, const QString &systemText, qint64 needed);
+
+/** The system's error number in German words, for the cause of a failed write. */
+QString systemReason(int error);
+
 /** "Der Ordner "…" konnte nicht angelegt werden: <cause>." for a folder mkpath refused. */
 QString folderMessage(const QString &folder);
 
