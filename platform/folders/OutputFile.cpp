@@ -349,9 +349,8 @@ void clearLeftovers(const QString &page, const QString &folder)
                 ::unlink(local(path).constData());
         }
     };
-    clear(pageInfo.absolutePath(), [&](const QString &name) {
-        return pageCopy.match(name).hasMatch() || plainCopy.match(name).hasMatch();
-    });
+    clear(pageInfo.absolutePath(),
+        [&](const QString &name) { return pageCopy.match(name).hasMatch() || plainCopy.match(name).hasMatch(); });
     static const QRegularExpression pictureCopy(
         QStringLiteral("^\\..+\\.%1[0-9a-f]{8}$").arg(QRegularExpression::escape(QString(exportTag))));
     clear(folder, [&](const QString &name) { return pictureCopy.match(name).hasMatch(); });
@@ -425,7 +424,7 @@ bool writeWithFolder(const QString &fileName, const QByteArray &data, const QStr
     if (!lstatOf(folder, folderInfo)) {
         step("folder");
         if (::mkdir(local(folder).constData(), 0777) != 0) {
-            message = WriteFailure::folderMessage(folder);
+            message = WriteFailure::folderMessage(folder, errno);
             return false;
         }
         made = true;

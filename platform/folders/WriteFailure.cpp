@@ -117,7 +117,7 @@ QString systemReason(int error)
     }
 }
 
-QString folderMessage(const QString &folder)
+QString folderMessage(const QString &folder, int error)
 {
     const QFileInfo info(folder);
     // A folder is made in the nearest folder that exists: that one refused it, or a file holds the name.
@@ -130,6 +130,8 @@ QString folderMessage(const QString &folder)
             reason = QStringLiteral("Der Ordner \"%1\" ist schreibgeschützt").arg(native(parent.absoluteFilePath()));
         else if (isFull(parent.absoluteFilePath()))
             reason = fullDisk();
+        else if (error != 0)
+            reason = systemReason(error);
         else
             reason = QStringLiteral("Unbekannter Fehler beim Schreiben");
     }

@@ -26,8 +26,9 @@ QString message(const QString &fileName, const QString &reached, const QString &
 /** The system's error number in German words, for the cause of a failed write. */
 QString systemReason(int error);
 
-/** "Der Ordner "…" konnte nicht angelegt werden: <cause>." for a folder mkpath refused. */
-QString folderMessage(const QString &folder);
+/** "Der Ordner "…" konnte nicht angelegt werden: <cause>." for a folder mkpath refused; error is the system's
+ *  error number when known, told where the folders themselves show no cause. */
+QString folderMessage(const QString &folder, int error = 0);
 
 /** Free bytes of the drive of path (its nearest existing folder); negative when unknown. */
 qint64 bytesFree(const QString &path);

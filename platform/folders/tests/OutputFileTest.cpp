@@ -10,9 +10,9 @@
 
 #include <csignal>
 #include <functional>
-#include <poll.h>
 #include <grp.h>
 #include <linux/capability.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -129,7 +129,6 @@ bool dropFileRights()
     return ::syscall(SYS_capset, &header, data) == 0;
 }
 
-
 /** Pictures bild1.png … of one export, their bytes marked with the export's name. */
 QList<OutputFile::Companion> picturesOf(int count, const QByteArray &mark)
 {
@@ -142,7 +141,8 @@ QList<OutputFile::Companion> picturesOf(int count, const QByteArray &mark)
 /**
  * An earlier export of doku/kunde.htm. Its picture folder doku/kunde-Dateien is a folder or a link to the
  * user's folder bilder/kundeA, and holds besides the old pictures the user's own files: a subfolder, a
- * note, a link to a file outside, and in bild2.png's place a link to the user's wichtig.jpg.
+ * note, a link to a file outside, and in bild2.png's place a link to the user's wichtig.jpg. The old
+ * bild1.png is also the user's original.png under a second name.
  */
 struct OldExport
 {
@@ -153,7 +153,10 @@ struct OldExport
         , pictures(linked ? base.filePath(QStringLiteral("bilder/kundeA")) : folder)
     {
         put(page, "alte Seite");
-        put(pictures + QStringLiteral("/bild1.png"), "altes Bild 1");
+        put(base.filePath(QStringLiteral("original.png")), "altes Bild 1");
+        QDir().mkpath(pictures);
+        ::link(QFile::encodeName(base.filePath(QStringLiteral("original.png"))).constData(),
+            QFile::encodeName(pictures + QStringLiteral("/bild1.png")).constData());
         put(pictures + QStringLiteral("/Geheim/vertrag.txt"), "Vertrag");
         put(pictures + QStringLiteral("/Geheim/Anlagen/anlage.pdf"), "Anlage");
         put(pictures + QStringLiteral("/notiz.txt"), "Notiz");
@@ -166,7 +169,10 @@ struct OldExport
     /** Everything below the temporary folder, links as links. */
     QMap<QString, QByteArray> all() const { return tree(base.path()); }
     /** The name of a file of the picture folder as all() has it. */
-    QString inPictures(const QString &name) const { return QDir(base.path()).relativeFilePath(pictures + QLatin1Char('/') + name); }
+    QString inPictures(const QString &name) const
+    {
+        return QDir(base.path()).relativeFilePath(pictures + QLatin1Char('/') + name);
+    }
 
     QTemporaryDir base;
     QString doku;
@@ -394,8 +400,8 @@ void OutputFileTest::killedExport_leavesPageAndPicturesTogether()
         const QString pictures
             = linked ? base.filePath(QStringLiteral("bilder/kundeA")) : doku + QStringLiteral("/kunde-Dateien");
         QVERIFY2(exportKilledAt(doku, stop), qPrintable(steps.at(stop - 1)));
-        // Only between the exchange of the folders and the page's rename do the old page and the new
-        // pictures meet; in a linked folder, from the first picture put in place on.
+        // Only from the first picture put in place to the page's rename do the old page and new pictures
+        // meet; the page never lacks a picture it shows.
         const bool window
             = steps.at(stop - 1) == QLatin1String("page") || steps.at(stop - 1) == QLatin1String("picture");
         const QString fault = pairFault(doku, window);
@@ -549,8 +555,7 @@ void OutputFileTest::usersFoldersAndLinks_stayAsTheyAre()
     QVERIFY(::chmod(secretName.constData(), othersFolder && ::geteuid() != 0 ? 0 : mode_t(mode)) == 0);
 
     const QString result = asUser([&](QString *error) {
-        return OutputFile::writeWithFolder(
-            old.page, "neue Seite", QStringLiteral("kunde-Dateien"), newPictures, error);
+        return OutputFile::writeWithFolder(old.page, "neue Seite", QStringLiteral("kunde-Dateien"), newPictures, error);
     });
     QVERIFY(::chmod(secretName.constData(), 0755) == 0);
     QCOMPARE(result, QStringLiteral("OK"));
@@ -580,8 +585,8 @@ void OutputFileTest::usersSave_duringTheExport_isKept()
     QFETCH(bool, linked);
     const auto exportTo = [](const OldExport &old) {
         QString error;
-        const bool written = OutputFile::writeWithFolder(
-            old.page, "neue Seite", QStringLiteral("kunde-Dateien"), newPictures, &error);
+        const bool written
+            = OutputFile::writeWithFolder(old.page, "neue Seite", QStringLiteral("kunde-Dateien"), newPictures, &error);
         return written ? QStringLiteral("OK") : error;
     };
     QStringList steps;
