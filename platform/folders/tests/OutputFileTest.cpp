@@ -548,11 +548,11 @@ void OutputFileTest::usersFoldersAndLinks_stayAsTheyAre()
     const QString secret = old.pictures + QStringLiteral("/Geheim");
     const QByteArray secretName = QFile::encodeName(secret);
     const QMap<QString, QByteArray> before = old.all();
-    // A folder of another user's that the exporting user may not list; without root, one of the user's own
-    // that nobody may list stands in for it.
-    if (othersFolder && ::geteuid() == 0)
-        QVERIFY(::chown(secretName.constData(), 65534, 65534) == 0);
-    QVERIFY(::chmod(secretName.constData(), othersFolder && ::geteuid() != 0 ? 0 : mode_t(mode)) == 0);
+    // A folder of another user's that the exporting user may not list; where the test may not give a folder
+    // away (no root, or a namespace that knows one user only), one of the user's own that nobody may list
+    // stands in for it.
+    const bool givenAway = othersFolder && ::chown(secretName.constData(), 65534, 65534) == 0;
+    QVERIFY(::chmod(secretName.constData(), othersFolder && !givenAway ? 0 : mode_t(mode)) == 0);
 
     const QString result = asUser([&](QString *error) {
         return OutputFile::writeWithFolder(old.page, "neue Seite", QStringLiteral("kunde-Dateien"), newPictures, error);
@@ -570,7 +570,7 @@ void OutputFileTest::usersFoldersAndLinks_stayAsTheyAre()
     QCOMPARE(bytesOf(old.base.filePath(QStringLiteral("wichtig.jpg"))), QByteArray("wichtig"));
     Stat info {};
     QVERIFY(::lstat(secretName.constData(), &info) == 0);
-    QCOMPARE(info.st_uid, othersFolder && ::geteuid() == 0 ? uid_t(65534) : ::geteuid());
+    QCOMPARE(info.st_uid, givenAway ? uid_t(65534) : ::geteuid());
 }
 
 void OutputFileTest::usersSave_duringTheExport_isKept_data()
