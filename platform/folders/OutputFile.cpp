@@ -282,8 +282,9 @@ bool tryLock(int fd)
 
 /**
  * One export of a page at a time: a hidden lock file beside the page (".kunde.htm.export-lock"), held while
- * the export runs and removed when it ends. A killed export's lock goes with its process; its file is taken
- * over by the next export. In a folder that takes no new file the page itself carries the lock.
+ * the export runs and removed when it ends. It is readable for all, so that an export by another user takes
+ * the same lock. A killed export's lock goes with its process; its file is taken over by the next export.
+ * In a folder that takes no new file the page itself carries the lock.
  */
 class PageLock
 {
@@ -294,7 +295,7 @@ public:
         const QString path = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".")
             + QString(exportTag) + QStringLiteral("lock");
         for (int attempt = 0; attempt < 20; ++attempt) {
-            const int fd = ::open(local(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            const int fd = ::open(local(path).constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
             if (fd < 0)
                 break;
             m_lock.reset(fd);
