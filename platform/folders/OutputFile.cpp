@@ -401,8 +401,6 @@ bool write(const QString &fileName, const QByteArray &data, QString *error)
 bool writeWithFolder(const QString &fileName, const QByteArray &data, const QString &folderName,
     const QList<Companion> &companions, QString *error)
 {
-    if (companions.isEmpty())
-        return write(fileName, data, error);
     QString ignored;
     QString &message = error ? *error : ignored;
     message.clear();
@@ -415,6 +413,10 @@ bool writeWithFolder(const QString &fileName, const QByteArray &data, const QStr
     if (pageLock.busy()) {
         message = busyMessage(fileName);
         return false;
+    }
+    if (companions.isEmpty()) {
+        StagedFile page(fileName, StagedFile::Kind::Document);
+        return page.write(data, message) && page.commit(message);
     }
 
     // The picture folder: made when missing; a link to a folder stays a link and the pictures go into the

@@ -31,8 +31,8 @@ bool write(const QString &fileName, const QByteArray &data, QString *error);
  * so it never points to pictures that are not there. Nothing else in the folder is moved, linked or
  * changed, and a folder that is a link to another folder stays a link: the companions go into the folder
  * it points to. Hidden names of the export's own left by an interrupted export are cleared first. One
- * export of a page at a time: a second one while the first runs is refused. Without companions the folder
- * is left as it is.
+ * export of a page at a time: a second one while the first runs is refused, also one without companions.
+ * Without companions the folder is left as it is.
  */
 bool writeWithFolder(const QString &fileName, const QByteArray &data, const QString &folderName,
     const QList<Companion> &companions, QString *error);

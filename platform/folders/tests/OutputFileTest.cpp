@@ -638,19 +638,22 @@ void OutputFileTest::secondExport_whileTheFirstRuns_isRefused_data()
 {
     QTest::addColumn<bool>("linked");
     QTest::addColumn<QString>("secondPage");
-    QTest::newRow("same page") << false << QStringLiteral("kunde.htm");
-    QTest::newRow("same page, picture folder as a link") << true << QStringLiteral("kunde.htm");
+    QTest::addColumn<int>("secondPictures");
+    QTest::newRow("same page") << false << QStringLiteral("kunde.htm") << 2;
+    QTest::newRow("same page, picture folder as a link") << true << QStringLiteral("kunde.htm") << 2;
+    QTest::newRow("same page, the second without pictures") << false << QStringLiteral("kunde.htm") << 0;
     // "kunde.html" keeps its pictures in the same folder "kunde-Dateien".
-    QTest::newRow("page with the same picture folder") << false << QStringLiteral("kunde.html");
+    QTest::newRow("page with the same picture folder") << false << QStringLiteral("kunde.html") << 2;
 }
 
 void OutputFileTest::secondExport_whileTheFirstRuns_isRefused()
 {
     QFETCH(bool, linked);
     QFETCH(QString, secondPage);
-    const auto exportAs = [](const QString &page, const QByteArray &mark, QString *error) {
-        return OutputFile::writeWithFolder(
-            page, mark + " Seite", QStringLiteral("kunde-Dateien"), picturesOf(2, mark), error);
+    QFETCH(int, secondPictures);
+    const auto exportAs = [&](const QString &page, const QByteArray &mark, QString *error) {
+        return OutputFile::writeWithFolder(page, mark + " Seite", QStringLiteral("kunde-Dateien"),
+            picturesOf(mark == "A" ? 2 : secondPictures, mark), error);
     };
     const QStringList steps = stepsOf([&] {
         const OldExport old(linked);
@@ -683,7 +686,7 @@ void OutputFileTest::secondExport_whileTheFirstRuns_isRefused()
         // Once the first is done, the second goes through.
         QVERIFY2(exportAs(second, "B", &error), qPrintable(error));
         QCOMPARE(bytesOf(second), QByteArray("B Seite"));
-        QCOMPARE(bytesOf(old.folder + QStringLiteral("/bild2.png")), QByteArray("B Bild 2"));
+        QCOMPARE(bytesOf(old.folder + QStringLiteral("/bild2.png")), secondPictures ? "B Bild 2" : "A Bild 2");
         QStringList pages { QStringLiteral("kunde-Dateien"), QStringLiteral("kunde.htm"), secondPage };
         pages.removeDuplicates();
         QCOMPARE(QDir(old.doku).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), pages);
