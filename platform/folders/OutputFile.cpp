@@ -9,11 +9,10 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -42,33 +41,21 @@ QByteArray local(const QString &path)
     return QFile::encodeName(path);
 }
 
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 bool lstatOf(const QString &path, Stat &info)
 {
     return ::lstat(local(path).constData(), &info) == 0;
 }
 
-bool isRealDir(const QString &path)
-{
-    Stat info {};
-    return lstatOf(path, info) && S_ISDIR(info.st_mode);
-}
+/** The end of the hidden names the web export gives its pictures and its page while it writes them. */
+const QLatin1String exportTag("export-");
 
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-/** A hidden name beside base in folder that nothing holds yet: ".base.1a2b3c4d". */
-QString freeSibling(const QString &folder, const QString &base)
+/** A hidden name beside base in folder that nothing holds yet: ".base.1a2b3c4d", for the web export
+ *  ".base.export-1a2b3c4d". */
+QString freeSibling(const QString &folder, const QString &base, QLatin1String tag)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral("%1/.%2.%3")
-                                 .arg(folder, base)
+        const QString name = QStringLiteral("%1/.%2.%3%4")
+                                 .arg(folder, base, tag)
                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         Stat info {};
         if (!lstatOf(name, info) && errno == ENOENT)
@@ -77,10 +64,11 @@ QString freeSibling(const QString &folder, const QString &base)
     return QString();
 }
 
-/** Matches the hidden names freeSibling gives for base. */
-QRegularExpression siblingPattern(const QString &base)
+/** Matches the hidden names freeSibling gives for base with the tag. */
+QRegularExpression siblingPattern(const QString &base, QLatin1String tag)
 {
-    return QRegularExpression(QStringLiteral("^\\.%1\\.[0-9a-f]{8}$").arg(QRegularExpression::escape(base)));
+    return QRegularExpression(
+        QStringLiteral("^\\.%1\\.%2[0-9a-f]{8}$").arg(QRegularExpression::escape(base), QString(tag)));
 }
 
 /** The new file or folder takes the owner, group and access rights of the one it replaces, as far as the
@@ -90,15 +78,6 @@ void keepOwnership(int fd, const Stat &old)
     if (::fchown(fd, old.st_uid, old.st_gid) != 0)
         (void)::fchown(fd, uid_t(-1), old.st_gid);
     (void)::fchmod(fd, old.st_mode & 07777);
-}
-
-void keepOwnership(const QString &path, const Stat &old)
-{
-    const QByteArray name = local(path);
-    if (::lchown(name.constData(), old.st_uid, old.st_gid) != 0)
-        (void)::lchown(name.constData(), uid_t(-1), old.st_gid);
-    if (!S_ISLNK(old.st_mode))
-        (void)::chmod(name.constData(), old.st_mode & 07777);
 }
 
 bool syncPath(const QString &path)
@@ -111,51 +90,6 @@ bool syncPath(const QString &path)
     return synced;
 }
 
-/** Removes path and, for a real folder, what it holds. A symbolic link is removed itself: nothing is ever
- *  deleted through one. */
-bool removeTree(const QString &path)
-{
-    Stat info {};
-    if (!lstatOf(path, info))
-        return errno == ENOENT;
-    if (!S_ISDIR(info.st_mode))
-        return ::unlink(local(path).constData()) == 0;
-    bool removed = true;
-    for (const QString &name : entriesOf(path))
-        removed = removeTree(path + QLatin1Char('/') + name) && removed;
-    return ::rmdir(local(path).constData()) == 0 && removed;
-}
-
-/**
- * What a folder left by an earlier, interrupted export holds goes back into the picture folder where that
- * lacks it; only what the picture folder has under the same name is removed. So a file of the user's that
- * an interrupted export had only there is never lost.
- */
-void mergeBack(const QString &from, const QString &to)
-{
-    Stat target {};
-    if (!lstatOf(to, target) && errno == ENOENT) {
-        ::rename(local(from).constData(), local(to).constData());
-        return;
-    }
-    if (!QFileInfo(to).isDir())
-        return;
-    for (const QString &name : entriesOf(from)) {
-        const QString source = from + QLatin1Char('/') + name;
-        const QString dest = to + QLatin1Char('/') + name;
-        Stat there {};
-        if (!lstatOf(dest, there) && errno == ENOENT) {
-            ::rename(local(source).constData(), local(dest).constData());
-        } else if (isRealDir(source)) {
-            if (QFileInfo(dest).isDir())
-                mergeBack(source, dest);
-        } else {
-            ::unlink(local(source).constData());
-        }
-    }
-    ::rmdir(local(from).constData());
-}
-
 /** The folder the file goes into must be there, and the name must not be a folder's. */
 bool placeUsable(const QString &fileName)
 {
@@ -163,7 +97,8 @@ bool placeUsable(const QString &fileName)
     return !fileName.isEmpty() && !info.isDir() && info.absoluteDir().exists();
 }
 
-/** The file a name stands for: a symbolic link stays and the file it points to is written. */
+/** The file a name stands for: a symbolic link stays and the file it points to is written. Where links run
+ *  in a circle, the last link reached. */
 QString linkTarget(const QString &fileName)
 {
     QFileInfo info(fileName);
@@ -174,41 +109,53 @@ QString linkTarget(const QString &fileName)
 
 /**
  * A file written whole beside its final name (a hidden ".name.1a2b3c4d") and put in place by commit(); on
- * any failure nothing of it is left and the file that was there stays as it was. Where the folder takes
- * no new file but the file itself may be written, it is written over in place at commit, as the
- * programs always did there.
+ * any failure nothing of it is left and the file that was there stays as it was.
+ *
+ * A document (a page, a list, an ini file) is written where its links lead. Where the folder takes no new
+ * file but the file itself may be written, it is written over in place at commit, as the programs always
+ * did there. A picture of the web export takes its own name: a link under that name is replaced, and a
+ * picture is only ever renamed into place, never written into a file that may have other names.
  */
 class StagedFile
 {
 public:
-    /** shown is the name failures are told of. */
-    StagedFile(const QString &fileName, const QString &shown)
-        : m_shown(shown)
-        , m_target(linkTarget(fileName))
+    enum class Kind { Document, Picture };
+
+    StagedFile(const QString &fileName, Kind kind, QLatin1String tag = QLatin1String())
+        : m_shown(fileName)
+        , m_target(kind == Kind::Document ? linkTarget(fileName) : QFileInfo(fileName).absoluteFilePath())
+        , m_tag(tag)
+        , m_kind(kind)
     {
     }
     ~StagedFile() { discard(); }
     StagedFile(const StagedFile &) = delete;
     StagedFile &operator=(const StagedFile &) = delete;
 
+    /** A full disk is told of this file instead (the page, when a picture does not fit). */
+    void tellFullDiskOf(const QString &fileName) { m_fullDiskShown = fileName; }
+
     bool write(const QByteArray &data, QString &message)
     {
         m_data = data;
+        if (m_kind == Kind::Document && QFileInfo(m_target).isSymLink())
+            return fail(message, ELOOP);
         Stat old {};
-        const bool exists = ::stat(local(m_target).constData(), &old) == 0;
+        const bool exists = ::lstat(local(m_target).constData(), &old) == 0;
         if (exists && S_ISDIR(old.st_mode))
             return fail(message, EISDIR);
-        if (exists && ::access(local(m_target).constData(), W_OK) != 0)
+        const bool regular = exists && S_ISREG(old.st_mode);
+        if (regular && ::access(local(m_target).constData(), W_OK) != 0)
             return fail(message, errno);
         const QString folder = QFileInfo(m_target).absolutePath();
-        m_temp = freeSibling(folder, QFileInfo(m_target).fileName());
+        m_temp = freeSibling(folder, QFileInfo(m_target).fileName(), m_tag);
         const int fd = m_temp.isEmpty()
             ? -1
-            : ::open(local(m_temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+            : ::open(local(m_temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, regular ? 0600 : 0666);
         if (fd < 0) {
             const int error = m_temp.isEmpty() ? EEXIST : errno;
             m_temp.clear();
-            if (error == EACCES && exists) {
+            if (error == EACCES && regular && m_kind == Kind::Document) {
                 // The folder takes no new file, the file may be written: it is written over at commit, when
                 // the disk has the room for it.
                 if (WriteFailure::isFull(m_target, data.size()))
@@ -218,7 +165,7 @@ public:
             }
             return fail(message, error);
         }
-        if (exists)
+        if (regular)
             keepOwnership(fd, old);
         const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
         const int error = errno;
@@ -230,8 +177,9 @@ public:
         return true;
     }
 
-    /** The hidden file has been written whole, or the file is written over in place. */
-    bool commit(QString &message)
+    /** The hidden file has been written whole, or the file is written over in place. syncFolder false
+     *  leaves making the rename lasting to the caller, who syncs the folder once for many files. */
+    bool commit(QString &message, bool syncFolder = true)
     {
         if (m_inPlace) {
             const int fd = ::open(local(m_target).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -251,7 +199,8 @@ public:
             return fail(message, error);
         }
         m_temp.clear();
-        syncPath(QFileInfo(m_target).absolutePath());
+        if (syncFolder)
+            syncPath(QFileInfo(m_target).absolutePath());
         return true;
     }
 
@@ -261,8 +210,6 @@ public:
             ::unlink(local(m_temp).constData());
         m_temp.clear();
     }
-
-    QString target() const { return m_target; }
 
 private:
     static bool writeAll(int fd, const QByteArray &data)
@@ -281,148 +228,154 @@ private:
 
     bool fail(QString &message, int error)
     {
-        message = WriteFailure::message(m_shown, systemText(error), m_data.size());
+        const QString reason = WriteFailure::systemReason(error);
+        const qint64 needed = m_data.size();
+        if (!m_fullDiskShown.isEmpty()
+            && WriteFailure::cause(m_target, reason, WriteFailure::bytesFree(m_target), needed)
+                == WriteFailure::fullDisk())
+            message = WriteFailure::message(m_fullDiskShown, reason, needed);
+        else
+            message = WriteFailure::message(m_shown, m_target, reason, needed);
         return false;
     }
 
     QString m_shown;
+    QString m_fullDiskShown;
     QString m_target;
     QString m_temp;
     QByteArray m_data;
+    QLatin1String m_tag;
+    Kind m_kind;
     bool m_inPlace = false;
 };
 
-/** Links everything of the folder old that staged lacks into staged: files as second names of the same
- *  file, folders made anew with their contents linked, symbolic links as links. Nothing is moved or
- *  copied, so the user's files stay in the folder whatever happens next. Returns 0 or the error. */
-int linkOthers(const QString &old, const QString &staged)
+/** An open file or folder, closed when it goes; a lock taken on it goes with it. */
+class Descriptor
 {
-    for (const QString &name : entriesOf(old)) {
-        const QString from = old + QLatin1Char('/') + name;
-        const QString to = staged + QLatin1Char('/') + name;
-        Stat info {};
-        if (!lstatOf(from, info))
-            return errno;
-        Stat there {};
-        if (lstatOf(to, there)) {
-            // A picture of the export takes the name; a folder of the user's under it is never replaced.
-            if (S_ISDIR(info.st_mode))
-                return EISDIR;
-            continue;
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+/** Takes the lock of fd without waiting; false only when another holds it. A file system without locks
+ *  leaves the export unlocked, as it was before. */
+bool tryLock(int fd)
+{
+    return fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+/**
+ * One export of a page at a time: a hidden lock file beside the page (".kunde.htm.export-lock"), held while
+ * the export runs and removed when it ends. It is readable for all, so that an export by another user takes
+ * the same lock. A killed export's lock goes with its process; its file is taken over by the next export.
+ * In a folder that takes no new file the page itself carries the lock.
+ */
+class PageLock
+{
+public:
+    explicit PageLock(const QString &page)
+    {
+        const QFileInfo info(page);
+        const QString path = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".")
+            + QString(exportTag) + QStringLiteral("lock");
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int fd = ::open(local(path).constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0)
+                break;
+            m_lock.reset(fd);
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                m_busy = errno == EWOULDBLOCK;
+                m_lock.reset();
+                return;
+            }
+            // The export before may have removed the file between its opening here and the lock: then the
+            // lock holds nothing and is taken anew.
+            Stat held {};
+            Stat there {};
+            if (::fstat(fd, &held) == 0 && lstatOf(path, there) && held.st_dev == there.st_dev
+                && held.st_ino == there.st_ino) {
+                m_path = path;
+                return;
+            }
+            m_lock.reset();
         }
-        if (S_ISDIR(info.st_mode)) {
-            if (::mkdir(local(to).constData(), 0700) != 0)
-                return errno;
-            if (const int error = linkOthers(from, to))
-                return error;
-            keepOwnership(to, info);
-        } else if (S_ISLNK(info.st_mode)) {
-            char buffer[4096];
-            const ssize_t size = ::readlink(local(from).constData(), buffer, sizeof buffer);
-            if (size < 0 || size == ssize_t(sizeof buffer))
-                return size < 0 ? errno : ENAMETOOLONG;
-            if (::symlink(QByteArray(buffer, int(size)).constData(), local(to).constData()) != 0)
-                return errno;
-            keepOwnership(to, info);
-        } else if (::link(local(from).constData(), local(to).constData()) != 0) {
-            return errno;
-        }
+        m_lock.reset(::open(local(page).constData(), O_RDONLY | O_CLOEXEC));
+        m_busy = !tryLock(m_lock.get());
     }
-    return 0;
-}
+    ~PageLock()
+    {
+        if (!m_path.isEmpty())
+            ::unlink(local(m_path).constData());
+    }
+    PageLock(const PageLock &) = delete;
+    PageLock &operator=(const PageLock &) = delete;
 
-/** Errors that say the place cannot do what the folder exchange needs, not that the write failed. */
-bool placeLacks(int error)
-{
-    return error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP
-        || error == EINVAL || error == ENOSYS || error == EACCES || error == EBUSY;
-}
+    bool busy() const { return m_busy; }
 
-/** The pictures written into the folder one by one, each whole beside its name, and the page last: for a
- *  picture folder that is a link to a folder of the user's, and where the folder exchange is not to be had. */
-bool writeInPlace(StagedFile &page, const QString &folder, const QList<Companion> &companions, QString &message)
-{
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
-        message = WriteFailure::folderMessage(folder);
-        return false;
-    }
-    std::vector<std::unique_ptr<StagedFile>> pictures;
-    for (const Companion &companion : companions) {
-        step("staged picture");
-        const QString picture = folder + QLatin1Char('/') + companion.fileName;
-        pictures.push_back(std::make_unique<StagedFile>(picture, picture));
-        if (!pictures.back()->write(companion.data, message))
-            return false;
-    }
-    for (const auto &picture : pictures) {
-        step("picture");
-        if (!picture->commit(message))
-            return false;
-    }
-    step("page");
-    return page.commit(message);
-}
+private:
+    QString m_path;
+    Descriptor m_lock;
+    bool m_busy = false;
+};
 
-/** What an interrupted export left: hidden folders beside the picture folder, hidden page copies beside the
- *  page, hidden pictures in the folder. */
-void clearLeftovers(const QString &page, const QString &folder, const QList<Companion> &companions)
+/** What an interrupted export left: its hidden copies of the page beside the page, and in the picture folder
+ *  every hidden picture of the export's own names. Nothing else is touched. */
+void clearLeftovers(const QString &page, const QString &folder)
 {
     const QFileInfo pageInfo(page);
-    const QRegularExpression pageCopy = siblingPattern(pageInfo.fileName());
-    for (const QString &name : entriesOf(pageInfo.absolutePath())) {
-        Stat info {};
-        const QString path = pageInfo.absolutePath() + QLatin1Char('/') + name;
-        if (pageCopy.match(name).hasMatch() && lstatOf(path, info) && S_ISREG(info.st_mode))
-            ::unlink(local(path).constData());
-    }
-    const QFileInfo folderInfo(folder);
-    const QRegularExpression folderCopy = siblingPattern(folderInfo.fileName());
-    for (const QString &name : entriesOf(folderInfo.absolutePath())) {
-        Stat info {};
-        const QString path = folderInfo.absolutePath() + QLatin1Char('/') + name;
-        if (!folderCopy.match(name).hasMatch() || !lstatOf(path, info))
-            continue;
-        if (S_ISLNK(info.st_mode))
-            ::unlink(local(path).constData());
-        else if (S_ISDIR(info.st_mode))
-            mergeBack(path, folder);
-    }
-    if (!folderInfo.isDir())
-        return;
-    for (const Companion &companion : companions) {
-        const QRegularExpression pictureCopy = siblingPattern(companion.fileName);
-        for (const QString &name : entriesOf(folder)) {
+    const QRegularExpression pageCopy = siblingPattern(pageInfo.fileName(), exportTag);
+    const QRegularExpression plainCopy = siblingPattern(pageInfo.fileName(), QLatin1String());
+    const auto clear = [](const QString &in, const auto &matches) {
+        for (const QString &name :
+            QDir(in).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             Stat info {};
-            const QString path = folder + QLatin1Char('/') + name;
-            if (pictureCopy.match(name).hasMatch() && lstatOf(path, info) && S_ISREG(info.st_mode))
+            const QString path = in + QLatin1Char('/') + name;
+            if (matches(name) && lstatOf(path, info) && S_ISREG(info.st_mode))
                 ::unlink(local(path).constData());
         }
-    }
+    };
+    clear(pageInfo.absolutePath(),
+        [&](const QString &name) { return pageCopy.match(name).hasMatch() || plainCopy.match(name).hasMatch(); });
+    static const QRegularExpression pictureCopy(
+        QStringLiteral("^\\..+\\.%1[0-9a-f]{8}$").arg(QRegularExpression::escape(QString(exportTag))));
+    clear(folder, [&](const QString &name) { return pictureCopy.match(name).hasMatch(); });
 }
 
-/** Writes the companions into the new folder staged, each with the owner and rights of the picture it
- *  replaces. A failure is told of the main file: the user chose that name, and its companions are part of it. */
-bool writeCompanions(const QString &staged, const QString &folder, const QString &mainFile,
-    const QList<Companion> &companions, QString &message)
+QString busyMessage(const QString &page)
 {
-    for (const Companion &companion : companions) {
-        step("staged picture");
-        const QString path = staged + QLatin1Char('/') + companion.fileName;
-        QFile file(path);
-        const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-            && file.write(companion.data) == companion.data.size() && file.flush() && ::fsync(file.handle()) == 0;
-        if (written) {
-            Stat old {};
-            if (::stat(local(folder + QLatin1Char('/') + companion.fileName).constData(), &old) == 0)
-                keepOwnership(file.handle(), old);
-        }
-        file.close();
-        if (!written || file.error() != QFileDevice::NoError) {
-            message = WriteFailure::message(mainFile, file.errorString(), companion.data.size());
-            return false;
-        }
-    }
-    return true;
+    return QStringLiteral("Die Datei \"%1\" wird gerade von einem anderen Export geschrieben. Bitte versuchen Sie es "
+                          "erneut, wenn dieser fertig ist.")
+        .arg(QDir::toNativeSeparators(page));
+}
+
+/** Why a picture folder that is a link cannot take the pictures. */
+QString brokenLinkMessage(const QString &folder, int error)
+{
+    const QString start
+        = QStringLiteral("Der Ordner \"%1\" konnte nicht beschrieben werden: ").arg(QDir::toNativeSeparators(folder));
+    if (error == ELOOP)
+        return start + QStringLiteral("Er ist eine Verknüpfung, die im Kreis führt.");
+    if (error == ENOENT)
+        return start
+            + QStringLiteral("Er ist eine Verknüpfung auf \"%1\", und diesen Ordner gibt es nicht.")
+                  .arg(QDir::toNativeSeparators(linkTarget(folder)));
+    return start + WriteFailure::systemReason(error) + QLatin1Char('.');
 }
 
 } // namespace
@@ -441,15 +394,13 @@ bool write(const QString &fileName, const QByteArray &data, QString *error)
         message = WriteFailure::message(fileName, QString());
         return false;
     }
-    StagedFile file(fileName, fileName);
+    StagedFile file(fileName, StagedFile::Kind::Document);
     return file.write(data, message) && file.commit(message);
 }
 
 bool writeWithFolder(const QString &fileName, const QByteArray &data, const QString &folderName,
     const QList<Companion> &companions, QString *error)
 {
-    if (companions.isEmpty())
-        return write(fileName, data, error);
     QString ignored;
     QString &message = error ? *error : ignored;
     message.clear();
@@ -457,94 +408,88 @@ bool writeWithFolder(const QString &fileName, const QByteArray &data, const QStr
         message = WriteFailure::message(fileName, QString());
         return false;
     }
-    const QString parent = QFileInfo(fileName).absolutePath();
-    const QString folder = parent + QLatin1Char('/') + folderName;
-    step("leftovers");
-    clearLeftovers(linkTarget(fileName), folder, companions);
-    const QFileInfo folderInfo(folder);
-    if (folderInfo.exists() && !folderInfo.isDir()) {
-        message = WriteFailure::folderMessage(folder);
+    const QString pageTarget = linkTarget(fileName);
+    const PageLock pageLock(pageTarget);
+    if (pageLock.busy()) {
+        message = busyMessage(fileName);
         return false;
+    }
+    if (companions.isEmpty()) {
+        StagedFile page(fileName, StagedFile::Kind::Document);
+        return page.write(data, message) && page.commit(message);
     }
 
-    StagedFile page(fileName, fileName);
-    // A picture folder that is a link to a folder of the user's stays a link, and that folder stays as it
-    // is: the pictures are written into it.
-    if (folderInfo.isSymLink()) {
-        step("staged page");
-        return page.write(data, message) && writeInPlace(page, folder, companions, message);
-    }
-
-    // The pictures go into a hidden new folder that also holds every other file of the old folder under a
-    // second name. One exchange then puts the new folder in place of the old, and the page follows; so
-    // the page and its pictures go together, and the user's files are in the folder at every moment.
-    step("staged folder");
-    const QString staged = freeSibling(parent, folderName);
-    if (staged.isEmpty() || ::mkdir(local(staged).constData(), 0777) != 0) {
-        const int failure = staged.isEmpty() ? EEXIST : errno;
-        if (failure == EACCES && folderInfo.isDir())
-            return page.write(data, message) && writeInPlace(page, folder, companions, message);
-        message = WriteFailure::folderMessage(folder);
-        return false;
-    }
-    Stat old {};
-    const bool hadFolder = lstatOf(folder, old);
-    if (hadFolder)
-        keepOwnership(staged, old);
-    const auto dropStaged = [&] { removeTree(staged); };
-    if (!writeCompanions(staged, folder, fileName, companions, message)) {
-        dropStaged();
-        return false;
-    }
-    step("staged page");
-    if (!page.write(data, message)) {
-        dropStaged();
-        return false;
-    }
-    if (hadFolder) {
-        step("links");
-        if (const int failure = linkOthers(folder, staged)) {
-            dropStaged();
-            if (placeLacks(failure))
-                return writeInPlace(page, folder, companions, message);
-            message
-                = failure == EISDIR ? WriteFailure::message(folder, QString()) : WriteFailure::folderMessage(folder);
+    // The picture folder: made when missing; a link to a folder stays a link and the pictures go into the
+    // folder it points to.
+    const QString folder = QFileInfo(fileName).absolutePath() + QLatin1Char('/') + folderName;
+    Stat folderInfo {};
+    bool made = false;
+    if (!lstatOf(folder, folderInfo)) {
+        step("folder");
+        if (::mkdir(local(folder).constData(), 0777) != 0) {
+            message = WriteFailure::folderMessage(folder, errno);
             return false;
         }
-    }
-    syncPath(staged);
-
-    step("exchange");
-    if (hadFolder) {
-        if (::renameat2(AT_FDCWD, local(staged).constData(), AT_FDCWD, local(folder).constData(), RENAME_EXCHANGE)
-            != 0) {
-            const int failure = errno;
-            dropStaged();
-            if (placeLacks(failure))
-                return writeInPlace(page, folder, companions, message);
+        made = true;
+    } else if (S_ISLNK(folderInfo.st_mode)) {
+        Stat reached {};
+        if (::stat(local(folder).constData(), &reached) != 0) {
+            message = brokenLinkMessage(folder, errno);
+            return false;
+        }
+        if (!S_ISDIR(reached.st_mode)) {
             message = WriteFailure::folderMessage(folder);
             return false;
         }
-    } else if (::rename(local(staged).constData(), local(folder).constData()) != 0) {
+    } else if (!S_ISDIR(folderInfo.st_mode)) {
         message = WriteFailure::folderMessage(folder);
-        dropStaged();
         return false;
     }
+    const auto giveUp = [&] {
+        if (made)
+            ::rmdir(local(folder).constData());
+        return false;
+    };
+    // Pages whose pictures share one folder (a page "kunde.htm" beside "kunde.html", or links to one
+    // folder) are not exported at once either: one export would clear what the other is writing.
+    const Descriptor folderLock(::open(local(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!tryLock(folderLock.get())) {
+        message = busyMessage(fileName);
+        return giveUp();
+    }
+
+    step("leftovers");
+    clearLeftovers(pageTarget, folder);
+
+    // Every picture and the page are written whole under hidden names first; a failure there leaves the
+    // old export as it was.
+    std::vector<std::unique_ptr<StagedFile>> pictures;
+    pictures.reserve(size_t(companions.size()));
+    for (const Companion &companion : companions) {
+        step("staged picture");
+        pictures.push_back(std::make_unique<StagedFile>(
+            folder + QLatin1Char('/') + companion.fileName, StagedFile::Kind::Picture, exportTag));
+        pictures.back()->tellFullDiskOf(fileName);
+        if (!pictures.back()->write(companion.data, message)) {
+            pictures.clear();
+            return giveUp();
+        }
+    }
+    StagedFile page(fileName, StagedFile::Kind::Document, exportTag);
+    step("staged page");
+    if (!page.write(data, message)) {
+        pictures.clear();
+        return giveUp();
+    }
+    for (const auto &picture : pictures) {
+        step("picture");
+        if (!picture->commit(message, false))
+            return false;
+    }
+    syncPath(folder);
+    // The page last: it never shows pictures that are not there yet.
     step("page");
-    if (!page.commit(message)) {
-        // The old pictures go back with the old page.
-        if (hadFolder)
-            ::renameat2(AT_FDCWD, local(staged).constData(), AT_FDCWD, local(folder).constData(), RENAME_EXCHANGE);
-        else
-            ::rename(local(folder).constData(), local(staged).constData());
-        dropStaged();
-        return false;
-    }
-    step("old folder");
-    // The old folder now holds the old pictures and second names of the user's files.
-    if (hadFolder)
-        mergeBack(staged, folder);
-    return true;
+    return page.commit(message);
 }
 
 } // namespace OutputFile

@@ -25,12 +25,14 @@ struct Companion
 bool write(const QString &fileName, const QByteArray &data, QString *error);
 
 /**
- * Writes data as fileName together with the companions in the folder folderName beside it: both are
- * in place, or neither is changed. The companions go into a new folder that then takes the place of
- * the old one; files of the old folder that the new one does not have are kept, as when they had been
- * written into it. A folder that is a link to another folder stays a link: the companions are written
- * into the folder it points to, and nothing else there changes. What an interrupted earlier write left
- * beside the file and in the folder is cleared first. Without companions the folder is left as it is.
+ * Writes data as fileName together with the companions in the folder folderName beside it. Each companion
+ * is written whole under a hidden name of the export's own (".bild1.png.export-1a2b3c4d") and renamed into
+ * place; a link standing under a companion's name is replaced, never written through. The page goes last,
+ * so it never points to pictures that are not there. Nothing else in the folder is moved, linked or
+ * changed, and a folder that is a link to another folder stays a link: the companions go into the folder
+ * it points to. Hidden names of the export's own left by an interrupted export are cleared first. One
+ * export of a page at a time: a second one while the first runs is refused, also one without companions.
+ * Without companions the folder is left as it is.
  */
 bool writeWithFolder(const QString &fileName, const QByteArray &data, const QString &folderName,
     const QList<Companion> &companions, QString *error);

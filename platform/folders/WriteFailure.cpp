@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <cerrno>
+
 namespace WriteFailure {
 
 namespace {
@@ -74,7 +76,48 @@ QString message(const QString &fileName, const QString &systemText, qint64 neede
         .arg(native(fileName), cause(fileName, systemText, bytesFree(fileName), needed));
 }
 
-QString folderMessage(const QString &folder)
+QString message(const QString &fileName, const QString &reached, const QString &systemText, qint64 needed)
+{
+    return QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2.")
+        .arg(native(fileName), cause(reached, systemText, bytesFree(reached), needed));
+}
+
+QString systemReason(int error)
+{
+    switch (error) {
+    case 0:
+        return QString();
+    case ENOENT:
+        return QStringLiteral("Die Datei oder ihr Ordner existiert nicht");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Zugriff verweigert");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt");
+    case ENOSPC:
+    case EDQUOT:
+        return fullDisk();
+    case EISDIR:
+        return QStringLiteral("Unter diesem Namen gibt es einen Ordner");
+    case ENOTDIR:
+        return QStringLiteral("Ein Teil des Pfades ist kein Ordner");
+    case ELOOP:
+        return QStringLiteral("Die Verknüpfung führt im Kreis");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Name ist zu lang");
+    case EIO:
+        return QStringLiteral("Der Datenträger meldet einen Lese- oder Schreibfehler");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("Die Datei wird gerade benutzt");
+    case EEXIST:
+        return QStringLiteral("Es gibt keinen freien Namen für die Zwischendatei");
+    default:
+        return QStringLiteral("Unbekannter Fehler beim Schreiben (Systemfehler %1)").arg(error);
+    }
+}
+
+QString folderMessage(const QString &folder, int error)
 {
     const QFileInfo info(folder);
     // A folder is made in the nearest folder that exists: that one refused it, or a file holds the name.
@@ -87,6 +130,8 @@ QString folderMessage(const QString &folder)
             reason = QStringLiteral("Der Ordner \"%1\" ist schreibgeschützt").arg(native(parent.absoluteFilePath()));
         else if (isFull(parent.absoluteFilePath()))
             reason = fullDisk();
+        else if (error != 0)
+            reason = systemReason(error);
         else
             reason = QStringLiteral("Unbekannter Fehler beim Schreiben");
     }

@@ -19,8 +19,16 @@ QString cause(const QString &fileName, const QString &systemText, qint64 bytesFr
 /** "Die Datei "…" konnte nicht geschrieben werden: <cause>." with the drive's free space looked up. */
 QString message(const QString &fileName, const QString &systemText, qint64 needed = 0);
 
-/** "Der Ordner "…" konnte nicht angelegt werden: <cause>." for a folder mkpath refused. */
-QString folderMessage(const QString &folder);
+/** The same for a file reached through links: fileName is named, the cause is looked for at reached (the
+ *  file the links lead to, or where they break off). */
+QString message(const QString &fileName, const QString &reached, const QString &systemText, qint64 needed);
+
+/** The system's error number in German words, for the cause of a failed write. */
+QString systemReason(int error);
+
+/** "Der Ordner "…" konnte nicht angelegt werden: <cause>." for a folder mkpath refused; error is the system's
+ *  error number when known, told where the folders themselves show no cause. */
+QString folderMessage(const QString &folder, int error = 0);
 
 /** Free bytes of the drive of path (its nearest existing folder); negative when unknown. */
 qint64 bytesFree(const QString &path);
