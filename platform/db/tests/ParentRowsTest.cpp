@@ -2,6 +2,7 @@
 #include <db/Connection.h>
 #include <db/DbError.h>
 #include <db/Recordset.h>
+#include <db/SchemaRelations.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,6 +115,76 @@ private:
     QString m_name;
 };
 
+/**
+ * A colleague's session on a SQLite database: the library as it comes, without any setting of the program
+ * (no recursive triggers, no foreign keys), closed again when the object goes.
+ */
+class RawSqlite
+{
+public:
+    explicit RawSqlite(const TestDatabase &db)
+        : m_name(QStringLiteral("raw_sqlite_%1").arg(++s_count))
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        raw.setDatabaseName(QDir(db.server()).filePath(db.databaseName() + QStringLiteral(".sqlite")));
+        m_open = raw.open();
+    }
+    ~RawSqlite()
+    {
+        QSqlDatabase::database(m_name).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    RawSqlite(const RawSqlite &) = delete;
+    RawSqlite &operator=(const RawSqlite &) = delete;
+
+    bool isOpen() const { return m_open; }
+    /** The engine's words when the statement fails; empty when it ran. */
+    QString refusalOf(const QString &sql) const
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name));
+        return q.exec(sql) ? QString() : q.lastError().databaseText();
+    }
+
+private:
+    static inline int s_count = 0;
+    QString m_name;
+    bool m_open = false;
+};
+
+/** Child rows whose parent row does not exist, over every parent/child pair the database has. */
+QStringList orphans(const Connection &c)
+{
+    QStringList found;
+    QSqlQuery q(c.sqlDatabase());
+    for (const Db::SchemaRelations::Relation &r : Db::SchemaRelations::all()) {
+        const QString sql = QStringLiteral("SELECT count(*) FROM \"%1\" c WHERE c.\"%2\" IS NOT NULL AND NOT EXISTS "
+                                           "(SELECT 1 FROM \"%3\" p WHERE p.id = c.\"%2\")")
+                                .arg(r.child, r.key, r.parent);
+        if (!q.exec(sql) || !q.next())
+            found.append(sql + QStringLiteral(": ") + q.lastError().text());
+        else if (q.value(0).toInt() > 0)
+            found.append(QStringLiteral("%1.%2: %3").arg(r.child, r.key, q.value(0).toString()));
+    }
+    return found;
+}
+
+/**
+ * Servers 1 and 2 with rows below them (BIOS, software, a service with a property below it), servers 3 and 4
+ * without: customer 1 has srv1 and srv3, customer 2 srv2 and srv4.
+ */
+void addServers(Connection &c)
+{
+    for (const char *statement : { "Insert into Kunden (Kunde) Values ('K1')", "Insert into Kunden (Kunde) Values ('K2')",
+             "Insert into Server (KundenID, Name) Values (1, 'srv1')",
+             "Insert into Server (KundenID, Name) Values (2, 'srv2')",
+             "Insert into Server (KundenID, Name) Values (1, 'srv3')",
+             "Insert into Server (KundenID, Name) Values (2, 'srv4')", "Insert into Bios (ServerID) Values (1)",
+             "Insert into Software (ServerID) Values (1)", "Insert into Dienste (ServerID) Values (1)",
+             "Insert into Eigenschaften (DiensteID, Name) Values (1, 'x')", "Insert into Bios (ServerID) Values (2)",
+             "Insert into NIC (ServerID) Values (2)" })
+        c.execute(QString::fromUtf8(statement));
+}
+
 } // namespace
 
 /** The database refuses a child row below a missing parent on its own, also in databases made before. */
@@ -146,6 +217,13 @@ private Q_SLOTS:
     void ruleCannotBePutIn_nothingIsWritten();
     void switchedOffRule_switchedOnAtTheNextStart();
     void searchPath_leadsNoTriggerToAnotherTable();
+    void sqliteRowid_changesNoIdBelowWhichRowsHang_data();
+    void sqliteRowid_changesNoIdBelowWhichRowsHang();
+    void sqliteReplace_removesNoParentWithRows_data();
+    void sqliteReplace_removesNoParentWithRows();
+    void sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRuleKnowsIt();
+    void sqliteSchemaRefusals_toldInGerman_data();
+    void sqliteSchemaRefusals_toldInGerman();
 };
 
 void ParentRowsTest::databaseMadeBefore_getsTheRuleAtItsNextStart()
@@ -488,6 +566,277 @@ void ParentRowsTest::searchPath_leadsNoTriggerToAnotherTable()
     rawExec(c, { QStringLiteral("RESET search_path") });
     QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Bios")).toInt(), 1);
     QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server")).toInt(), 1);
+}
+
+void ParentRowsTest::sqliteRowid_changesNoIdBelowWhichRowsHang_data()
+{
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("refused");
+    const struct
+    {
+        const char *name;
+        const char *statement;
+        bool refused;
+    } cases[] = {
+        { "rowid", "UPDATE Server SET rowid = 999 WHERE id = 1", true },
+        { "_rowid_", "UPDATE Server SET _rowid_ = 999 WHERE id = 1", true },
+        { "oid", "update server set OID = 999 where id = 2", true },
+        { "quoted", "UPDATE \"Server\" SET \"_ROWID_\" = 999 WHERE \"id\" = 2", true },
+        { "every row", "UPDATE Server SET rowid = rowid + 1000", true },
+        { "comment first", "/* Umzug */ UPDATE Server SET oid = -oid WHERE Name = 'srv1'", true },
+        { "customer", "UPDATE Kunden SET _rowid_ = 7 WHERE id = 2", true },
+        { "server without rows", "UPDATE Server SET rowid = 999 WHERE id = 3", false },
+    };
+    for (const bool raw : { true, false }) {
+        for (const auto &c : cases)
+            QTest::addRow("%s, %s", raw ? "raw session" : "program", c.name)
+                << raw << QString::fromUtf8(c.statement) << c.refused;
+    }
+}
+
+/** The id of an INTEGER PRIMARY KEY is the row's rowid: a change under any of its names is an id change. */
+void ParentRowsTest::sqliteRowid_changesNoIdBelowWhichRowsHang()
+{
+    QFETCH(bool, raw);
+    QFETCH(QString, statement);
+    QFETCH(bool, refused);
+    if (!TestDatabase::engines().contains(QStringLiteral("sqlite")))
+        QSKIP("The rowid is SQLite's.");
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    addServers(c);
+
+    QString refusal;
+    if (raw) {
+        RawSqlite colleague(db);
+        QVERIFY(colleague.isOpen());
+        refusal = colleague.refusalOf(statement);
+    } else {
+        refusal = refusalOf(c, statement);
+    }
+    if (refused) {
+        QVERIFY2(refusal.startsWith(QStringLiteral("Die ID des Datensatzes (Tabelle \"")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral(") kann nicht geändert werden: Zu ihm gehören noch Datensätze")),
+            qPrintable(refusal));
+        QCOMPARE(firstValue(c, QStringLiteral("Select Name from Server where id = 1")).toString(),
+            QStringLiteral("srv1"));
+        QCOMPARE(firstValue(c, QStringLiteral("Select Name from Server where id = 2")).toString(),
+            QStringLiteral("srv2"));
+        QCOMPARE(firstValue(c, QStringLiteral("Select Kunde from Kunden where id = 2")).toString(),
+            QStringLiteral("K2"));
+    } else {
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+        QCOMPARE(firstValue(c, QStringLiteral("Select Name from Server where id = 999")).toString(),
+            QStringLiteral("srv3"));
+    }
+    QCOMPARE(orphans(c), QStringList());
+}
+
+void ParentRowsTest::sqliteReplace_removesNoParentWithRows_data()
+{
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("refusal");
+    const QString byName = QStringLiteral("CREATE UNIQUE INDEX [UX_Server_Name] ON [Server] ([KundenID], [Name])");
+    const QString sameId = QStringLiteral("kann nicht gespeichert werden: Der Datensatz mit derselben ID kann nicht "
+                                          "ersetzt werden, denn zu ihm gehören noch Datensätze (Tabelle \"");
+    const QString sameName = QStringLiteral("kann nicht gespeichert werden: Der Datensatz mit demselben Wert im "
+                                            "eindeutigen Index \"UX_Server_Name\" kann nicht ersetzt werden, denn "
+                                            "zu ihm gehören noch Datensätze (Tabelle \"");
+    const struct
+    {
+        const char *name;
+        QString setup;
+        const char *statement;
+        QString refusal; // empty: the statement runs
+    } cases[] = {
+        { "update or replace onto a server with rows", {}, "UPDATE OR REPLACE Server SET id = 2 WHERE id = 4", sameId },
+        { "insert or replace", {}, "INSERT OR REPLACE INTO Server (id, KundenID, Name) VALUES (1, 2, 'Neu bei K2')",
+            sameId },
+        { "replace into", {}, "REPLACE INTO Server (id, KundenID, Name) VALUES (2, 1, 'x')", sameId },
+        { "lower case after a comment", {}, "/* neu */ insert or replace into server (Name, id) values ('y', 1)",
+            sameId },
+        { "customer", {}, "INSERT OR REPLACE INTO Kunden (id, Kunde) VALUES (1, 'neu')", sameId },
+        { "rowid onto a server with rows", {}, "UPDATE OR REPLACE Server SET rowid = 1 WHERE id = 3", sameId },
+        { "index of a script, insert", byName, "INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (2, 'srv2')",
+            sameName },
+        { "index of a script, update", byName, "UPDATE OR REPLACE Server SET Name = 'srv1' WHERE id = 3", sameName },
+        { "index of a script, other customer's server", byName,
+            "UPDATE OR REPLACE Server SET KundenID = 2, Name = 'srv2' WHERE id = 1", QStringLiteral("ändert") },
+        { "server without rows", {}, "INSERT OR REPLACE INTO Server (id, KundenID, Name) VALUES (4, 2, 'neu')", {} },
+        { "onto a server without rows", {}, "UPDATE OR REPLACE Server SET id = 3 WHERE id = 4", {} },
+        { "index of a script, server without rows", byName,
+            "INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (1, 'srv3')", {} },
+        { "upsert of a server without rows", {},
+            "INSERT INTO Server (id, Name) VALUES (3, 'neu') ON CONFLICT (id) DO UPDATE SET Name = excluded.Name", {} },
+    };
+    for (const bool raw : { true, false }) {
+        for (const auto &c : cases)
+            QTest::addRow("%s, %s", raw ? "raw session" : "program's session", c.name)
+                << raw << c.setup << QString::fromUtf8(c.statement) << c.refusal;
+    }
+}
+
+/**
+ * A REPLACE removes the rows its new row collides with, on the id or on any unique index, without the
+ * delete triggers of a session that did not switch on recursive triggers: such a row is kept while rows
+ * hang below it, whoever sends the statement. (The program's own statements make no REPLACE: its session
+ * sends them as a tool would.)
+ */
+void ParentRowsTest::sqliteReplace_removesNoParentWithRows()
+{
+    QFETCH(bool, raw);
+    QFETCH(QString, setup);
+    QFETCH(QString, statement);
+    QFETCH(QString, refusal);
+    if (!TestDatabase::engines().contains(QStringLiteral("sqlite")))
+        QSKIP("REPLACE is SQLite's.");
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    addServers(c);
+    if (!setup.isEmpty())
+        c.execute(setup); // an update script adds it after the rule was put in
+    const QString servers = QStringLiteral("Select group_concat(id || ':' || KundenID || ':' || Name, ' ') from "
+                                           "(Select * from Server where id in (1, 2) order by id)");
+    const QString before = firstValue(c, servers).toString();
+
+    QString told;
+    if (raw) {
+        RawSqlite colleague(db);
+        QVERIFY(colleague.isOpen());
+        told = colleague.refusalOf(statement);
+    } else {
+        QSqlQuery q(c.sqlDatabase());
+        told = q.exec(statement) ? QString() : q.lastError().databaseText();
+    }
+    if (refusal.isEmpty()) {
+        QVERIFY2(told.isEmpty(), qPrintable(told));
+    } else {
+        QVERIFY2(told.contains(refusal), qPrintable(told));
+        QVERIFY2(told.startsWith(QStringLiteral("Der Datensatz (Tabelle \"")) || told.startsWith(QStringLiteral("Die ID")),
+            qPrintable(told));
+        QCOMPARE(firstValue(c, servers).toString(), before);
+    }
+    QCOMPARE(orphans(c), QStringList());
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Bios where ServerID in (1, 2)")).toInt(), 2);
+}
+
+/**
+ * A unique index a colleague adds past the program: the parent tables refuse every change until the
+ * rule knows the index (the program puts it in at its next start, or at its next change of the table),
+ * and from then on a REPLACE through it keeps every parent with rows, also for an index on an expression
+ * or on part of the rows.
+ */
+void ParentRowsTest::sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRuleKnowsIt()
+{
+    if (!TestDatabase::engines().contains(QStringLiteral("sqlite")))
+        QSKIP("REPLACE is SQLite's.");
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    addServers(c);
+    RawSqlite colleague(db);
+    QVERIFY(colleague.isOpen());
+    for (const char *index : { "CREATE UNIQUE INDEX UX_Name ON Server (lower(Name) COLLATE NOCASE) WHERE KundenID = 2",
+             "create unique index \"UX Kunde\" on SERVER (\"KundenID\" DESC, [Name] collate nocase) -- (x, y)" })
+        QCOMPARE(colleague.refusalOf(QString::fromUtf8(index)), QString());
+    const QString unknown = QStringLiteral("Die eindeutigen Indizes der Tabelle \"Server\" wurden außerhalb von Tabulo "
+                                           "geändert");
+    QString told = colleague.refusalOf(QStringLiteral("INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (1, 'SRV1')"));
+    QVERIFY2(told.startsWith(unknown), qPrintable(told));
+    told = colleague.refusalOf(QStringLiteral("UPDATE Server SET Name = 'srv1' WHERE id = 3"));
+    QVERIFY2(told.startsWith(unknown), qPrintable(told));
+    // Rows below the parents are written as before.
+    QCOMPARE(colleague.refusalOf(QStringLiteral("INSERT INTO Bios (ServerID) VALUES (3)")), QString());
+    // The program's connection, open since before, brings the rule in line and saves.
+    QCOMPARE(c.execute(QStringLiteral("Insert into Server (KundenID, Name) Values (2, 'srv9')")), 1);
+
+    const struct
+    {
+        const char *statement;
+        const char *index; // empty: the statement runs; "*" either index
+    } cases[] = {
+        { "INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (1, 'SRV1')", "UX Kunde" },
+        { "UPDATE OR REPLACE Server SET Name = 'Srv2 ' WHERE id = 4", "" },
+        { "UPDATE OR REPLACE Server SET Name = 'SRV2' WHERE id = 4", "*" },
+        { "INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (NULL, 'srv2')", "" },
+        { "UPDATE OR REPLACE Server SET KundenID = 2, Name = 'SrV2' WHERE id = 3", "*" },
+        // srv2 is in UX_Name, a row of customer 1 is not
+        { "INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (1, 'SRV2')", "" },
+        { "INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (2, 'SRV1')", "" },
+        { "UPDATE OR REPLACE Server SET Name = 'srv2' WHERE id = 3", "" },
+        { "INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (2, 'SRV9')", "" },
+    };
+    for (const auto &r : cases) {
+        const QString index = QString::fromUtf8(r.index);
+        told = colleague.refusalOf(QString::fromUtf8(r.statement));
+        if (index.isEmpty())
+            QVERIFY2(told.isEmpty(), qPrintable(QString::fromUtf8(r.statement) + QStringLiteral(": ") + told));
+        else
+            QVERIFY2(told.contains(QStringLiteral(" kann nicht ersetzt werden"))
+                    && told.contains(index == QLatin1String("*")
+                            ? QStringLiteral("im eindeutigen Index \"UX")
+                            : QStringLiteral("im eindeutigen Index \"%1\"").arg(index)),
+                qPrintable(QString::fromUtf8(r.statement) + QStringLiteral(": ") + told));
+    }
+    QCOMPARE(orphans(c), QStringList());
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server where id in (1, 2, 3)")).toInt(), 3);
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server where Name = 'SRV9'")).toInt(), 1);
+
+    // A start after a colleague changed them puts the rule in line as well.
+    QCOMPARE(colleague.refusalOf(QStringLiteral("DROP INDEX UX_Name")), QString());
+    QVERIFY(colleague.refusalOf(QStringLiteral("INSERT INTO Server (KundenID, Name) VALUES (1, 'srv5')"))
+                .startsWith(unknown));
+    Connection next;
+    next.open(db.server(), db.databaseName(), db.user(), db.password());
+    QVERIFY(!next.isReadOnly());
+    QCOMPARE(colleague.refusalOf(QStringLiteral("INSERT INTO Server (KundenID, Name) VALUES (2, 'SRV7')")), QString());
+    told = colleague.refusalOf(QStringLiteral("REPLACE INTO Server (KundenID, Name) VALUES (1, 'SRV1')"));
+    QVERIFY2(told.contains(QStringLiteral("im eindeutigen Index \"UX Kunde\" kann nicht ersetzt werden")),
+        qPrintable(told));
+    QCOMPARE(orphans(next), QStringList());
+}
+
+void ParentRowsTest::sqliteSchemaRefusals_toldInGerman_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("german");
+    QTest::newRow("primary key column") << QStringLiteral("ALTER TABLE [Server] DROP COLUMN [id]")
+                                        << QStringLiteral("Die Spalte \"id\" der Tabelle \"Server\" kann nicht gelöscht "
+                                                          "werden: Sie ist der Primärschlüssel der Tabelle.");
+    QTest::newRow("unique column") << QStringLiteral("ALTER TABLE [Kennungen] DROP COLUMN [Kennung]")
+                                   << QStringLiteral("Die Spalte \"Kennung\" der Tabelle \"Kennungen\" kann nicht gelöscht "
+                                                     "werden: Ihre Werte müssen eindeutig sein (UNIQUE).");
+    QTest::newRow("delete through a view") << QStringLiteral("DELETE FROM [Serverliste] WHERE [id] = 3")
+                                           << QStringLiteral("\"Serverliste\" ist eine Sicht: Datensätze können nur in "
+                                                             "ihren Tabellen gelöscht, geändert oder eingefügt werden.");
+    QTest::newRow("update through a view") << QStringLiteral("UPDATE Serverliste SET Name = 'x'")
+                                           << QStringLiteral("\"Serverliste\" ist eine Sicht: Datensätze können nur in "
+                                                             "ihren Tabellen gelöscht, geändert oder eingefügt werden.");
+}
+
+/** What SQLite refuses in a change of the tables is told in German, naming the table, column or view. */
+void ParentRowsTest::sqliteSchemaRefusals_toldInGerman()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, german);
+    if (!TestDatabase::engines().contains(QStringLiteral("sqlite")))
+        QSKIP("SQLite's words.");
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    addServers(c);
+    c.execute(QStringLiteral("CREATE TABLE [Kennungen] ([id] int IDENTITY (1, 1) NOT NULL PRIMARY KEY, "
+                             "[Kennung] nvarchar(20) NULL UNIQUE)"));
+    c.execute(QStringLiteral("CREATE VIEW [Serverliste] AS SELECT [id], [Name] FROM [Server]"));
+    const QString told = refusalOf(c, statement);
+    QVERIFY2(told.startsWith(german), qPrintable(told));
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server")).toInt(), 4);
+    QCOMPARE(orphans(c), QStringList());
 }
 
 QTEST_GUILESS_MAIN(ParentRowsTest)
