@@ -1153,7 +1153,15 @@ int Connection::execute(const QString &sql, const QVariantList &params, Reading 
         QSqlQuery q(d->db);
         q.setForwardOnly(true);
         try {
-            d->run(q, t.text, params, sql);
+            try {
+                d->run(q, t.text, params, sql);
+            } catch (const DbError &error) {
+                // A colleague changed the unique indexes of a parent table: the rule follows them first.
+                if (schema || d->engine != Engine::Sqlite || !ParentRows::isOutOfLine(error.description())
+                    || !ParentRows::install(*d))
+                    throw;
+                d->run(q, t.text, params, sql);
+            }
         } catch (const DbError &error) {
             if (!schema)
                 throw;

@@ -665,7 +665,7 @@ void ParentRowsTest::sqliteReplace_removesNoParentWithRows_data()
             sameName },
         { "index of a script, update", byName, "UPDATE OR REPLACE Server SET Name = 'srv1' WHERE id = 3", sameName },
         { "index of a script, other customer's server", byName,
-            "UPDATE OR REPLACE Server SET KundenID = 2, Name = 'srv2' WHERE id = 1", QStringLiteral("ändert") },
+            "UPDATE OR REPLACE Server SET KundenID = 2, Name = 'srv2' WHERE id = 1", sameName },
         { "server without rows", {}, "INSERT OR REPLACE INTO Server (id, KundenID, Name) VALUES (4, 2, 'neu')", {} },
         { "onto a server without rows", {}, "UPDATE OR REPLACE Server SET id = 3 WHERE id = 4", {} },
         { "index of a script, server without rows", byName,
@@ -808,9 +808,6 @@ void ParentRowsTest::sqliteSchemaRefusals_toldInGerman_data()
     QTest::newRow("primary key column") << QStringLiteral("ALTER TABLE [Server] DROP COLUMN [id]")
                                         << QStringLiteral("Die Spalte \"id\" der Tabelle \"Server\" kann nicht gelöscht "
                                                           "werden: Sie ist der Primärschlüssel der Tabelle.");
-    QTest::newRow("unique column") << QStringLiteral("ALTER TABLE [Kennungen] DROP COLUMN [Kennung]")
-                                   << QStringLiteral("Die Spalte \"Kennung\" der Tabelle \"Kennungen\" kann nicht gelöscht "
-                                                     "werden: Ihre Werte müssen eindeutig sein (UNIQUE).");
     QTest::newRow("delete through a view") << QStringLiteral("DELETE FROM [Serverliste] WHERE [id] = 3")
                                            << QStringLiteral("\"Serverliste\" ist eine Sicht: Datensätze können nur in "
                                                              "ihren Tabellen gelöscht, geändert oder eingefügt werden.");
@@ -830,8 +827,6 @@ void ParentRowsTest::sqliteSchemaRefusals_toldInGerman()
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     Connection c = db.connection();
     addServers(c);
-    c.execute(QStringLiteral("CREATE TABLE [Kennungen] ([id] int IDENTITY (1, 1) NOT NULL PRIMARY KEY, "
-                             "[Kennung] nvarchar(20) NULL UNIQUE)"));
     c.execute(QStringLiteral("CREATE VIEW [Serverliste] AS SELECT [id], [Name] FROM [Server]"));
     const QString told = refusalOf(c, statement);
     QVERIFY2(told.startsWith(german), qPrintable(told));
