@@ -177,8 +177,14 @@ QString indexesChangedRefusal(const QString &table)
  *  names, with the index's collation; the condition of a partial index. */
 struct UniqueIndex
 {
+    struct Term
+    {
+        QString column;
+        QString collation;
+    };
     QString name;
-    QStringList terms;
+    QList<Term> columns; // the terms that are a column
+    QStringList terms; // the others, each an expression
     QString where;
 };
 
@@ -324,7 +330,7 @@ SqliteParent sqliteParent(ConnectionPrivate &d, const QString &table, const QStr
         unique.append({ q.value(0).toString(), q.value(1).toString() });
     d.checkRead(q, QString());
     for (const auto &[name, sql] : std::as_const(unique)) {
-        UniqueIndex index { name, {}, {} };
+        UniqueIndex index { name, {}, {}, {} };
         QStringList written;
         const bool read = !sql.isEmpty() && readIndex(sql, written, index.where);
         d.run(q, QStringLiteral("SELECT cid, name, coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno"), { name },
@@ -335,7 +341,7 @@ SqliteParent sqliteParent(ConnectionPrivate &d, const QString &table, const QStr
             const QString collation = QStringLiteral(" COLLATE ") + SqlDialect::quote(q.value(2).toString());
             if (q.value(0).toInt() >= 0) {
                 columns.append(q.value(1).toString());
-                index.terms.append(SqlDialect::quote(q.value(1).toString()) + collation);
+                index.columns.append({ q.value(1).toString(), collation });
             } else if (read && written.size() > position) {
                 index.terms.append(QLatin1Char('(') + written.at(position) + QLatin1Char(')') + collation);
             }
@@ -370,20 +376,44 @@ QString replaceCheck(const QString &parent, const QList<Pair> &children, const Q
         + QLatin1Char(';');
 }
 
+/** The columns of a table that text (an index's expression or condition) names. */
+QStringList namedColumns(const QStringList &columns, const QString &text)
+{
+    QSet<QString> names;
+    for (const Piece &piece : pieces(text)) {
+        if (!piece.word.isEmpty())
+            names.insert(piece.word.toCaseFolded());
+        else if (piece.symbol.isNull() && piece.to - piece.from >= 2 && text.at(piece.from) != u'\'')
+            names.insert(text.mid(piece.from + 1, piece.to - piece.from - 2).toCaseFolded());
+    }
+    QStringList named;
+    for (const QString &column : columns) {
+        if (names.contains(column.toCaseFolded()))
+            named.append(column);
+    }
+    return named;
+}
+
 /** The checks of every unique index for a row written (NEW); on an update the row itself collides with
  *  nothing (OLD). */
 QString uniqueChecks(const QString &parent, const QList<Pair> &children, const SqliteParent &table, bool update)
 {
-    QString newRow = QStringLiteral("(SELECT ");
-    for (qsizetype i = 0; i < table.columns.size(); ++i)
-        newRow += (i ? QStringLiteral(", NEW.") : QStringLiteral("NEW.")) + SqlDialect::quote(table.columns.at(i))
-            + QStringLiteral(" AS ") + SqlDialect::quote(table.columns.at(i));
-    newRow += QLatin1Char(')');
     const QString id = SqlDialect::quote(children.first().parentId);
     QString checks;
     for (const UniqueIndex &index : table.indexes) {
+        // An expression or a condition reads the new row's columns by their bare names from a row of its
+        // own; the triggers name no other column of the table (SQLite checks them when a column goes).
+        const QStringList named = namedColumns(table.columns, index.terms.join(QLatin1Char(' ')) + QLatin1Char(' ') + index.where);
+        QString newRow = QStringLiteral("(SELECT ");
+        for (qsizetype i = 0; i < named.size(); ++i)
+            newRow += (i ? QStringLiteral(", NEW.") : QStringLiteral("NEW.")) + SqlDialect::quote(named.at(i))
+                + QStringLiteral(" AS ") + SqlDialect::quote(named.at(i));
+        newRow += named.isEmpty() ? QStringLiteral("1)") : QStringLiteral(")");
         // Each term over the rows of the table (their columns by bare name) and over the new row.
         QString collides;
+        for (const UniqueIndex::Term &term : index.columns)
+            collides += QStringLiteral("p.") + SqlDialect::quote(term.column) + term.collation + QStringLiteral(" = NEW.")
+                + SqlDialect::quote(term.column) + QStringLiteral(" AND ");
         for (const QString &term : index.terms)
             collides += term + QStringLiteral(" = (SELECT ") + term + QStringLiteral(" FROM ") + newRow
                 + QStringLiteral(") AND ");

@@ -583,6 +583,7 @@ void ParentRowsTest::sqliteRowid_changesNoIdBelowWhichRowsHang_data()
         { "_rowid_", "UPDATE Server SET _rowid_ = 999 WHERE id = 1", true },
         { "oid", "update server set OID = 999 where id = 2", true },
         { "quoted", "UPDATE \"Server\" SET \"_ROWID_\" = 999 WHERE \"id\" = 2", true },
+        { "bracketed", "UPDATE [Server] SET [rowid] = 999 WHERE [id] = 1", true },
         { "every row", "UPDATE Server SET rowid = rowid + 1000", true },
         { "comment first", "/* Umzug */ UPDATE Server SET oid = -oid WHERE Name = 'srv1'", true },
         { "customer", "UPDATE Kunden SET _rowid_ = 7 WHERE id = 2", true },
