@@ -194,6 +194,7 @@ struct SqliteParent
     QStringList columns;
     QList<UniqueIndex> indexes;
     QVariant uniqueSql; // the text of the unique indexes made by CREATE UNIQUE INDEX, Null without any
+    qint64 schemaSize = 0; // the entries of the schema once the rule's triggers are in place
 };
 
 /** The text of the unique indexes of a table made by CREATE UNIQUE INDEX (SQLite keeps that statement's
@@ -467,16 +468,20 @@ QList<Trigger> sqliteParentTriggers(const QString &parent, const QList<Pair> &ch
     const QString sameId = replaceCheck(parent, children, QStringLiteral("p.") + idColumn + QStringLiteral(" = NEW.") + idColumn);
     // Unique indexes made past the program would let a REPLACE remove rows unchecked: until the triggers
     // follow them, the table keeps its rows as they are.
+    // Reading the indexes' text costs a row more than counting the schema's entries: only a schema that
+    // changed since the triggers were made is read.
     const QString indexesInLine = QStringLiteral(" SELECT RAISE(ABORT, ") + literal(indexesChangedRefusal(parent))
-        + QStringLiteral(") WHERE ") + uniqueIndexText(parent) + QStringLiteral(" IS NOT ")
+        + QStringLiteral(") WHERE (SELECT count(*) FROM sqlite_master) <> ") + QString::number(table.schemaSize)
+        + QStringLiteral(" AND ") + uniqueIndexText(parent) + QStringLiteral(" IS NOT ")
         + (table.uniqueSql.isNull() ? QStringLiteral("NULL") : literal(table.uniqueSql.toString()))
         + QLatin1Char(';');
     return {
         make(QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON ") + SqlDialect::quote(parent)
                 + QStringLiteral(" FOR EACH ROW BEGIN") + deleteChecks + QStringLiteral(" END"),
             parent),
-        // Without a column list: the id is the rowid too, and an UPDATE may name it rowid, _rowid_ or oid.
-        make(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON ") + SqlDialect::quote(parent)
+        // The id is the rowid too: an UPDATE may name it rowid, _rowid_ or oid (in any case) as well.
+        make(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF ") + idColumn
+                + QStringLiteral(", \"rowid\", \"_rowid_\", \"oid\" ON ") + SqlDialect::quote(parent)
                 + QStringLiteral(" FOR EACH ROW WHEN NEW.") + idColumn + QStringLiteral(" IS NOT OLD.") + idColumn
                 + QStringLiteral(" BEGIN") + idChecks + sameId + QStringLiteral(" END"),
             parent),
@@ -584,6 +589,20 @@ Trigger postgresParentTrigger(const Tables &tables, const QString &parent, const
             QStringLiteral("CREATE TRIGGER %1 BEFORE TRUNCATE") + on + QStringLiteral(" FOR EACH STATEMENT") + run });
 }
 
+/** SQLite: the entries of the schema (tables, indexes, views, triggers) that are no trigger of the rule. */
+qint64 otherSchemaEntries(ConnectionPrivate &d)
+{
+    QSqlQuery q(d.db);
+    q.setForwardOnly(true);
+    d.run(q,
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE NOT (type = 'trigger' AND name LIKE "
+                       "'tabulo\\_parent\\_%' ESCAPE '\\')"),
+        {}, QString());
+    const qint64 count = q.next() ? q.value(0).toLongLong() : 0;
+    d.checkRead(q, QString());
+    return count;
+}
+
 QList<Trigger> wanted(ConnectionPrivate &d)
 {
     const Tables tables = baseTables(d);
@@ -600,12 +619,24 @@ QList<Trigger> wanted(ConnectionPrivate &d)
         else
             triggers.append(postgresChildTrigger(tables, it.key(), it.value()));
     }
-    for (auto it = byParent.cbegin(); it != byParent.cend(); ++it) {
-        if (d.engine == Engine::Sqlite)
-            triggers += sqliteParentTriggers(
-                it.key(), it.value(), sqliteParent(d, it.key(), it.value().first().parentId));
-        else
+    if (d.engine == Engine::Postgres) {
+        for (auto it = byParent.cbegin(); it != byParent.cend(); ++it)
             triggers.append(postgresParentTrigger(tables, it.key(), it.value()));
+        return triggers;
+    }
+    QMap<QString, SqliteParent> parents;
+    for (auto it = byParent.cbegin(); it != byParent.cend(); ++it)
+        parents.insert(it.key(), sqliteParent(d, it.key(), it.value().first().parentId));
+    // The parent triggers know how many entries the schema has with them in place: the other entries and
+    // every trigger of the rule, however many of them are in place now.
+    qsizetype count = triggers.size();
+    for (auto it = byParent.cbegin(); it != byParent.cend(); ++it)
+        count += sqliteParentTriggers(it.key(), it.value(), parents.value(it.key())).size();
+    const qint64 schemaSize = otherSchemaEntries(d) + count;
+    for (auto it = byParent.cbegin(); it != byParent.cend(); ++it) {
+        SqliteParent &parent = parents[it.key()];
+        parent.schemaSize = schemaSize;
+        triggers += sqliteParentTriggers(it.key(), it.value(), parent);
     }
     return triggers;
 }
