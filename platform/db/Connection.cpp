@@ -1153,15 +1153,10 @@ int Connection::execute(const QString &sql, const QVariantList &params, Reading 
         QSqlQuery q(d->db);
         q.setForwardOnly(true);
         try {
-            try {
+            if (schema)
                 d->run(q, t.text, params, sql);
-            } catch (const DbError &error) {
-                // A colleague changed the unique indexes of a parent table: the rule follows them first.
-                if (schema || d->engine != Engine::Sqlite || !ParentRows::isOutOfLine(error.description())
-                    || !ParentRows::install(*d))
-                    throw;
-                d->run(q, t.text, params, sql);
-            }
+            else
+                ParentRows::runWrite(*d, q, t.text, params, sql);
         } catch (const DbError &error) {
             if (!schema)
                 throw;

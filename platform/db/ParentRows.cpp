@@ -825,6 +825,18 @@ bool isOutOfLine(const QString &text)
     return from >= 0 && text.indexOf(indexesChangedEnd, from) > from;
 }
 
+void runWrite(ConnectionPrivate &d, QSqlQuery &query, const QString &text, const QVariantList &params,
+    const QString &callerSql)
+{
+    try {
+        d.run(query, text, params, callerSql);
+    } catch (const DbError &error) {
+        if (d.engine != Engine::Sqlite || !isOutOfLine(error.description()) || !install(d))
+            throw;
+        d.run(query, text, params, callerSql);
+    }
+}
+
 bool isRuleFailure(const QString &engineText)
 {
     return engineText.contains(namePrefix);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+class QSqlQuery;
+
 namespace Db {
 
 class ConnectionPrivate;
@@ -62,6 +64,11 @@ QString parentRefusalIn(const QString &engineText);
 /** True when a refusal tells that the unique indexes of a SQLite parent table changed past the program:
  *  install() brings the triggers in line with them. */
 bool isOutOfLine(const QString &text);
+
+/** Runs a statement that writes rows (ConnectionPrivate::run). When the unique indexes of a SQLite parent
+ *  table it writes changed past the program, the rule is brought in line with them and it runs again. */
+void runWrite(ConnectionPrivate &d, QSqlQuery &query, const QString &text, const QVariantList &params,
+    const QString &callerSql);
 
 /** True when an engine's error text tells that one of the rule's triggers failed (not refused a row). */
 bool isRuleFailure(const QString &engineText);

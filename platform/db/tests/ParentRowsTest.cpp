@@ -754,7 +754,17 @@ void ParentRowsTest::sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRul
     // Rows below the parents are written as before.
     QCOMPARE(colleague.refusalOf(QStringLiteral("INSERT INTO Bios (ServerID) VALUES (3)")), QString());
     // The program's connection, open since before, brings the rule in line and saves.
-    QCOMPARE(c.execute(QStringLiteral("Insert into Server (KundenID, Name) Values (2, 'srv9')")), 1);
+    {
+        Db::Recordset rs;
+        rs.setCursorLocation(Db::CursorLocation::Client);
+        rs.setCursorType(Db::CursorType::Keyset);
+        rs.setLockType(Db::LockType::Optimistic);
+        rs.open(QStringLiteral("Select * from Server where id = -1"), c);
+        rs.addNew();
+        rs.setValue(QStringLiteral("KundenID"), 2);
+        rs.setValue(QStringLiteral("Name"), QStringLiteral("srv9"));
+        rs.update();
+    }
 
     const struct
     {
@@ -787,6 +797,15 @@ void ParentRowsTest::sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRul
     QCOMPARE(orphans(c), QStringList());
     QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server where id in (1, 2, 3)")).toInt(), 3);
     QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server where Name = 'SRV9'")).toInt(), 1);
+
+    QCOMPARE(colleague.refusalOf(QStringLiteral("CREATE UNIQUE INDEX UX_Nummer ON Server (Seriennummer)")), QString());
+    QCOMPARE(c.execute(QStringLiteral("Insert into Server (KundenID, Name, Seriennummer) Values (1, 'srv8', 'A1')")), 1);
+    told = colleague.refusalOf(QStringLiteral("INSERT OR REPLACE INTO Server (Seriennummer) VALUES ('A1')"));
+    QVERIFY2(told.isEmpty(), qPrintable(told)); // srv8 has no rows below it
+    c.execute(QStringLiteral("Insert into Bios (ServerID) Select id from Server where Seriennummer = 'A1'"));
+    told = colleague.refusalOf(QStringLiteral("REPLACE INTO Server (Seriennummer) VALUES ('A1')"));
+    QVERIFY2(told.contains(QStringLiteral("im eindeutigen Index \"UX_Nummer\" kann nicht ersetzt werden")),
+        qPrintable(told));
 
     // A start after a colleague changed them puts the rule in line as well.
     QCOMPARE(colleague.refusalOf(QStringLiteral("DROP INDEX UX_Name")), QString());
