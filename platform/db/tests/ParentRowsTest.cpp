@@ -222,6 +222,7 @@ private Q_SLOTS:
     void sqliteReplace_removesNoParentWithRows_data();
     void sqliteReplace_removesNoParentWithRows();
     void sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRuleKnowsIt();
+    void sqliteRuleOfAnEarlierVersion_madeAnewAtTheNextStart();
     void sqliteSchemaRefusals_toldInGerman_data();
     void sqliteSchemaRefusals_toldInGerman();
 };
@@ -819,6 +820,44 @@ void ParentRowsTest::sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRul
     QVERIFY2(told.contains(QStringLiteral("im eindeutigen Index \"UX Kunde\" kann nicht ersetzt werden")),
         qPrintable(told));
     QCOMPARE(orphans(next), QStringList());
+}
+
+/** A database whose rule an earlier version put in (the id guarded only as "id", no REPLACE checks) gets
+ *  the whole rule at the next start. */
+void ParentRowsTest::sqliteRuleOfAnEarlierVersion_madeAnewAtTheNextStart()
+{
+    if (!TestDatabase::engines().contains(QStringLiteral("sqlite")))
+        QSKIP("The rowid and REPLACE are SQLite's.");
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    addServers(c);
+    dropTriggers(c);
+    rawExec(c,
+        { QStringLiteral("CREATE TRIGGER tabulo_parent_0123456789abcdef BEFORE DELETE ON \"Server\" FOR EACH ROW "
+                         "BEGIN SELECT RAISE(ABORT, 'alt') WHERE EXISTS (SELECT 1 FROM \"Bios\" WHERE \"ServerID\" = "
+                         "OLD.\"id\"); END"),
+            QStringLiteral("CREATE TRIGGER tabulo_parent_fedcba9876543210 BEFORE UPDATE OF \"id\" ON \"Server\" FOR "
+                           "EACH ROW WHEN NEW.\"id\" IS NOT OLD.\"id\" BEGIN SELECT RAISE(ABORT, 'alt') WHERE EXISTS "
+                           "(SELECT 1 FROM \"Bios\" WHERE \"ServerID\" = OLD.\"id\"); END") });
+
+    Connection next;
+    next.open(db.server(), db.databaseName(), db.user(), db.password());
+    QVERIFY(!next.isReadOnly());
+    QCOMPARE(firstValue(next,
+                 QStringLiteral("Select count(*) from sqlite_master where name in ('tabulo_parent_0123456789abcdef', "
+                                "'tabulo_parent_fedcba9876543210')"))
+                 .toInt(),
+        0);
+    RawSqlite colleague(db);
+    QVERIFY(colleague.isOpen());
+    QString told = colleague.refusalOf(QStringLiteral("UPDATE Server SET oid = 999 WHERE id = 1"));
+    QVERIFY2(told.startsWith(QStringLiteral("Die ID des Datensatzes (Tabelle \"Server\") kann nicht geändert werden")),
+        qPrintable(told));
+    told = colleague.refusalOf(QStringLiteral("INSERT OR REPLACE INTO Server (id, KundenID, Name) VALUES (2, 1, 'x')"));
+    QVERIFY2(told.contains(QStringLiteral("Der Datensatz mit derselben ID kann nicht ersetzt werden")), qPrintable(told));
+    QCOMPARE(orphans(next), QStringList());
+    QCOMPARE(firstValue(next, QStringLiteral("Select Name from Server where id = 2")).toString(), QStringLiteral("srv2"));
 }
 
 void ParentRowsTest::sqliteSchemaRefusals_toldInGerman_data()
