@@ -86,8 +86,12 @@ QString ConstraintViolation::message(const QString &engineWords, const QString &
         table = captured(w, "update or delete on table \"([^\"]+)\"");
         detail = captured(w, "constraint \"[^\"]+\" on table \"([^\"]+)\"");
     }
-    // SQLite: "cannot modify Liste because it is a view"
-    if (const QString view = captured(w, "cannot modify (.+) because it is a view"); !view.isEmpty())
+    // SQLite: "cannot modify Liste because it is a view"; PostgreSQL, for a view it cannot write through:
+    // "cannot delete from view "Liste"", "cannot update view ...", "cannot insert into view ..."
+    QString view = captured(w, "cannot modify (.+) because it is a view");
+    if (view.isEmpty())
+        view = captured(w, "cannot (delete from|update|insert into) view \"([^\"]+)\"", 2);
+    if (!view.isEmpty())
         return QStringLiteral("\"%1\" ist eine Sicht: Datensätze können nur in ihren Tabellen gelöscht, geändert oder "
                               "eingefügt werden.")
             .arg(view);
@@ -95,11 +99,13 @@ QString ConstraintViolation::message(const QString &engineWords, const QString &
     if (const QString kind = captured(w, "cannot drop (PRIMARY KEY|UNIQUE) column: "); !kind.isEmpty()) {
         const QString column = captured(w, "cannot drop [A-Z ]+ column: \"?([^\"]*)\"?$");
         const QString written = writtenTable(statement);
-        return QStringLiteral("Die Spalte \"%1\"%2 kann nicht gelöscht werden: %3")
+        const QString named
+            = written.isEmpty() ? QStringLiteral("der Tabelle") : QStringLiteral("der Tabelle \"%1\"").arg(written);
+        return QStringLiteral("Die Spalte \"%1\" kann nicht gelöscht werden: %2")
             .arg(column,
-                written.isEmpty() ? QString() : QStringLiteral(" der Tabelle \"%1\"").arg(written),
-                kind == QLatin1String("UNIQUE") ? QStringLiteral("Ihre Werte müssen eindeutig sein (UNIQUE).")
-                                                : QStringLiteral("Sie ist der Primärschlüssel der Tabelle."));
+                kind == QLatin1String("UNIQUE")
+                    ? QStringLiteral("Ihre Werte müssen in %1 eindeutig sein (UNIQUE).").arg(named)
+                    : QStringLiteral("Sie ist der Primärschlüssel %1.").arg(named));
     }
     if (rule == Rule::None)
         return QString();

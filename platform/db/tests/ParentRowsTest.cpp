@@ -223,8 +223,8 @@ private Q_SLOTS:
     void sqliteReplace_removesNoParentWithRows();
     void sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRuleKnowsIt();
     void sqliteRuleOfAnEarlierVersion_madeAnewAtTheNextStart();
-    void sqliteSchemaRefusals_toldInGerman_data();
-    void sqliteSchemaRefusals_toldInGerman();
+    void schemaRefusals_toldInGerman_data();
+    void schemaRefusals_toldInGerman();
 };
 
 void ParentRowsTest::databaseMadeBefore_getsTheRuleAtItsNextStart()
@@ -860,33 +860,42 @@ void ParentRowsTest::sqliteRuleOfAnEarlierVersion_madeAnewAtTheNextStart()
     QCOMPARE(firstValue(next, QStringLiteral("Select Name from Server where id = 2")).toString(), QStringLiteral("srv2"));
 }
 
-void ParentRowsTest::sqliteSchemaRefusals_toldInGerman_data()
+void ParentRowsTest::schemaRefusals_toldInGerman_data()
 {
+    QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("german");
-    QTest::newRow("primary key column") << QStringLiteral("ALTER TABLE [Server] DROP COLUMN [id]")
-                                        << QStringLiteral("Die Spalte \"id\" der Tabelle \"Server\" kann nicht gelöscht "
-                                                          "werden: Sie ist der Primärschlüssel der Tabelle.");
-    QTest::newRow("delete through a view") << QStringLiteral("DELETE FROM [Serverliste] WHERE [id] = 3")
-                                           << QStringLiteral("\"Serverliste\" ist eine Sicht: Datensätze können nur in "
-                                                             "ihren Tabellen gelöscht, geändert oder eingefügt werden.");
-    QTest::newRow("update through a view") << QStringLiteral("UPDATE Serverliste SET Name = 'x'")
-                                           << QStringLiteral("\"Serverliste\" ist eine Sicht: Datensätze können nur in "
-                                                             "ihren Tabellen gelöscht, geändert oder eingefügt werden.");
+    const QString view = QStringLiteral("\"Serverliste\" ist eine Sicht: Datensätze können nur in ihren Tabellen "
+                                        "gelöscht, geändert oder eingefügt werden.");
+    for (const QString &engine : TestDatabase::engines()) {
+        QTest::addRow("%s: primary key column", qPrintable(engine))
+            << engine << QStringLiteral("ALTER TABLE [Server] DROP COLUMN [id]")
+            << (engine == QLatin1String("sqlite")
+                       ? QStringLiteral("Die Spalte \"id\" kann nicht gelöscht werden: Sie ist der Primärschlüssel der "
+                                        "Tabelle \"Server\".")
+                       : QStringLiteral("Die Spalte \"id\" kann nicht gelöscht werden: "));
+        QTest::addRow("%s: delete through a view", qPrintable(engine))
+            << engine << QStringLiteral("DELETE FROM [Serverliste] WHERE [id] = 3") << view;
+        QTest::addRow("%s: update through a view", qPrintable(engine))
+            << engine << QStringLiteral("UPDATE Serverliste SET Name = 'x'") << view;
+        QTest::addRow("%s: insert through a view", qPrintable(engine))
+            << engine << QStringLiteral("INSERT INTO [dbo].[Serverliste] ([Name]) VALUES (N'x')") << view;
+    }
 }
 
-/** What SQLite refuses in a change of the tables is told in German, naming the table, column or view. */
-void ParentRowsTest::sqliteSchemaRefusals_toldInGerman()
+/** What the engine refuses in a change of the tables or through a view is told in German, naming the
+ *  column, table or view. */
+void ParentRowsTest::schemaRefusals_toldInGerman()
 {
+    QFETCH(QString, engine);
     QFETCH(QString, statement);
     QFETCH(QString, german);
-    if (!TestDatabase::engines().contains(QStringLiteral("sqlite")))
-        QSKIP("SQLite's words.");
-    TestDatabase db(QStringLiteral("sqlite"));
+    TestDatabase db(engine);
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     Connection c = db.connection();
     addServers(c);
-    c.execute(QStringLiteral("CREATE VIEW [Serverliste] AS SELECT [id], [Name] FROM [Server]"));
+    // A view no engine writes through.
+    c.execute(QStringLiteral("CREATE VIEW [Serverliste] AS SELECT DISTINCT [id], [Name] FROM [Server]"));
     const QString told = refusalOf(c, statement);
     QVERIFY2(told.startsWith(german), qPrintable(told));
     QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server")).toInt(), 4);
