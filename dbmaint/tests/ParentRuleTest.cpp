@@ -291,7 +291,9 @@ void ParentRuleTest::parentRow_keptWhileRowsBelowNameIt_data()
             // SQLite's id is the rowid as well.
             if (engine == QLatin1String("sqlite"))
                 QTest::addRow("sqlite %s: new id for a server through the rowid",
-                    path == Path::Execute ? "execute" : path == Path::Script ? "UpdateDatabase" : "tool")
+                    path == Path::Execute      ? "execute"
+                        : path == Path::Script ? "UpdateDatabase"
+                                               : "tool")
                     << engine << int(path) << QStringLiteral("UPDATE [Server] SET [rowid] = 999 WHERE [id] = 1")
                     << QStringLiteral("Die ID des Datensatzes (Tabelle \"Server\"");
         }

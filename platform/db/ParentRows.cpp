@@ -277,7 +277,8 @@ bool readIndex(const QString &sql, QStringList &terms, QString &where)
     qsizetype start = k + 1;
     const auto term = [&](qsizetype first, qsizetype last) {
         // last is past the term's final piece
-        if (last - 1 > first && (p.at(last - 1).word == QLatin1String("ASC") || p.at(last - 1).word == QLatin1String("DESC")))
+        if (last - 1 > first
+            && (p.at(last - 1).word == QLatin1String("ASC") || p.at(last - 1).word == QLatin1String("DESC")))
             --last;
         if (last <= first)
             return false;
@@ -364,8 +365,8 @@ SqliteParent sqliteParent(ConnectionPrivate &d, const QString &table, const QStr
  * row with rows below it: p are the rows it collides with (%1 stands for "p"), each checked for rows below.
  * SQLite removes them without its delete triggers unless the session switched on recursive triggers.
  */
-QString replaceCheck(const QString &parent, const QList<Pair> &children, const QString &collides,
-    const QString &index = QString())
+QString replaceCheck(
+    const QString &parent, const QList<Pair> &children, const QString &collides, const QString &index = QString())
 {
     QString check = QStringLiteral(" SELECT CASE");
     for (const Pair &r : children)
@@ -404,7 +405,8 @@ QString uniqueChecks(const QString &parent, const QList<Pair> &children, const S
     for (const UniqueIndex &index : table.indexes) {
         // An expression or a condition reads the new row's columns by their bare names from a row of its
         // own; the triggers name no other column of the table (SQLite checks them when a column goes).
-        const QStringList named = namedColumns(table.columns, index.terms.join(QLatin1Char(' ')) + QLatin1Char(' ') + index.where);
+        const QStringList named
+            = namedColumns(table.columns, index.terms.join(QLatin1Char(' ')) + QLatin1Char(' ') + index.where);
         QString newRow = QStringLiteral("(SELECT ");
         for (qsizetype i = 0; i < named.size(); ++i)
             newRow += (i ? QStringLiteral(", NEW.") : QStringLiteral("NEW.")) + SqlDialect::quote(named.at(i))
@@ -413,8 +415,8 @@ QString uniqueChecks(const QString &parent, const QList<Pair> &children, const S
         // Each term over the rows of the table (their columns by bare name) and over the new row.
         QString collides;
         for (const UniqueIndex::Term &term : index.columns)
-            collides += QStringLiteral("p.") + SqlDialect::quote(term.column) + term.collation + QStringLiteral(" = NEW.")
-                + SqlDialect::quote(term.column) + QStringLiteral(" AND ");
+            collides += QStringLiteral("p.") + SqlDialect::quote(term.column) + term.collation
+                + QStringLiteral(" = NEW.") + SqlDialect::quote(term.column) + QStringLiteral(" AND ");
         for (const QString &term : index.terms)
             collides += term + QStringLiteral(" = (SELECT ") + term + QStringLiteral(" FROM ") + newRow
                 + QStringLiteral(") AND ");
@@ -465,7 +467,8 @@ QList<Trigger> sqliteParentTriggers(const QString &parent, const QList<Pair> &ch
     }
     const QString idColumn = SqlDialect::quote(children.first().parentId);
     // A row written onto the id of a row with rows below it: REPLACE would remove that one.
-    const QString sameId = replaceCheck(parent, children, QStringLiteral("p.") + idColumn + QStringLiteral(" = NEW.") + idColumn);
+    const QString sameId
+        = replaceCheck(parent, children, QStringLiteral("p.") + idColumn + QStringLiteral(" = NEW.") + idColumn);
     // Unique indexes made past the program would let a REPLACE remove rows unchecked: until the triggers
     // follow them, the table keeps its rows as they are.
     // Reading the indexes' text costs a row more than counting the schema's entries: only a schema that
@@ -473,8 +476,7 @@ QList<Trigger> sqliteParentTriggers(const QString &parent, const QList<Pair> &ch
     const QString indexesInLine = QStringLiteral(" SELECT RAISE(ABORT, ") + literal(indexesChangedRefusal(parent))
         + QStringLiteral(") WHERE (SELECT count(*) FROM sqlite_master) <> ") + QString::number(table.schemaSize)
         + QStringLiteral(" AND ") + uniqueIndexText(parent) + QStringLiteral(" IS NOT ")
-        + (table.uniqueSql.isNull() ? QStringLiteral("NULL") : literal(table.uniqueSql.toString()))
-        + QLatin1Char(';');
+        + (table.uniqueSql.isNull() ? QStringLiteral("NULL") : literal(table.uniqueSql.toString())) + QLatin1Char(';');
     return {
         make(QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON ") + SqlDialect::quote(parent)
                 + QStringLiteral(" FOR EACH ROW BEGIN") + deleteChecks + QStringLiteral(" END"),
@@ -825,8 +827,8 @@ bool isOutOfLine(const QString &text)
     return from >= 0 && text.indexOf(indexesChangedEnd, from) > from;
 }
 
-void runWrite(ConnectionPrivate &d, QSqlQuery &query, const QString &text, const QVariantList &params,
-    const QString &callerSql)
+void runWrite(
+    ConnectionPrivate &d, QSqlQuery &query, const QString &text, const QVariantList &params, const QString &callerSql)
 {
     try {
         d.run(query, text, params, callerSql);

@@ -67,8 +67,8 @@ bool isOutOfLine(const QString &text);
 
 /** Runs a statement that writes rows (ConnectionPrivate::run). When the unique indexes of a SQLite parent
  *  table it writes changed past the program, the rule is brought in line with them and it runs again. */
-void runWrite(ConnectionPrivate &d, QSqlQuery &query, const QString &text, const QVariantList &params,
-    const QString &callerSql);
+void runWrite(
+    ConnectionPrivate &d, QSqlQuery &query, const QString &text, const QVariantList &params, const QString &callerSql);
 
 /** True when an engine's error text tells that one of the rule's triggers failed (not refused a row). */
 bool isRuleFailure(const QString &engineText);

@@ -174,8 +174,8 @@ QStringList orphans(const Connection &c)
  */
 void addServers(Connection &c)
 {
-    for (const char *statement : { "Insert into Kunden (Kunde) Values ('K1')", "Insert into Kunden (Kunde) Values ('K2')",
-             "Insert into Server (KundenID, Name) Values (1, 'srv1')",
+    for (const char *statement : { "Insert into Kunden (Kunde) Values ('K1')",
+             "Insert into Kunden (Kunde) Values ('K2')", "Insert into Server (KundenID, Name) Values (1, 'srv1')",
              "Insert into Server (KundenID, Name) Values (2, 'srv2')",
              "Insert into Server (KundenID, Name) Values (1, 'srv3')",
              "Insert into Server (KundenID, Name) Values (2, 'srv4')", "Insert into Bios (ServerID) Values (1)",
@@ -622,16 +622,16 @@ void ParentRowsTest::sqliteRowid_changesNoIdBelowWhichRowsHang()
         QVERIFY2(refusal.startsWith(QStringLiteral("Die ID des Datensatzes (Tabelle \"")), qPrintable(refusal));
         QVERIFY2(refusal.contains(QStringLiteral(") kann nicht geändert werden: Zu ihm gehören noch Datensätze")),
             qPrintable(refusal));
-        QCOMPARE(firstValue(c, QStringLiteral("Select Name from Server where id = 1")).toString(),
-            QStringLiteral("srv1"));
-        QCOMPARE(firstValue(c, QStringLiteral("Select Name from Server where id = 2")).toString(),
-            QStringLiteral("srv2"));
-        QCOMPARE(firstValue(c, QStringLiteral("Select Kunde from Kunden where id = 2")).toString(),
-            QStringLiteral("K2"));
+        QCOMPARE(
+            firstValue(c, QStringLiteral("Select Name from Server where id = 1")).toString(), QStringLiteral("srv1"));
+        QCOMPARE(
+            firstValue(c, QStringLiteral("Select Name from Server where id = 2")).toString(), QStringLiteral("srv2"));
+        QCOMPARE(
+            firstValue(c, QStringLiteral("Select Kunde from Kunden where id = 2")).toString(), QStringLiteral("K2"));
     } else {
         QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
-        QCOMPARE(firstValue(c, QStringLiteral("Select Name from Server where id = 999")).toString(),
-            QStringLiteral("srv3"));
+        QCOMPARE(
+            firstValue(c, QStringLiteral("Select Name from Server where id = 999")).toString(), QStringLiteral("srv3"));
     }
     QCOMPARE(orphans(c), QStringList());
 }
@@ -719,7 +719,8 @@ void ParentRowsTest::sqliteReplace_removesNoParentWithRows()
         QVERIFY2(told.isEmpty(), qPrintable(told));
     } else {
         QVERIFY2(told.contains(refusal), qPrintable(told));
-        QVERIFY2(told.startsWith(QStringLiteral("Der Datensatz (Tabelle \"")) || told.startsWith(QStringLiteral("Die ID")),
+        QVERIFY2(
+            told.startsWith(QStringLiteral("Der Datensatz (Tabelle \"")) || told.startsWith(QStringLiteral("Die ID")),
             qPrintable(told));
         QCOMPARE(firstValue(c, servers).toString(), before);
     }
@@ -748,7 +749,8 @@ void ParentRowsTest::sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRul
         QCOMPARE(colleague.refusalOf(QString::fromUtf8(index)), QString());
     const QString unknown = QStringLiteral("Die eindeutigen Indizes der Tabelle \"Server\" wurden außerhalb von Tabulo "
                                            "geändert");
-    QString told = colleague.refusalOf(QStringLiteral("INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (1, 'SRV1')"));
+    QString told
+        = colleague.refusalOf(QStringLiteral("INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (1, 'SRV1')"));
     QVERIFY2(told.startsWith(unknown), qPrintable(told));
     told = colleague.refusalOf(QStringLiteral("UPDATE Server SET Name = 'srv1' WHERE id = 3"));
     QVERIFY2(told.startsWith(unknown), qPrintable(told));
@@ -800,7 +802,8 @@ void ParentRowsTest::sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRul
     QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server where Name = 'SRV9'")).toInt(), 1);
 
     QCOMPARE(colleague.refusalOf(QStringLiteral("CREATE UNIQUE INDEX UX_Nummer ON Server (Seriennummer)")), QString());
-    QCOMPARE(c.execute(QStringLiteral("Insert into Server (KundenID, Name, Seriennummer) Values (1, 'srv8', 'A1')")), 1);
+    QCOMPARE(
+        c.execute(QStringLiteral("Insert into Server (KundenID, Name, Seriennummer) Values (1, 'srv8', 'A1')")), 1);
     told = colleague.refusalOf(QStringLiteral("INSERT OR REPLACE INTO Server (Seriennummer) VALUES ('A1')"));
     QVERIFY2(told.isEmpty(), qPrintable(told)); // srv8 has no rows below it
     c.execute(QStringLiteral("Insert into Bios (ServerID) Select id from Server where Seriennummer = 'A1'"));
@@ -817,8 +820,8 @@ void ParentRowsTest::sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRul
     QVERIFY(!next.isReadOnly());
     QCOMPARE(colleague.refusalOf(QStringLiteral("INSERT INTO Server (KundenID, Name) VALUES (2, 'SRV7')")), QString());
     told = colleague.refusalOf(QStringLiteral("REPLACE INTO Server (KundenID, Name) VALUES (1, 'SRV1')"));
-    QVERIFY2(told.contains(QStringLiteral("im eindeutigen Index \"UX Kunde\" kann nicht ersetzt werden")),
-        qPrintable(told));
+    QVERIFY2(
+        told.contains(QStringLiteral("im eindeutigen Index \"UX Kunde\" kann nicht ersetzt werden")), qPrintable(told));
     QCOMPARE(orphans(next), QStringList());
 }
 
@@ -855,9 +858,11 @@ void ParentRowsTest::sqliteRuleOfAnEarlierVersion_madeAnewAtTheNextStart()
     QVERIFY2(told.startsWith(QStringLiteral("Die ID des Datensatzes (Tabelle \"Server\") kann nicht geändert werden")),
         qPrintable(told));
     told = colleague.refusalOf(QStringLiteral("INSERT OR REPLACE INTO Server (id, KundenID, Name) VALUES (2, 1, 'x')"));
-    QVERIFY2(told.contains(QStringLiteral("Der Datensatz mit derselben ID kann nicht ersetzt werden")), qPrintable(told));
+    QVERIFY2(
+        told.contains(QStringLiteral("Der Datensatz mit derselben ID kann nicht ersetzt werden")), qPrintable(told));
     QCOMPARE(orphans(next), QStringList());
-    QCOMPARE(firstValue(next, QStringLiteral("Select Name from Server where id = 2")).toString(), QStringLiteral("srv2"));
+    QCOMPARE(
+        firstValue(next, QStringLiteral("Select Name from Server where id = 2")).toString(), QStringLiteral("srv2"));
 }
 
 void ParentRowsTest::schemaRefusals_toldInGerman_data()
