@@ -361,9 +361,11 @@ SqliteParent sqliteParent(ConnectionPrivate &d, const QString &table, const QStr
 }
 
 /**
- * The statements of a SQLite trigger on a parent table that refuse a row whose REPLACE would remove a
- * row with rows below it: p are the rows it collides with (%1 stands for "p"), each checked for rows below.
- * SQLite removes them without its delete triggers unless the session switched on recursive triggers.
+ * The statement of a SQLite trigger on a parent table that refuses a row whose REPLACE would remove a
+ * row with rows below it: collides selects the rows p of the table it collides with, each checked for rows
+ * below. SQLite removes them without its delete triggers unless the session switched on recursive
+ * triggers. A plain INSERT or UPDATE that collides fails either way; INSERT OR IGNORE and an UPSERT are
+ * refused as well when the row they collide with has rows below it (a trigger cannot tell them apart).
  */
 QString replaceCheck(
     const QString &parent, const QList<Pair> &children, const QString &collides, const QString &index = QString())
