@@ -221,6 +221,7 @@ private Q_SLOTS:
     void sqliteRowid_changesNoIdBelowWhichRowsHang();
     void sqliteReplace_removesNoParentWithRows_data();
     void sqliteReplace_removesNoParentWithRows();
+    void sqliteReplaceAndRowid_keepEveryParentWithRows();
     void sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRuleKnowsIt();
     void sqliteRuleOfAnEarlierVersion_madeAnewAtTheNextStart();
     void schemaRefusals_toldInGerman_data();
@@ -726,6 +727,52 @@ void ParentRowsTest::sqliteReplace_removesNoParentWithRows()
     }
     QCOMPARE(orphans(c), QStringList());
     QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Bios where ServerID in (1, 2)")).toInt(), 2);
+}
+
+/** Every parent/child pair of the schema: a parent with one row below it is neither replaced nor given
+ *  another id through the rowid, and the refusal names the table below it. */
+void ParentRowsTest::sqliteReplaceAndRowid_keepEveryParentWithRows()
+{
+    if (!TestDatabase::engines().contains(QStringLiteral("sqlite")))
+        QSKIP("REPLACE and the rowid are SQLite's.");
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    RawSqlite colleague(db);
+    QVERIFY(colleague.isOpen());
+    int pairs = 0;
+    for (const Db::SchemaRelations::Relation &r : Db::SchemaRelations::all()) {
+        const auto insert = [&](const QString &sql) {
+            QSqlQuery insertion(c.sqlDatabase());
+            if (!insertion.exec(sql))
+                qWarning("%s: %s", qPrintable(sql), qPrintable(insertion.lastError().text()));
+            return insertion.lastInsertId().toLongLong();
+        };
+        const qint64 parent = insert(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(r.parent));
+        const qint64 spare = insert(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(r.parent));
+        QVERIFY(parent > 0 && spare > parent);
+        insert(QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (%3)").arg(r.child, r.key).arg(parent));
+        const QString below = QStringLiteral("Datensätze (Tabelle \"%1\")").arg(r.child);
+        const QString pair = r.parent + QStringLiteral(" / ") + r.child + QStringLiteral(": ");
+        for (const QString &statement :
+            { QStringLiteral("INSERT OR REPLACE INTO \"%1\" (id) VALUES (%2)").arg(r.parent).arg(parent),
+                QStringLiteral("REPLACE INTO \"%1\" (rowid) VALUES (%2)").arg(r.parent).arg(parent),
+                QStringLiteral("UPDATE OR REPLACE \"%1\" SET rowid = %2 WHERE id = %3")
+                    .arg(r.parent)
+                    .arg(parent)
+                    .arg(spare),
+                QStringLiteral("UPDATE \"%1\" SET _rowid_ = -id WHERE id = %2").arg(r.parent).arg(parent) }) {
+            const QString told = colleague.refusalOf(statement);
+            QVERIFY2(told.contains(below), qPrintable(pair + statement + QStringLiteral(": ") + told));
+        }
+        // The spare row has nothing below it: it may be replaced.
+        QVERIFY2(colleague.refusalOf(QStringLiteral("REPLACE INTO \"%1\" (id) VALUES (%2)").arg(r.parent).arg(spare))
+                     .isEmpty(),
+            qPrintable(pair));
+        ++pairs;
+    }
+    QCOMPARE(pairs, Db::SchemaRelations::all().size());
+    QCOMPARE(orphans(c), QStringList());
 }
 
 /**
