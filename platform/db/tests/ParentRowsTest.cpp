@@ -223,6 +223,8 @@ private Q_SLOTS:
     void sqliteReplace_removesNoParentWithRows();
     void sqliteReplaceAndRowid_keepEveryParentWithRows();
     void sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRuleKnowsIt();
+    void sqliteUniqueIndexShapes_readWhole_data();
+    void sqliteUniqueIndexShapes_readWhole();
     void sqliteRuleOfAnEarlierVersion_madeAnewAtTheNextStart();
     void schemaRefusals_toldInGerman_data();
     void schemaRefusals_toldInGerman();
@@ -869,6 +871,59 @@ void ParentRowsTest::sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRul
     told = colleague.refusalOf(QStringLiteral("REPLACE INTO Server (KundenID, Name) VALUES (1, 'SRV1')"));
     QVERIFY2(
         told.contains(QStringLiteral("im eindeutigen Index \"UX Kunde\" kann nicht ersetzt werden")), qPrintable(told));
+    QCOMPARE(orphans(next), QStringList());
+}
+
+void ParentRowsTest::sqliteUniqueIndexShapes_readWhole_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("colliding"); // a row a server with rows below it has
+    QTest::addColumn<QString>("free"); // a row no server has
+    QTest::newRow("expression with commas, condition with a comment and a string") << QStringLiteral(
+        "CREATE UNIQUE INDEX U ON Server (substr(\"Name\", 4, 1), KundenID) WHERE /* nur */ \"Name\" "
+        "<> 'a,b)'") << QStringLiteral("(1, 'xyz1')") << QStringLiteral("(1, 'xyz5')");
+    QTest::newRow("bracketed names, order and collation")
+        << QStringLiteral("create unique index [U (1)] on [Server]([KundenID] ASC, [Name] COLLATE NOCASE DESC)")
+        << QStringLiteral("(1, 'SRV1')") << QStringLiteral("(1, 'srv5')");
+    QTest::newRow("condition with a list and a parenthesis in a string")
+        << QStringLiteral("CREATE UNIQUE INDEX U ON Server (Name) WHERE KundenID IN (1, 2) AND Name NOT LIKE '%)%'")
+        << QStringLiteral("(2, 'srv1')") << QStringLiteral("(NULL, 'srv1')");
+    QTest::newRow("expression in parentheses")
+        << QStringLiteral("CREATE UNIQUE INDEX U ON Server ((CASE WHEN KundenID = 1 THEN 'a' ELSE 'b' END) || Name)")
+        << QStringLiteral("(1, 'srv1')") << QStringLiteral("(2, 'srv1')");
+    QTest::newRow("lines, comments and mixed case")
+        << QStringLiteral("Create Unique Index U On Server (\r\n KundenID, -- Kunde, (x\r\n lower(Name)\r\n) Where "
+                          "KundenID > 0 -- nur Kunden")
+        << QStringLiteral("(2, 'SRV2')") << QStringLiteral("(2, 'SRV9')");
+}
+
+/** The rule reads a unique index a colleague made in any shape SQLite keeps: a REPLACE through it keeps a
+ *  server with rows below it, and replaces a row it does not collide with as before. */
+void ParentRowsTest::sqliteUniqueIndexShapes_readWhole()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, colliding);
+    QFETCH(QString, free);
+    if (!TestDatabase::engines().contains(QStringLiteral("sqlite")))
+        QSKIP("REPLACE is SQLite's.");
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    addServers(c);
+    RawSqlite colleague(db);
+    QVERIFY(colleague.isOpen());
+    QCOMPARE(colleague.refusalOf(index), QString());
+    Connection next;
+    next.open(db.server(), db.databaseName(), db.user(), db.password());
+    QVERIFY(!next.isReadOnly());
+
+    const QString replace = QStringLiteral("INSERT OR REPLACE INTO Server (KundenID, Name) VALUES ");
+    const QString told = colleague.refusalOf(replace + colliding);
+    QVERIFY2(told.contains(QStringLiteral("kann nicht ersetzt werden, denn zu ihm gehören noch Datensätze")),
+        qPrintable(told));
+    QCOMPARE(colleague.refusalOf(replace + free), QString());
+    QCOMPARE(colleague.refusalOf(replace + free), QString()); // replaces the row just written, if it collides
+    QCOMPARE(firstValue(next, QStringLiteral("Select count(*) from Server where id in (1, 2)")).toInt(), 2);
     QCOMPARE(orphans(next), QStringList());
 }
 
