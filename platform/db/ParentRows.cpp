@@ -607,6 +607,25 @@ qint64 otherSchemaEntries(ConnectionPrivate &d)
     return count;
 }
 
+/** The SQLite parent tables as their triggers see them; childTriggers is the number of the rule's triggers
+ *  on the child tables. */
+QMap<QString, SqliteParent> sqliteParents(
+    ConnectionPrivate &d, const QMap<QString, QList<Pair>> &byParent, qsizetype childTriggers)
+{
+    QMap<QString, SqliteParent> parents;
+    for (auto it = byParent.cbegin(); it != byParent.cend(); ++it)
+        parents.insert(it.key(), sqliteParent(d, it.key(), it.value().first().parentId));
+    // The parent triggers know how many entries the schema has with them in place: the other entries and
+    // every trigger of the rule, however many of them are in place now.
+    qsizetype count = childTriggers;
+    for (auto it = byParent.cbegin(); it != byParent.cend(); ++it)
+        count += sqliteParentTriggers(it.key(), it.value(), parents.value(it.key())).size();
+    const qint64 schemaSize = otherSchemaEntries(d) + count;
+    for (SqliteParent &parent : parents)
+        parent.schemaSize = schemaSize;
+    return parents;
+}
+
 QList<Trigger> wanted(ConnectionPrivate &d)
 {
     const Tables tables = baseTables(d);
@@ -623,24 +642,13 @@ QList<Trigger> wanted(ConnectionPrivate &d)
         else
             triggers.append(postgresChildTrigger(tables, it.key(), it.value()));
     }
-    if (d.engine == Engine::Postgres) {
-        for (auto it = byParent.cbegin(); it != byParent.cend(); ++it)
-            triggers.append(postgresParentTrigger(tables, it.key(), it.value()));
-        return triggers;
-    }
-    QMap<QString, SqliteParent> parents;
-    for (auto it = byParent.cbegin(); it != byParent.cend(); ++it)
-        parents.insert(it.key(), sqliteParent(d, it.key(), it.value().first().parentId));
-    // The parent triggers know how many entries the schema has with them in place: the other entries and
-    // every trigger of the rule, however many of them are in place now.
-    qsizetype count = triggers.size();
-    for (auto it = byParent.cbegin(); it != byParent.cend(); ++it)
-        count += sqliteParentTriggers(it.key(), it.value(), parents.value(it.key())).size();
-    const qint64 schemaSize = otherSchemaEntries(d) + count;
+    const QMap<QString, SqliteParent> sqlite
+        = d.engine == Engine::Sqlite ? sqliteParents(d, byParent, triggers.size()) : QMap<QString, SqliteParent>();
     for (auto it = byParent.cbegin(); it != byParent.cend(); ++it) {
-        SqliteParent &parent = parents[it.key()];
-        parent.schemaSize = schemaSize;
-        triggers += sqliteParentTriggers(it.key(), it.value(), parent);
+        if (d.engine == Engine::Sqlite)
+            triggers += sqliteParentTriggers(it.key(), it.value(), sqlite.value(it.key()));
+        else
+            triggers.append(postgresParentTrigger(tables, it.key(), it.value()));
     }
     return triggers;
 }
@@ -805,11 +813,6 @@ QString truncateRefusal(const QString &table, const QString &childTable)
 
 QString parentRefusalIn(const QString &engineText)
 {
-    static const QRegularExpression refused(
-        QStringLiteral("(Der Datensatz \\(Tabelle \"[^\"]*\"(, ID [^)]*)?\\) kann nicht gelöscht werden"
-                       "|Die ID des Datensatzes \\(Tabelle \"[^\"]*\"(, ID [^)]*)?\\) kann nicht geändert werden"
-                       "|Die Tabelle \"[^\"]*\" kann nicht geleert werden): Zu (ihm|ihren Datensätzen) gehören noch "
-                       "Datensätze \\(Tabelle \"[^\"]*\"\\)\\."));
     // SQLite: a row whose REPLACE would remove a row with rows below it, a table whose unique indexes
     // changed past the program.
     static const QRegularExpression replaced(
@@ -818,9 +821,14 @@ QString parentRefusalIn(const QString &engineText)
                        "denn zu ihm gehören noch Datensätze \\(Tabelle \"[^\"]*\"\\)\\."
                        "|Die eindeutigen Indizes der Tabelle \"[^\"]*\" wurden außerhalb von Tabulo geändert: "
                        "[^\\n]*\\)\\."));
-    if (const QString found = refused.match(engineText).captured(0); !found.isEmpty())
+    if (const QString found = replaced.match(engineText).captured(0); !found.isEmpty())
         return found;
-    return replaced.match(engineText).captured(0);
+    static const QRegularExpression refused(
+        QStringLiteral("(Der Datensatz \\(Tabelle \"[^\"]*\"(, ID [^)]*)?\\) kann nicht gelöscht werden"
+                       "|Die ID des Datensatzes \\(Tabelle \"[^\"]*\"(, ID [^)]*)?\\) kann nicht geändert werden"
+                       "|Die Tabelle \"[^\"]*\" kann nicht geleert werden): Zu (ihm|ihren Datensätzen) gehören noch "
+                       "Datensätze \\(Tabelle \"[^\"]*\"\\)\\."));
+    return refused.match(engineText).captured(0);
 }
 
 bool isOutOfLine(const QString &text)
