@@ -288,6 +288,14 @@ void ParentRuleTest::parentRow_keptWhileRowsBelowNameIt_data()
                 QTest::addRow("%s %s: %s", qPrintable(engine), paths[int(path)], c.name)
                     << engine << int(path) << QString::fromUtf8(statement) << QString::fromUtf8(c.refusal);
             }
+            // SQLite's id is the rowid as well.
+            if (engine == QLatin1String("sqlite"))
+                QTest::addRow("sqlite %s: new id for a server through the rowid",
+                    path == Path::Execute      ? "execute"
+                        : path == Path::Script ? "UpdateDatabase"
+                                               : "tool")
+                    << engine << int(path) << QStringLiteral("UPDATE [Server] SET [rowid] = 999 WHERE [id] = 1")
+                    << QStringLiteral("Die ID des Datensatzes (Tabelle \"Server\"");
         }
     }
 }

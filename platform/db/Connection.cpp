@@ -1153,7 +1153,10 @@ int Connection::execute(const QString &sql, const QVariantList &params, Reading 
         QSqlQuery q(d->db);
         q.setForwardOnly(true);
         try {
-            d->run(q, t.text, params, sql);
+            if (schema)
+                d->run(q, t.text, params, sql);
+            else
+                ParentRows::runWrite(*d, q, t.text, params, sql);
         } catch (const DbError &error) {
             if (!schema)
                 throw;

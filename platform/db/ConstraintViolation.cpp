@@ -10,7 +10,7 @@ namespace {
 
 using namespace Dialect;
 
-// The table an INSERT, UPDATE, DELETE or MERGE writes, as written and without its owner.
+// The table an INSERT, UPDATE, DELETE, MERGE or ALTER TABLE writes, as written and without its owner.
 QString writtenTable(const QString &statement)
 {
     const QList<Token> sig = significant(tokenize(statement));
@@ -22,6 +22,9 @@ QString writtenTable(const QString &statement)
             ++k;
     } else if (isWord(sig.at(0), "DELETE")) {
         if (k < sig.size() && isWord(sig.at(k), "FROM"))
+            ++k;
+    } else if (isWord(sig.at(0), "ALTER")) {
+        if (k < sig.size() && isWord(sig.at(k), "TABLE"))
             ++k;
     } else if (!isWord(sig.at(0), "UPDATE")) {
         return QString();
@@ -82,6 +85,27 @@ QString ConstraintViolation::message(const QString &engineWords, const QString &
         rule = Rule::Referenced;
         table = captured(w, "update or delete on table \"([^\"]+)\"");
         detail = captured(w, "constraint \"[^\"]+\" on table \"([^\"]+)\"");
+    }
+    // SQLite: "cannot modify Liste because it is a view"; PostgreSQL, for a view it cannot write through:
+    // "cannot delete from view "Liste"", "cannot update view ...", "cannot insert into view ..."
+    QString view = captured(w, "cannot modify (.+) because it is a view");
+    if (view.isEmpty())
+        view = captured(w, "cannot (delete from|update|insert into) view \"([^\"]+)\"", 2);
+    if (!view.isEmpty())
+        return QStringLiteral("\"%1\" ist eine Sicht: Datensätze können nur in ihren Tabellen gelöscht, geändert oder "
+                              "eingefügt werden.")
+            .arg(view);
+    // SQLite: "cannot drop PRIMARY KEY column: "id"", "cannot drop UNIQUE column: "Nummer""
+    if (const QString kind = captured(w, "cannot drop (PRIMARY KEY|UNIQUE) column: "); !kind.isEmpty()) {
+        const QString column = captured(w, "cannot drop [A-Z ]+ column: \"?([^\"]*)\"?$");
+        const QString written = writtenTable(statement);
+        const QString named
+            = written.isEmpty() ? QStringLiteral("der Tabelle") : QStringLiteral("der Tabelle \"%1\"").arg(written);
+        return QStringLiteral("Die Spalte \"%1\" kann nicht gelöscht werden: %2")
+            .arg(column,
+                kind == QLatin1String("UNIQUE")
+                    ? QStringLiteral("Ihre Werte müssen in %1 eindeutig sein (UNIQUE).").arg(named)
+                    : QStringLiteral("Sie ist der Primärschlüssel %1.").arg(named));
     }
     if (rule == Rule::None)
         return QString();

@@ -4,7 +4,8 @@
 
 namespace Db {
 
-/** A statement refused by a key, a check or a Null rule of a table, told in German with the table's name. */
+/** A statement refused by a key, a check or a Null rule of a table, or because it writes rows through a
+ *  view, told in German with the table's or view's name. */
 class ConstraintViolation
 {
 public:

@@ -153,6 +153,284 @@ Trigger make(const QString &text, const QString &table)
     return { table, { name }, QString(), { text.arg(SqlDialect::quote(name)) } };
 }
 
+QString replaceRefusal(const QString &table, const QString &childTable, const QString &index = QString())
+{
+    return QStringLiteral("Der Datensatz (Tabelle \"%1\") kann nicht gespeichert werden: Der Datensatz mit %2 kann "
+                          "nicht ersetzt werden, denn zu ihm gehören noch Datensätze (Tabelle \"%3\").")
+        .arg(table,
+            index.isEmpty() ? QStringLiteral("derselben ID")
+                            : QStringLiteral("demselben Wert im eindeutigen Index \"%1\"").arg(index),
+            childTable);
+}
+
+const QString indexesChangedStart = QStringLiteral("Die eindeutigen Indizes der Tabelle \"");
+const QString indexesChangedEnd = QStringLiteral("\" wurden außerhalb von Tabulo geändert");
+
+QString indexesChangedRefusal(const QString &table)
+{
+    return indexesChangedStart + table + indexesChangedEnd
+        + QStringLiteral(": Ihre Datensätze können erst wieder gespeichert werden, wenn Tabulo die Regel für "
+                         "übergeordnete Datensätze angepasst hat (beim nächsten Öffnen der Datenbank).");
+}
+
+/** One unique index of a SQLite parent table: each term an expression over a row's columns by their bare
+ *  names, with the index's collation; the condition of a partial index. */
+struct UniqueIndex
+{
+    struct Term
+    {
+        QString column;
+        QString collation;
+    };
+    QString name;
+    QList<Term> columns; // the terms that are a column
+    QStringList terms; // the others, each an expression
+    QString where;
+};
+
+/** A SQLite parent table as its REPLACE checks see it. */
+struct SqliteParent
+{
+    QStringList columns;
+    QList<UniqueIndex> indexes;
+    QVariant uniqueSql; // the text of the unique indexes made by CREATE UNIQUE INDEX, Null without any
+    qint64 schemaSize = 0; // the entries of the schema once the rule's triggers are in place
+};
+
+/** The text of the unique indexes of a table made by CREATE UNIQUE INDEX (SQLite keeps that statement's
+ *  start as written here), in one order: the triggers compare it with the text they were made for. */
+QString uniqueIndexText(const QString &table)
+{
+    return QStringLiteral("(SELECT group_concat(sql, char(10)) FROM (SELECT sql FROM sqlite_master WHERE type = "
+                          "'index' AND tbl_name = ")
+        + literal(table)
+        + QStringLiteral(" COLLATE NOCASE AND substr(sql, 1, 20) = 'CREATE UNIQUE INDEX ' ORDER BY name))");
+}
+
+/** A piece of SQLite's text between two positions. */
+struct Piece
+{
+    qsizetype from = 0;
+    qsizetype to = 0;
+    QString word; // upper case for a bare word, else empty
+    QChar symbol; // a single character of punctuation
+};
+
+/** SQLite's text in pieces, without its blanks and comments. */
+QList<Piece> pieces(const QString &text)
+{
+    QList<Piece> found;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (text.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end + 1;
+        } else if (text.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (text.at(j) == close) {
+                    if (close != u']' && j + 1 < n && text.at(j + 1) == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            found.append({ i, qMin(j + 1, n), QString(), QChar() });
+            i = j + 1;
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() > 127) {
+            qsizetype j = i;
+            while (j < n
+                && (text.at(j).isLetterOrNumber() || text.at(j) == u'_' || text.at(j) == u'$'
+                    || text.at(j).unicode() > 127))
+                ++j;
+            found.append({ i, j, text.mid(i, j - i).toUpper(), QChar() });
+            i = j;
+        } else {
+            found.append({ i, i + 1, QString(), c });
+            ++i;
+        }
+    }
+    return found;
+}
+
+/** The terms of CREATE [UNIQUE] INDEX ... ON table (terms) [WHERE condition] as written, without ASC or
+ *  DESC, and the condition; false when the text is not read whole. */
+bool readIndex(const QString &sql, QStringList &terms, QString &where)
+{
+    const QList<Piece> p = pieces(sql);
+    qsizetype k = 0;
+    while (k < p.size() && p.at(k).symbol != u'(')
+        ++k;
+    if (k == p.size())
+        return false;
+    int depth = 0;
+    qsizetype start = k + 1;
+    const auto term = [&](qsizetype first, qsizetype last) {
+        // last is past the term's final piece
+        if (last - 1 > first
+            && (p.at(last - 1).word == QLatin1String("ASC") || p.at(last - 1).word == QLatin1String("DESC")))
+            --last;
+        if (last <= first)
+            return false;
+        terms.append(sql.mid(p.at(first).from, p.at(last - 1).to - p.at(first).from));
+        return true;
+    };
+    for (++k; k < p.size(); ++k) {
+        if (p.at(k).symbol == u'(') {
+            ++depth;
+        } else if (p.at(k).symbol == u')') {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (p.at(k).symbol == u',' && depth == 0) {
+            if (!term(start, k))
+                return false;
+            start = k + 1;
+        }
+    }
+    if (k == p.size() || !term(start, k))
+        return false;
+    ++k;
+    if (k == p.size())
+        return true;
+    if (p.at(k).word != QLatin1String("WHERE") || k + 1 == p.size())
+        return false;
+    where = sql.mid(p.at(k + 1).from, p.last().to - p.at(k + 1).from);
+    return true;
+}
+
+SqliteParent sqliteParent(ConnectionPrivate &d, const QString &table, const QString &idColumn)
+{
+    SqliteParent parent;
+    QSqlQuery q(d.db);
+    q.setForwardOnly(true);
+    d.run(q, QStringLiteral("SELECT name FROM pragma_table_info(?)"), { table }, QString());
+    while (q.next())
+        parent.columns.append(q.value(0).toString());
+    d.checkRead(q, QString());
+    d.run(q, QStringLiteral("SELECT ") + uniqueIndexText(table), {}, QString());
+    if (q.next())
+        parent.uniqueSql = q.value(0);
+    d.checkRead(q, QString());
+    // Every unique index, those of UNIQUE in the table's definition included, but the id's own.
+    d.run(q,
+        QStringLiteral("SELECT l.name, m.sql FROM pragma_index_list(?) l LEFT JOIN sqlite_master m ON m.type = "
+                       "'index' AND m.name = l.name WHERE l.\"unique\" ORDER BY l.name"),
+        { table }, QString());
+    QList<QPair<QString, QString>> unique;
+    while (q.next())
+        unique.append({ q.value(0).toString(), q.value(1).toString() });
+    d.checkRead(q, QString());
+    for (const auto &[name, sql] : std::as_const(unique)) {
+        UniqueIndex index { name, {}, {}, {} };
+        QStringList written;
+        const bool read = !sql.isEmpty() && readIndex(sql, written, index.where);
+        d.run(q, QStringLiteral("SELECT cid, name, coll FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno"), { name },
+            QString());
+        QStringList columns;
+        int position = 0;
+        while (q.next()) {
+            const QString collation = QStringLiteral(" COLLATE ") + SqlDialect::quote(q.value(2).toString());
+            if (q.value(0).toInt() >= 0) {
+                columns.append(q.value(1).toString());
+                index.columns.append({ q.value(1).toString(), collation });
+            } else if (read && written.size() > position) {
+                index.terms.append(QLatin1Char('(') + written.at(position) + QLatin1Char(')') + collation);
+            }
+            // A term not read is left out: more rows count as colliding, none fewer.
+            ++position;
+        }
+        d.checkRead(q, QString());
+        if (!read)
+            index.where.clear();
+        if (columns.size() == 1 && columns.first().compare(idColumn, Qt::CaseInsensitive) == 0 && index.where.isEmpty())
+            continue; // the id's own, checked as the id
+        parent.indexes.append(index);
+    }
+    return parent;
+}
+
+/**
+ * The statement of a SQLite trigger on a parent table that refuses a row whose REPLACE would remove a
+ * row with rows below it: collides selects the rows p of the table it collides with, each checked for rows
+ * below. SQLite removes them without its delete triggers unless the session switched on recursive
+ * triggers. A plain INSERT or UPDATE that collides fails either way; INSERT OR IGNORE and an UPSERT are
+ * refused as well when the row they collide with has rows below it (a trigger cannot tell them apart).
+ */
+QString replaceCheck(
+    const QString &parent, const QList<Pair> &children, const QString &collides, const QString &index = QString())
+{
+    QString check = QStringLiteral(" SELECT CASE");
+    for (const Pair &r : children)
+        check += QStringLiteral(" WHEN EXISTS (SELECT 1 FROM ") + SqlDialect::quote(r.child) + QStringLiteral(" WHERE ")
+            + SqlDialect::quote(r.key) + QStringLiteral(" = p.") + SqlDialect::quote(r.parentId)
+            + QStringLiteral(") THEN RAISE(ABORT, ") + literal(replaceRefusal(parent, r.child, index))
+            + QLatin1Char(')');
+    return check + QStringLiteral(" END FROM ") + SqlDialect::quote(parent) + QStringLiteral(" p WHERE ") + collides
+        + QLatin1Char(';');
+}
+
+/** The columns of a table that text (an index's expression or condition) names. */
+QStringList namedColumns(const QStringList &columns, const QString &text)
+{
+    QSet<QString> names;
+    for (const Piece &piece : pieces(text)) {
+        if (!piece.word.isEmpty())
+            names.insert(piece.word.toCaseFolded());
+        else if (piece.symbol.isNull() && piece.to - piece.from >= 2 && text.at(piece.from) != u'\'')
+            names.insert(text.mid(piece.from + 1, piece.to - piece.from - 2).toCaseFolded());
+    }
+    QStringList named;
+    for (const QString &column : columns) {
+        if (names.contains(column.toCaseFolded()))
+            named.append(column);
+    }
+    return named;
+}
+
+/** The checks of every unique index for a row written (NEW); on an update the row itself collides with
+ *  nothing (OLD). */
+QString uniqueChecks(const QString &parent, const QList<Pair> &children, const SqliteParent &table, bool update)
+{
+    const QString id = SqlDialect::quote(children.first().parentId);
+    QString checks;
+    for (const UniqueIndex &index : table.indexes) {
+        // An expression or a condition reads the new row's columns by their bare names from a row of its
+        // own; the triggers name no other column of the table (SQLite checks them when a column goes).
+        const QStringList named
+            = namedColumns(table.columns, index.terms.join(QLatin1Char(' ')) + QLatin1Char(' ') + index.where);
+        QString newRow = QStringLiteral("(SELECT ");
+        for (qsizetype i = 0; i < named.size(); ++i)
+            newRow += (i ? QStringLiteral(", NEW.") : QStringLiteral("NEW.")) + SqlDialect::quote(named.at(i))
+                + QStringLiteral(" AS ") + SqlDialect::quote(named.at(i));
+        newRow += named.isEmpty() ? QStringLiteral("1)") : QStringLiteral(")");
+        // Each term over the rows of the table (their columns by bare name) and over the new row.
+        QString collides;
+        for (const UniqueIndex::Term &term : index.columns)
+            collides += QStringLiteral("p.") + SqlDialect::quote(term.column) + term.collation
+                + QStringLiteral(" = NEW.") + SqlDialect::quote(term.column) + QStringLiteral(" AND ");
+        for (const QString &term : index.terms)
+            collides += term + QStringLiteral(" = (SELECT ") + term + QStringLiteral(" FROM ") + newRow
+                + QStringLiteral(") AND ");
+        if (!index.where.isEmpty())
+            collides += QLatin1Char('(') + index.where + QStringLiteral(") AND EXISTS (SELECT 1 FROM ") + newRow
+                + QStringLiteral(" WHERE ") + index.where + QStringLiteral(") AND ");
+        collides += update ? QStringLiteral("p.") + id + QStringLiteral(" IS NOT OLD.") + id : QStringLiteral("1");
+        checks += replaceCheck(parent, children, collides, index.name);
+    }
+    return checks;
+}
+
 QList<Trigger> sqliteTriggers(const QString &child, const QList<Pair> &parents)
 {
     QList<Trigger> triggers;
@@ -177,7 +455,7 @@ QList<Trigger> sqliteTriggers(const QString &child, const QList<Pair> &parents)
     return triggers;
 }
 
-QList<Trigger> sqliteParentTriggers(const QString &parent, const QList<Pair> &children)
+QList<Trigger> sqliteParentTriggers(const QString &parent, const QList<Pair> &children, const SqliteParent &table)
 {
     // SQLite's RAISE takes a fixed text: the message names the tables, not the row.
     const QString id = QStringLiteral("OLD.") + SqlDialect::quote(children.first().parentId);
@@ -190,13 +468,33 @@ QList<Trigger> sqliteParentTriggers(const QString &parent, const QList<Pair> &ch
         idChecks += QStringLiteral(" SELECT RAISE(ABORT, ") + literal(idChangeRefusal(parent, r.child)) + named;
     }
     const QString idColumn = SqlDialect::quote(children.first().parentId);
+    // A row written onto the id of a row with rows below it: REPLACE would remove that one.
+    const QString sameId
+        = replaceCheck(parent, children, QStringLiteral("p.") + idColumn + QStringLiteral(" = NEW.") + idColumn);
+    // Unique indexes made past the program would let a REPLACE remove rows unchecked: until the triggers
+    // follow them, the table keeps its rows as they are.
+    // Reading the indexes' text costs a row more than counting the schema's entries: only a schema that
+    // changed since the triggers were made is read.
+    const QString indexesInLine = QStringLiteral(" SELECT RAISE(ABORT, ") + literal(indexesChangedRefusal(parent))
+        + QStringLiteral(") WHERE (SELECT count(*) FROM sqlite_master) <> ") + QString::number(table.schemaSize)
+        + QStringLiteral(" AND ") + uniqueIndexText(parent) + QStringLiteral(" IS NOT ")
+        + (table.uniqueSql.isNull() ? QStringLiteral("NULL") : literal(table.uniqueSql.toString())) + QLatin1Char(';');
     return {
         make(QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON ") + SqlDialect::quote(parent)
                 + QStringLiteral(" FOR EACH ROW BEGIN") + deleteChecks + QStringLiteral(" END"),
             parent),
-        make(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF ") + idColumn + QStringLiteral(" ON ")
-                + SqlDialect::quote(parent) + QStringLiteral(" FOR EACH ROW WHEN NEW.") + idColumn
-                + QStringLiteral(" IS NOT OLD.") + idColumn + QStringLiteral(" BEGIN") + idChecks
+        // The id is the rowid too: an UPDATE may name it rowid, _rowid_ or oid (in any case) as well.
+        make(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF ") + idColumn
+                + QStringLiteral(", \"rowid\", \"_rowid_\", \"oid\" ON ") + SqlDialect::quote(parent)
+                + QStringLiteral(" FOR EACH ROW WHEN NEW.") + idColumn + QStringLiteral(" IS NOT OLD.") + idColumn
+                + QStringLiteral(" BEGIN") + idChecks + sameId + QStringLiteral(" END"),
+            parent),
+        make(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON ") + SqlDialect::quote(parent)
+                + QStringLiteral(" FOR EACH ROW BEGIN") + indexesInLine + sameId
+                + uniqueChecks(parent, children, table, false) + QStringLiteral(" END"),
+            parent),
+        make(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON ") + SqlDialect::quote(parent)
+                + QStringLiteral(" FOR EACH ROW BEGIN") + indexesInLine + uniqueChecks(parent, children, table, true)
                 + QStringLiteral(" END"),
             parent),
     };
@@ -295,6 +593,39 @@ Trigger postgresParentTrigger(const Tables &tables, const QString &parent, const
             QStringLiteral("CREATE TRIGGER %1 BEFORE TRUNCATE") + on + QStringLiteral(" FOR EACH STATEMENT") + run });
 }
 
+/** SQLite: the entries of the schema (tables, indexes, views, triggers) that are no trigger of the rule. */
+qint64 otherSchemaEntries(ConnectionPrivate &d)
+{
+    QSqlQuery q(d.db);
+    q.setForwardOnly(true);
+    d.run(q,
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE NOT (type = 'trigger' AND name LIKE "
+                       "'tabulo\\_parent\\_%' ESCAPE '\\')"),
+        {}, QString());
+    const qint64 count = q.next() ? q.value(0).toLongLong() : 0;
+    d.checkRead(q, QString());
+    return count;
+}
+
+/** The SQLite parent tables as their triggers see them; childTriggers is the number of the rule's triggers
+ *  on the child tables. */
+QMap<QString, SqliteParent> sqliteParents(
+    ConnectionPrivate &d, const QMap<QString, QList<Pair>> &byParent, qsizetype childTriggers)
+{
+    QMap<QString, SqliteParent> parents;
+    for (auto it = byParent.cbegin(); it != byParent.cend(); ++it)
+        parents.insert(it.key(), sqliteParent(d, it.key(), it.value().first().parentId));
+    // The parent triggers know how many entries the schema has with them in place: the other entries and
+    // every trigger of the rule, however many of them are in place now.
+    qsizetype count = childTriggers;
+    for (auto it = byParent.cbegin(); it != byParent.cend(); ++it)
+        count += sqliteParentTriggers(it.key(), it.value(), parents.value(it.key())).size();
+    const qint64 schemaSize = otherSchemaEntries(d) + count;
+    for (SqliteParent &parent : parents)
+        parent.schemaSize = schemaSize;
+    return parents;
+}
+
 QList<Trigger> wanted(ConnectionPrivate &d)
 {
     const Tables tables = baseTables(d);
@@ -311,9 +642,11 @@ QList<Trigger> wanted(ConnectionPrivate &d)
         else
             triggers.append(postgresChildTrigger(tables, it.key(), it.value()));
     }
+    const QMap<QString, SqliteParent> sqlite
+        = d.engine == Engine::Sqlite ? sqliteParents(d, byParent, triggers.size()) : QMap<QString, SqliteParent>();
     for (auto it = byParent.cbegin(); it != byParent.cend(); ++it) {
         if (d.engine == Engine::Sqlite)
-            triggers += sqliteParentTriggers(it.key(), it.value());
+            triggers += sqliteParentTriggers(it.key(), it.value(), sqlite.value(it.key()));
         else
             triggers.append(postgresParentTrigger(tables, it.key(), it.value()));
     }
@@ -480,12 +813,40 @@ QString truncateRefusal(const QString &table, const QString &childTable)
 
 QString parentRefusalIn(const QString &engineText)
 {
+    // SQLite: a row whose REPLACE would remove a row with rows below it, a table whose unique indexes
+    // changed past the program.
+    static const QRegularExpression replaced(
+        QStringLiteral("Der Datensatz \\(Tabelle \"[^\"]*\"\\) kann nicht gespeichert werden: Der Datensatz mit "
+                       "(derselben ID|demselben Wert im eindeutigen Index \"[^\"]*\") kann nicht ersetzt werden, "
+                       "denn zu ihm gehören noch Datensätze \\(Tabelle \"[^\"]*\"\\)\\."
+                       "|Die eindeutigen Indizes der Tabelle \"[^\"]*\" wurden außerhalb von Tabulo geändert: "
+                       "[^\\n]*\\)\\."));
+    if (const QString found = replaced.match(engineText).captured(0); !found.isEmpty())
+        return found;
     static const QRegularExpression refused(
         QStringLiteral("(Der Datensatz \\(Tabelle \"[^\"]*\"(, ID [^)]*)?\\) kann nicht gelöscht werden"
                        "|Die ID des Datensatzes \\(Tabelle \"[^\"]*\"(, ID [^)]*)?\\) kann nicht geändert werden"
                        "|Die Tabelle \"[^\"]*\" kann nicht geleert werden): Zu (ihm|ihren Datensätzen) gehören noch "
                        "Datensätze \\(Tabelle \"[^\"]*\"\\)\\."));
     return refused.match(engineText).captured(0);
+}
+
+bool isOutOfLine(const QString &text)
+{
+    const qsizetype from = text.indexOf(indexesChangedStart);
+    return from >= 0 && text.indexOf(indexesChangedEnd, from) > from;
+}
+
+void runWrite(
+    ConnectionPrivate &d, QSqlQuery &query, const QString &text, const QVariantList &params, const QString &callerSql)
+{
+    try {
+        d.run(query, text, params, callerSql);
+    } catch (const DbError &error) {
+        if (d.engine != Engine::Sqlite || !isOutOfLine(error.description()) || !install(d))
+            throw;
+        d.run(query, text, params, callerSql);
+    }
 }
 
 bool isRuleFailure(const QString &engineText)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+class QSqlQuery;
+
 namespace Db {
 
 class ConnectionPrivate;
@@ -25,6 +27,11 @@ class ConnectionPrivate;
  *   parent.
  * - a DELETE of a parent row, an UPDATE of its id and (PostgreSQL) a TRUNCATE of its table are refused
  *   while rows below it name it; the cascade delete removes the rows below first and is not hindered.
+ *   On SQLite the id is the rowid as well (rowid, _rowid_, oid), and a row written with the id or a
+ *   unique index's value of a row with rows below it is refused: a REPLACE would remove that row without
+ *   its delete triggers (SQLite fires them there only when a session switched on recursive triggers).
+ *   While a parent table's unique indexes differ from those its triggers were made for (changed past
+ *   the program), its rows are kept as they are until install() brings the triggers in line.
  * PostgreSQL's triggers name the schema of every table they read, so a session's search path cannot
  * put another table in its place.
  *
@@ -53,6 +60,15 @@ QString refusalIn(const QString &engineText);
 /** The refusal of the database's triggers for a parent row or table that still has rows below it
  *  within an engine's error text; empty for any other error. */
 QString parentRefusalIn(const QString &engineText);
+
+/** True when a refusal tells that the unique indexes of a SQLite parent table changed past the program:
+ *  install() brings the triggers in line with them. */
+bool isOutOfLine(const QString &text);
+
+/** Runs a statement that writes rows (ConnectionPrivate::run). When the unique indexes of a SQLite parent
+ *  table it writes changed past the program, the rule is brought in line with them and it runs again. */
+void runWrite(
+    ConnectionPrivate &d, QSqlQuery &query, const QString &text, const QVariantList &params, const QString &callerSql);
 
 /** True when an engine's error text tells that one of the rule's triggers failed (not refused a row). */
 bool isRuleFailure(const QString &engineText);

@@ -470,7 +470,7 @@ void Recordset::writeNewRow()
     if (d->engine == Engine::Postgres)
         sql += QStringLiteral(" RETURNING ") + SqlDialect::quote(idColumn);
     QSqlQuery query(d->db);
-    d->run(query, sql, values, sql);
+    ParentRows::runWrite(*d, query, sql, values, sql);
     QVariant id;
     if (d->engine == Engine::Postgres) {
         if (query.next())
@@ -522,7 +522,7 @@ void Recordset::updateRow()
     values += originals;
     const auto write = [&] {
         QSqlQuery query(d->db);
-        d->run(query, sql, values, sql);
+        ParentRows::runWrite(*d, query, sql, values, sql);
         if (query.numRowsAffected() == 0)
             throw DbError(DbError::RowChanged,
                 QStringLiteral("Der Datensatz wurde seit dem Lesen geändert oder gelöscht und kann nicht "

@@ -2,6 +2,7 @@
 #include <db/Connection.h>
 #include <db/DbError.h>
 #include <db/Recordset.h>
+#include <db/SchemaRelations.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,6 +115,76 @@ private:
     QString m_name;
 };
 
+/**
+ * A colleague's session on a SQLite database: the library as it comes, without any setting of the program
+ * (no recursive triggers, no foreign keys), closed again when the object goes.
+ */
+class RawSqlite
+{
+public:
+    explicit RawSqlite(const TestDatabase &db)
+        : m_name(QStringLiteral("raw_sqlite_%1").arg(++s_count))
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        raw.setDatabaseName(QDir(db.server()).filePath(db.databaseName() + QStringLiteral(".sqlite")));
+        m_open = raw.open();
+    }
+    ~RawSqlite()
+    {
+        QSqlDatabase::database(m_name).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    RawSqlite(const RawSqlite &) = delete;
+    RawSqlite &operator=(const RawSqlite &) = delete;
+
+    bool isOpen() const { return m_open; }
+    /** The engine's words when the statement fails; empty when it ran. */
+    QString refusalOf(const QString &sql) const
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name));
+        return q.exec(sql) ? QString() : q.lastError().databaseText();
+    }
+
+private:
+    static inline int s_count = 0;
+    QString m_name;
+    bool m_open = false;
+};
+
+/** Child rows whose parent row does not exist, over every parent/child pair the database has. */
+QStringList orphans(const Connection &c)
+{
+    QStringList found;
+    QSqlQuery q(c.sqlDatabase());
+    for (const Db::SchemaRelations::Relation &r : Db::SchemaRelations::all()) {
+        const QString sql = QStringLiteral("SELECT count(*) FROM \"%1\" c WHERE c.\"%2\" IS NOT NULL AND NOT EXISTS "
+                                           "(SELECT 1 FROM \"%3\" p WHERE p.id = c.\"%2\")")
+                                .arg(r.child, r.key, r.parent);
+        if (!q.exec(sql) || !q.next())
+            found.append(sql + QStringLiteral(": ") + q.lastError().text());
+        else if (q.value(0).toInt() > 0)
+            found.append(QStringLiteral("%1.%2: %3").arg(r.child, r.key, q.value(0).toString()));
+    }
+    return found;
+}
+
+/**
+ * Servers 1 and 2 with rows below them (BIOS, software, a service with a property below it), servers 3 and 4
+ * without: customer 1 has srv1 and srv3, customer 2 srv2 and srv4.
+ */
+void addServers(Connection &c)
+{
+    for (const char *statement : { "Insert into Kunden (Kunde) Values ('K1')",
+             "Insert into Kunden (Kunde) Values ('K2')", "Insert into Server (KundenID, Name) Values (1, 'srv1')",
+             "Insert into Server (KundenID, Name) Values (2, 'srv2')",
+             "Insert into Server (KundenID, Name) Values (1, 'srv3')",
+             "Insert into Server (KundenID, Name) Values (2, 'srv4')", "Insert into Bios (ServerID) Values (1)",
+             "Insert into Software (ServerID) Values (1)", "Insert into Dienste (ServerID) Values (1)",
+             "Insert into Eigenschaften (DiensteID, Name) Values (1, 'x')", "Insert into Bios (ServerID) Values (2)",
+             "Insert into NIC (ServerID) Values (2)" })
+        c.execute(QString::fromUtf8(statement));
+}
+
 } // namespace
 
 /** The database refuses a child row below a missing parent on its own, also in databases made before. */
@@ -146,6 +217,17 @@ private Q_SLOTS:
     void ruleCannotBePutIn_nothingIsWritten();
     void switchedOffRule_switchedOnAtTheNextStart();
     void searchPath_leadsNoTriggerToAnotherTable();
+    void sqliteRowid_changesNoIdBelowWhichRowsHang_data();
+    void sqliteRowid_changesNoIdBelowWhichRowsHang();
+    void sqliteReplace_removesNoParentWithRows_data();
+    void sqliteReplace_removesNoParentWithRows();
+    void sqliteReplaceAndRowid_keepEveryParentWithRows();
+    void sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRuleKnowsIt();
+    void sqliteUniqueIndexShapes_readWhole_data();
+    void sqliteUniqueIndexShapes_readWhole();
+    void sqliteRuleOfAnEarlierVersion_madeAnewAtTheNextStart();
+    void schemaRefusals_toldInGerman_data();
+    void schemaRefusals_toldInGerman();
 };
 
 void ParentRowsTest::databaseMadeBefore_getsTheRuleAtItsNextStart()
@@ -488,6 +570,443 @@ void ParentRowsTest::searchPath_leadsNoTriggerToAnotherTable()
     rawExec(c, { QStringLiteral("RESET search_path") });
     QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Bios")).toInt(), 1);
     QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server")).toInt(), 1);
+}
+
+void ParentRowsTest::sqliteRowid_changesNoIdBelowWhichRowsHang_data()
+{
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("refused");
+    const struct
+    {
+        const char *name;
+        const char *statement;
+        bool refused;
+    } cases[] = {
+        { "rowid", "UPDATE Server SET rowid = 999 WHERE id = 1", true },
+        { "_rowid_", "UPDATE Server SET _rowid_ = 999 WHERE id = 1", true },
+        { "oid", "update server set OID = 999 where id = 2", true },
+        { "quoted", "UPDATE \"Server\" SET \"_ROWID_\" = 999 WHERE \"id\" = 2", true },
+        { "bracketed", "UPDATE [Server] SET [rowid] = 999 WHERE [id] = 1", true },
+        { "every row", "UPDATE Server SET rowid = rowid + 1000", true },
+        { "comment first", "/* Umzug */ UPDATE Server SET oid = -oid WHERE Name = 'srv1'", true },
+        { "customer", "UPDATE Kunden SET _rowid_ = 7 WHERE id = 2", true },
+        { "server without rows", "UPDATE Server SET rowid = 999 WHERE id = 3", false },
+    };
+    for (const bool raw : { true, false }) {
+        for (const auto &c : cases)
+            QTest::addRow("%s, %s", raw ? "raw session" : "program", c.name)
+                << raw << QString::fromUtf8(c.statement) << c.refused;
+    }
+}
+
+/** The id of an INTEGER PRIMARY KEY is the row's rowid: a change under any of its names is an id change. */
+void ParentRowsTest::sqliteRowid_changesNoIdBelowWhichRowsHang()
+{
+    QFETCH(bool, raw);
+    QFETCH(QString, statement);
+    QFETCH(bool, refused);
+    if (!TestDatabase::engines().contains(QStringLiteral("sqlite")))
+        QSKIP("The rowid is SQLite's.");
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    addServers(c);
+
+    QString refusal;
+    if (raw) {
+        RawSqlite colleague(db);
+        QVERIFY(colleague.isOpen());
+        refusal = colleague.refusalOf(statement);
+    } else {
+        refusal = refusalOf(c, statement);
+    }
+    if (refused) {
+        QVERIFY2(refusal.startsWith(QStringLiteral("Die ID des Datensatzes (Tabelle \"")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral(") kann nicht geändert werden: Zu ihm gehören noch Datensätze")),
+            qPrintable(refusal));
+        QCOMPARE(
+            firstValue(c, QStringLiteral("Select Name from Server where id = 1")).toString(), QStringLiteral("srv1"));
+        QCOMPARE(
+            firstValue(c, QStringLiteral("Select Name from Server where id = 2")).toString(), QStringLiteral("srv2"));
+        QCOMPARE(
+            firstValue(c, QStringLiteral("Select Kunde from Kunden where id = 2")).toString(), QStringLiteral("K2"));
+    } else {
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+        QCOMPARE(
+            firstValue(c, QStringLiteral("Select Name from Server where id = 999")).toString(), QStringLiteral("srv3"));
+    }
+    QCOMPARE(orphans(c), QStringList());
+}
+
+void ParentRowsTest::sqliteReplace_removesNoParentWithRows_data()
+{
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("refusal");
+    const QString byName = QStringLiteral("CREATE UNIQUE INDEX [UX_Server_Name] ON [Server] ([KundenID], [Name])");
+    const QString sameId = QStringLiteral("kann nicht gespeichert werden: Der Datensatz mit derselben ID kann nicht "
+                                          "ersetzt werden, denn zu ihm gehören noch Datensätze (Tabelle \"");
+    const QString sameName = QStringLiteral("kann nicht gespeichert werden: Der Datensatz mit demselben Wert im "
+                                            "eindeutigen Index \"UX_Server_Name\" kann nicht ersetzt werden, denn "
+                                            "zu ihm gehören noch Datensätze (Tabelle \"");
+    const struct
+    {
+        const char *name;
+        QString setup;
+        const char *statement;
+        QString refusal; // empty: the statement runs
+    } cases[] = {
+        { "update or replace onto a server with rows", {}, "UPDATE OR REPLACE Server SET id = 2 WHERE id = 4", sameId },
+        { "insert or replace", {}, "INSERT OR REPLACE INTO Server (id, KundenID, Name) VALUES (1, 2, 'Neu bei K2')",
+            sameId },
+        { "replace into", {}, "REPLACE INTO Server (id, KundenID, Name) VALUES (2, 1, 'x')", sameId },
+        { "lower case after a comment", {}, "/* neu */ insert or replace into server (Name, id) values ('y', 1)",
+            sameId },
+        { "customer", {}, "INSERT OR REPLACE INTO Kunden (id, Kunde) VALUES (1, 'neu')", sameId },
+        { "rowid onto a server with rows", {}, "UPDATE OR REPLACE Server SET rowid = 1 WHERE id = 3", sameId },
+        { "index of a script, insert", byName, "INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (2, 'srv2')",
+            sameName },
+        { "index of a script, update", byName, "UPDATE OR REPLACE Server SET Name = 'srv1' WHERE id = 3", sameName },
+        { "index of a script, other customer's server", byName,
+            "UPDATE OR REPLACE Server SET KundenID = 2, Name = 'srv2' WHERE id = 1", sameName },
+        { "server without rows", {}, "INSERT OR REPLACE INTO Server (id, KundenID, Name) VALUES (4, 2, 'neu')", {} },
+        { "onto a server without rows", {}, "UPDATE OR REPLACE Server SET id = 3 WHERE id = 4", {} },
+        { "index of a script, server without rows", byName,
+            "INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (1, 'srv3')", {} },
+        { "upsert of a server without rows", {},
+            "INSERT INTO Server (id, Name) VALUES (3, 'neu') ON CONFLICT (id) DO UPDATE SET Name = excluded.Name", {} },
+    };
+    for (const bool raw : { true, false }) {
+        for (const auto &c : cases)
+            QTest::addRow("%s, %s", raw ? "raw session" : "program's session", c.name)
+                << raw << c.setup << QString::fromUtf8(c.statement) << c.refusal;
+    }
+}
+
+/**
+ * A REPLACE removes the rows its new row collides with, on the id or on any unique index, without the
+ * delete triggers of a session that did not switch on recursive triggers: such a row is kept while rows
+ * hang below it, whoever sends the statement. (The program's own statements make no REPLACE: its session
+ * sends them as a tool would.)
+ */
+void ParentRowsTest::sqliteReplace_removesNoParentWithRows()
+{
+    QFETCH(bool, raw);
+    QFETCH(QString, setup);
+    QFETCH(QString, statement);
+    QFETCH(QString, refusal);
+    if (!TestDatabase::engines().contains(QStringLiteral("sqlite")))
+        QSKIP("REPLACE is SQLite's.");
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    addServers(c);
+    if (!setup.isEmpty())
+        c.execute(setup); // an update script adds it after the rule was put in
+    const QString servers = QStringLiteral("Select group_concat(id || ':' || KundenID || ':' || Name, ' ') from "
+                                           "(Select * from Server where id in (1, 2) order by id)");
+    const QString before = firstValue(c, servers).toString();
+
+    QString told;
+    if (raw) {
+        RawSqlite colleague(db);
+        QVERIFY(colleague.isOpen());
+        told = colleague.refusalOf(statement);
+    } else {
+        QSqlQuery q(c.sqlDatabase());
+        told = q.exec(statement) ? QString() : q.lastError().databaseText();
+    }
+    if (refusal.isEmpty()) {
+        QVERIFY2(told.isEmpty(), qPrintable(told));
+    } else {
+        QVERIFY2(told.contains(refusal), qPrintable(told));
+        QVERIFY2(
+            told.startsWith(QStringLiteral("Der Datensatz (Tabelle \"")) || told.startsWith(QStringLiteral("Die ID")),
+            qPrintable(told));
+        QCOMPARE(firstValue(c, servers).toString(), before);
+    }
+    QCOMPARE(orphans(c), QStringList());
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Bios where ServerID in (1, 2)")).toInt(), 2);
+}
+
+/** Every parent/child pair of the schema: a parent with one row below it is neither replaced nor given
+ *  another id through the rowid, and the refusal names the table below it. */
+void ParentRowsTest::sqliteReplaceAndRowid_keepEveryParentWithRows()
+{
+    if (!TestDatabase::engines().contains(QStringLiteral("sqlite")))
+        QSKIP("REPLACE and the rowid are SQLite's.");
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    RawSqlite colleague(db);
+    QVERIFY(colleague.isOpen());
+    int pairs = 0;
+    for (const Db::SchemaRelations::Relation &r : Db::SchemaRelations::all()) {
+        const auto insert = [&](const QString &sql) {
+            QSqlQuery insertion(c.sqlDatabase());
+            if (!insertion.exec(sql))
+                qWarning("%s: %s", qPrintable(sql), qPrintable(insertion.lastError().text()));
+            return insertion.lastInsertId().toLongLong();
+        };
+        const qint64 parent = insert(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(r.parent));
+        const qint64 spare = insert(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(r.parent));
+        QVERIFY(parent > 0 && spare > parent);
+        insert(QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (%3)").arg(r.child, r.key).arg(parent));
+        const QString below = QStringLiteral("Datensätze (Tabelle \"%1\")").arg(r.child);
+        const QString pair = r.parent + QStringLiteral(" / ") + r.child + QStringLiteral(": ");
+        for (const QString &statement :
+            { QStringLiteral("INSERT OR REPLACE INTO \"%1\" (id) VALUES (%2)").arg(r.parent).arg(parent),
+                QStringLiteral("REPLACE INTO \"%1\" (rowid) VALUES (%2)").arg(r.parent).arg(parent),
+                QStringLiteral("UPDATE OR REPLACE \"%1\" SET rowid = %2 WHERE id = %3")
+                    .arg(r.parent)
+                    .arg(parent)
+                    .arg(spare),
+                QStringLiteral("UPDATE \"%1\" SET _rowid_ = -id WHERE id = %2").arg(r.parent).arg(parent) }) {
+            const QString told = colleague.refusalOf(statement);
+            QVERIFY2(told.contains(below), qPrintable(pair + statement + QStringLiteral(": ") + told));
+        }
+        // The spare row has nothing below it: it may be replaced.
+        QVERIFY2(colleague.refusalOf(QStringLiteral("REPLACE INTO \"%1\" (id) VALUES (%2)").arg(r.parent).arg(spare))
+                     .isEmpty(),
+            qPrintable(pair));
+        ++pairs;
+    }
+    QCOMPARE(pairs, Db::SchemaRelations::all().size());
+    QCOMPARE(orphans(c), QStringList());
+}
+
+/**
+ * A unique index a colleague adds past the program: the parent tables refuse every change until the
+ * rule knows the index (the program puts it in at its next start, or at its next change of the table),
+ * and from then on a REPLACE through it keeps every parent with rows, also for an index on an expression
+ * or on part of the rows.
+ */
+void ParentRowsTest::sqliteUniqueIndexMadeByAColleague_replaceRefusedUntilTheRuleKnowsIt()
+{
+    if (!TestDatabase::engines().contains(QStringLiteral("sqlite")))
+        QSKIP("REPLACE is SQLite's.");
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    addServers(c);
+    RawSqlite colleague(db);
+    QVERIFY(colleague.isOpen());
+    for (const char *index : { "CREATE UNIQUE INDEX UX_Name ON Server (lower(Name) COLLATE NOCASE) WHERE KundenID = 2",
+             "create unique index \"UX Kunde\" on SERVER (\"KundenID\" DESC, [Name] collate nocase) -- (x, y)" })
+        QCOMPARE(colleague.refusalOf(QString::fromUtf8(index)), QString());
+    const QString unknown = QStringLiteral("Die eindeutigen Indizes der Tabelle \"Server\" wurden außerhalb von Tabulo "
+                                           "geändert");
+    QString told
+        = colleague.refusalOf(QStringLiteral("INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (1, 'SRV1')"));
+    QVERIFY2(told.startsWith(unknown), qPrintable(told));
+    told = colleague.refusalOf(QStringLiteral("UPDATE Server SET Name = 'srv1' WHERE id = 3"));
+    QVERIFY2(told.startsWith(unknown), qPrintable(told));
+    // Rows below the parents are written as before.
+    QCOMPARE(colleague.refusalOf(QStringLiteral("INSERT INTO Bios (ServerID) VALUES (3)")), QString());
+    // The program's connection, open since before, brings the rule in line and saves.
+    {
+        Db::Recordset rs;
+        rs.setCursorLocation(Db::CursorLocation::Client);
+        rs.setCursorType(Db::CursorType::Keyset);
+        rs.setLockType(Db::LockType::Optimistic);
+        rs.open(QStringLiteral("Select * from Server where id = -1"), c);
+        rs.addNew();
+        rs.setValue(QStringLiteral("KundenID"), 2);
+        rs.setValue(QStringLiteral("Name"), QStringLiteral("srv9"));
+        rs.update();
+    }
+
+    const struct
+    {
+        const char *statement;
+        const char *index; // empty: the statement runs; "*" either index
+    } cases[] = {
+        { "INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (1, 'SRV1')", "UX Kunde" },
+        { "UPDATE OR REPLACE Server SET Name = 'Srv2 ' WHERE id = 4", "" },
+        { "UPDATE OR REPLACE Server SET Name = 'SRV2' WHERE id = 4", "*" },
+        { "INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (NULL, 'srv2')", "" },
+        { "UPDATE OR REPLACE Server SET KundenID = 2, Name = 'SrV2' WHERE id = 3", "*" },
+        // srv2 is in UX_Name, a row of customer 1 is not
+        { "INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (1, 'SRV2')", "" },
+        { "INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (2, 'SRV1')", "" },
+        { "UPDATE OR REPLACE Server SET Name = 'srv2' WHERE id = 3", "" },
+        { "INSERT OR REPLACE INTO Server (KundenID, Name) VALUES (2, 'SRV9')", "" },
+    };
+    for (const auto &r : cases) {
+        const QString index = QString::fromUtf8(r.index);
+        told = colleague.refusalOf(QString::fromUtf8(r.statement));
+        if (index.isEmpty())
+            QVERIFY2(told.isEmpty(), qPrintable(QString::fromUtf8(r.statement) + QStringLiteral(": ") + told));
+        else
+            QVERIFY2(told.contains(QStringLiteral(" kann nicht ersetzt werden"))
+                    && told.contains(index == QLatin1String("*")
+                            ? QStringLiteral("im eindeutigen Index \"UX")
+                            : QStringLiteral("im eindeutigen Index \"%1\"").arg(index)),
+                qPrintable(QString::fromUtf8(r.statement) + QStringLiteral(": ") + told));
+    }
+    QCOMPARE(orphans(c), QStringList());
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server where id in (1, 2, 3)")).toInt(), 3);
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server where Name = 'SRV9'")).toInt(), 1);
+
+    QCOMPARE(colleague.refusalOf(QStringLiteral("CREATE UNIQUE INDEX UX_Nummer ON Server (Seriennummer)")), QString());
+    QCOMPARE(
+        c.execute(QStringLiteral("Insert into Server (KundenID, Name, Seriennummer) Values (1, 'srv8', 'A1')")), 1);
+    told = colleague.refusalOf(QStringLiteral("INSERT OR REPLACE INTO Server (Seriennummer) VALUES ('A1')"));
+    QVERIFY2(told.isEmpty(), qPrintable(told)); // srv8 has no rows below it
+    c.execute(QStringLiteral("Insert into Bios (ServerID) Select id from Server where Seriennummer = 'A1'"));
+    told = colleague.refusalOf(QStringLiteral("REPLACE INTO Server (Seriennummer) VALUES ('A1')"));
+    QVERIFY2(told.contains(QStringLiteral("im eindeutigen Index \"UX_Nummer\" kann nicht ersetzt werden")),
+        qPrintable(told));
+
+    // A start after a colleague changed them puts the rule in line as well.
+    QCOMPARE(colleague.refusalOf(QStringLiteral("DROP INDEX UX_Name")), QString());
+    QVERIFY(colleague.refusalOf(QStringLiteral("INSERT INTO Server (KundenID, Name) VALUES (1, 'srv5')"))
+                .startsWith(unknown));
+    Connection next;
+    next.open(db.server(), db.databaseName(), db.user(), db.password());
+    QVERIFY(!next.isReadOnly());
+    QCOMPARE(colleague.refusalOf(QStringLiteral("INSERT INTO Server (KundenID, Name) VALUES (2, 'SRV7')")), QString());
+    told = colleague.refusalOf(QStringLiteral("REPLACE INTO Server (KundenID, Name) VALUES (1, 'SRV1')"));
+    QVERIFY2(
+        told.contains(QStringLiteral("im eindeutigen Index \"UX Kunde\" kann nicht ersetzt werden")), qPrintable(told));
+    QCOMPARE(orphans(next), QStringList());
+}
+
+void ParentRowsTest::sqliteUniqueIndexShapes_readWhole_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("colliding"); // a row a server with rows below it has
+    QTest::addColumn<QString>("free"); // a row no server has
+    QTest::newRow("expression with commas, condition with a comment and a string") << QStringLiteral(
+        "CREATE UNIQUE INDEX U ON Server (substr(\"Name\", 4, 1), KundenID) WHERE /* nur */ \"Name\" "
+        "<> 'a,b)'") << QStringLiteral("(1, 'xyz1')") << QStringLiteral("(1, 'xyz5')");
+    QTest::newRow("bracketed names, order and collation")
+        << QStringLiteral("create unique index [U (1)] on [Server]([KundenID] ASC, [Name] COLLATE NOCASE DESC)")
+        << QStringLiteral("(1, 'SRV1')") << QStringLiteral("(1, 'srv5')");
+    QTest::newRow("condition with a list and a parenthesis in a string")
+        << QStringLiteral("CREATE UNIQUE INDEX U ON Server (Name) WHERE KundenID IN (1, 2) AND Name NOT LIKE '%)%'")
+        << QStringLiteral("(2, 'srv1')") << QStringLiteral("(NULL, 'srv1')");
+    QTest::newRow("expression in parentheses")
+        << QStringLiteral("CREATE UNIQUE INDEX U ON Server ((CASE WHEN KundenID = 1 THEN 'a' ELSE 'b' END) || Name)")
+        << QStringLiteral("(1, 'srv1')") << QStringLiteral("(2, 'srv1')");
+    QTest::newRow("lines, comments and mixed case")
+        << QStringLiteral("Create Unique Index U On Server (\r\n KundenID, -- Kunde, (x\r\n lower(Name)\r\n) Where "
+                          "KundenID > 0 -- nur Kunden")
+        << QStringLiteral("(2, 'SRV2')") << QStringLiteral("(2, 'SRV9')");
+}
+
+/** The rule reads a unique index a colleague made in any shape SQLite keeps: a REPLACE through it keeps a
+ *  server with rows below it, and replaces a row it does not collide with as before. */
+void ParentRowsTest::sqliteUniqueIndexShapes_readWhole()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, colliding);
+    QFETCH(QString, free);
+    if (!TestDatabase::engines().contains(QStringLiteral("sqlite")))
+        QSKIP("REPLACE is SQLite's.");
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    addServers(c);
+    RawSqlite colleague(db);
+    QVERIFY(colleague.isOpen());
+    QCOMPARE(colleague.refusalOf(index), QString());
+    Connection next;
+    next.open(db.server(), db.databaseName(), db.user(), db.password());
+    QVERIFY(!next.isReadOnly());
+
+    const QString replace = QStringLiteral("INSERT OR REPLACE INTO Server (KundenID, Name) VALUES ");
+    const QString told = colleague.refusalOf(replace + colliding);
+    QVERIFY2(told.contains(QStringLiteral("kann nicht ersetzt werden, denn zu ihm gehören noch Datensätze")),
+        qPrintable(told));
+    QCOMPARE(colleague.refusalOf(replace + free), QString());
+    QCOMPARE(colleague.refusalOf(replace + free), QString()); // replaces the row just written, if it collides
+    QCOMPARE(firstValue(next, QStringLiteral("Select count(*) from Server where id in (1, 2)")).toInt(), 2);
+    QCOMPARE(orphans(next), QStringList());
+}
+
+/** A database whose rule an earlier version put in (the id guarded only as "id", no REPLACE checks) gets
+ *  the whole rule at the next start. */
+void ParentRowsTest::sqliteRuleOfAnEarlierVersion_madeAnewAtTheNextStart()
+{
+    if (!TestDatabase::engines().contains(QStringLiteral("sqlite")))
+        QSKIP("The rowid and REPLACE are SQLite's.");
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    addServers(c);
+    dropTriggers(c);
+    rawExec(c,
+        { QStringLiteral("CREATE TRIGGER tabulo_parent_0123456789abcdef BEFORE DELETE ON \"Server\" FOR EACH ROW "
+                         "BEGIN SELECT RAISE(ABORT, 'alt') WHERE EXISTS (SELECT 1 FROM \"Bios\" WHERE \"ServerID\" = "
+                         "OLD.\"id\"); END"),
+            QStringLiteral("CREATE TRIGGER tabulo_parent_fedcba9876543210 BEFORE UPDATE OF \"id\" ON \"Server\" FOR "
+                           "EACH ROW WHEN NEW.\"id\" IS NOT OLD.\"id\" BEGIN SELECT RAISE(ABORT, 'alt') WHERE EXISTS "
+                           "(SELECT 1 FROM \"Bios\" WHERE \"ServerID\" = OLD.\"id\"); END") });
+
+    Connection next;
+    next.open(db.server(), db.databaseName(), db.user(), db.password());
+    QVERIFY(!next.isReadOnly());
+    QCOMPARE(firstValue(next,
+                 QStringLiteral("Select count(*) from sqlite_master where name in ('tabulo_parent_0123456789abcdef', "
+                                "'tabulo_parent_fedcba9876543210')"))
+                 .toInt(),
+        0);
+    RawSqlite colleague(db);
+    QVERIFY(colleague.isOpen());
+    QString told = colleague.refusalOf(QStringLiteral("UPDATE Server SET oid = 999 WHERE id = 1"));
+    QVERIFY2(told.startsWith(QStringLiteral("Die ID des Datensatzes (Tabelle \"Server\") kann nicht geändert werden")),
+        qPrintable(told));
+    told = colleague.refusalOf(QStringLiteral("INSERT OR REPLACE INTO Server (id, KundenID, Name) VALUES (2, 1, 'x')"));
+    QVERIFY2(
+        told.contains(QStringLiteral("Der Datensatz mit derselben ID kann nicht ersetzt werden")), qPrintable(told));
+    QCOMPARE(orphans(next), QStringList());
+    QCOMPARE(
+        firstValue(next, QStringLiteral("Select Name from Server where id = 2")).toString(), QStringLiteral("srv2"));
+}
+
+void ParentRowsTest::schemaRefusals_toldInGerman_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("german");
+    const QString view = QStringLiteral("\"Serverliste\" ist eine Sicht: Datensätze können nur in ihren Tabellen "
+                                        "gelöscht, geändert oder eingefügt werden.");
+    for (const QString &engine : TestDatabase::engines()) {
+        QTest::addRow("%s: primary key column", qPrintable(engine))
+            << engine << QStringLiteral("ALTER TABLE [Server] DROP COLUMN [id]")
+            << (engine == QLatin1String("sqlite")
+                       ? QStringLiteral("Die Spalte \"id\" kann nicht gelöscht werden: Sie ist der Primärschlüssel der "
+                                        "Tabelle \"Server\".")
+                       : QStringLiteral("Die Spalte \"id\" kann nicht gelöscht werden: "));
+        QTest::addRow("%s: delete through a view", qPrintable(engine))
+            << engine << QStringLiteral("DELETE FROM [Serverliste] WHERE [id] = 3") << view;
+        QTest::addRow("%s: update through a view", qPrintable(engine))
+            << engine << QStringLiteral("UPDATE Serverliste SET Name = 'x'") << view;
+        QTest::addRow("%s: insert through a view", qPrintable(engine))
+            << engine << QStringLiteral("INSERT INTO [dbo].[Serverliste] ([Name]) VALUES (N'x')") << view;
+    }
+}
+
+/** What the engine refuses in a change of the tables or through a view is told in German, naming the
+ *  column, table or view. */
+void ParentRowsTest::schemaRefusals_toldInGerman()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, statement);
+    QFETCH(QString, german);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    addServers(c);
+    // A view no engine writes through.
+    c.execute(QStringLiteral("CREATE VIEW [Serverliste] AS SELECT DISTINCT [id], [Name] FROM [Server]"));
+    const QString told = refusalOf(c, statement);
+    QVERIFY2(told.startsWith(german), qPrintable(told));
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server")).toInt(), 4);
+    QCOMPARE(orphans(c), QStringList());
 }
 
 QTEST_GUILESS_MAIN(ParentRowsTest)
