@@ -766,26 +766,34 @@ void IniFileTest::writeValues_generatedTable_sameBytesKeyByKeyAndInOneSave_data(
     QTest::addColumn<QByteArray>("start");
     QTest::addColumn<QStringList>("own"); // the user's keys and values, which must stay
     QTest::addColumn<bool>("windowsReads"); // a Windows file: Windows must read every value
-    QTest::newRow("new file") << QByteArray() << QStringList() << true;
-    QTest::newRow("ASCII with LF") << QByteArray("[Main]\nx=1\n") << QStringList { "x=1" } << true;
-    QTest::newRow("Windows-1252") << QByteArray("[Main]\r\nTitle=Gr\xfc\xdf"
-                                                "e \x96 Ma\xdf\r\n")
-                                  << QStringList { "Title=Grüße – Maß" } << true;
-    QTest::newRow("Windows-1252 with lines that look like UTF-8")
-        << QByteArray("; Ma\xDF\x99 Liste\r\n[Main]\r\nWeg=Fu\xDF\x96Weg\r\nOrt=K\xF6ln\r\n")
-        << QStringList { "Weg=Fuß–Weg", "Ort=Köln" } << true;
-    QTest::newRow("Notepad UTF-8") << QByteArray("[Main]\nNote=10k\xce\xa9\n") << QStringList { "Note=10kΩ" } << false;
-    QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbf[Main]\r\nNote=Fu\xc3\x9f\r\n")
-                                     << QStringList { "Note=Fuß" } << false;
-    QTest::newRow("UTF-16 little endian") << utf16le(QStringLiteral("[Main]\r\nNote=Schlüssel\r\n"))
-                                          << QStringList { "Note=Schlüssel" } << true;
-    QTest::newRow("UTF-16 big endian, odd last byte") << utf16be(QStringLiteral("[Main]\nNote=Schlüssel")) + "A"
-                                                      << QStringList { "Note=Schlüssel" } << false;
+    struct Kind
+    {
+        const char *name;
+        QByteArray start;
+        QStringList own;
+        bool windowsReads;
+    };
+    const QList<Kind> kinds {
+        { "new file", QByteArray(), {}, true },
+        { "ASCII with LF", "[Main]\nx=1\n", { "x=1" }, true },
+        { "Windows-1252", "[Main]\r\nTitle=Gr\xfc\xdf"
+                          "e \x96 Ma\xdf\r\n",
+            { "Title=Grüße – Maß" }, true },
+        { "Windows-1252 with lines that look like UTF-8", "; Ma\xDF\x99 Liste\r\n[Main]\r\nWeg=Fu\xDF\x96Weg\r\nOrt=K\xF6ln\r\n",
+            { "Weg=Fuß–Weg", "Ort=Köln" }, true },
+        { "Notepad UTF-8", "[Main]\nNote=10k\xce\xa9\n", { "Note=10kΩ" }, false },
+        { "UTF-8 with mark", "\xef\xbb\xbf[Main]\r\nNote=Fu\xc3\x9f\r\n", { "Note=Fuß" }, false },
+        { "UTF-16 little endian", utf16le(QStringLiteral("[Main]\r\nNote=Schlüssel\r\n")), { "Note=Schlüssel" }, true },
+        { "UTF-16 big endian, odd last byte", utf16be(QStringLiteral("[Main]\nNote=Schlüssel")) + "A",
+            { "Note=Schlüssel" }, false },
+    };
+    for (const Kind &kind : kinds)
+        QTest::newRow(kind.name) << kind.start << kind.own << kind.windowsReads;
 }
 
 /**
- * Texts drawn from every script and symbol users type, with blanks, quotes and wide spaces at their edges,
- * saved seven keys at a time (as the list designer saves a list) into two copies of a file: one key after
+ * Texts drawn from every script and symbol users type, with blanks, quotes and wide spaces at their edges
+ * (the first half only text Windows-1252 holds, "Fuß–Weg" and "Ã¼" among them), saved seven keys at a time (as the list designer saves a list) into two copies of a file: one key after
  * the other into the first, in one save into the second. Both copies hold the same bytes after every save,
  * every value reads back as written, the user's lines stay, and a Windows file stays one Windows reads.
  */
@@ -806,17 +814,27 @@ void IniFileTest::writeValues_generatedTable_sameBytesKeyByKeyAndInOneSave()
                          "\u00b0\u00a7\u00a9\u20ac\u2013\u2014\u201e\u201c\u2122\u00c3\u00ce\u00e2\u00a0"
                          "\u03a9\u0394\u03bc\u03c0\u0436\u0421\u0435\u05e9\u05dc\u05d5\u05dd\u4e2d"
                          "\u00bc\u00bf\u00ab\u00bb\u3000");
-    const QStringList edges { " ", "\t", "\"", "'", "\u00a0", "\u3000", "  " };
+    QString windowsPool;
+    for (QChar c : pool) {
+        if (Legacy::ansiCode(c) >= 0)
+            windowsPool += c;
+    }
+    QStringList edges { " ", "\t", "\"", "'", "\u00a0", "  " };
     QRandomGenerator random(4711);
     QMap<QString, QString> written;
-    for (int save = 0; save < 70; ++save) {
+    for (int save = 0; save < 24; ++save) {
+        // First only text Windows-1252 holds (a Windows file may stay one), then any text.
+        const bool windowsText = save < 12;
+        const QString &chars = windowsText ? windowsPool : pool;
+        if (save == 12)
+            edges << QStringLiteral("\u3000");
         QList<IniFile::Entry> entries;
         for (int k = 0; k < 7; ++k) {
             QString value;
             const int length = int(random.bounded(20));
             for (int i = 0; i < length; ++i)
-                value += pool.at(int(random.bounded(pool.size())));
-            if (random.bounded(12) == 0)
+                value += chars.at(int(random.bounded(chars.size())));
+            if (!windowsText && random.bounded(12) == 0)
                 value += QString::fromUcs4(U"\U0001F600", 1);
             if (random.bounded(4) == 0)
                 value.prepend(edges.at(int(random.bounded(edges.size()))));
@@ -831,8 +849,6 @@ void IniFileTest::writeValues_generatedTable_sameBytesKeyByKeyAndInOneSave()
         QVERIFY(IniFile::writeValues(oneSave, "Main", entries));
         const QByteArray bytes = fileBytes(QStringLiteral("a.ini"));
         QCOMPARE(fileBytes(QStringLiteral("b.ini")), bytes);
-        if (save % 10 != 9)
-            continue;
         for (auto it = written.cbegin(); it != written.cend(); ++it) {
             QCOMPARE(IniFile::readValue(keyByKey, "Main", it.key(), "-"), it.value());
             if (windowsReads)
