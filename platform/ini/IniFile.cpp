@@ -295,6 +295,12 @@ bool serialize(const Document &doc, QByteArray &bytes)
         // A last line without a line end gets one when lines follow it.
         if (end.isEmpty() && i + 1 < doc.lines.size())
             end = doc.newline;
+        // A lone CR before an empty line that ends in LF would read as one CR LF: the blank line would go.
+        if (end == QLatin1String("\r") && i + 1 < doc.lines.size()) {
+            const Line &next = doc.lines.at(i + 1);
+            if (next.raw.isEmpty() && (next.fromFile ? next.end : doc.newline).startsWith(u'\n'))
+                end = QStringLiteral("\r\n");
+        }
         QByteArray endBytes;
         encodeText(end, doc.encoding, endBytes);
         bytes += endBytes;

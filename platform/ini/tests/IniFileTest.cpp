@@ -741,6 +741,11 @@ void IniFileTest::deleteKeyAndSection_removeLines()
     QVERIFY(IniFile::deleteSection(path(), "A"));
     QCOMPARE(fileBytes(), QByteArray("[B]\r\nz=3\r\n"));
     QVERIFY(IniFile::deleteSection(path(QStringLiteral("other.ini")), "A"));
+    // Lines that ended in a lone CR and in LF meet: the blank line between stays a line of its own.
+    writeFile("[A]\rk=1\n\nz=3\n");
+    QVERIFY(IniFile::deleteKey(path(), "A", "k"));
+    QCOMPARE(fileBytes(), QByteArray("[A]\r\n\nz=3\n"));
+    QCOMPARE(IniFile::readValue(path(), "A", "z", QString()), QStringLiteral("3"));
     QVERIFY(!QFile::exists(path(QStringLiteral("other.ini"))));
 }
 
