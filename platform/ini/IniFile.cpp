@@ -20,24 +20,33 @@
 
 namespace {
 
-/** One line of an ini file as read; raw is the line without its line break. */
+/** One line of an ini file; raw is its text without the line end. */
 struct Line
 {
     enum class Type { Section, Key, Other };
     Type type = Type::Other;
     QString raw;
     QString name; // section or key name, trimmed
-    QByteArray bytes; // the line as the file held it; empty for a line made or changed here
+    /** The line as the file held it, in the file's encoding; only while kept is set. */
+    QByteArray bytes;
+    bool kept = false;
+    /** The line end the file held ("\r\n", "\n", "\r", or none at the end of the file); a line made here
+     *  (fromFile unset) takes the file's line end. */
+    QString end;
+    bool fromFile = false;
 };
 
 struct Document
 {
     enum class Encoding { Windows1252, Utf8, Utf16LittleEndian, Utf16BigEndian };
     QList<Line> lines;
-    bool bom = false; // UTF-8 with a byte order mark
-    /** How new and changed lines are written: Windows-1252 (a line that would not read back so is stored
-     *  in UTF-8, that line alone), UTF-8, or the whole file is UTF-16 (Notepad's "Unicode"). */
+    /** One encoding for the whole file. */
     Encoding encoding = Encoding::Windows1252;
+    bool bom = false; // UTF-8 with a byte order mark
+    /** The line end of new lines: the first one the file holds, CR LF in a file without one. */
+    QString newline = QStringLiteral("\r\n");
+    /** A lone last byte of a UTF-16 file: half a character, no text. It stays at the end of the file. */
+    QByteArray tail;
 };
 
 /** True when every character of text has a place in Windows-1252. */
@@ -84,21 +93,22 @@ bool fileStamp(const QString &path, Stamp &stamp)
     return true;
 }
 
-Line parseLine(const QString &raw)
+/** Reads what a line is: a section header, a key or anything else (kept as it is). */
+void classify(Line &line)
 {
-    Line line;
-    line.raw = raw;
-    const QString t = raw.trimmed();
+    line.type = Line::Type::Other;
+    line.name.clear();
+    const QString t = line.raw.trimmed();
     if (t.startsWith(u'[')) {
         const qsizetype close = t.indexOf(u']');
         if (close > 0) {
             line.type = Line::Type::Section;
             line.name = t.mid(1, close - 1).trimmed();
         }
-        return line;
+        return;
     }
     if (t.startsWith(u';'))
-        return line;
+        return;
     const qsizetype eq = t.indexOf(u'=');
     if (eq > 0) {
         const QString key = t.left(eq).trimmed();
@@ -107,35 +117,32 @@ Line parseLine(const QString &raw)
             line.name = key;
         }
     }
+}
+
+Line parseLine(const QString &raw)
+{
+    Line line;
+    line.raw = raw;
+    classify(line);
     return line;
 }
 
-/** The text of bytes that are valid UTF-8; false when they are not. A mark at the start of a line is
- *  kept as the character it is: only the file's own mark is no text. */
-bool decodeUtf8(QByteArrayView bytes, QString &text)
+/** The text of UTF-8 bytes. A mark at the start of a line is kept as the character it is: only the
+ *  file's own mark is no text. */
+QString decodeUtf8(QByteArrayView bytes)
 {
     QStringDecoder utf8(
         QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    text = utf8.decode(bytes);
+    return utf8.decode(bytes);
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8.decode(bytes);
+    Q_UNUSED(text);
     return !utf8.hasError();
-}
-
-/**
- * One line's text in a file that is not UTF-16, by one rule for every file: bytes that are valid UTF-8
- * are UTF-8, any others Windows-1252. A line does not depend on its neighbours, so what is written
- * reads back whatever else the file holds.
- */
-QString decodeLine(const QByteArray &bytes)
-{
-    QString text;
-    return decodeUtf8(bytes, text) ? text : Legacy::fromCp1252(bytes);
-}
-
-/** Whether text goes into a Windows file in Windows-1252: the code page holds it, and its bytes are
- *  not valid UTF-8 that would read as other text ("Fuß–Weg" and "Ã¼" would). */
-bool windowsBytesReadBack(const QString &text)
-{
-    return fitsWindows(text) && decodeLine(Legacy::toCp1252(text)) == text;
 }
 
 bool isAscii(QByteArrayView bytes)
@@ -147,116 +154,170 @@ bool isAscii(QByteArrayView bytes)
     return true;
 }
 
-/** A UTF-16 file (with its byte order mark) as lines of text. */
-Document parseUtf16(const QByteArray &data, Document::Encoding encoding)
+QString decodeUtf16(QByteArrayView bytes, bool little)
 {
-    Document doc;
-    doc.encoding = encoding;
-    QStringDecoder decoder(
-        encoding == Document::Encoding::Utf16LittleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+    QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(QByteArrayView(data).sliced(2));
-    QStringView rest(text);
-    while (!rest.isEmpty()) {
-        qsizetype end = 0;
-        while (end < rest.size() && rest.at(end) != u'\n' && rest.at(end) != u'\r')
-            ++end;
-        Line line = parseLine(rest.first(end).toString());
-        qsizetype next = end;
-        if (next < rest.size())
-            next += (rest.at(next) == u'\r' && next + 1 < rest.size() && rest.at(next + 1) == u'\n') ? 2 : 1;
-        rest = rest.sliced(next);
-        doc.lines.append(line);
+    return decoder.decode(bytes);
+}
+
+QString lineEnd(bool cr, bool lf)
+{
+    return cr && lf ? QStringLiteral("\r\n") : cr ? QStringLiteral("\r") : lf ? QStringLiteral("\n") : QString();
+}
+
+/** A UTF-16 file (after its byte order mark) as lines; a line keeps its code units as bytes. */
+void parseUtf16(QByteArrayView data, Document &doc)
+{
+    const bool little = doc.encoding == Document::Encoding::Utf16LittleEndian;
+    if (data.size() % 2 != 0) {
+        doc.tail = data.last(1).toByteArray();
+        data = data.first(data.size() - 1);
     }
-    return doc;
+    auto unit = [&](qsizetype i) -> char16_t {
+        const auto lo = static_cast<unsigned char>(data.at(2 * i + (little ? 0 : 1)));
+        const auto hi = static_cast<unsigned char>(data.at(2 * i + (little ? 1 : 0)));
+        return char16_t(lo | (hi << 8));
+    };
+    const qsizetype units = data.size() / 2;
+    bool newlineSeen = false;
+    qsizetype pos = 0;
+    while (pos < units) {
+        qsizetype end = pos;
+        while (end < units && unit(end) != u'\n' && unit(end) != u'\r')
+            ++end;
+        const bool cr = end < units && unit(end) == u'\r';
+        const bool lf = end < units && (unit(end) == u'\n' || (cr && end + 1 < units && unit(end + 1) == u'\n'));
+        Line line;
+        line.bytes = data.sliced(2 * pos, 2 * (end - pos)).toByteArray();
+        line.raw = decodeUtf16(line.bytes, little);
+        line.kept = true;
+        line.fromFile = true;
+        line.end = lineEnd(cr, lf);
+        classify(line);
+        if (!newlineSeen && !line.end.isEmpty()) {
+            doc.newline = line.end;
+            newlineSeen = true;
+        }
+        doc.lines.append(line);
+        pos = end + (cr && lf ? 2 : (cr || lf) ? 1 : 0);
+    }
 }
 
 /**
- * How new lines are written, decided from the file as it stands (reading does not depend on it). A UTF-8
- * mark makes a UTF-8 file; a line that is not valid UTF-8 makes a Windows file; a file whose other
- * non-ASCII lines are all UTF-8 is a UTF-8 file (Notepad's UTF-8 without the mark). A line this program
- * stores in UTF-8 for text Windows-1252 holds ("Fuß–Weg": its Windows bytes would read as UTF-8) does
- * not count: text Windows-1252 holds never turns a Windows file into a UTF-8 one. A new or plain ASCII
- * file is a Windows file, as the Windows programs write these files.
+ * Reads a file. One encoding holds for the whole file: a UTF-16 byte order mark makes a UTF-16 file; a
+ * UTF-8 mark, or bytes that are valid UTF-8 throughout and not all ASCII (Notepad's UTF-8), a UTF-8 file;
+ * any other file is a Windows file in Windows-1252. Lines end with CR LF, LF or a lone CR.
  */
-Document::Encoding fileEncoding(bool bom, const QList<QByteArray> &lines)
-{
-    if (bom)
-        return Document::Encoding::Utf8;
-    bool utf8 = false;
-    for (const QByteArray &bytes : lines) {
-        if (isAscii(bytes))
-            continue;
-        QString text;
-        if (!decodeUtf8(bytes, text))
-            return Document::Encoding::Windows1252;
-        if (!fitsWindows(text) || windowsBytesReadBack(text))
-            utf8 = true;
-    }
-    return utf8 ? Document::Encoding::Utf8 : Document::Encoding::Windows1252;
-}
-
-/** Lines end with CRLF, LF or a lone CR. */
 Document parse(const QByteArray &data)
 {
-    if (data.startsWith("\xFF\xFE"))
-        return parseUtf16(data, Document::Encoding::Utf16LittleEndian);
-    if (data.startsWith("\xFE\xFF"))
-        return parseUtf16(data, Document::Encoding::Utf16BigEndian);
     Document doc;
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        doc.encoding = data.startsWith("\xFF\xFE") ? Document::Encoding::Utf16LittleEndian
+                                                   : Document::Encoding::Utf16BigEndian;
+        parseUtf16(QByteArrayView(data).sliced(2), doc);
+        return doc;
+    }
     QByteArrayView rest(data);
     doc.bom = rest.startsWith("\xEF\xBB\xBF");
     if (doc.bom)
         rest = rest.sliced(3);
-    QList<QByteArray> lines;
+    doc.encoding = doc.bom || (!isAscii(rest) && isValidUtf8(rest)) ? Document::Encoding::Utf8
+                                                                   : Document::Encoding::Windows1252;
+    bool newlineSeen = false;
     while (!rest.isEmpty()) {
         qsizetype end = 0;
         while (end < rest.size() && rest.at(end) != '\n' && rest.at(end) != '\r')
             ++end;
-        lines.append(rest.first(end).toByteArray());
-        qsizetype next = end;
-        if (next < rest.size())
-            next += (rest.at(next) == '\r' && next + 1 < rest.size() && rest.at(next + 1) == '\n') ? 2 : 1;
-        rest = rest.sliced(next);
-    }
-    doc.encoding = fileEncoding(doc.bom, lines);
-    doc.lines.reserve(lines.size());
-    for (const QByteArray &bytes : std::as_const(lines)) {
-        Line line = parseLine(decodeLine(bytes));
-        line.bytes = bytes;
+        const bool cr = end < rest.size() && rest.at(end) == '\r';
+        const bool lf
+            = end < rest.size() && (rest.at(end) == '\n' || (cr && end + 1 < rest.size() && rest.at(end + 1) == '\n'));
+        Line line;
+        line.bytes = rest.first(end).toByteArray();
+        line.raw = doc.encoding == Document::Encoding::Utf8 ? decodeUtf8(line.bytes) : Legacy::fromCp1252(line.bytes);
+        line.kept = true;
+        line.fromFile = true;
+        line.end = lineEnd(cr, lf);
+        classify(line);
+        if (!newlineSeen && !line.end.isEmpty()) {
+            doc.newline = line.end;
+            newlineSeen = true;
+        }
         doc.lines.append(line);
+        rest = rest.sliced(end + (cr && lf ? 2 : (cr || lf) ? 1 : 0));
     }
     return doc;
 }
 
-/** Lines read from the file go back byte for byte. A new or changed line takes Windows-1252 in a Windows
- *  file where its bytes read back as the text, UTF-8 otherwise. */
-QByteArray encodeLine(const Line &line, Document::Encoding encoding)
+/** A line's text in the document's encoding; false when Windows-1252 lacks one of its characters. */
+bool encodeText(const QString &text, Document::Encoding encoding, QByteArray &bytes)
 {
-    if (!line.bytes.isEmpty() || line.raw.isEmpty())
-        return line.bytes;
-    if (encoding == Document::Encoding::Windows1252 && windowsBytesReadBack(line.raw))
-        return Legacy::toCp1252(line.raw);
-    return line.raw.toUtf8();
+    switch (encoding) {
+    case Document::Encoding::Windows1252:
+        if (!fitsWindows(text))
+            return false;
+        bytes = Legacy::toCp1252(text);
+        return true;
+    case Document::Encoding::Utf8:
+        bytes = text.toUtf8();
+        return true;
+    case Document::Encoding::Utf16LittleEndian:
+    case Document::Encoding::Utf16BigEndian: {
+        QStringEncoder encoder(
+            encoding == Document::Encoding::Utf16LittleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+        bytes = encoder.encode(text);
+        return true;
+    }
+    }
+    return false;
 }
 
-QByteArray serialize(const Document &doc)
+/** The file's bytes: lines read from it go back byte for byte with their own line ends, new and changed
+ *  lines in the file's encoding with its line end. False when the encoding cannot hold a line. */
+bool serialize(const Document &doc, QByteArray &bytes)
 {
-    if (doc.encoding == Document::Encoding::Utf16LittleEndian || doc.encoding == Document::Encoding::Utf16BigEndian) {
-        // A UTF-16 file stays UTF-16 in its byte order: Notepad and the Windows profile functions read it so.
-        QString text;
-        for (const Line &line : doc.lines)
-            text += line.raw + QLatin1String("\r\n");
-        const bool little = doc.encoding == Document::Encoding::Utf16LittleEndian;
-        QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
-        return QByteArray(little ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder.encode(text));
+    bytes.clear();
+    if (doc.encoding == Document::Encoding::Utf16LittleEndian)
+        bytes = "\xFF\xFE";
+    else if (doc.encoding == Document::Encoding::Utf16BigEndian)
+        bytes = "\xFE\xFF";
+    else if (doc.bom)
+        bytes = "\xEF\xBB\xBF";
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        const Line &line = doc.lines.at(i);
+        QByteArray text;
+        if (line.kept)
+            text = line.bytes;
+        else if (!encodeText(line.raw, doc.encoding, text))
+            return false;
+        bytes += text;
+        QString end = line.fromFile ? line.end : doc.newline;
+        // A last line without a line end gets one when lines follow it.
+        if (end.isEmpty() && i + 1 < doc.lines.size())
+            end = doc.newline;
+        // A lone CR before an empty line that ends in LF would read as one CR LF: the blank line would go.
+        if (end == QLatin1String("\r") && i + 1 < doc.lines.size()) {
+            const Line &next = doc.lines.at(i + 1);
+            if (next.raw.isEmpty() && (next.fromFile ? next.end : doc.newline).startsWith(u'\n'))
+                end = QStringLiteral("\r\n");
+        }
+        QByteArray endBytes;
+        encodeText(end, doc.encoding, endBytes);
+        bytes += endBytes;
     }
-    QByteArray bytes = doc.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    for (const Line &line : doc.lines) {
-        bytes += encodeLine(line, doc.encoding);
-        bytes += "\r\n";
+    bytes += doc.tail;
+    return true;
+}
+
+/** The whole file in UTF-16 with its mark, as Notepad's "Unicode": Windows reads every text so. */
+void convertToUtf16(Document &doc)
+{
+    doc.encoding = Document::Encoding::Utf16LittleEndian;
+    doc.bom = false;
+    for (Line &line : doc.lines) {
+        line.kept = false;
+        line.bytes.clear();
     }
-    return bytes;
 }
 
 /** Index of the first line the bytes do not read back as doc holds it, or -1 when every line does. */
@@ -271,12 +332,31 @@ qsizetype firstMismatch(const Document &doc, const QByteArray &bytes)
     return back.lines.size() == doc.lines.size() ? -1 : common;
 }
 
-/** The file's bytes, read back as the reader will read them before they are written: false when some line
- *  would not read back as written (text no encoding keeps, such as a lone half of a UTF-16 pair). */
-bool encodeDocument(const Document &doc, QByteArray &bytes)
+/**
+ * The bytes of the document such that every line reads back as it stands. A file keeps its encoding;
+ * a Windows file that cannot hold a text, or whose bytes would then read as UTF-8, becomes a UTF-16 file
+ * as a whole (never one UTF-8 line among Windows lines). False, with the line at fault, when no encoding
+ * keeps a line (half of a UTF-16 pair).
+ */
+bool encodeDocument(Document &doc, QByteArray &bytes, qsizetype *badLine)
 {
-    bytes = serialize(doc);
-    return firstMismatch(doc, bytes) < 0;
+    qsizetype bad = -1;
+    if (serialize(doc, bytes)) {
+        bad = firstMismatch(doc, bytes);
+        if (bad < 0)
+            return true;
+    }
+    if (doc.encoding == Document::Encoding::Windows1252) {
+        convertToUtf16(doc);
+        if (serialize(doc, bytes)) {
+            bad = firstMismatch(doc, bytes);
+            if (bad < 0)
+                return true;
+        }
+    }
+    if (badLine)
+        *badLine = bad;
+    return false;
 }
 
 /** Reads a file from disk; a missing file is an empty document, an unreadable one fails. */
@@ -356,6 +436,7 @@ qsizetype findKey(const Document &doc, qsizetype header, const QString &key)
     return -1;
 }
 
+/** A value as the reader takes it from its line: trimmed, one pair of enclosing quotes removed. */
 QString lineValue(const Line &line)
 {
     QString v = line.raw.mid(line.raw.indexOf(u'=') + 1).trimmed();
@@ -364,32 +445,39 @@ QString lineValue(const Line &line)
     return v;
 }
 
-/** A line break inside a value would start a line of its own (a key or section nobody wrote). */
-QString singleLine(const QString &text)
+/** The value read from a document, or a null string when the section or key is missing. */
+QString documentValue(const Document &doc, const QString &section, const QString &key)
 {
-    QString s = text;
-    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    s.replace(u'\r', u' ');
-    s.replace(u'\n', u' ');
-    return s;
+    const qsizetype header = findSection(doc, section);
+    const qsizetype line = header < 0 ? -1 : findKey(doc, header, key);
+    return line < 0 ? QString() : lineValue(doc.lines.at(line));
+}
+
+/** A value as it is written after "=": between double quotes when the reader would otherwise trim it
+ *  (blanks, tabs or other white space at an edge) or take quotes off it; the reader, and the Windows
+ *  profile functions, take exactly that pair off again. */
+QString storedValue(const QString &value)
+{
+    const bool enclosed
+        = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front();
+    if (enclosed || value.trimmed() != value)
+        return u'"' + value + u'"';
+    return value;
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
 }
 
 Line keyLine(const QString &key, const QString &value)
 {
-    Line line;
-    line.type = Line::Type::Key;
-    line.name = singleLine(key).trimmed();
-    line.raw = line.name + u'=' + singleLine(value);
-    return line;
+    return parseLine(key.trimmed() + u'=' + storedValue(value));
 }
 
 Line sectionLine(const QString &section)
 {
-    Line line;
-    line.type = Line::Type::Section;
-    line.name = section.trimmed();
-    line.raw = u'[' + line.name + u']';
-    return line;
+    return parseLine(u'[' + section.trimmed() + u']');
 }
 
 bool isBlank(const Line &line)
@@ -406,11 +494,54 @@ qsizetype appendPosition(const Document &doc, qsizetype header)
     return pos;
 }
 
+/** A value the written file must give back: section, key, value. */
+struct Expected
+{
+    QString section;
+    QString key;
+    QString value;
+};
+
+QString notWritten(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Die Datei %1 wurde nicht geschrieben: %2").arg(path, reason);
+}
+
+/** The bytes to write for the document, with the values it must give back checked on them. */
+bool encodeChecked(Document &doc, const QString &path, const QList<Expected> &expected, QByteArray &bytes)
+{
+    qsizetype bad = -1;
+    if (!encodeDocument(doc, bytes, &bad)) {
+        const QString text = bad >= 0 && bad < doc.lines.size() ? doc.lines.at(bad).raw : QString();
+        t_lastError = notWritten(path,
+            QStringLiteral("Die Zeile „%1“ kann in keiner Kodierung so gespeichert werden, dass sie unverändert "
+                           "wieder gelesen wird")
+                .arg(text));
+        return false;
+    }
+    // What is compared is what a reader gets: the value of each key written.
+    const Document back = parse(bytes);
+    for (const Expected &e : expected) {
+        const QString read = documentValue(back, e.section, e.key);
+        if (read.isNull() || read != e.value) {
+            t_lastError = notWritten(path,
+                QStringLiteral("Der Wert von „%1“ im Abschnitt [%2] würde als „%3“ statt „%4“ gelesen")
+                    .arg(e.key.trimmed(), e.section.trimmed(), read, e.value));
+            return false;
+        }
+    }
+    return true;
+}
+
+enum class Outcome { Unchanged, Changed, Failed };
+
 /**
  * Reads the file afresh under its lock, lets change() edit it and saves it atomically when change()
- * returns true. change() returning false means there is nothing to write.
+ * says Changed, after every value in expected was read back from the bytes to be written. Failed (the
+ * reason in t_lastError) leaves the file as it was.
  */
-template <typename Change> bool modify(const QString &path, Change change)
+template <typename Change>
+bool modify(const QString &path, const QList<Expected> &expected, Change change)
 {
     t_lastError.clear();
     if (path.isEmpty()) {
@@ -438,28 +569,50 @@ template <typename Change> bool modify(const QString &path, Change change)
         t_lastError = QStringLiteral("Die Datei %1 kann nicht gelesen werden").arg(absolute);
         return false;
     }
-    if (!change(doc))
+    const Outcome outcome = change(doc, absolute);
+    if (outcome == Outcome::Unchanged)
         return true;
     QByteArray bytes;
-    if (!encodeDocument(doc, bytes)) {
-        t_lastError = QStringLiteral("Die Datei %1 wurde nicht geschrieben: Ein Text darin kann nicht so "
-                                     "gespeichert werden, dass er unverändert wieder gelesen wird")
-                          .arg(absolute);
+    if (outcome == Outcome::Failed || !encodeChecked(doc, absolute, expected, bytes))
         return false;
-    }
     return OutputFile::write(absolute, bytes, &t_lastError);
 }
 
 /** A section or key name that reads back as written: not empty, one line, no brackets. */
 bool validName(const QString &name)
 {
-    return !name.trimmed().isEmpty() && !name.contains(u'\n') && !name.contains(u'\r') && !name.contains(u'[')
-        && !name.contains(u']') && !name.trimmed().startsWith(u';');
+    return !name.trimmed().isEmpty() && !hasLineBreak(name) && !name.contains(u'[') && !name.contains(u']')
+        && !name.trimmed().startsWith(u';');
 }
 
 QString cacheKey(const QString &path)
 {
     return QFileInfo(path).absoluteFilePath();
+}
+
+/** Sets one key in the document; false when it already holds that value as written. */
+bool setValue(Document &doc, const QString &section, const QString &key, const QString &value)
+{
+    const qsizetype header = findSection(doc, section);
+    if (header < 0) {
+        doc.lines.append(sectionLine(section));
+        doc.lines.append(keyLine(key, value));
+        return true;
+    }
+    const qsizetype index = findKey(doc, header, key);
+    if (index < 0) {
+        doc.lines.insert(appendPosition(doc, header), keyLine(key, value));
+        return true;
+    }
+    // The key keeps its spelling in the file and the line its line end.
+    Line &line = doc.lines[index];
+    Line changed = keyLine(line.name, value);
+    if (changed.raw == line.raw)
+        return false;
+    changed.fromFile = line.fromFile;
+    changed.end = line.end;
+    line = changed;
+    return true;
 }
 
 } // namespace
@@ -472,39 +625,9 @@ QString IniFile::readValue(const QString &path, const QString &section, const QS
         fallback.chop(1);
     if (path.isEmpty())
         return fallback;
-    const Document doc = cachedDocument(cacheKey(path));
-    const qsizetype header = findSection(doc, section);
-    if (header < 0)
-        return fallback;
-    const qsizetype line = findKey(doc, header, key);
-    return line < 0 ? fallback : lineValue(doc.lines.at(line));
+    const QString value = documentValue(cachedDocument(cacheKey(path)), section, key);
+    return value.isNull() ? fallback : value;
 }
-
-namespace {
-
-/** Sets one key in the document; false when it already holds that value as written. */
-bool setValue(Document &doc, const QString &section, const QString &key, const QString &value)
-{
-    const qsizetype header = findSection(doc, section);
-    if (header < 0) {
-        doc.lines.append(sectionLine(section));
-        doc.lines.append(keyLine(key, value));
-        return true;
-    }
-    const qsizetype line = findKey(doc, header, key);
-    if (line >= 0) {
-        // Keep the key as the file spells it.
-        const QString name = doc.lines.at(line).name;
-        if (lineValue(doc.lines.at(line)) == value && doc.lines.at(line).raw == name + u'=' + value)
-            return false;
-        doc.lines[line] = keyLine(name, value);
-    } else {
-        doc.lines.insert(appendPosition(doc, header), keyLine(key, value));
-    }
-    return true;
-}
-
-} // namespace
 
 bool IniFile::writeValue(const QString &path, const QString &section, const QString &key, const QString &value)
 {
@@ -513,24 +636,52 @@ bool IniFile::writeValue(const QString &path, const QString &section, const QStr
 
 bool IniFile::writeValues(const QString &path, const QString &section, const QList<Entry> &values)
 {
-    for (const Entry &entry : values) {
+    t_lastError.clear();
+    const QString file = QFileInfo(path).absoluteFilePath();
+    QList<Expected> expected;
+    for (qsizetype i = values.size() - 1; i >= 0; --i) {
+        const Entry &entry = values.at(i);
         if (!validName(section) || !validName(entry.first) || entry.first.contains(u'=')) {
-            t_lastError = QStringLiteral("Ungültiger Abschnitt oder Schlüssel");
+            t_lastError = notWritten(file,
+                QStringLiteral("„%1“ im Abschnitt [%2] ist kein gültiger Schlüssel").arg(entry.first, section));
             return false;
         }
+        if (hasLineBreak(entry.second)) {
+            t_lastError = notWritten(file,
+                QStringLiteral("Der Wert von „%1“ enthält einen Zeilenumbruch, eine Zeile der Datei kann ihn nicht "
+                               "aufnehmen")
+                    .arg(entry.first.trimmed()));
+            return false;
+        }
+        // The last value of a key is the one that stays.
+        const bool later = std::any_of(expected.cbegin(), expected.cend(),
+            [&](const Expected &e) { return sameName(e.key.trimmed(), entry.first); });
+        if (!later)
+            expected.append({ section, entry.first, entry.second });
     }
-    return modify(path, [&](Document &doc) {
+    return modify(path, expected, [&](Document &doc, const QString &absolute) {
+        // Key after key, as if each were written on its own: the file is taken as it would then be read
+        // again, so one save and the same values written one by one leave the same bytes.
         bool changed = false;
-        for (const Entry &entry : values)
-            changed = setValue(doc, section, entry.first, entry.second) || changed;
-        return changed;
+        for (const Entry &entry : values) {
+            if (!setValue(doc, section, entry.first, entry.second))
+                continue;
+            changed = true;
+            QByteArray bytes;
+            if (!encodeChecked(doc, absolute, {}, bytes))
+                return Outcome::Failed;
+            doc = parse(bytes);
+        }
+        return changed ? Outcome::Changed : Outcome::Unchanged;
     });
 }
 
 bool IniFile::writeSection(const QString &path, const QString &section, const QString &text)
 {
+    t_lastError.clear();
+    const QString file = QFileInfo(path).absoluteFilePath();
     if (!validName(section)) {
-        t_lastError = QStringLiteral("Ungültiger Abschnitt");
+        t_lastError = notWritten(file, QStringLiteral("[%1] ist kein gültiger Abschnitt").arg(section));
         return false;
     }
     // Lines end as in a file: CRLF, LF or a lone CR.
@@ -541,23 +692,43 @@ bool IniFile::writeSection(const QString &path, const QString &section, const QS
     for (QStringView raw : QStringView(lines).split(u'\n')) {
         if (raw.trimmed().isEmpty())
             continue;
-        body.append(parseLine(raw.toString()));
+        const Line line = parseLine(raw.toString());
+        if (line.type == Line::Type::Section) {
+            // It would be read as the header of another section, and what follows as that section's.
+            t_lastError = notWritten(file,
+                QStringLiteral("Die Zeile „%1“ für den Abschnitt [%2] würde als Abschnittsüberschrift gelesen")
+                    .arg(line.raw, section.trimmed()));
+            return false;
+        }
+        body.append(line);
     }
-    return modify(path, [&](Document &doc) {
-        qsizetype header = findSection(doc, section);
+    return modify(path, {}, [&](Document &doc, const QString &) {
+        const qsizetype header = findSection(doc, section);
         if (header < 0) {
             if (body.isEmpty())
-                return false; // emptying a section that is not there changes nothing
+                return Outcome::Unchanged; // emptying a section that is not there changes nothing
             doc.lines.append(sectionLine(section));
             doc.lines.append(body);
-            return true;
+            return Outcome::Changed;
         }
-        // The blank lines that part this section from the next one stay.
+        // The blank lines that part this section from the next one stay; a line of the section that is
+        // written again as it stands keeps its bytes and its line end.
         const qsizetype contentEnd = appendPosition(doc, header);
+        QList<Line> old = doc.lines.mid(header + 1, contentEnd - header - 1);
+        QList<Line> content;
+        for (const Line &line : std::as_const(body)) {
+            const auto same = std::find_if(old.begin(), old.end(), [&](const Line &o) { return o.raw == line.raw; });
+            if (same != old.end()) {
+                content.append(*same);
+                old.erase(same);
+            } else {
+                content.append(line);
+            }
+        }
         doc.lines.remove(header + 1, contentEnd - header - 1);
-        for (qsizetype i = 0; i < body.size(); ++i)
-            doc.lines.insert(header + 1 + i, body.at(i));
-        return true;
+        for (qsizetype i = 0; i < content.size(); ++i)
+            doc.lines.insert(header + 1 + i, content.at(i));
+        return Outcome::Changed;
     });
 }
 
@@ -614,24 +785,24 @@ QStringList IniFile::sections(const QString &path)
 
 bool IniFile::deleteKey(const QString &path, const QString &section, const QString &key)
 {
-    return modify(path, [&](Document &doc) {
+    return modify(path, {}, [&](Document &doc, const QString &) {
         const qsizetype header = findSection(doc, section);
         const qsizetype line = header < 0 ? -1 : findKey(doc, header, key);
         if (line < 0)
-            return false;
+            return Outcome::Unchanged;
         doc.lines.removeAt(line);
-        return true;
+        return Outcome::Changed;
     });
 }
 
 bool IniFile::deleteSection(const QString &path, const QString &section)
 {
-    return modify(path, [&](Document &doc) {
+    return modify(path, {}, [&](Document &doc, const QString &) {
         const qsizetype header = findSection(doc, section);
         if (header < 0)
-            return false;
+            return Outcome::Unchanged;
         doc.lines.remove(header, sectionEnd(doc, header) - header);
-        return true;
+        return Outcome::Changed;
     });
 }
 

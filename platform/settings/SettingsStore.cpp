@@ -8,15 +8,6 @@
 
 namespace {
 
-/** A value the ini layer would trim or unquote is stored between quotes, so it reads back unchanged. */
-QString encodeValue(const QString &value)
-{
-    const bool quoted = value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"');
-    if (value != value.trimmed() || quoted)
-        return u'"' + value + u'"';
-    return value;
-}
-
 /** Creates the settings folder and an empty settings file, both for the user only. */
 bool prepareFile(const QString &path)
 {
@@ -78,7 +69,8 @@ bool SettingsStore::save(const QString &app, const QString &section, const QStri
     const QString path = filePath(app);
     if (!prepareFile(path))
         return false;
-    return IniFile::writeValue(path, section, key, encodeValue(value));
+    // The ini layer quotes what its reader would trim or unquote, so the value reads back as given.
+    return IniFile::writeValue(path, section, key, value);
 }
 
 QList<SettingsStore::Entry> SettingsStore::listSection(const QString &app, const QString &section)

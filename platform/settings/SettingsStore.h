@@ -21,7 +21,8 @@ public:
      *  A stored empty text is returned as "". */
     static QString get(const QString &app, const QString &section, const QString &key,
                        const QString &defaultValue = QString());
-    /** Stores a value exactly as given. False when the file could not be written. */
+    /** Stores a value exactly as given. False when the file could not be written or the value holds a
+     *  line break, which no line of the file can hold. */
     static bool save(const QString &app, const QString &section, const QString &key, const QString &value);
     /** All keys and values of a section in the order they were first stored. */
     static QList<Entry> listSection(const QString &app, const QString &section);

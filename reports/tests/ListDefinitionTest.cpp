@@ -4,10 +4,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+
+/** A file as Notepad saves it in "Unicode": UTF-16 little endian with its mark. */
+QByteArray utf16le(const QString &text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf16LE);
+    return QByteArray("\xFF\xFE") + QByteArray(encoder.encode(text));
+}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -25,7 +33,7 @@ private slots:
     void writeAndRead_keepsKeysInOrder();
     void read_missingFileOrKeysGiveEmptyValues();
     void read_fileMadeOnWindows();
-    void write_titleBeyondWindows1252_leavesTheOtherLinesInWindows1252();
+    void write_titleBeyondWindows1252_makesTheWholeListUtf16();
     void write_listFileKeepsItsEncoding_data();
     void write_listFileKeepsItsEncoding();
     void read_longValuesWhole();
@@ -110,9 +118,9 @@ void ListDefinitionTest::read_fileMadeOnWindows()
     QCOMPARE(d.Layout, QStringLiteral("20%|>40%|40%"));
 }
 
-void ListDefinitionTest::write_titleBeyondWindows1252_leavesTheOtherLinesInWindows1252()
+void ListDefinitionTest::write_titleBeyondWindows1252_makesTheWholeListUtf16()
 {
-    // "Ω" has no place in Windows-1252: the title line alone is UTF-8, and Windows reads every other line.
+    // "Ω" has no place in Windows-1252: the whole list becomes UTF-16, which Windows reads as well.
     const QString name = QStringLiteral("Server Übersicht");
     QCOMPARE(ListDefinition::create(name), QString());
     ListDefinition d;
@@ -126,9 +134,8 @@ void ListDefinitionTest::write_titleBeyondWindows1252_leavesTheOtherLinesInWindo
     d.write(name);
     d.write(name); // saved again, as the designer does after a change
     QCOMPARE(fileBytes(modGeneral::ReportPath + name),
-        QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C"
-                   "bersicht\r\nTable=Server\r\nFields=Name, Dom\xE4ne\r\n"
-                   "FieldsOrder=Name,Dom\xE4ne\r\nOrientation=0\r\nSort=Dom\xE4ne\r\nLayout=50%|50%\r\n"));
+        utf16le(QStringLiteral("[Main]\r\nTitle=Server Ω Übersicht\r\nTable=Server\r\nFields=Name, Domäne\r\n"
+                               "FieldsOrder=Name,Domäne\r\nOrientation=0\r\nSort=Domäne\r\nLayout=50%|50%\r\n")));
     const ListDefinition back = ListDefinition::read(name);
     QCOMPARE(back.Title, d.Title);
     QCOMPARE(back.Fields, d.Fields);
@@ -142,33 +149,37 @@ void ListDefinitionTest::write_listFileKeepsItsEncoding_data()
     QTest::addColumn<QByteArray>("saved"); // the file after the two saves
     const QByteArray windows = "Table=Server\r\nFields=Name, Dom\xE4ne\r\nFieldsOrder=Name,Dom\xE4ne\r\n"
                                "Orientation=0\r\nSort=Dom\xE4ne\r\nLayout=50%|50%\r\n";
-    const QByteArray utf8 = "Table=Server\r\nFields=Name, Dom\xC3\xA4ne\r\nFieldsOrder=Name,Dom\xC3\xA4ne\r\n"
-                            "Orientation=0\r\nSort=Dom\xC3\xA4ne\r\nLayout=50%|50%\r\n";
+    const QString text = QStringLiteral("Table=Server\r\nFields=Name, Domäne\r\nFieldsOrder=Name,Domäne\r\n"
+                                        "Orientation=0\r\nSort=Domäne\r\nLayout=50%|50%\r\n");
+    const QByteArray utf8 = text.toUtf8();
     const QByteArray made = "[Main]\r\n";
+    auto unicode = [&](const QString &title) {
+        return utf16le(QStringLiteral("[Main]\r\nTitle=") + title + QStringLiteral("\r\n") + text);
+    };
     QTest::newRow("€ and ü") << QByteArray() << QStringLiteral("€ für Büros")
                              << made + "Title=\x80 f\xFCr B\xFCros\r\n" + windows;
-    // Characters Windows-1252 lacks, wherever they stand: that line alone in UTF-8.
+    // Characters Windows-1252 lacks, wherever they stand: the whole list in UTF-16.
     QTest::newRow("Greek beside Latin") << QByteArray() << QStringLiteral("Widerstand 10kΩ")
-                                        << made + "Title=Widerstand 10k\xCE\xA9\r\n" + windows;
-    QTest::newRow("Greek before Latin") << QByteArray() << QStringLiteral("ΔT-Wert")
-                                        << made + "Title=\xCE\x94T-Wert\r\n" + windows;
+                                        << unicode(QStringLiteral("Widerstand 10kΩ"));
+    QTest::newRow("Greek before Latin") << QByteArray() << QStringLiteral("ΔT-Wert") << unicode(QStringLiteral("ΔT-Wert"));
     QTest::newRow("Hebrew beside Latin") << QByteArray() << QStringLiteral("שלוםServer")
-                                         << made + "Title=\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9DServer\r\n" + windows;
-    QTest::newRow("pi, square and sharp s")
-        << QByteArray() << QStringLiteral("πr² Fuß") << made + "Title=\xCF\x80r\xC2\xB2 Fu\xC3\x9F\r\n" + windows;
-    QTest::newRow("中") << QByteArray() << QStringLiteral("中") << made + "Title=\xE4\xB8\xAD\r\n" + windows;
-    QTest::newRow("emoji") << QByteArray() << QStringLiteral("😀") << made + "Title=\xF0\x9F\x98\x80\r\n" + windows;
-    // Text Windows-1252 holds whose Windows bytes would read as other UTF-8 text: that line in UTF-8.
-    QTest::newRow("Fuß–Weg") << QByteArray() << QStringLiteral("Fuß–Weg")
-                             << made + "Title=Fu\xC3\x9F\xE2\x80\x93Weg\r\n" + windows;
-    QTest::newRow("x ß™ y") << QByteArray() << QStringLiteral("x ß™ y")
-                            << made + "Title=x \xC3\x9F\xE2\x84\xA2 y\r\n" + windows;
-    QTest::newRow("mojibake") << QByteArray() << QStringLiteral("Ã¼ Î©")
-                              << made + "Title=\xC3\x83\xC2\xBC \xC3\x8E\xC2\xA9\r\n" + windows;
-    // A list a Windows user wrote keeps the code page; Notepad's UTF-8 lists stay UTF-8.
+                                         << unicode(QStringLiteral("שלוםServer"));
+    QTest::newRow("pi, square and sharp s") << QByteArray() << QStringLiteral("πr² Fuß") << unicode(QStringLiteral("πr² Fuß"));
+    QTest::newRow("中") << QByteArray() << QStringLiteral("中") << unicode(QStringLiteral("中"));
+    QTest::newRow("emoji") << QByteArray() << QStringLiteral("😀") << unicode(QStringLiteral("😀"));
+    // A title Windows-1252 holds whose bytes, alone in the new list, would read as other UTF-8 text: the
+    // title is saved first, so the list is UTF-16 from then on.
+    QTest::newRow("Fuß–Weg") << QByteArray() << QStringLiteral("Fuß–Weg") << unicode(QStringLiteral("Fuß–Weg"));
+    QTest::newRow("x ß™ y") << QByteArray() << QStringLiteral("x ß™ y") << unicode(QStringLiteral("x ß™ y"));
+    QTest::newRow("mojibake") << QByteArray() << QStringLiteral("Ã¼ Î©") << unicode(QStringLiteral("Ã¼ Î©"));
+    // In a list a Windows user wrote the same title stays in the code page.
     const QByteArray windowsList = "[Main]\r\nNotiz=f\xFCr K\xF6ln\r\n";
-    QTest::newRow("Windows list") << windowsList << QStringLiteral("Widerstand 10kΩ")
-                                  << windowsList + "Title=Widerstand 10k\xCE\xA9\r\n" + windows;
+    QTest::newRow("Windows list, Fuß–Weg") << windowsList << QStringLiteral("Fuß–Weg")
+                                           << windowsList + "Title=Fu\xDF\x96Weg\r\n" + windows;
+    QTest::newRow("Windows list, Greek") << windowsList << QStringLiteral("Widerstand 10kΩ")
+                                         << utf16le(QStringLiteral("[Main]\r\nNotiz=für Köln\r\nTitle=Widerstand 10kΩ\r\n")
+                                                + text);
+    // Notepad's UTF-8 lists stay UTF-8.
     const QByteArray notepad = "[Main]\r\nNotiz=10k\xCE\xA9\r\n";
     QTest::newRow("Notepad UTF-8") << notepad << QStringLiteral("Fuß") << notepad + "Title=Fu\xC3\x9F\r\n" + utf8;
     QTest::newRow("Notepad UTF-8 with mark") << QByteArray("\xEF\xBB\xBF[Main]\r\n") << QStringLiteral("Fuß–Weg")
@@ -176,6 +187,17 @@ void ListDefinitionTest::write_listFileKeepsItsEncoding_data()
     QTest::newRow("Notepad UTF-8 with mark, ASCII title")
         << QByteArray("\xEF\xBB\xBF[Main]\r\n") << QStringLiteral("Liste")
         << "\xEF\xBB\xBF[Main]\r\nTitle=Liste\r\n" + utf8;
+    // Titles the reader would trim or take quotes off are stored between quotes.
+    QTest::newRow("quoted title") << QByteArray() << QStringLiteral("\"Kunden\"")
+                                  << made + "Title=\"\"Kunden\"\"\r\n" + windows;
+    QTest::newRow("title in single quotes") << QByteArray() << QStringLiteral("'Server'")
+                                            << made + "Title=\"'Server'\"\r\n" + windows;
+    QTest::newRow("blanks at the edges") << QByteArray() << QStringLiteral(" Liste mit Leerzeichen ")
+                                         << made + "Title=\" Liste mit Leerzeichen \"\r\n" + windows;
+    QTest::newRow("no-break space at the end") << QByteArray() << QStringLiteral("Liste\u00A0")
+                                               << made + "Title=\"Liste\xA0\"\r\n" + windows;
+    QTest::newRow("ideographic space at the end")
+        << QByteArray() << QStringLiteral("Liste\u3000") << unicode(QStringLiteral("\"Liste\u3000\""));
 }
 
 void ListDefinitionTest::write_listFileKeepsItsEncoding()

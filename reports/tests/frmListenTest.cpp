@@ -83,6 +83,8 @@ private slots:
     void newList_refusesDuplicateAndProposesRefusedName();
     void edit_loadsListAndSavesChanges();
     void fullDisk_listIsNotStoredAndTheOldFileStays();
+    void titles_comeBackAsTyped_data();
+    void titles_comeBackAsTyped();
     void delete_asksFirst();
     void arrowKeys_loadTheListLikeAClick();
     void ticks_rebuildSortAndEqualWidths();
@@ -332,6 +334,65 @@ void frmListenTest::fullDisk_listIsNotStoredAndTheOldFileStays()
     QCOMPARE(prompts.prompts().last().text, full.arg(modGeneral::ReportPath + QStringLiteral("Neu")));
     QCOMPARE(disk.entries(), before);
     QCOMPARE(items(form.lstRpt), QStringList { "Platten" });
+}
+
+void frmListenTest::titles_comeBackAsTyped_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("stored"); // false: refused with a message, the file as it was
+    QTest::newRow("double quotes") << QStringLiteral("\"Kunden\"") << true;
+    QTest::newRow("single quotes") << QStringLiteral("'Server'") << true;
+    QTest::newRow("blanks at the edges") << QStringLiteral(" Liste mit Leerzeichen ") << true;
+    QTest::newRow("no-break space at the end") << QStringLiteral("Liste\u00a0") << true;
+    QTest::newRow("ideographic space at the end") << QStringLiteral("一覧\u3000") << true;
+    QTest::newRow("quote at one edge only") << QStringLiteral("\"Zitat") << true;
+    QTest::newRow("Greek, Hebrew and mojibake") << QStringLiteral("10kΩ שלום Ã¼") << true;
+    QTest::newRow("line break") << QStringLiteral("Zeile 1\nZeile 2") << false;
+}
+
+void frmListenTest::titles_comeBackAsTyped()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, stored);
+    const QString name = QStringLiteral("Titel");
+    QCOMPARE(ListDefinition::create(name), QString());
+    ListDefinition d;
+    d.Title = QStringLiteral("Alt");
+    d.Table = QStringLiteral("Server");
+    d.Fields = QStringLiteral("Name, Domäne");
+    d.FieldsOrder = QStringLiteral("Name,Domäne");
+    d.Orientation = QStringLiteral("0");
+    d.Sort = QStringLiteral("Name");
+    d.Layout = QStringLiteral("10%|45%|45%");
+    QCOMPARE(d.write(name), QString());
+    const QByteArray old = fileBytes(name);
+    ScriptedPrompts prompts;
+    {
+        frmListen form;
+        selectList(form, name);
+        form.txtTitle->setText(title);
+        QCOMPARE(form.txtTitle->text(), title);
+        for (int i = 0; i < 6; ++i)
+            form.cmdNext->click();
+        QCOMPARE(form.cmdNext->text(), QStringLiteral("&Fertigstellen"));
+        if (!stored)
+            prompts.answerMessage(UiPrompts::Result::Ok);
+        form.cmdNext->click();
+        QCOMPARE(form.result(), int(stored ? QDialog::Accepted : QDialog::Rejected));
+        if (!stored) {
+            QVERIFY(prompts.prompts().last().text.contains(QStringLiteral("Zeilenumbruch")));
+            QVERIFY(prompts.prompts().last().text.contains(modGeneral::ReportPath + name));
+            QCOMPARE(fileBytes(name), old);
+            return;
+        }
+    }
+    // After a restart: the designer, the list command's reading and the summary see the title as typed.
+    QCOMPARE(ListDefinition::read(name).Title, title);
+    QCOMPARE(ListDefinition::read(name).Fields, d.Fields);
+    frmListen again;
+    selectList(again, name);
+    QCOMPARE(again.txtTitle->text(), title);
+    QCOMPARE(again.cmbSort->currentText(), QStringLiteral("Name"));
 }
 
 void frmListenTest::delete_asksFirst()

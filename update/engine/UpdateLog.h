@@ -12,8 +12,8 @@
  * title with "CommandCount" and, per applied command, the key version + "." + running number holding
  * the command text. The running number counts across all versions of a program.
  * The log is a Windows file and is written through the ini layer as Windows wrote it: a new log in
- * Windows-1252 with CRLF line ends; only a line holding a character that Windows-1252 lacks is stored in
- * UTF-8 (and a log that already holds UTF-8 text keeps it).
+ * Windows-1252 with CRLF line ends; once it must hold a character that Windows-1252 lacks, the whole log
+ * becomes UTF-16 with its mark, which Windows reads as well (a log that already holds UTF-8 text keeps it).
  */
 class MORVANE_EXPORT UpdateLog
 {

@@ -37,20 +37,8 @@ private slots:
     void readValue_findsKeys();
     void readValue_missingFile_givesDefault();
     void readValue_keepsLongValuesWhole();
-    void readValue_decodesUtf8AndWindows1252_data();
-    void readValue_decodesUtf8AndWindows1252();
-    void readValue_decodesEachLineByItself();
-    void readValue_oneRuleForEveryLine_data();
-    void readValue_oneRuleForEveryLine();
     void utf16File_readAndWrittenInItsEncoding_data();
     void utf16File_readAndWrittenInItsEncoding();
-    void writeValue_lineBeyondWindows1252_leavesLaterLinesInWindows1252();
-    void writeValues_everyTextReadsBack_data();
-    void writeValues_everyTextReadsBack();
-    void writeValue_generatedTexts_readBackInEveryKindOfFile_data();
-    void writeValue_generatedTexts_readBackInEveryKindOfFile();
-    void writeValue_keyByKey_writesAsOneSave_data();
-    void writeValue_keyByKey_writesAsOneSave();
     void writeValue_notepadUtf8File_staysUtf8();
     void profileRules_data();
     void profileRules();
@@ -58,10 +46,18 @@ private slots:
     void writeValue_replacesInPlaceAndKeepsOtherLines();
     void writeValue_appendsNewKeyAtEndOfItsSection();
     void writeValue_createsFileAndSection();
-    void writeValue_writesCrlfAndUtf8_whenFileHadLf();
-    void writeValue_newLinesTakeTheFilesCodePage_data();
-    void writeValue_newLinesTakeTheFilesCodePage();
-    void writeValue_keepsOneLine_whenValueHoldsLineBreaks();
+    void writeValues_fileKeepsOneEncoding_data();
+    void writeValues_fileKeepsOneEncoding();
+    void readValue_oneEncodingPerFile_data();
+    void readValue_oneEncodingPerFile();
+    void writeValue_keepsTheFilesLineEnds_data();
+    void writeValue_keepsTheFilesLineEnds();
+    void writeValue_quotesWhatTheReaderWouldChange_data();
+    void writeValue_quotesWhatTheReaderWouldChange();
+    void writeValue_refusesLineBreaks();
+    void writeSection_refusesHeaderLines();
+    void writeValues_generatedTable_sameBytesKeyByKeyAndInOneSave_data();
+    void writeValues_generatedTable_sameBytesKeyByKeyAndInOneSave();
     void writeValue_fails_whenFolderMissingOrNameInvalid();
     void writeSection_replacesOrEmptiesSection_data();
     void writeSection_replacesOrEmptiesSection();
@@ -171,45 +167,6 @@ void IniFileTest::readValue_keepsLongValuesWhole()
     QCOMPARE(IniFile::readValue(path(), "Main", "Fields", QString()), fields);
 }
 
-void IniFileTest::readValue_decodesUtf8AndWindows1252_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QByteArray>("savedTitle"); // how the new line is written
-    QTest::newRow("windows-1252") << QByteArray("[Main]\r\nTitle=Gr\xFC\xDF"
-                                                "e \x80\r\n")
-                                  << QByteArray("Title=\xC4rger \x80\r\n");
-    QTest::newRow("utf-8") << QByteArray("[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F"
-                                         "e \xE2\x82\xAC\r\n")
-                           << QByteArray("Title=\xC3\x84rger \xE2\x82\xAC\r\n");
-    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F"
-                                                   "e \xE2\x82\xAC\r\n")
-                                     << QByteArray("Title=\xC3\x84rger \xE2\x82\xAC\r\n");
-    // One stray Windows byte in a comment leaves the UTF-8 lines UTF-8; the file counts as a Windows file.
-    QTest::newRow("utf-8 with one windows comment") << QByteArray("; ge\xE4ndert\r\n[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F"
-                                                                  "e \xE2\x82\xAC\r\n")
-                                                    << QByteArray("Title=\xC4rger \x80\r\n");
-}
-
-void IniFileTest::readValue_decodesUtf8AndWindows1252()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QByteArray, savedTitle);
-    writeFile(bytes);
-    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("Grüße €"));
-    // A written line takes the file's code page; the lines not written stay byte for byte.
-    QVERIFY(IniFile::writeValue(path(), "Main", "Sort", "Kunde"));
-    QVERIFY(IniFile::writeValue(path(), "Main", "Title", "Ärger €"));
-    QByteArray expected = bytes;
-    expected.replace(expected.indexOf("Title="), expected.size() - expected.indexOf("Title="), savedTitle);
-    expected += "Sort=Kunde\r\n";
-    QCOMPARE(fileBytes(), expected);
-    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("Ärger €"));
-    // A character the Windows code page lacks is kept, in UTF-8 on its own line.
-    QVERIFY(IniFile::writeValue(path(), "Main", "Folder", "Данные"));
-    QCOMPARE(IniFile::readValue(path(), "Main", "Folder", QString()), QStringLiteral("Данные"));
-    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("Ärger €"));
-}
-
 void IniFileTest::utf16File_readAndWrittenInItsEncoding_data()
 {
     QTest::addColumn<bool>("littleEndian");
@@ -238,22 +195,6 @@ void IniFileTest::utf16File_readAndWrittenInItsEncoding()
         QStringLiteral("addfile[%AppPath%]:/Daten/Domäne.dat"));
 }
 
-void IniFileTest::writeValue_lineBeyondWindows1252_leavesLaterLinesInWindows1252()
-{
-    // A list with Windows lines, saved key by key with a title Windows-1252 cannot hold: the title line
-    // alone is UTF-8, every other line stays in the Windows code page.
-    QVERIFY(IniFile::writeValue(path(), "Main", "Fields", "Name, Domäne"));
-    QVERIFY(IniFile::writeValue(path(), "Main", "Title", "Server Ω Übersicht"));
-    QVERIFY(IniFile::writeSection(path(), "Layout", "Breite=Größe"));
-    QCOMPARE(fileBytes(),
-        QByteArray("[Main]\r\nFields=Name, Dom\xE4ne\r\nTitle=Server \xCE\xA9 \xC3\x9C"
-                   "bersicht\r\n"
-                   "[Layout]\r\nBreite=Gr\xF6\xDF"
-                   "e\r\n"));
-    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("Server Ω Übersicht"));
-    QCOMPARE(IniFile::readValue(path(), "Main", "Fields", QString()), QStringLiteral("Name, Domäne"));
-}
-
 namespace {
 
 /** Files as the program and Windows users leave them. */
@@ -263,6 +204,42 @@ QByteArray utf16le(const QString &text)
     return QByteArray("\xFF\xFE") + QByteArray(encoder.encode(text));
 }
 
+QByteArray utf16be(const QString &text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf16BE);
+    return QByteArray("\xFE\xFF") + QByteArray(encoder.encode(text));
+}
+
+/** A value as the Windows profile functions read it: a file with a UTF-16 mark as Unicode, any other
+ *  in the Windows code page, trimmed and with one pair of enclosing quotes taken off. */
+QString windowsRead(const QByteArray &bytes, const QString &section, const QString &key)
+{
+    QString text;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        text = decoder.decode(QByteArrayView(bytes).sliced(2));
+    } else {
+        text = Legacy::fromCp1252(bytes);
+    }
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    bool inSection = false;
+    for (const QString &line : text.split(u'\n')) {
+        const QString t = line.trimmed();
+        if (t.startsWith(u'[')) {
+            inSection = t.mid(1, t.indexOf(u']') - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection || t.indexOf(u'=') <= 0 || t.left(t.indexOf(u'=')).trimmed().compare(key, Qt::CaseInsensitive))
+            continue;
+        QString v = t.mid(t.indexOf(u'=') + 1).trimmed();
+        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+            v = v.mid(1, v.size() - 2);
+        return v;
+    }
+    return QStringLiteral("<fehlt>");
+}
+
 const QByteArray windowsFile = "; von Hand\r\n[Main]\r\nOrt=K\xF6ln \x96 S\xFC"
                                "d\r\n"; // Notepad's ANSI
 const QByteArray notepadUtf8 = "[Main]\r\nNote=10k\xCE\xA9\r\n"; // Notepad's UTF-8, no mark
@@ -270,110 +247,6 @@ const QByteArray notepadUtf8Latin = "[Main]\r\nOrt=K\xC3\xB6ln\r\n";
 const QByteArray utf8Mark = "\xEF\xBB\xBF[Main]\r\nOrt=K\xC3\xB6ln\r\n";
 
 } // namespace
-
-void IniFileTest::writeValues_everyTextReadsBack_data()
-{
-    QTest::addColumn<QByteArray>("before"); // empty: a new file
-    QTest::addColumn<QStringList>("values"); // one line each
-    QTest::addColumn<QString>("stored"); // per value: W Windows-1252, U UTF-8, L the whole file UTF-16
-    auto row = [](const char *name, const QByteArray &before, const QStringList &values, const char *stored) {
-        QTest::newRow(name) << before << values << QString::fromLatin1(stored);
-    };
-    // New files: Windows-1252 where it holds the line and its bytes read back so.
-    row("Greek beside Latin", {}, { "Widerstand 10kΩ" }, "U");
-    row("Greek before Latin", {}, { "ΔT-Wert" }, "U");
-    row("Greek mu", {}, { "μController" }, "U");
-    row("micro sign", {}, { "µController" }, "W");
-    row("Omega first", {}, { "Ωmega" }, "U");
-    row("pi and square", {}, { "πr²" }, "U");
-    row("Hebrew beside Latin", {}, { "שלוםServer" }, "U");
-    row("Cyrillic and umlaut", {}, { "Сервер Übersicht" }, "U");
-    row("umlauts", {}, { "Fuß" }, "W");
-    row("Windows signs", {}, { "µ ² ™ € – „Fuß“" }, "W");
-    row("signs with Omega", {}, { "Ω µ ² ™ € – „“" }, "U");
-    row("emoji", {}, { "Büro 😀 Geräte" }, "U");
-    row("Greek and umlaut in one line", {}, { "Fuß 10kΩ" }, "U");
-    row("sign after sharp s", {}, { "Fuß–Weg" }, "U");
-    row("trademark after sharp s", {}, { "x ß™ y" }, "U");
-    row("mojibake of ü", {}, { "Ã¼" }, "U");
-    row("mojibake of Omega", {}, { "Î©" }, "U");
-    row("mojibake beside a Windows letter", {}, { "Ã¼ oder ö" }, "W");
-    row("across lines", {}, { "Widerstand 10kΩ", "Fuß", "ΔT-Wert" }, "UWU");
-    row("mojibake across lines", {}, { "Ã¼", "Größe", "Î©" }, "UWU");
-    row("beyond Windows-1252 only", {}, { "Ωmega", "πr²" }, "UU");
-    row("ASCII file with LF", "[Main]\nx=1\n", { "ΔT-Wert", "Fuß" }, "UW");
-    // Notepad's files keep their kind.
-    row("Windows file", windowsFile, { "Widerstand 10kΩ", "Fuß", "Ã¼" }, "UWU");
-    row("UTF-8 file, Greek only", notepadUtf8, { "Fuß", "Widerstand 10kΩ", "Ã¼" }, "UUU");
-    row("UTF-8 file, umlauts", notepadUtf8Latin, { "Fuß", "שלוםServer" }, "UU");
-    row("UTF-8 file with mark", utf8Mark, { "Fuß", "πr²", "x ß™ y" }, "UUU");
-    row("UTF-16 file", utf16le(QStringLiteral("[Main]\r\nOrt=Köln Ω\r\n")), { "Fuß", "שלוםServer", "Büro 😀" }, "LLL");
-}
-
-void IniFileTest::writeValues_everyTextReadsBack()
-{
-    QFETCH(QByteArray, before);
-    QFETCH(QStringList, values);
-    QFETCH(QString, stored);
-    const QStringList keys { "Title", "Fields", "Sort" };
-    if (!before.isEmpty())
-        writeFile(before);
-    const QString own = before.isEmpty() ? QString() : IniFile::entries(path(), "Main").value(0).second;
-    // Saved twice, the second time with every value under another key, so each line is written anew into
-    // the file the first save left.
-    for (int save = 0; save < 2; ++save) {
-        QList<IniFile::Entry> entries;
-        for (qsizetype i = 0; i < values.size(); ++i)
-            entries.append({ keys.at((i + save) % values.size()), values.at(i) });
-        QVERIFY(IniFile::writeValues(path(), "Main", entries));
-        const QByteArray bytes = fileBytes();
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            const QString &key = entries.at(i).first;
-            QCOMPARE(IniFile::readValue(path(), "Main", key, QString()), values.at(i));
-            const QString line = key + u'=' + values.at(i) + QLatin1String("\r\n");
-            const QByteArray expected = stored.at(i) == u'W' ? Legacy::toCp1252(line)
-                : stored.at(i) == u'U'                       ? line.toUtf8()
-                                                             : utf16le(line).sliced(2);
-            QVERIFY2(bytes.contains(expected),
-                qPrintable(QStringLiteral("%1 not stored as %2").arg(line.trimmed(), stored.at(i))));
-        }
-        if (!before.isEmpty())
-            QCOMPARE(IniFile::entries(path(), "Main").value(0).second, own);
-    }
-}
-
-void IniFileTest::writeValue_keyByKey_writesAsOneSave_data()
-{
-    QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QStringList>("values"); // Title, Fields, Sort
-    QTest::newRow("sign after sharp s") << QByteArray("[Main]\r\n")
-                                        << QStringList { "x ß™ y", "Name, Domäne", "Größe" };
-    QTest::newRow("mojibake") << QByteArray("[Main]\r\n") << QStringList { "Ã¼", "Größe", "Fuß–Weg" };
-    QTest::newRow("Greek after umlauts") << QByteArray("[Main]\r\n") << QStringList { "Domäne", "10kΩ", "Größe" };
-    QTest::newRow("Windows file") << windowsFile << QStringList { "Widerstand 10kΩ", "Fuß", "Ã¼" };
-    QTest::newRow("UTF-8 file") << notepadUtf8 << QStringList { "x ß™ y", "Fuß", "πr²" };
-}
-
-void IniFileTest::writeValue_keyByKey_writesAsOneSave()
-{
-    QFETCH(QByteArray, before);
-    QFETCH(QStringList, values);
-    const QStringList keys { "Title", "Fields", "Sort" };
-    // A value written on its own, key after key, leaves the same file as the list designer's save of all
-    // keys at once.
-    writeFile(before);
-    QList<IniFile::Entry> entries;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        QVERIFY(IniFile::writeValue(path(), "Main", keys.at(i), values.at(i)));
-        entries.append({ keys.at(i), values.at(i) });
-    }
-    const QByteArray keyByKey = fileBytes();
-    writeFile(before);
-    QVERIFY(IniFile::writeValues(path(), "Main", entries));
-    QCOMPARE(fileBytes(), keyByKey);
-    for (const IniFile::Entry &entry : std::as_const(entries))
-        QCOMPARE(IniFile::readValue(path(), "Main", entry.first, QString()), entry.second);
-}
 
 void IniFileTest::writeValue_notepadUtf8File_staysUtf8()
 {
@@ -385,61 +258,6 @@ void IniFileTest::writeValue_notepadUtf8File_staysUtf8()
     QCOMPARE(fileBytes(), notepadUtf8 + "Ort=K\xC3\xB6ln\r\n");
     QCOMPARE(IniFile::readValue(path(), "Main", "Note", QString()), QStringLiteral("10kΩ"));
     QCOMPARE(IniFile::readValue(path(), "Main", "Ort", QString()), QStringLiteral("Köln"));
-}
-
-void IniFileTest::readValue_oneRuleForEveryLine_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QString>("title");
-    // UTF-8, whatever letters stand beside each other.
-    QTest::newRow("Greek beside Latin") << QByteArray("Title=Widerstand 10k\xCE\xA9")
-                                        << QStringLiteral("Widerstand 10kΩ");
-    QTest::newRow("Greek before Latin") << QByteArray("Title=\xCE\x94T-Wert") << QStringLiteral("ΔT-Wert");
-    QTest::newRow("Greek mu") << QByteArray("Title=\xCE\xBC"
-                                            "Controller")
-                              << QStringLiteral("μController");
-    QTest::newRow("pi and square") << QByteArray("Title=\xCF\x80r\xC2\xB2") << QStringLiteral("πr²");
-    QTest::newRow("Hebrew beside Latin") << QByteArray("Title=\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9DServer")
-                                         << QStringLiteral("שלוםServer");
-    QTest::newRow("Cyrillic word") << QByteArray("Title=\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5")
-                                   << QStringLiteral("Данные");
-    QTest::newRow("Latin letter beyond Windows-1252")
-        << QByteArray("Title=Wa\xC5\x82\x62rzych") << QStringLiteral("Wałbrzych");
-    QTest::newRow("Chinese beside Latin") << QByteArray("Title=Liste\xE4\xB8\xAD") << QStringLiteral("Liste中");
-    QTest::newRow("emoji") << QByteArray("Title=Team\xF0\x9F\x98\x80") << QStringLiteral("Team😀");
-    // Windows-1252 wherever the bytes are not UTF-8: a lone lead byte, a sign after a letter.
-    QTest::newRow("umlauts") << QByteArray("Title=Gr\xFC\xDF"
-                                           "e \x80")
-                             << QStringLiteral("Grüße €");
-    QTest::newRow("lead byte at the end") << QByteArray("Title=Fu\xDF") << QStringLiteral("Fuß");
-    QTest::newRow("UTF-8 look-alike beside a Windows letter")
-        << QByteArray("Title=\xC3\xBC oder \xF6") << QStringLiteral("Ã¼ oder ö");
-    // Windows bytes that happen to be UTF-8 are UTF-8: this program never writes text so.
-    QTest::newRow("Windows bytes forming UTF-8") << QByteArray("Title=\xC3\xBC") << QStringLiteral("ü");
-}
-
-void IniFileTest::readValue_oneRuleForEveryLine()
-{
-    QFETCH(QByteArray, line);
-    QFETCH(QString, title);
-    // Alone, beside a Windows line and behind a UTF-8 mark: the line reads the same.
-    for (const QByteArray &before : { QByteArray(), QByteArray("Ort=K\xF6ln\r\n"), QByteArray("\xEF\xBB\xBF") }) {
-        writeFile(before + "[Main]\r\n" + line + "\r\n");
-        QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), title);
-        // A key written afterwards leaves the line byte for byte and reads back.
-        QVERIFY(IniFile::writeValue(path(), "Main", "Table", "Server"));
-        QCOMPARE(fileBytes(), before + "[Main]\r\n" + line + "\r\nTable=Server\r\n");
-        QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), title);
-    }
-}
-
-void IniFileTest::readValue_decodesEachLineByItself()
-{
-    // A table script saved in UTF-8 whose comment was typed on Windows.
-    writeFile("; Tabellen f\xFCr Tabulo \x96 Stand 2003\r\n[SQL]\r\nCount=1\r\n"
-              "SQL1=create table [DF\xC3\x9C-Verbindungen] (ID int)\r\n");
-    QCOMPARE(IniFile::readValue(path(), "SQL", "SQL1", QString()),
-        QStringLiteral("create table [DFÜ-Verbindungen] (ID int)"));
 }
 
 void IniFileTest::profileRules_data()
@@ -507,11 +325,11 @@ void IniFileTest::profileRules_data()
                                        << "k"
                                        << ""
                                        << "2" << QByteArray();
-    QTest::newRow("CR-only line ends written as CRLF") << QByteArray("[A]\rx=1\r[Main]\rk=2\r") << "write"
-                                                       << "A"
-                                                       << "x"
-                                                       << "3"
-                                                       << "3" << QByteArray("[A]\r\nx=3\r\n[Main]\r\nk=2\r\n");
+    QTest::newRow("CR-only line ends stay") << QByteArray("[A]\rx=1\r[Main]\rk=2\r") << "write"
+                                            << "A"
+                                            << "x"
+                                            << "3"
+                                            << "3" << QByteArray("[A]\rx=3\r[Main]\rk=2\r");
 }
 
 void IniFileTest::profileRules()
@@ -589,66 +407,227 @@ void IniFileTest::writeValue_createsFileAndSection()
     QVERIFY(!QFile::exists(path() + QStringLiteral(".lock")));
 }
 
-void IniFileTest::writeValue_writesCrlfAndUtf8_whenFileHadLf()
-{
-    writeFile("[Main]\nTitle=a\n\n[Other]\nx=1\n");
-    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("a"));
-    QVERIFY(IniFile::writeValue(path(), "Main", "Table", "Drucker"));
-    QCOMPARE(fileBytes(), QByteArray("[Main]\r\nTitle=a\r\nTable=Drucker\r\n\r\n[Other]\r\nx=1\r\n"));
-}
-
-void IniFileTest::writeValue_newLinesTakeTheFilesCodePage_data()
+void IniFileTest::writeValues_fileKeepsOneEncoding_data()
 {
     QTest::addColumn<QByteArray>("before"); // empty: no file yet
-    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("writes"); // key=value, written into [Main] in this order
     QTest::addColumn<QByteArray>("after");
     QTest::newRow("new file: Windows-1252")
-        << QByteArray() << QStringLiteral("Domäne €") << QByteArray("[Main]\r\nk=Dom\xE4ne \x80\r\n");
-    QTest::newRow("ASCII file: Windows-1252")
-        << QByteArray("[Main]\nx=1\n") << QStringLiteral("Domäne") << QByteArray("[Main]\r\nx=1\r\nk=Dom\xE4ne\r\n");
-    QTest::newRow("UTF-8 file stays UTF-8") << QByteArray("[Main]\r\nx=\xC3\xBC\r\n") << QStringLiteral("Domäne")
+        << QByteArray() << QStringList { "k=Domäne €" } << QByteArray("[Main]\r\nk=Dom\xE4ne \x80\r\n");
+    QTest::newRow("ASCII file: Windows-1252") << QByteArray("[Main]\r\nx=1\r\n") << QStringList { "k=Domäne" }
+                                              << QByteArray("[Main]\r\nx=1\r\nk=Dom\xE4ne\r\n");
+    QTest::newRow("UTF-8 file stays UTF-8") << QByteArray("[Main]\r\nx=\xC3\xBC\r\n") << QStringList { "k=Domäne" }
                                             << QByteArray("[Main]\r\nx=\xC3\xBC\r\nk=Dom\xC3\xA4ne\r\n");
-    QTest::newRow("character Windows-1252 lacks: that line in UTF-8")
-        << QByteArray() << QStringLiteral("Ω") << QByteArray("[Main]\r\nk=\xCE\xA9\r\n");
-    // Notepad's UTF-8 without the mark, holding only characters Windows-1252 lacks: a UTF-8 file.
-    QTest::newRow("UTF-8 file holding only such characters stays UTF-8")
-        << QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C"
-                      "bersicht\r\n")
-        << QStringLiteral("Domäne")
-        << QByteArray("[Main]\r\nTitle=Server \xCE\xA9 \xC3\x9C"
-                      "bersicht\r\nk=Dom\xC3\xA4ne\r\n");
-    // Text Windows-1252 holds whose Windows bytes would read as other UTF-8 text is written in UTF-8, and
-    // such a line leaves the file a Windows file.
-    QTest::newRow("Windows text whose bytes form UTF-8")
-        << QByteArray() << QStringLiteral("Fuß–Weg") << QByteArray("[Main]\r\nk=Fu\xC3\x9F\xE2\x80\x93Weg\r\n");
-    QTest::newRow("file with such a line stays Windows-1252")
-        << QByteArray("[Main]\r\nTitle=Ma\xC3\x9F\xE2\x84\xA2 Liste\r\n") << QStringLiteral("Domäne")
-        << QByteArray("[Main]\r\nTitle=Ma\xC3\x9F\xE2\x84\xA2 Liste\r\nk=Dom\xE4ne\r\n");
-    // Notepad's "UTF-8 with BOM" holding only ASCII: the mark says UTF-8.
     QTest::newRow("UTF-8 mark, ASCII only: UTF-8")
-        << QByteArray("\xEF\xBB\xBF[Main]\r\nx=1\r\n") << QStringLiteral("Domäne")
+        << QByteArray("\xEF\xBB\xBF[Main]\r\nx=1\r\n") << QStringList { "k=Domäne" }
         << QByteArray("\xEF\xBB\xBF[Main]\r\nx=1\r\nk=Dom\xC3\xA4ne\r\n");
+    // Text Windows-1252 lacks makes the whole file UTF-16, whichever key comes first.
+    QTest::newRow("Greek first, umlauts after")
+        << QByteArray() << QStringList { "Title=Widerstand 10kΩ", "Fields=Name, Domäne" }
+        << utf16le(QStringLiteral("[Main]\r\nTitle=Widerstand 10kΩ\r\nFields=Name, Domäne\r\n"));
+    QTest::newRow("umlauts first, Greek after")
+        << QByteArray() << QStringList { "Fields=Name, Domäne", "Title=Widerstand 10kΩ" }
+        << utf16le(QStringLiteral("[Main]\r\nFields=Name, Domäne\r\nTitle=Widerstand 10kΩ\r\n"));
+    // A Windows user's lines go along as the same text.
+    QTest::newRow("Windows file with a Cyrillic title")
+        << QByteArray("; von Hand\r\n[Main]\r\nOrt=K\xF6ln \x96 S\xFC"
+                      "d\r\n")
+        << QStringList { "Title=Данные" }
+        << utf16le(QStringLiteral("; von Hand\r\n[Main]\r\nOrt=Köln – Süd\r\nTitle=Данные\r\n"));
+    // Windows bytes that would read as UTF-8 ("ß–" is a valid UTF-8 pair): the file goes UTF-16 ...
+    QTest::newRow("new file, sign after sharp s")
+        << QByteArray() << QStringList { "Title=Fuß–Weg", "Fields=Größe" }
+        << utf16le(QStringLiteral("[Main]\r\nTitle=Fuß–Weg\r\nFields=Größe\r\n"));
+    // ... unless the file's other lines already make it a Windows file.
+    QTest::newRow("Windows user's list with one umlaut elsewhere")
+        << QByteArray("[Main]\r\nTitle=Ma\xDF\x99 Liste\r\nWeg=Fu\xDF\x96Weg\r\nOrt=K\xF6ln\r\n")
+        << QStringList { "FieldsOrder=Name,Domäne" }
+        << QByteArray("[Main]\r\nTitle=Ma\xDF\x99 Liste\r\nWeg=Fu\xDF\x96Weg\r\nOrt=K\xF6ln\r\nFieldsOrder=Name,Dom\xE4ne\r\n");
+    // The one line that made it a Windows file is replaced: the rest would read as UTF-8.
+    QTest::newRow("Windows file losing its only non-UTF-8 line")
+        << QByteArray("[Main]\r\nTitle=Ma\xDF\x99 Liste\r\nOrt=K\xF6ln\r\n") << QStringList { "Ort=Koeln" }
+        << utf16le(QStringLiteral("[Main]\r\nTitle=Maß™ Liste\r\nOrt=Koeln\r\n"));
+    QTest::newRow("UTF-16 big endian stays so")
+        << utf16be(QStringLiteral("[Main]\r\nk=1\r\n")) << QStringList { "j=Grüße Ω" }
+        << utf16be(QStringLiteral("[Main]\r\nk=1\r\nj=Grüße Ω\r\n"));
 }
 
-void IniFileTest::writeValue_newLinesTakeTheFilesCodePage()
+void IniFileTest::writeValues_fileKeepsOneEncoding()
 {
     QFETCH(QByteArray, before);
-    QFETCH(QString, value);
+    QFETCH(QStringList, writes);
     QFETCH(QByteArray, after);
-    if (!before.isEmpty())
-        writeFile(before);
-    QVERIFY(IniFile::writeValue(path(), "Main", "k", value));
-    QCOMPARE(fileBytes(), after);
-    QCOMPARE(IniFile::readValue(path(), "Main", "k", QString()), value);
+    QList<IniFile::Entry> entries;
+    for (const QString &w : std::as_const(writes))
+        entries.append({ w.section(u'=', 0, 0), w.section(u'=', 1) });
+    // Key by key (the settings store, the update log) and in one save (the list designer): same bytes.
+    for (bool oneSave : { false, true }) {
+        QFile::remove(path());
+        if (!before.isEmpty())
+            writeFile(before);
+        if (oneSave) {
+            QVERIFY(IniFile::writeValues(path(), "Main", entries));
+        } else {
+            for (const IniFile::Entry &entry : std::as_const(entries))
+                QVERIFY(IniFile::writeValue(path(), "Main", entry.first, entry.second));
+        }
+        QCOMPARE(fileBytes(), after);
+        for (const IniFile::Entry &entry : std::as_const(entries))
+            QCOMPARE(IniFile::readValue(path(), "Main", entry.first, QString()), entry.second);
+        // Whatever is not ASCII in a file that started a Windows file, Windows reads.
+        if (!before.startsWith("\xEF\xBB\xBF") && !before.contains("\xC3")) {
+            for (const IniFile::Entry &entry : std::as_const(entries))
+                QCOMPARE(windowsRead(fileBytes(), "Main", entry.first), entry.second);
+        }
+    }
 }
 
-void IniFileTest::writeValue_keepsOneLine_whenValueHoldsLineBreaks()
+void IniFileTest::readValue_oneEncodingPerFile_data()
 {
-    // A value must not smuggle keys or sections into the file.
-    QVERIFY(IniFile::writeValue(path(), "Main", "Title", "a\r\n[SQL]\nCount=99"));
-    QCOMPARE(IniFile::sections(path()), QStringList({ "Main" }));
-    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), QStringLiteral("a [SQL] Count=99"));
-    QVERIFY(!IniFile::hasKey(path(), "SQL", "Count"));
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("values"); // key=value of [Main]
+    QTest::newRow("Windows file") << QByteArray("[Main]\r\nOrt=K\xF6ln \x96 S\xFC"
+                                                "d\r\nTitle=Ma\xDF\x99 Liste\r\nWeg=Fu\xDF\x96Weg\r\n")
+                                  << QStringList { "Ort=Köln – Süd", "Title=Maß™ Liste", "Weg=Fuß–Weg" };
+    QTest::newRow("a UTF-8 line among Windows lines is Windows text")
+        << QByteArray("; ge\xE4ndert\r\n[Main]\r\nTitle=Gr\xC3\xBC\xC3\x9F"
+                      "e\r\n")
+        << QStringList { "Title=GrÃ¼ÃŸe" };
+    QTest::newRow("Notepad UTF-8") << QByteArray("[Main]\nNote=10k\xCE\xA9\nOrt=K\xC3\xB6ln\n")
+                                   << QStringList { "Note=10kΩ", "Ort=Köln" };
+    // Bytes that are UTF-8 throughout are UTF-8, even where Windows meant "Maß™".
+    QTest::newRow("valid UTF-8 throughout") << QByteArray("[Main]\r\nTitle=Ma\xDF\x99 Liste\r\n")
+                                            << QStringList { QStringLiteral("Title=Ma\u07D9 Liste") };
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF[Main]\r\nk=1\r\nOrt=K\xC3\xB6ln\r\n")
+                                << QStringList { "k=1", "Ort=Köln" };
+    QTest::newRow("UTF-8 mark with a stray Windows byte")
+        << QByteArray("\xEF\xBB\xBF[Main]\r\nOrt=K\xF6ln\r\nTitle=Gr\xC3\xBC\xC3\x9F"
+                      "e\r\n")
+        << QStringList { QStringLiteral("Ort=K\uFFFDln"), "Title=Grüße" };
+    QTest::newRow("UTF-16 little endian") << utf16le(QStringLiteral("[Main]\r\nTitle=Grüße Ω\r\n"))
+                                          << QStringList { "Title=Grüße Ω" };
+    QTest::newRow("UTF-16 big endian, LF") << utf16be(QStringLiteral("[Main]\nTitle=Grüße Ω\n"))
+                                           << QStringList { "Title=Grüße Ω" };
+    // Half a character at the end is no text: the line before it reads whole.
+    QTest::newRow("UTF-16 with an odd last byte")
+        << utf16le(QStringLiteral("[Main]\r\nTitle=Grüße Ω")) + "A" << QStringList { "Title=Grüße Ω" };
+    QTest::newRow("ASCII") << QByteArray("[Main]\r\nk=1\r\n") << QStringList { "k=1" };
+}
+
+void IniFileTest::readValue_oneEncodingPerFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, values);
+    writeFile(bytes);
+    for (const QString &v : std::as_const(values))
+        QCOMPARE(IniFile::readValue(path(), "Main", v.section(u'=', 0, 0), QString()), v.section(u'=', 1));
+    // A key written afterwards leaves every line byte for byte and every value as it read.
+    QVERIFY(IniFile::writeValue(path(), "Main", "Neu", "x"));
+    const QByteArray now = fileBytes();
+    const bool oddTail = bytes.startsWith("\xFF\xFE") && bytes.size() % 2 != 0;
+    QVERIFY(now.startsWith(oddTail ? bytes.chopped(1) : bytes));
+    if (oddTail)
+        QVERIFY(now.endsWith("A"));
+    for (const QString &v : std::as_const(values))
+        QCOMPARE(IniFile::readValue(path(), "Main", v.section(u'=', 0, 0), QString()), v.section(u'=', 1));
+    QCOMPARE(IniFile::readValue(path(), "Main", "Neu", QString()), QStringLiteral("x"));
+}
+
+void IniFileTest::writeValue_keepsTheFilesLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArray>("after"); // once Title and Neu=c are written
+    QTest::newRow("LF") << QByteArray("[Main]\nTitle=a\n\n[Other]\nx=1\n") << "b"
+                        << QByteArray("[Main]\nTitle=b\nNeu=c\n\n[Other]\nx=1\n");
+    QTest::newRow("CR") << QByteArray("[Main]\rTitle=a\r") << "b" << QByteArray("[Main]\rTitle=b\rNeu=c\r");
+    QTest::newRow("mixed: each line its own, new lines the first")
+        << QByteArray("[Main]\nTitle=a\r\n; x\r\n") << "b" << QByteArray("[Main]\nTitle=b\r\n; x\r\nNeu=c\n");
+    QTest::newRow("no line end at the end")
+        << QByteArray("[Main]\nTitle=a") << "b" << QByteArray("[Main]\nTitle=b\nNeu=c\n");
+    QTest::newRow("UTF-16 with LF") << utf16le(QStringLiteral("[Main]\nTitle=a\n")) << "b"
+                                    << utf16le(QStringLiteral("[Main]\nTitle=b\nNeu=c\n"));
+    QTest::newRow("Windows file turning UTF-16 keeps LF")
+        << QByteArray("[Main]\nTitle=a\nOrt=K\xF6ln\n") << "Ω"
+        << utf16le(QStringLiteral("[Main]\nTitle=Ω\nOrt=Köln\nNeu=c\n"));
+}
+
+void IniFileTest::writeValue_keepsTheFilesLineEnds()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, title);
+    QFETCH(QByteArray, after);
+    writeFile(before);
+    QVERIFY(IniFile::writeValue(path(), "Main", "Title", title));
+    QVERIFY(IniFile::writeValue(path(), "Main", "Neu", "c"));
+    QCOMPARE(fileBytes(), after);
+}
+
+void IniFileTest::writeSection_refusesHeaderLines()
+{
+    // "[k]=x1" reads as the header of section k: the lines after it would leave this section.
+    writeFile("[Log]\r\nCommandCount=1\r\n");
+    QVERIFY(!IniFile::writeSection(path(), "Log", "CommandCount=2\n[k]=x1\n1.1=a"));
+    QVERIFY(IniFile::lastError().contains(QStringLiteral("[k]=x1")));
+    QVERIFY(IniFile::lastError().contains(path()));
+    QVERIFY(!IniFile::writeSection(path(), "Neu", " [k] "));
+    QCOMPARE(fileBytes(), QByteArray("[Log]\r\nCommandCount=1\r\n"));
+    QCOMPARE(IniFile::sections(path()), QStringList { "Log" });
+}
+
+void IniFileTest::writeValue_quotesWhatTheReaderWouldChange_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("line"); // as stored in a new file
+    QTest::newRow("double quotes") << QStringLiteral("\"Kunden\"") << QByteArray("T1=\"\"Kunden\"\"");
+    QTest::newRow("single quotes") << QStringLiteral("'Server'") << QByteArray("T1=\"'Server'\"");
+    QTest::newRow("blanks at both edges")
+        << QStringLiteral(" Liste mit Leerzeichen ") << QByteArray("T1=\" Liste mit Leerzeichen \"");
+    QTest::newRow("tab in front") << QStringLiteral("\tListe") << QByteArray("T1=\"\tListe\"");
+    QTest::newRow("no-break space at the end") << QStringLiteral("Liste\u00A0") << QByteArray("T1=\"Liste\xA0\"");
+    QTest::newRow("only blanks") << QStringLiteral("   ") << QByteArray("T1=\"   \"");
+    QTest::newRow("two quotes") << QStringLiteral("\"\"") << QByteArray("T1=\"\"\"\"");
+    QTest::newRow("quote and blank") << QStringLiteral("\"a ") << QByteArray("T1=\"\"a \"");
+    // What the reader leaves alone is written as it is.
+    QTest::newRow("one quote") << QStringLiteral("\"") << QByteArray("T1=\"");
+    QTest::newRow("unlike quotes") << QStringLiteral("'a\"") << QByteArray("T1='a\"");
+    QTest::newRow("quote inside") << QStringLiteral("a\"b") << QByteArray("T1=a\"b");
+    QTest::newRow("empty") << QString() << QByteArray("T1=");
+    QTest::newRow("ideographic space at the end, UTF-16")
+        << QStringLiteral("Liste\u3000") << utf16le(QStringLiteral("T1=\"Liste\u3000\"")).sliced(2);
+}
+
+void IniFileTest::writeValue_quotesWhatTheReaderWouldChange()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, line);
+    for (bool oneSave : { false, true }) {
+        QFile::remove(path());
+        if (oneSave)
+            QVERIFY(IniFile::writeValues(path(), "Main", { { "T1", value }, { "T2", "x" } }));
+        else
+            QVERIFY(IniFile::writeValue(path(), "Main", "T1", value) && IniFile::writeValue(path(), "Main", "T2", "x"));
+        QCOMPARE(IniFile::readValue(path(), "Main", "T1", "-"), value);
+        QCOMPARE(windowsRead(fileBytes(), "Main", "T1"), value);
+        QVERIFY2(fileBytes().contains(line), fileBytes().toHex(' ').constData());
+        // Written again, the value is found as it stands: the file stays.
+        const QByteArray bytes = fileBytes();
+        QVERIFY(IniFile::writeValue(path(), "Main", "T1", value));
+        QCOMPARE(fileBytes(), bytes);
+    }
+}
+
+void IniFileTest::writeValue_refusesLineBreaks()
+{
+    // A value must not smuggle keys or sections into the file, nor come back as something else.
+    writeFile("[Main]\r\nTitle=alt\r\n");
+    for (const QString &value : { QStringLiteral("a\r\n[SQL]\nCount=99"), QStringLiteral("a\nb"), QStringLiteral("a\rb") }) {
+        QVERIFY(!IniFile::writeValue(path(), "Main", "Title", value));
+        QVERIFY(IniFile::lastError().contains(QStringLiteral("Zeilenumbruch")));
+        QVERIFY(IniFile::lastError().contains(path()));
+        QVERIFY(!IniFile::writeValues(path(), "Main", { { "Table", "Server" }, { "Title", value } }));
+        QCOMPARE(fileBytes(), QByteArray("[Main]\r\nTitle=alt\r\n"));
+    }
 }
 
 void IniFileTest::writeValue_fails_whenFolderMissingOrNameInvalid()
@@ -662,10 +641,17 @@ void IniFileTest::writeValue_fails_whenFolderMissingOrNameInvalid()
     QVERIFY(!QFile::exists(path()));
     QVERIFY(IniFile::writeValue(path(), "Main", "Title", "x"));
     QVERIFY(IniFile::lastError().isEmpty());
-    // Text no encoding keeps (half of a UTF-16 pair) is refused, not stored as something else.
-    QVERIFY(!IniFile::writeValue(path(), "Main", "Title", QString(QChar(0xD83D)) + u'x'));
-    QVERIFY(!IniFile::lastError().isEmpty());
-    QCOMPARE(fileBytes(), QByteArray("[Main]\r\nTitle=x\r\n"));
+    // Half of a UTF-16 pair: UTF-8 has no bytes for it, so a UTF-8 file refuses it rather than store
+    // something else; UTF-16 keeps it as it is.
+    writeFile(notepadUtf8);
+    const QString half = QString(QChar(0xD83D)) + u'x';
+    QVERIFY(!IniFile::writeValue(path(), "Main", "Title", half));
+    QVERIFY(IniFile::lastError().contains(path()));
+    QCOMPARE(fileBytes(), notepadUtf8);
+    writeFile("[Main]\r\nTitle=x\r\n");
+    QVERIFY(IniFile::writeValue(path(), "Main", "Title", half));
+    QCOMPARE(IniFile::readValue(path(), "Main", "Title", QString()), half);
+    QVERIFY(fileBytes().startsWith("\xFF\xFE"));
 }
 
 void IniFileTest::writeSection_replacesOrEmptiesSection_data()
@@ -694,6 +680,19 @@ void IniFileTest::writeSection_replacesOrEmptiesSection_data()
     QTest::newRow("missing file is created")
         << QByteArray() << "Main"
         << "Title=t\nTable=Server" << QByteArray("[Main]\r\nTitle=t\r\nTable=Server\r\n");
+    // A line written again as it stood keeps its bytes, also where the file's encoding cannot give them.
+    QTest::newRow("UTF-8 file: the user's line stays UTF-8")
+        << QByteArray("[Log]\r\n1.1=\xC2\xA9 Firma\r\nOrt=K\xC3\xB6ln\r\n") << "Log"
+        << "1.1=© Firma\nOrt=Köln\n1.2=Ü"
+        << QByteArray("[Log]\r\n1.1=\xC2\xA9 Firma\r\nOrt=K\xC3\xB6ln\r\n1.2=\xC3\x9C\r\n");
+    QTest::newRow("Windows file: the user's line stays Windows-1252")
+        << QByteArray("[Log]\n1.1=\xC2\xA9 Firma\nOrt=K\xF6ln\n") << "Log"
+        << "Ort=Köln\n1.1=Â© Firma"
+        << QByteArray("[Log]\nOrt=K\xF6ln\n1.1=\xC2\xA9 Firma\n");
+    QTest::newRow("stray byte in a marked UTF-8 file")
+        << QByteArray("\xEF\xBB\xBF[Log]\r\n1.1=K\xF6ln\r\n") << "Log"
+        << QStringLiteral("CommandCount=2\n1.1=K\uFFFDln\n1.2=x")
+        << QByteArray("\xEF\xBB\xBF[Log]\r\nCommandCount=2\r\n1.1=K\xF6ln\r\n1.2=x\r\n");
     // A lone CR ends a line on reading, so it does on writing: no line reads back as two.
     QTest::newRow("lone CR ends a line") << QByteArray() << "Main"
                                          << "Count=1\rSQL1=select 1"
@@ -742,6 +741,11 @@ void IniFileTest::deleteKeyAndSection_removeLines()
     QVERIFY(IniFile::deleteSection(path(), "A"));
     QCOMPARE(fileBytes(), QByteArray("[B]\r\nz=3\r\n"));
     QVERIFY(IniFile::deleteSection(path(QStringLiteral("other.ini")), "A"));
+    // Lines that ended in a lone CR and in LF meet: the blank line between stays a line of its own.
+    writeFile("[A]\rk=1\n\nz=3\n");
+    QVERIFY(IniFile::deleteKey(path(), "A", "k"));
+    QCOMPARE(fileBytes(), QByteArray("[A]\r\n\nz=3\n"));
+    QCOMPARE(IniFile::readValue(path(), "A", "z", QString()), QStringLiteral("3"));
     QVERIFY(!QFile::exists(path(QStringLiteral("other.ini"))));
 }
 
@@ -761,54 +765,110 @@ void IniFileTest::writeValue_concurrentWriters_loseNoKeys()
     QCOMPARE(IniFile::readValue(path(), "Version", "Tabulo39", QString()), QStringLiteral("39"));
 }
 
-void IniFileTest::writeValue_generatedTexts_readBackInEveryKindOfFile_data()
+/** Hundreds of texts drawn from every script and symbol users type, each read back as written, twice. */
+void IniFileTest::writeValues_generatedTable_sameBytesKeyByKeyAndInOneSave_data()
 {
     QTest::addColumn<QByteArray>("start");
-    QTest::addColumn<bool>("utf16");
-    QTest::newRow("new file") << QByteArray() << false;
-    QTest::newRow("Windows-1252 CRLF") << QByteArray("[Main]\r\nTitle=Gr\xfc\xdfe \x96 Ma\xdf\r\n") << false;
-    QTest::newRow("Notepad UTF-8") << QByteArray("[Main]\nNote=10k\xce\xa9\n") << false;
-    QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbf[Main]\r\nNote=Fu\xc3\x9f\r\n") << false;
-    QTest::newRow("UTF-16") << QByteArray() << true;
+    QTest::addColumn<QStringList>("own"); // the user's keys and values, which must stay
+    QTest::addColumn<bool>("windowsReads"); // a Windows file: Windows must read every value
+    struct Kind
+    {
+        const char *name;
+        QByteArray start;
+        QStringList own;
+        bool windowsReads;
+    };
+    const QList<Kind> kinds {
+        { "new file", QByteArray(), {}, true },
+        { "ASCII with LF", "[Main]\nx=1\n", { "x=1" }, true },
+        { "Windows-1252", "[Main]\r\nTitle=Gr\xfc\xdf"
+                          "e \x96 Ma\xdf\r\n",
+            { "Title=Grüße – Maß" }, true },
+        { "Windows-1252 with lines that look like UTF-8", "; Ma\xDF\x99 Liste\r\n[Main]\r\nWeg=Fu\xDF\x96Weg\r\nOrt=K\xF6ln\r\n",
+            { "Weg=Fuß–Weg", "Ort=Köln" }, true },
+        { "Notepad UTF-8", "[Main]\nNote=10k\xce\xa9\n", { "Note=10kΩ" }, false },
+        { "UTF-8 with mark", "\xef\xbb\xbf[Main]\r\nNote=Fu\xc3\x9f\r\n", { "Note=Fuß" }, false },
+        { "UTF-16 little endian", utf16le(QStringLiteral("[Main]\r\nNote=Schlüssel\r\n")), { "Note=Schlüssel" }, true },
+        { "UTF-16 big endian, odd last byte", utf16be(QStringLiteral("[Main]\nNote=Schlüssel")) + "A",
+            { "Note=Schlüssel" }, false },
+    };
+    for (const Kind &kind : kinds)
+        QTest::newRow(kind.name) << kind.start << kind.own << kind.windowsReads;
 }
 
-/** Hundreds of texts drawn from every script and symbol users type, each read back as written, twice. */
-void IniFileTest::writeValue_generatedTexts_readBackInEveryKindOfFile()
+/**
+ * Texts drawn from every script and symbol users type, with blanks, quotes and wide spaces at their edges
+ * (the first half only text Windows-1252 holds, "Fuß–Weg" and "Ã¼" among them), saved seven keys at a time (as the list designer saves a list) into two copies of a file: one key after
+ * the other into the first, in one save into the second. Both copies hold the same bytes after every save,
+ * every value reads back as written, the user's lines stay, and a Windows file stays one Windows reads.
+ */
+void IniFileTest::writeValues_generatedTable_sameBytesKeyByKeyAndInOneSave()
 {
     QFETCH(QByteArray, start);
-    QFETCH(bool, utf16);
-    if (utf16) {
-        const QString text = QStringLiteral("[Main]\r\nNote=Schl\u00fcssel\r\n");
-        start = QByteArray("\xff\xfe")
-            + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * int(sizeof(char16_t)));
+    QFETCH(QStringList, own);
+    QFETCH(bool, windowsReads);
+    const QString keyByKey = path(QStringLiteral("a.ini"));
+    const QString oneSave = path(QStringLiteral("b.ini"));
+    for (const QString &file : { keyByKey, oneSave }) {
+        QFile::remove(file);
+        if (!start.isEmpty())
+            writeFile(start, QFileInfo(file).fileName());
     }
-    if (!start.isEmpty())
-        writeFile(start);
     const QString pool
-        = QStringLiteral("abcXYZ019 -_.,:/\\()\u00e4\u00f6\u00fc\u00c4\u00d6\u00dc\u00df\u00e9\u00b5\u00b2"
-                         "\u00b0\u00a7\u00a9\u20ac\u2013\u2014\u201e\u201c\u2122\u00c3\u00ce\u00e2"
+        = QStringLiteral("abcXYZ019 -_.,:/\\()\"'=;[]\u00e4\u00f6\u00fc\u00c4\u00d6\u00dc\u00df\u00e9\u00b5\u00b2"
+                         "\u00b0\u00a7\u00a9\u20ac\u2013\u2014\u201e\u201c\u2122\u00c3\u00ce\u00e2\u00a0"
                          "\u03a9\u0394\u03bc\u03c0\u0436\u0421\u0435\u05e9\u05dc\u05d5\u05dd\u4e2d"
-                         "\u00bc\u00bf\u00ab\u00bb");
+                         "\u00bc\u00bf\u00ab\u00bb\u3000");
+    QString windowsPool;
+    for (QChar c : pool) {
+        if (Legacy::ansiCode(c) >= 0)
+            windowsPool += c;
+    }
+    QStringList edges { " ", "\t", "\"", "'", "\u00a0", "  " };
     QRandomGenerator random(4711);
     QMap<QString, QString> written;
-    for (int round = 0; round < 2; ++round) {
-        for (int n = 0; n < 300; ++n) {
+    for (int save = 0; save < 24; ++save) {
+        // First only text Windows-1252 holds (a Windows file may stay one), then any text.
+        const bool windowsText = save < 12;
+        const QString &chars = windowsText ? windowsPool : pool;
+        if (save == 12)
+            edges << QStringLiteral("\u3000");
+        QList<IniFile::Entry> entries;
+        for (int k = 0; k < 7; ++k) {
             QString value;
-            const int length = 1 + int(random.bounded(24));
+            const int length = int(random.bounded(20));
             for (int i = 0; i < length; ++i)
-                value += pool.at(int(random.bounded(pool.size())));
-            if (random.bounded(10) == 0)
+                value += chars.at(int(random.bounded(chars.size())));
+            if (!windowsText && random.bounded(12) == 0)
                 value += QString::fromUcs4(U"\U0001F600", 1);
-            value = value.trimmed();
-            if (value.isEmpty())
-                continue;
-            const QString key = QStringLiteral("K%1").arg(n);
-            QVERIFY2(IniFile::writeValue(path(), QStringLiteral("Main"), key, value), qPrintable(value));
-            written.insert(key, value);
+            if (random.bounded(4) == 0)
+                value.prepend(edges.at(int(random.bounded(edges.size()))));
+            if (random.bounded(4) == 0)
+                value.append(edges.at(int(random.bounded(edges.size()))));
+            entries.append({ QStringLiteral("K%1").arg((save * 7 + k) % 50), value });
         }
+        for (const IniFile::Entry &entry : std::as_const(entries)) {
+            QVERIFY2(IniFile::writeValue(keyByKey, "Main", entry.first, entry.second), qPrintable(entry.second));
+            written.insert(entry.first, entry.second);
+        }
+        QVERIFY(IniFile::writeValues(oneSave, "Main", entries));
+        const QByteArray bytes = fileBytes(QStringLiteral("a.ini"));
+        QCOMPARE(fileBytes(QStringLiteral("b.ini")), bytes);
+        for (auto it = written.cbegin(); it != written.cend(); ++it) {
+            QCOMPARE(IniFile::readValue(keyByKey, "Main", it.key(), "-"), it.value());
+            if (windowsReads)
+                QCOMPARE(windowsRead(bytes, "Main", it.key()), it.value());
+        }
+        for (const QString &v : std::as_const(own))
+            QCOMPARE(IniFile::readValue(keyByKey, "Main", v.section(u'=', 0, 0), "-"), v.section(u'=', 1));
+        // A file keeps its kind: UTF-8 stays UTF-8, UTF-16 stays UTF-16 in its byte order.
+        if (start.startsWith("\xFE\xFF") || start.startsWith("\xFF\xFE") || start.startsWith("\xEF\xBB\xBF"))
+            QVERIFY(bytes.startsWith(start.first(2)));
+        if (start.startsWith("[Main]\nNote"))
+            QVERIFY(!bytes.startsWith("\xFF\xFE"));
+        if (start.size() % 2 != 0 && start.startsWith("\xFE\xFF"))
+            QVERIFY(bytes.endsWith("A"));
     }
-    for (auto it = written.cbegin(); it != written.cend(); ++it)
-        QCOMPARE(IniFile::readValue(path(), QStringLiteral("Main"), it.key(), QString()), it.value());
 }
 
 QTEST_GUILESS_MAIN(IniFileTest)

@@ -13,6 +13,7 @@ private slots:
     void get_missingGivesDefault_storedEmptyGivesEmpty();
     void save_keepsValuesExactly_data();
     void save_keepsValuesExactly();
+    void save_refusesLineBreaks();
     void names_ignoreCase();
     void listSection_keepsInsertionOrder();
     void save_fileReadableByOwnerOnly();
@@ -41,6 +42,11 @@ void SettingsStoreTest::save_keepsValuesExactly_data()
     QTest::newRow("plain") << "2500";
     QTest::newRow("blanks around") << "  Kennwort mit Leerzeichen ";
     QTest::newRow("enclosing quotes") << "\"zitiert\"";
+    QTest::newRow("enclosing single quotes") << "'geheim'";
+    QTest::newRow("two quotes") << "\"\"";
+    QTest::newRow("no-break space at the end") << "Kennwort\u00a0";
+    QTest::newRow("ideographic space in front") << "\u3000Kennwort";
+    QTest::newRow("Greek") << "Widerstand 10kΩ";
     QTest::newRow("quote inside") << "a\"b";
     QTest::newRow("equals and semicolon") << ";x=y";
     QTest::newRow("brackets") << "[Main]";
@@ -54,6 +60,15 @@ void SettingsStoreTest::save_keepsValuesExactly()
     QFETCH(QString, value);
     QVERIFY(SettingsStore::save("Tabulo 1.0", "Main", "Value", value));
     QCOMPARE(SettingsStore::get("Tabulo 1.0", "Main", "Value", "dflt"), value);
+}
+
+void SettingsStoreTest::save_refusesLineBreaks()
+{
+    // No line of the file can hold it: refused, the value stored before stays.
+    QVERIFY(SettingsStore::save("Tabulo 1.0", "Main", "Note", "alt"));
+    QVERIFY(!SettingsStore::save("Tabulo 1.0", "Main", "Note", "neu\n[Main]\nEingeschmuggelt=x"));
+    QCOMPARE(SettingsStore::get("Tabulo 1.0", "Main", "Note", "dflt"), QStringLiteral("alt"));
+    QCOMPARE(SettingsStore::get("Tabulo 1.0", "Main", "Eingeschmuggelt", "dflt"), QStringLiteral("dflt"));
 }
 
 void SettingsStoreTest::names_ignoreCase()
