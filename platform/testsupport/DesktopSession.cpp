@@ -153,13 +153,13 @@ void type(const QString &text)
     xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text });
 }
 
-void click(const QWidget *widget, QPoint at)
+void click(const QWidget *widget, QPoint at, int button)
 {
     if (at == QPoint(-1, -1))
         at = widget->rect().center();
     const QPoint global = widget->mapToGlobal(at);
     xdotool({ QStringLiteral("mousemove"), QString::number(global.x()),
-        QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1") });
+        QString::number(global.y()), QStringLiteral("click"), QString::number(button) });
 }
 
 struct Watch::Private
@@ -168,6 +168,17 @@ struct Watch::Private
     QList<QPointer<QWidget>> known;
     QStringList seen;
     Handler handler;
+    Handler popupHandler;
+
+    bool isNew(QWidget *window)
+    {
+        for (const QPointer<QWidget> &k : std::as_const(known)) {
+            if (k == window)
+                return false;
+        }
+        known.append(window);
+        return true;
+    }
 };
 
 Watch::Watch()
@@ -180,14 +191,14 @@ Watch::Watch()
     // The timer fires in whatever loop runs: the test's own wait, or a dialog's modal loop.
     d->timer.setInterval(20);
     QObject::connect(&d->timer, &QTimer::timeout, [this] {
-        QWidget *active = QApplication::activeWindow();
-        if (!d->handler || !active || !qobject_cast<QDialog *>(active) || !active->isVisible())
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            if (d->popupHandler && popup->isVisible() && d->isNew(popup))
+                d->popupHandler(popup);
             return;
-        for (const QPointer<QWidget> &known : std::as_const(d->known)) {
-            if (known == active)
-                return;
         }
-        d->known.append(active);
+        QWidget *active = QApplication::activeWindow();
+        if (!d->handler || !active || !qobject_cast<QDialog *>(active) || !active->isVisible() || !d->isNew(active))
+            return;
         d->seen.append(active->windowTitle());
         d->handler(active);
     });
@@ -202,6 +213,11 @@ Watch::~Watch()
 void Watch::onDialog(Handler handler)
 {
     d->handler = std::move(handler);
+}
+
+void Watch::onPopup(Handler handler)
+{
+    d->popupHandler = std::move(handler);
 }
 
 QStringList Watch::seen() const

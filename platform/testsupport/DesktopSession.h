@@ -32,8 +32,8 @@ void stop();
 void keys(const QStringList &names);
 /** Types a text key by key. */
 void type(const QString &text);
-/** Moves the mouse onto a point of a widget (its middle by default) and clicks there. */
-void click(const QWidget *widget, QPoint at = QPoint(-1, -1));
+/** Moves the mouse onto a point of a widget (its middle by default) and clicks there (1 left, 3 right). */
+void click(const QWidget *widget, QPoint at = QPoint(-1, -1), int button = 1);
 
 /** Runs actions as windows appear, also inside the modal loops of dialogs that the test itself opened. */
 class Watch
@@ -49,6 +49,8 @@ public:
 
     /** Handles every newly active dialog (a modal window other than those open now) once. */
     void onDialog(Handler handler);
+    /** Handles every newly opened popup menu once. */
+    void onPopup(Handler handler);
     /** The titles of the dialogs handled, in order. */
     QStringList seen() const;
 
