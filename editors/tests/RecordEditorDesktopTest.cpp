@@ -133,8 +133,8 @@ void RecordEditorDesktopTest::returnAfterLogoChooser_savesOrNamesTheMissingName_
         for (const bool edit : { false, true }) {
             for (const char *name : { "Neumann KG", "" }) {
                 for (const bool choose : { true, false }) {
-                    QTest::addRow("%s %s %s %s", qPrintable(engine), edit ? "edit" : "new",
-                        *name ? "named" : "unnamed", choose ? "chosen" : "escaped")
+                    QTest::addRow("%s %s %s %s", qPrintable(engine), edit ? "edit" : "new", *name ? "named" : "unnamed",
+                        choose ? "chosen" : "escaped")
                         << engine << edit << QString::fromUtf8(name) << choose;
                 }
             }
@@ -311,8 +311,10 @@ void RecordEditorDesktopTest::zoneRecord_returnNeverReopensTheTypeMenu()
     if (choose) {
         QCOMPARE(met.messages, QStringList());
         QCOMPARE(saved(), 1);
-        QCOMPARE(scalar(c, QStringLiteral("select Typ from DNS_Zoneninfo")).toString(), QStringLiteral("Mail-Exchanger"));
-        QCOMPARE(scalar(c, QStringLiteral("select Daten from DNS_Zoneninfo")).toString(), QStringLiteral("mail.intern"));
+        QCOMPARE(
+            scalar(c, QStringLiteral("select Typ from DNS_Zoneninfo")).toString(), QStringLiteral("Mail-Exchanger"));
+        QCOMPARE(
+            scalar(c, QStringLiteral("select Daten from DNS_Zoneninfo")).toString(), QStringLiteral("mail.intern"));
         QCOMPARE(scalar(c, QStringLiteral("select Name from DNS_Zoneninfo")).toString(), QStringLiteral("@"));
     } else {
         QCOMPARE(met.messages, QStringList { QStringLiteral("Der Zonen-Typ ist zur Speicherung zwingend!") });

@@ -435,10 +435,11 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
             return finish();
         tvMain_NodeClick(tvMain->node(QStringLiteral("root")));
         // The node goes only once its rows are gone.
-        if (deleteInOneTransaction(*this, [&c] {
-                DeleteCustomer(c.GridId);
-                return true;
-            }) != Deleted::Done)
+        const auto customer = [&c] {
+            DeleteCustomer(c.GridId);
+            return true;
+        };
+        if (deleteInOneTransaction(*this, customer) != Deleted::Done)
             return finish();
         tvMain->removeNode(QStringLiteral("Kunden:ID=") + QString::number(c.GridId));
         TreeNode *root = tvMain->node(QStringLiteral("root"));

@@ -141,33 +141,41 @@ void DispatcherDesktopTest::delete_onlyWhereTheUserChoseTheRecord_data()
 
     const QStringList server { "Kunden:ID={neumann}", "Server:ID={srv2}" };
     QTest::newRow("server moved to another customer")
-        << server << "" << "btDeleteServer" << "update Server set KundenID = {zeller} where id = {srv2}" << false
-        << QStringList { notInList } << "select count(*) from Server where id = {srv2} and KundenID = {zeller}"
+        << server << ""
+        << "btDeleteServer"
+        << "update Server set KundenID = {zeller} where id = {srv2}" << false << QStringList { notInList }
+        << "select count(*) from Server where id = {srv2} and KundenID = {zeller}"
         << "Kunden:ID={neumann}"
         << "Server:ID={srv2}";
     QTest::newRow("server moved while asked")
-        << server << "" << "btDeleteServer" << "update Server set KundenID = {zeller} where id = {srv2}" << true
-        << QStringList { "?", notInList } << "select count(*) from Server where id = {srv2} and KundenID = {zeller}"
+        << server << ""
+        << "btDeleteServer"
+        << "update Server set KundenID = {zeller} where id = {srv2}" << true << QStringList { "?", notInList }
+        << "select count(*) from Server where id = {srv2} and KundenID = {zeller}"
         << "Kunden:ID={neumann}"
         << "Server:ID={srv2}";
     const QStringList drive { "Kunden:ID={neumann}", "Server:ID={srv1}", "Laufwerke:ID={drive}" };
     QTest::newRow("drive moved to another server")
-        << drive << "" << "btDeleteHD" << "update Laufwerke set ServerID = {srv3} where id = {drive}" << false
-        << QStringList { notInList } << "select count(*) from Laufwerke where ServerID = {srv3}"
+        << drive << ""
+        << "btDeleteHD"
+        << "update Laufwerke set ServerID = {srv3} where id = {drive}" << false << QStringList { notInList }
+        << "select count(*) from Laufwerke where ServerID = {srv3}"
         << "Server:ID={srv1}"
         << "Laufwerke:ID={drive}";
     const QStringList zone { "Kunden:ID={neumann}", "Server:ID={srv1}", "DNS_Zonen:DNSID={dns1}",
         "DNS_Zoneninfo:ZonenID={intern}" };
     QTest::newRow("zone moved to another DNS service")
-        << zone << "" << "btDeleteZone" << "update DNS_Zonen set DNSID = {dns3} where id = {intern}" << false
-        << QStringList { notInList }
+        << zone << ""
+        << "btDeleteZone"
+        << "update DNS_Zonen set DNSID = {dns3} where id = {intern}" << false << QStringList { notInList }
         << "select count(*) from DNS_Zonen where DNSID = {dns3} and (select count(*) from DNS_Zoneninfo "
            "where ZonenID = {intern}) = 3"
         << "DNS_Zonen:DNSID={dns1}"
         << "DNS_Zoneninfo:ZonenID={intern}";
     const QStringList variables { "Kunden:ID={neumann}", "Server:ID={srv1}", "Umgebungsvariablen:ServerID={srv1}" };
     QTest::newRow("variable moved while asked")
-        << variables << "COMSPEC" << "btDeleteEnviron"
+        << variables << "COMSPEC"
+        << "btDeleteEnviron"
         << "update Umgebungsvariablen set ServerID = {srv3} where Variable = 'COMSPEC'" << true
         << QStringList { "?", notInList } << "select count(*) from Umgebungsvariablen where ServerID = {srv3}"
         << "Umgebungsvariablen:ServerID={srv1}"
@@ -197,19 +205,25 @@ void DispatcherDesktopTest::delete_onlyWhereTheUserChoseTheRecord()
     m_ids[QStringLiteral("neumann")] = insert(QStringLiteral("insert into Kunden (Kunde) values ('Neumann KG')"));
     m_ids[QStringLiteral("zeller")] = insert(QStringLiteral("insert into Kunden (Kunde) values ('Zeller KG')"));
     for (const char *name : { "srv1", "srv2" })
-        m_ids[QString::fromLatin1(name)] = insert(expand(
-            QStringLiteral("insert into Server (KundenID, Name) values ({neumann}, '%1')").arg(QString::fromLatin1(name))));
-    m_ids[QStringLiteral("srv3")] = insert(expand(QStringLiteral("insert into Server (KundenID, Name) values ({zeller}, 'srv3')")));
-    m_ids[QStringLiteral("drive")] = insert(expand(QStringLiteral(
-        "insert into Laufwerke (ServerID, Bezeichnung, Typ, Zuordnung) values ({srv1}, 'System', 'Festplatte', 'C:')")));
+        m_ids[QString::fromLatin1(name)]
+            = insert(expand(QStringLiteral("insert into Server (KundenID, Name) values ({neumann}, '%1')")
+                                .arg(QString::fromLatin1(name))));
+    m_ids[QStringLiteral("srv3")]
+        = insert(expand(QStringLiteral("insert into Server (KundenID, Name) values ({zeller}, 'srv3')")));
+    m_ids[QStringLiteral("drive")]
+        = insert(expand(QStringLiteral("insert into Laufwerke (ServerID, Bezeichnung, Typ, Zuordnung) values ({srv1}, "
+                                       "'System', 'Festplatte', 'C:')")));
     m_ids[QStringLiteral("dns1")] = insert(expand(QStringLiteral("insert into DNS (ServerID) values ({srv1})")));
     m_ids[QStringLiteral("dns3")] = insert(expand(QStringLiteral("insert into DNS (ServerID) values ({srv3})")));
-    m_ids[QStringLiteral("intern")] = insert(expand(QStringLiteral("insert into DNS_Zonen (DNSID, Name) values ({dns1}, 'intern.de')")));
-    m_ids[QStringLiteral("extern")] = insert(expand(QStringLiteral("insert into DNS_Zonen (DNSID, Name) values ({dns1}, 'extern.de')")));
+    m_ids[QStringLiteral("intern")]
+        = insert(expand(QStringLiteral("insert into DNS_Zonen (DNSID, Name) values ({dns1}, 'intern.de')")));
+    m_ids[QStringLiteral("extern")]
+        = insert(expand(QStringLiteral("insert into DNS_Zonen (DNSID, Name) values ({dns1}, 'extern.de')")));
     for (const char *record : { "www", "mail", "ftp" })
-        insert(expand(QStringLiteral("insert into DNS_Zoneninfo (ZonenID, Name, Typ, Daten) values ({intern}, '%1', 'Host', "
-                                     "'10.0.0.1')")
-                          .arg(QString::fromLatin1(record))));
+        insert(expand(
+            QStringLiteral("insert into DNS_Zoneninfo (ZonenID, Name, Typ, Daten) values ({intern}, '%1', 'Host', "
+                           "'10.0.0.1')")
+                .arg(QString::fromLatin1(record))));
     for (const char *variable : { "COMSPEC", "TEMP" })
         insert(expand(QStringLiteral("insert into Umgebungsvariablen (ServerID, Variable) values ({srv1}, '%1')")
                           .arg(QString::fromLatin1(variable))));

@@ -946,8 +946,8 @@ void DispatcherTest::deleteOfAMovedRecord_keepsItAtItsNewPlace_data()
         { "btDeleteDNS", "DNS", "ServerID", "Server:ID=%1", "DNS_Zonen:DNSID=", "Server" },
         { "btDeleteDHCP", "DHCP", "RouterID", "Router:ID=%1", "DHCP_Bereiche:DHCPID=", "Router" },
         { "btDeleteZone", "DNS_Zonen", "DNSID", "DNS_Zonen:DNSID=%1", "DNS_Zoneninfo:ZonenID=", "DNS" },
-        { "btDeleteScope", "DHCP_Bereiche", "DHCPID", "DHCP_Bereiche:DHCPID=%1", "DHCP_Bereichsoptionen:BereichID=",
-            "DHCP" },
+        { "btDeleteScope", "DHCP_Bereiche", "DHCPID", "DHCP_Bereiche:DHCPID=%1",
+            "DHCP_Bereichsoptionen:BereichID=", "DHCP" },
     };
     for (const auto &row : rows)
         QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1])

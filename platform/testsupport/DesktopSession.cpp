@@ -88,7 +88,8 @@ bool start()
             return fail(QStringLiteral("Xvfb did not start on %1").arg(s_display));
     } else {
         // The server takes the first free display and writes its number to the given descriptor.
-        s_server->start(QStringLiteral("Xvfb"), QStringList { QStringLiteral("-displayfd"), QStringLiteral("1") } + screen);
+        s_server->start(
+            QStringLiteral("Xvfb"), QStringList { QStringLiteral("-displayfd"), QStringLiteral("1") } + screen);
         QByteArray number;
         const QDeadlineTimer deadline(10000);
         while (!number.contains('\n') && !deadline.hasExpired() && s_server->state() != QProcess::NotRunning) {
@@ -96,7 +97,8 @@ bool start()
             number += s_server->readAllStandardOutput();
         }
         if (!number.contains('\n'))
-            return fail(QStringLiteral("Xvfb did not start: %1").arg(QString::fromLocal8Bit(s_server->readAllStandardError())));
+            return fail(
+                QStringLiteral("Xvfb did not start: %1").arg(QString::fromLocal8Bit(s_server->readAllStandardError())));
         s_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     }
     qputenv("DISPLAY", s_display.toLocal8Bit());
@@ -158,8 +160,8 @@ void click(const QWidget *widget, QPoint at, int button)
     if (at == QPoint(-1, -1))
         at = widget->rect().center();
     const QPoint global = widget->mapToGlobal(at);
-    xdotool({ QStringLiteral("mousemove"), QString::number(global.x()),
-        QString::number(global.y()), QStringLiteral("click"), QString::number(button) });
+    xdotool({ QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+        QStringLiteral("click"), QString::number(button) });
 }
 
 struct Watch::Private
