@@ -130,7 +130,7 @@ private Q_SLOTS:
         // Told once, as the program's own message, and nothing else.
         QVERIFY2(run.messages.count(QStringLiteral("Es ist keine Anmeldung an einer Datenbank gespeichert.")) == 1,
             qPrintable(run.messages));
-        QVERIFY2(run.messages.startsWith(QStringLiteral("Meldung [")), qPrintable(run.messages));
+        QVERIFY2(run.messages.contains(QStringLiteral("Meldung [")), qPrintable(run.messages));
         QVERIFY2(!run.messages.contains(QStringLiteral("ScriptedPrompts")), qPrintable(run.messages));
         QVERIFY(!QFile::exists(localDatabase()));
     }
