@@ -88,12 +88,12 @@ void cmdBrowse_Click(RecordEditor &editor)
     request.filter = QStringLiteral("Unterstützte Formate|*.bmp;*.gif;*.jpg");
     try {
         const UiPrompts::FileAnswer answer = UiPrompts::openFile(request);
-        if (answer.accepted) {
+        if (answer.accepted)
             logo->setText(answer.fileName);
-            editor.choiceMade(editor.findChild<QWidget *>(QStringLiteral("cmdBrowse")));
-        }
     } catch (...) {
     }
+    // Chosen or not, the next Return saves: it never opens the dialog again.
+    editor.choiceMade(editor.findChild<QWidget *>(QStringLiteral("cmdBrowse")));
 }
 
 } // namespace CustomerLogo

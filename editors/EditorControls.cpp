@@ -155,6 +155,8 @@ void buildRecordTypeMenu(RecordEditor &editor)
     button->setAutoDefault(false);
     button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
     button->setProperty("layoutBeside", 2);
+    // Enter passes the button by once a type is chosen.
+    button->setProperty("choiceFills", 2);
     auto *menu = new QMenu(QStringLiteral("Menu"), &editor);
     menu->setObjectName(QStringLiteral("mnuMain"));
     const QStringList types = recordTypes();
@@ -168,7 +170,20 @@ void buildRecordTypeMenu(RecordEditor &editor)
         const QSize size = menu->sizeHint();
         menu->popup(button->mapToGlobal(QPoint(-size.width(), 0)));
     });
-    // Enter in the name field moves on to the button; Enter there presses it, as on every button, and opens the menu.
+    // A menu closed without a choice (Escape, a click beside it) moves on as a choice does, so that the next
+    // Return saves or names what is missing instead of opening the menu again. A choice has moved the focus
+    // already by then: the menu closes before its item is carried out.
+    QObject::connect(menu, &QMenu::aboutToHide, &editor, [&editor, button] {
+        QMetaObject::invokeMethod(
+            &editor,
+            [&editor, button] {
+                if (editor.focusWidget() == button)
+                    editor.focusField(3);
+            },
+            Qt::QueuedConnection);
+    });
+    // Enter in the name field moves on to the button (unless a type is chosen); Enter there presses it, as on every
+    // button, and opens the menu.
     editor.chainTabOrder({ editor.txtFields(1), button, editor.txtFields(3) });
     QWidget::setTabOrder(editor.cmdClose(), type);
 }

@@ -382,14 +382,23 @@ void RecordEditor::moveOn(int index)
             break;
         }
     }
+    // A chooser whose box holds its choice already is passed over: Enter goes on towards the save.
+    QWidget *next = nextTabStop(m_fields.value(index));
+    while (next && next != m_update) {
+        const QVariant fills = next->property("choiceFills");
+        if (!fills.isValid() || trimSpaces(fieldText(fills.toInt())).isEmpty())
+            break;
+        next = nextTabStop(next);
+    }
     // Enter in the last box goes on to the save button, and saves there at once: what the next Enter on
     // the button would do, so that no input waits unsaved behind a key that seemed to do nothing.
-    if (nextTabStop(m_fields.value(index)) == m_update) {
+    if (next == m_update) {
         if (m_update->isEnabled())
             m_update->click();
         return;
     }
-    focusNextChild();
+    if (next)
+        next->setFocus(Qt::TabFocusReason);
 }
 
 QWidget *RecordEditor::nextTabStop(QWidget *widget) const
@@ -407,8 +416,12 @@ void RecordEditor::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (m_update->isVisible() && m_update->isEnabled())
-            m_update->click();
+        // Enter presses the button that has the focus, on every desktop (some desktops leave it to Space).
+        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        if (!button || !isAncestorOf(button) || !button->isVisible())
+            button = m_update;
+        if (button->isVisible() && button->isEnabled())
+            button->click();
         event->accept();
         return;
     }
@@ -417,8 +430,11 @@ void RecordEditor::keyPressEvent(QKeyEvent *event)
 
 void RecordEditor::choiceMade(QWidget *chooser)
 {
-    // A chooser that moved the focus on itself (to the box its choice fills) leaves it there.
-    if (chooser && chooser->hasFocus())
+    // The focus this window holds, active or not: while a chooser's dialog closes, which window is active
+    // is the window manager's business, and the window takes its focus back whenever it is activated
+    // again. A chooser that moved the focus on itself (to the box its choice fills) leaves it there.
+    QWidget *focus = focusWidget();
+    if (chooser && (focus == chooser || !focus))
         m_update->setFocus(Qt::TabFocusReason);
 }
 

@@ -59,7 +59,8 @@ public:
     void focusFirst();
     /** Sets the tab order of a form with own controls: the widgets in order, then the two buttons. */
     void chainTabOrder(const QList<QWidget *> &widgets);
-    /** A chooser of the form (a file or list dialog behind a button) has made its choice: Return saves next. */
+    /** A chooser of the form (a file or list dialog behind a button) has closed, with a choice or without:
+     *  Return saves next. */
     void choiceMade(QWidget *chooser);
 
     /** The save routine (the save button). */
@@ -71,7 +72,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    /** Return that no control of the form took (a list, a check box) presses the save button. */
+    /** Return that no control of the form took (a list, a check box) presses the button that has the focus,
+     *  else the save button. */
     void keyPressEvent(QKeyEvent *event) override;
     /** The first showing puts the focus into the form's first box or control. */
     void showEvent(QShowEvent *event) override;

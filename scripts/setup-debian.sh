@@ -30,6 +30,10 @@ packages=(
     unrtf
     libreoffice-writer-nogui
     xdg-utils
+    # a desktop of their own for the tests that press real keys: X server, window manager, input
+    xvfb
+    openbox
+    xdotool
 )
 
 # One query for the whole list: on a machine that has them all, nothing else runs. It fails for a name

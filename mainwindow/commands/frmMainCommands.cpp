@@ -67,18 +67,28 @@ bool confirmed(const QString &text)
         == UiPrompts::Result::Yes;
 }
 
+/** How a delete ended. */
+enum class Deleted {
+    Done,
+    Failed, ///< an error, shown to the user; nothing changed
+    NotThere, ///< the record was no longer where the user chose it; nothing changed
+};
+
 /**
- * Runs a delete as one transaction: it removes everything or nothing. A failure is shown, and the tree
- * is read again so that it shows what the database holds (not after a lost server: nothing changed,
- * and reading would only fail again). True when the delete went through.
+ * Runs a delete as one transaction: it removes everything or nothing. The routine returns false when the
+ * record is no longer where the user chose it. A failure is shown, and the tree is read again so that it
+ * shows what the database holds (not after a lost server: nothing changed, and reading would only fail again).
  */
-bool deletedInOneTransaction(frmMain &window, const std::function<void()> &routine)
+Deleted deleteInOneTransaction(frmMain &window, const std::function<bool()> &routine)
 {
     try {
         DbConnection.beginTransaction();
-        routine();
+        if (!routine()) {
+            DbConnection.rollbackTransaction();
+            return Deleted::NotThere;
+        }
         DbConnection.commitTransaction();
-        return true;
+        return Deleted::Done;
     } catch (const std::exception &error) {
         DbConnection.rollbackTransaction();
         frmMain::ShowError(error);
@@ -89,7 +99,7 @@ bool deletedInOneTransaction(frmMain &window, const std::function<void()> &routi
                 frmMain::ShowError(again);
             }
         }
-        return false;
+        return Deleted::Failed;
     }
 }
 
@@ -222,29 +232,69 @@ enum class Reread {
 };
 
 /**
- * Reads the record a delete removes again, so that the question names it as it is now: the rows of a
- * list are read once and go stale while a colleague works on the same data. listKey: the key of the
- * node whose list the user chose the record in; its parent column must still name the node's parent.
+ * Where the user chose a record to delete: the record's column that names its parent, and the parent's id,
+ * both as the tree shows them. A node that is the record itself (a server under its customer, a zone under
+ * its DNS service) names the parent by the node above it; a node that lists the records (a machine's
+ * variables, a DNS service's zones) names it in its own key. An empty column: the place cannot be told.
  */
-Reread readAgain(Db::Recordset &row, const QString &table, qint32 id, const QString &listKey)
+struct Place
+{
+    QString column;
+    QString parentId;
+};
+
+Place placeOf(const QString &table, const QString &ownKey, const TreeNode *selected)
+{
+    if (!selected)
+        return {};
+    const QString key = selected->key();
+    if (!ownKey.isEmpty() && key == ownKey) {
+        const TreeNode *parent = selected->parentNode();
+        if (!parent || NodeKey::kind(parent->key()) == QLatin1String("root"))
+            return {};
+        const QString parentKey = parent->key();
+        const QString field = NodeKey::field(parentKey);
+        // "Server:ID=5" stands for server 5, which its children name by "ServerID"; "DNS_Zonen:DNSID=4" stands
+        // for DNS service 4, which its zones name by "DNSID".
+        const QString column = field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
+            ? NodeKey::layoutKey(parentKey) + QStringLiteral("ID")
+            : field;
+        return { column, NodeKey::id(parentKey) };
+    }
+    const QString field = NodeKey::field(key);
+    if (NodeKey::kind(key) == table.toLower() && !field.isEmpty()
+        && field.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+        return { field, NodeKey::id(key) };
+    return {};
+}
+
+/**
+ * Reads the record a delete removes again, so that the question names it as it is now: the rows of a
+ * list are read once and go stale while a colleague works on the same data. The record must still hang
+ * where the user chose it; a record a colleague moved elsewhere is not deleted through its old place.
+ */
+Reread readAgain(Db::Recordset &row, const QString &table, qint32 id, const Place &place)
 {
     const QString checked = DbConnection.checkedTable(table);
     row.open(QStringLiteral("Select * from [") + checked + QStringLiteral("] where [id] = ?"), DbConnection, { id });
     if (row.bof() && row.eof())
         return Reread::Gone;
-    const QString field = NodeKey::field(listKey);
-    if (NodeKey::kind(listKey) != checked.toLower() || field.isEmpty()
-        || field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-        return Reread::Found;
-    const int column = row.fieldIndex(field);
-    if (column >= 0 && row.value(column).toString() != NodeKey::id(listKey))
+    const int column = place.column.isEmpty() ? -1 : row.fieldIndex(place.column);
+    if (column < 0 || row.value(column).isNull() || row.value(column).toString() != place.parentId)
         return Reread::Moved;
     return Reread::Found;
 }
 
+/** The parent condition of a statement on the record: its parent column, as the table spells it. */
+QString parentCondition(const Db::Recordset &row, const Place &place)
+{
+    return QStringLiteral(" and [") + row.fieldName(row.fieldIndex(place.column)) + QStringLiteral("] = ?");
+}
+
 /**
  * Tells the user that the record to delete is gone or no longer in the list, as an edit does, and shows
- * what the database holds: a gone record's node leaves the tree, and the selected node's list is read again.
+ * what the database holds: the record's node (nodeKey) leaves the tree, where it is gone or no longer
+ * belongs, and the selected node's list is read again.
  */
 void tellNotThere(frmMain &window, Reread found, const QString &nodeKey = QString())
 {
@@ -255,7 +305,7 @@ void tellNotThere(frmMain &window, Reread found, const QString &nodeKey = QStrin
                              "anderen Benutzer geändert."),
         UiPrompts::Buttons::Ok, UiPrompts::Icon::Exclamation);
     TreeView *tree = window.tvMain;
-    if (TreeNode *node = found == Reread::Gone && !nodeKey.isEmpty() ? tree->findNode(nodeKey) : nullptr) {
+    if (TreeNode *node = nodeKey.isEmpty() ? nullptr : tree->findNode(nodeKey)) {
         // The selection leaves the node that goes, for the node above it.
         for (TreeNode *at = tree->selectedNode(); at; at = at->parentNode()) {
             if (at == node) {
@@ -375,8 +425,9 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
     } else if (name == QLatin1String("btDeleteCustomer")) {
         Db::Recordset row;
         const QString customerKey = QStringLiteral("Kunden:ID=") + QString::number(c.GridId);
-        if (const Reread found = readAgain(row, QStringLiteral("Kunden"), c.GridId, QString());
-            found != Reread::Found) {
+        // Customers hang under the root: the only place a customer is ever chosen.
+        const Place anywhere { QStringLiteral("id"), QString::number(c.GridId) };
+        if (const Reread found = readAgain(row, QStringLiteral("Kunden"), c.GridId, anywhere); found != Reread::Found) {
             tellNotThere(*this, found, customerKey);
             return finish();
         }
@@ -384,7 +435,11 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
             return finish();
         tvMain_NodeClick(tvMain->node(QStringLiteral("root")));
         // The node goes only once its rows are gone.
-        if (!deletedInOneTransaction(*this, [&c] { DeleteCustomer(c.GridId); }))
+        const auto customer = [&c] {
+            DeleteCustomer(c.GridId);
+            return true;
+        };
+        if (deleteInOneTransaction(*this, customer) != Deleted::Done)
             return finish();
         tvMain->removeNode(QStringLiteral("Kunden:ID=") + QString::number(c.GridId));
         TreeNode *root = tvMain->node(QStringLiteral("root"));
@@ -396,49 +451,81 @@ void frmMain::abMain_ToolClick(BarTool *Tool)
         qint32 id = d.id == CascadeDelete::Id::Grid ? c.GridId : c.NodeId;
         if (d.id == CascadeDelete::Id::Folder && c.NodeKind == QLatin1String(d.folderKind))
             id = c.GridId;
+        const QString ownKey = QString::fromUtf8(d.nodePrefix) + QString::number(id);
+        const Place place = placeOf(QString::fromUtf8(d.table), ownKey, selected);
         Db::Recordset row;
-        const Reread found = readAgain(row, QString::fromUtf8(d.table), id, selected ? selected->key() : QString());
+        // A node that stands where its record no longer is leaves the tree; one whose place cannot be told stays.
+        const auto staleNode = [&place, &ownKey](Reread found) {
+            return found == Reread::Gone || !place.column.isEmpty() ? ownKey : QString();
+        };
+        const Reread found = readAgain(row, QString::fromUtf8(d.table), id, place);
         if (found != Reread::Found) {
-            tellNotThere(*this, found, QString::fromUtf8(d.nodePrefix) + QString::number(id));
+            tellNotThere(*this, found, staleNode(found));
             return finish();
         }
         if (!confirmed(QString::fromUtf8(d.word) + QStringLiteral(" '") + cascadeName(d, row, selected) + wholeData))
             return finish();
+        const QString table = DbConnection.checkedTable(QString::fromUtf8(d.table));
+        const QString where = QStringLiteral(" where [id] = ?") + parentCondition(row, place);
+        const QString column = row.fieldName(row.fieldIndex(place.column));
         row.close();
-        if (selected && selected->parentNode()) {
-            TreeNode *parent = selected->parentNode();
+        // The record is taken only where the user chose it: a colleague who moved it while the question was
+        // open keeps it. Claiming the row first holds it until the delete commits.
+        const auto claimed = [&] {
+            return DbConnection.execute(QStringLiteral("Update [") + table + QStringLiteral("] set [") + column
+                           + QStringLiteral("] = [") + column + QStringLiteral("]") + where,
+                       { id, place.parentId.toInt() })
+                > 0;
+        };
+        // The record's own node gives way to its parent, which lists the record's siblings; a list the record
+        // was chosen in stays, and is read again without it.
+        TreeNode *shown = selected && selected->key() == ownKey ? selected->parentNode() : selected;
+        if (shown && shown != selected) {
             // Where the parent lists the record (a zone or scope among its siblings), its row is the one
             // chosen until the record has gone; no sibling takes its place.
             m_gridChoiceTable.clear();
             m_gridChoiceId = id;
-            tvMain_NodeClick(parent);
-            // The grid lists the parent's rows now; the tree follows, since the selected node goes.
-            tvMain->setSelectedNode(parent);
-        }
-        if (!deletedInOneTransaction(*this, [&d, id] { d.routine(QStringLiteral("id"), id); }))
-            return finish();
-        tvMain->removeNode(QString::fromUtf8(d.nodePrefix) + QString::number(id));
-        // The parent's rows are listed again without the deleted record: none of its rows stays chosen
-        // in its place.
-        if (TreeNode *shown = tvMain->selectedNode())
             tvMain_NodeClick(shown);
+            // The grid lists the parent's rows now; the tree follows, since the selected node goes.
+            tvMain->setSelectedNode(shown);
+        }
+        const Deleted done = deleteInOneTransaction(*this, [&] {
+            if (!claimed())
+                return false;
+            d.routine(QStringLiteral("id"), id);
+            return true;
+        });
+        if (done == Deleted::NotThere) {
+            Db::Recordset again;
+            const Reread now = readAgain(again, QString::fromUtf8(d.table), id, place);
+            tellNotThere(*this, now, staleNode(now));
+            return finish();
+        }
+        if (done != Deleted::Done)
+            return finish();
+        tvMain->removeNode(ownKey);
+        // The rows are listed again without the deleted record: none of them stays chosen in its place.
+        if (TreeNode *now = tvMain->selectedNode())
+            tvMain_NodeClick(now);
     } else if (isSingleRowDelete(name)) {
         const QString table = DbConnection.checkedTable(GridRecordset.baseTable());
         TreeNode *selected = tvMain->selectedNode();
+        const Place place = placeOf(table, QString(), selected);
         Db::Recordset row;
-        if (const Reread found = readAgain(row, table, c.GridId, selected ? selected->key() : QString());
-            found != Reread::Found) {
+        if (const Reread found = readAgain(row, table, c.GridId, place); found != Reread::Found) {
             tellNotThere(*this, found);
             return finish();
         }
         if (!confirmed(singleRowQuestion(name, row)))
             return finish();
+        const QString where = QStringLiteral(" where [id] = ?") + parentCondition(row, place);
         row.close();
-        // Gone while the question was open: told as before it.
-        if (DbConnection.execute(
-                QStringLiteral("Delete from [") + table + QStringLiteral("] where [id] = ?"), { c.GridId })
+        // Gone or moved away while the question was open: told as before it, and nothing is deleted.
+        if (DbConnection.execute(QStringLiteral("Delete from [") + table + QStringLiteral("]") + where,
+                { c.GridId, place.parentId.toInt() })
             == 0) {
-            tellNotThere(*this, Reread::Gone);
+            Db::Recordset again;
+            tellNotThere(*this, readAgain(again, table, c.GridId, place));
             return finish();
         }
         if (TreeNode *shown = tvMain->selectedNode())

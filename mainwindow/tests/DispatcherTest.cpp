@@ -101,6 +101,8 @@ private slots:
     void deleteQuestion_namesTheRecordThatGoes();
     void deleteAfterAColleague_readsTheRecordAgain_data();
     void deleteAfterAColleague_readsTheRecordAgain();
+    void deleteOfAMovedRecord_keepsItAtItsNewPlace_data();
+    void deleteOfAMovedRecord_keepsItAtItsNewPlace();
     void doubleClick_runsEditToolOfKind_data();
     void doubleClick_runsEditToolOfKind();
     void doubleClick_zoneOrScopeListGoesThroughRowNode_data();
@@ -920,6 +922,115 @@ void DispatcherTest::deleteAfterAColleague_readsTheRecordAgain()
         QCOMPARE(m_form->tvMain->selectedNode()->key(), customerKey);
     else
         QCOMPARE(m_form->gridView->currentRow(), -1);
+}
+
+void DispatcherTest::deleteOfAMovedRecord_keepsItAtItsNewPlace_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column"); // the parent column; "%1" in the parent's key is the first parent's id
+    QTest::addColumn<QString>("parentKey");
+    QTest::addColumn<QString>("nodePrefix");
+    QTest::addColumn<QString>("parents"); // the table of the two parents
+    QTest::addColumn<QString>("move"); // the colleague's change; %1 the record, %2 the other parent
+
+    const QString moveTo = QStringLiteral("update [%3] set [%4] = %2 where id = %1");
+    const QList<std::array<const char *, 6>> rows {
+        { "btDeleteServer", "Server", "KundenID", "Kunden:ID=%1", "Server:ID=", "Kunden" },
+        { "btDeletePC", "Arbeitstation", "KundenID", "Kunden:ID=%1", "Arbeitstation:ID=", "Kunden" },
+        { "btDeleteRouter", "Router", "KundenID", "Kunden:ID=%1", "Router:ID=", "Kunden" },
+        { "btDeletePrinter", "Drucker", "ServerID", "Server:ID=%1", "Drucker:ID=", "Server" },
+        { "btDeleteHD", "Laufwerke", "ArbeitstationID", "Arbeitstation:ID=%1", "Laufwerke:ID=", "Arbeitstation" },
+        { "btDeleteNetDrive", "Netzwerk-Laufwerke", "ServerID", "Server:ID=%1", "Netzwerk-Laufwerke:ID=", "Server" },
+        { "btDeleteNIC", "NIC", "DruckerID", "Drucker:ID=%1", "Netzwerk:NICID=", "Drucker" },
+        { "btDeleteDNS", "DNS", "ServerID", "Server:ID=%1", "DNS_Zonen:DNSID=", "Server" },
+        { "btDeleteDHCP", "DHCP", "RouterID", "Router:ID=%1", "DHCP_Bereiche:DHCPID=", "Router" },
+        { "btDeleteZone", "DNS_Zonen", "DNSID", "DNS_Zonen:DNSID=%1", "DNS_Zoneninfo:ZonenID=", "DNS" },
+        { "btDeleteScope", "DHCP_Bereiche", "DHCPID", "DHCP_Bereiche:DHCPID=%1",
+            "DHCP_Bereichsoptionen:BereichID=", "DHCP" },
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1])
+                              << QString::fromLatin1(row[2]) << QString::fromLatin1(row[3])
+                              << QString::fromLatin1(row[4]) << QString::fromLatin1(row[5])
+                              << moveTo.arg(QStringLiteral("%1"), QStringLiteral("%2"), QString::fromLatin1(row[1]),
+                                     QString::fromLatin1(row[2]));
+    // The same number, another kind of parent: a drive of server 1 moved to workstation 1.
+    QTest::newRow("drive to the workstation of the server's number")
+        << "btDeleteHD"
+        << "Laufwerke"
+        << "ServerID"
+        << "Server:ID=%1"
+        << "Laufwerke:ID="
+        << "Server"
+        << "update Laufwerke set ServerID = NULL, ArbeitstationID = (select ServerID from Laufwerke where id = %1) "
+           "where id = %1";
+}
+
+void DispatcherTest::deleteOfAMovedRecord_keepsItAtItsNewPlace()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, parentKey);
+    QFETCH(QString, nodePrefix);
+    QFETCH(QString, parents);
+    QFETCH(QString, move);
+
+    // Every kind of parent twice, each below a parent of its own, as the program stores them.
+    const int customer = insert(QStringLiteral("Kunden"), { { "Kunde", "Neumann KG" } });
+    insert(QStringLiteral("Kunden"), { { "Kunde", "Zeller KG" } });
+    const int server = insert(QStringLiteral("Server"), { { "KundenID", customer }, { "Name", "srv1" } });
+    insert(QStringLiteral("Server"), { { "KundenID", customer }, { "Name", "srv2" } });
+    for (const char *name : { "ws1", "ws2" })
+        insert(QStringLiteral("Arbeitstation"), { { "KundenID", customer }, { "Name", name } });
+    for (const char *name : { "r1", "r2" })
+        insert(QStringLiteral("Router"), { { "KundenID", customer }, { "Name", name } });
+    for (const char *name : { "p1", "p2" })
+        insert(QStringLiteral("Drucker"), { { "ServerID", server }, { "Name", name } });
+    insert(QStringLiteral("DNS"), { { "ServerID", server } });
+    insert(QStringLiteral("DNS"), { { "ServerID", server } });
+    const int router = count(QStringLiteral("select min(id) from Router"));
+    insert(QStringLiteral("DHCP"), { { "RouterID", router } });
+    insert(QStringLiteral("DHCP"), { { "RouterID", router } });
+    const int first = count(QStringLiteral("select min(id) from [%1]").arg(parents));
+    const int second = count(QStringLiteral("select max(id) from [%1]").arg(parents));
+    Db::Recordset rs;
+    rs.open(QStringLiteral("Select * from [%1] where id = -1").arg(table), DbConnection);
+    rs.addNew();
+    rs.setValue(column, first);
+    if (rs.fieldIndex(QStringLiteral("Name")) >= 0)
+        rs.setValue(QStringLiteral("Name"), QStringLiteral("moved"));
+    rs.update();
+    const int id = rs.value(QStringLiteral("id")).toInt();
+    rs.close();
+
+    // The tree as the user's window read it: the record below its first parent.
+    const QString parent = parentKey.arg(first);
+    const QString own = nodePrefix + QString::number(id);
+    const QString customerKey = QStringLiteral("Kunden:ID=%1").arg(customer);
+    addNode(customerKey);
+    if (parent != customerKey)
+        addNode(parent, customerKey);
+    addNode(own, parent, QStringLiteral("moved"));
+    select(m_form->tvMain->findNode(own));
+
+    Db::Connection colleague;
+    colleague.open(m_db->server(), m_db->databaseName(), m_db->user(), m_db->password());
+    QCOMPARE(colleague.execute(move.arg(id).arg(second)), 1);
+    colleague.close();
+
+    m_prompts->answerMessage(UiPrompts::Result::Yes);
+    click(tool);
+    QCOMPARE(m_prompts->prompts().size(), 1);
+    QCOMPARE(m_prompts->prompts().first().text,
+        QStringLiteral("Der Datensatz gehört nicht mehr zu dieser Liste. Er wurde vermutlich von einem anderen "
+                       "Benutzer geändert."));
+    QCOMPARE(count(QStringLiteral("select count(*) from [%1] where id = %2").arg(table).arg(id)), 1);
+    // The node that stood at the old place has gone; the window shows the parent the user was in.
+    QVERIFY(!m_form->tvMain->findNode(own));
+    QVERIFY(m_form->tvMain->selectedNode());
+    QCOMPARE(m_form->tvMain->selectedNode()->key(), parent);
 }
 
 void DispatcherTest::doubleClick_runsEditToolOfKind_data()

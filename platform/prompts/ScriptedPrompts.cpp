@@ -92,7 +92,8 @@ std::optional<ScriptedPrompts::Answer> ScriptedPrompts::take(const Prompt &promp
     if (!m_answers.isEmpty() && m_answers.head().kind == prompt.kind)
         return m_answers.dequeue();
     m_unanswered.append(prompt);
-    qWarning().noquote() << "ScriptedPrompts: unanswered" << kindName(prompt.kind) << prompt.text;
+    if (m_warnUnanswered)
+        qWarning().noquote() << "ScriptedPrompts: unanswered" << kindName(prompt.kind) << prompt.text;
     return std::nullopt;
 }
 

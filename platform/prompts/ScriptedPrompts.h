@@ -50,6 +50,9 @@ public:
     qsizetype pendingAnswers() const { return m_answers.size(); }
     /** Forgets questions and prepared answers. */
     void clear();
+    /** Off: a question without a prepared answer gets its safe default without the warning (a run without a
+     *  user, where every question is answered so and listed at the end). On by default. */
+    void setWarnUnanswered(bool warn) { m_warnUnanswered = warn; }
 
     UiPrompts::Result message(const QString &text, UiPrompts::Buttons buttons, UiPrompts::Icon icon,
                               const QString &title,
@@ -78,4 +81,5 @@ private:
     QQueue<Answer> m_answers;
     QList<Prompt> m_prompts;
     QList<Prompt> m_unanswered;
+    bool m_warnUnanswered = true;
 };

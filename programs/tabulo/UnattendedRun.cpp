@@ -16,6 +16,8 @@ UnattendedRun::UnattendedRun()
     if (qEnvironmentVariable("TABULO_UNATTENDED") != QLatin1String("1"))
         return;
     m_prompts = std::make_unique<ScriptedPrompts>();
+    // Every question gets its safe answer; the questions are told once, when the run ends.
+    m_prompts->setWarnUnanswered(false);
     // The login is entered in the options dialog, which a run without a user does not show: a start without
     // a stored login ends, and says why (a stored login that failed has told its reason already).
     modGeneral::setOptionsDialogRunner([] {

@@ -33,12 +33,17 @@ struct Run
 };
 
 // Starts the program unattended: it answers every question safely and closes its main window itself.
-Run runProgram()
+// Without a display: no platform named, no X11 or Wayland display.
+Run runProgram(bool display = true)
 {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TABULO_UNATTENDED"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!display) {
+        for (const char *name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
+            env.remove(QString::fromLatin1(name));
+    }
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(TABULO_PROGRAM), {});
     Run run;
@@ -122,8 +127,25 @@ private Q_SLOTS:
 
         QCOMPARE(run.status, QProcess::NormalExit);
         QVERIFY2(run.code == 1, qPrintable(run.messages));
-        QVERIFY2(run.messages.contains(QStringLiteral("Es ist keine Anmeldung an einer Datenbank gespeichert.")),
+        // Told once, as the program's own message, and nothing else.
+        QVERIFY2(run.messages.count(QStringLiteral("Es ist keine Anmeldung an einer Datenbank gespeichert.")) == 1,
             qPrintable(run.messages));
+        QVERIFY2(run.messages.contains(QStringLiteral("Meldung [")), qPrintable(run.messages));
+        QVERIFY2(!run.messages.contains(QStringLiteral("ScriptedPrompts")), qPrintable(run.messages));
+        QVERIFY(!QFile::exists(localDatabase()));
+    }
+
+    void noDisplay_endsWithTheReason()
+    {
+        QVERIFY(QFile::copy(TestDatabase::tablesScript(), tableScript()));
+        storeLogin(QStringLiteral("(lokal)"));
+
+        const Run run = runProgram(false);
+
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QVERIFY2(run.code == 1, qPrintable(run.messages));
+        QVERIFY2(run.messages.contains(QStringLiteral("Es ist keine Anzeige vorhanden")), qPrintable(run.messages));
+        QVERIFY2(run.messages.contains(QStringLiteral("QT_QPA_PLATFORM=offscreen")), qPrintable(run.messages));
         QVERIFY(!QFile::exists(localDatabase()));
     }
 
