@@ -2,7 +2,8 @@
 
 #include <QProcess>
 
-CShell::Outcome CShell::RunAndWait(const QString &program, const std::function<void()> &whileWaiting)
+CShell::Outcome CShell::RunAndWait(
+    const QString &program, const std::function<void()> &whileWaiting, const std::function<void(qint64)> &started)
 {
     Outcome outcome;
     QProcess process;
@@ -14,6 +15,8 @@ CShell::Outcome CShell::RunAndWait(const QString &program, const std::function<v
         return outcome;
     }
     outcome.started = true;
+    if (started)
+        started(process.processId());
     if (whileWaiting) {
         while (process.state() != QProcess::NotRunning && !process.waitForFinished(20))
             whileWaiting();

@@ -17,6 +17,8 @@ public:
     };
 
     /** Runs the file as the program (no arguments, the caller's environment and folder) and waits;
-     *  whileWaiting, when given, is called every few milliseconds meanwhile (to keep a window live). */
-    Outcome RunAndWait(const QString &program, const std::function<void()> &whileWaiting = {});
+     *  whileWaiting, when given, is called every few milliseconds meanwhile (to keep a window live);
+     *  started, when given, is called with the process id as soon as the program runs. */
+    Outcome RunAndWait(const QString &program, const std::function<void()> &whileWaiting = {},
+        const std::function<void(qint64)> &started = {});
 };

@@ -76,6 +76,9 @@ public:
     void stopRun();
     /** True once stopRun() was called during the current run. */
     bool stopRequested() const;
+    /** How long a run waits for an installer that an earlier run started and that still runs (the earlier
+     *  wizard was killed) before it tells the user and ends; ten minutes unless set. */
+    static void setEarlierInstallerWait(qint64 milliseconds);
 
 Q_SIGNALS:
     void Action(const QString &Action);

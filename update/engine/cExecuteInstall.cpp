@@ -1,4 +1,5 @@
 #include "CShell.h"
+#include "UpdateLog.h"
 #include "UpdateTarget.h"
 #include "ZipExtractor.h"
 #include "cDataBase.h"
@@ -11,16 +12,91 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
+
+qint64 earlierInstallerWait = 10 * 60 * 1000;
+
+/** The installer a run has started, recorded while it runs: a wizard killed meanwhile leaves its installer
+ *  running, and the next run must not start that step again beside it. */
+struct RunningInstaller
+{
+    qint64 pid = 0;
+    /** The process's start time as the system counts it: a later process under the same id is not it. */
+    QByteArray startTime;
+    QString file;
+};
+
+QString installerMarkPath()
+{
+    const QString log = UpdateLog::filePath();
+    return log.isEmpty() ? QString() : QFileInfo(log).path() + QStringLiteral("/qvInstall.pid");
+}
+
+/** The start time of a live process (empty when there is none, or it has ended and waits to be reaped). */
+QByteArray processStartTime(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/") + QString::number(pid) + QStringLiteral("/stat"));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    // The program's name in parentheses may hold blanks; the fields after it are plain.
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // Field 3 (the state) and field 22 (the start time), counted from the process id as field 1.
+    if (fields.size() < 20 || fields.at(0) == "Z" || fields.at(0) == "X")
+        return {};
+    return fields.at(19);
+}
+
+void recordInstaller(qint64 pid, const QString &file)
+{
+    const QString path = installerMarkPath();
+    if (path.isEmpty())
+        return;
+    QSaveFile mark(path);
+    if (mark.open(QIODevice::WriteOnly)) {
+        mark.write(QByteArray::number(pid) + ' ' + processStartTime(pid) + '\n' + file.toUtf8() + '\n');
+        mark.commit();
+    }
+}
+
+void forgetInstaller()
+{
+    if (const QString path = installerMarkPath(); !path.isEmpty())
+        QFile::remove(path);
+}
+
+/** The installer an earlier run started and that still runs, if any. */
+std::optional<RunningInstaller> earlierInstaller()
+{
+    const QString path = installerMarkPath();
+    QFile mark(path);
+    if (path.isEmpty() || !mark.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = mark.readAll().split('\n');
+    mark.close();
+    const QList<QByteArray> head = lines.value(0).split(' ');
+    RunningInstaller running { head.value(0).toLongLong(), head.value(1), QString::fromUtf8(lines.value(1)) };
+    if (running.startTime.isEmpty() || processStartTime(running.pid) != running.startTime) {
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    return running;
+}
 
 /** The comment of an error: the step that failed, for the file of the item. */
 QString stepComment(const QString &file, const QString &step)
@@ -87,6 +163,11 @@ bool sameContent(const QString &first, const QString &second)
 }
 
 } // namespace
+
+void cExecute::setEarlierInstallerWait(qint64 milliseconds)
+{
+    earlierInstallerWait = milliseconds;
+}
 
 qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &LocalPath)
 {
@@ -256,10 +337,38 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
         const QString downloaded = LocalPath + item.File;
 
         if (verb == QLatin1String("install")) {
+            // An installer of an earlier run that was ended midway may still be going: two installers at
+            // once would spoil each other's work, so this one waits for it.
+            if (const std::optional<RunningInstaller> earlier = earlierInstaller()) {
+                Q_EMIT Action(QStringLiteral("Die Installation von ") + earlier->file
+                    + QStringLiteral(" aus einem früheren Lauf ist noch nicht beendet, warten ..."));
+                QElapsedTimer waited;
+                waited.start();
+                while (keepGoing() && processStartTime(earlier->pid) == earlier->startTime
+                    && waited.elapsed() < earlierInstallerWait)
+                    QThread::msleep(20);
+                if (d->stopRequested) {
+                    fail();
+                    break;
+                }
+                if (processStartTime(earlier->pid) == earlier->startTime) {
+                    stepError(75,
+                        QStringLiteral("Die Installation von ") + earlier->file
+                            + QStringLiteral(" aus einem früheren Lauf (Prozess ") + QString::number(earlier->pid)
+                            + QStringLiteral(") läuft noch. Warten Sie, bis sie beendet ist, und starten Sie "
+                                             "Lumvex dann erneut."),
+                        stepComment(item.File, QStringLiteral("wurde nicht gestartet")));
+                    break;
+                }
+                forgetInstaller();
+            }
             Q_EMIT Action(item.File + QStringLiteral(" wird ausgeführt, warten ..."));
             QFile::setPermissions(downloaded, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            // The user may stop the run meanwhile; the installer itself is waited for.
-            const CShell::Outcome outcome = shell.RunAndWait(downloaded, [&]() { keepGoing(); });
+            // The user may stop the run meanwhile; the installer itself is waited for. While it runs it is
+            // recorded, so that a run started after this one was killed does not start it beside itself.
+            const CShell::Outcome outcome = shell.RunAndWait(
+                downloaded, [&]() { keepGoing(); }, [&](qint64 pid) { recordInstaller(pid, item.File); });
+            forgetInstaller();
             if (!outcome.started) {
                 ShowErrorAndRaise(QStringLiteral("Die Installation von '") + downloaded
                     + QStringLiteral("' konnte nicht initiallisiert werden."));

@@ -125,6 +125,9 @@ private Q_SLOTS:
     void run_slowDownloadKeepsTheWindowLive();
     void start_silentServerKeepsTheWindowLiveAndClosable();
     void run_killedRunRepeatsNoFinishedStep();
+    void run_killedAtALogWriteRepeatsNoFinishedStep_data();
+    void run_killedAtALogWriteRepeatsNoFinishedStep();
+    void run_installerOfAKilledRunIsWaitedFor();
     void run_identicalErrorsAreEachListed();
     void run_replaceOnAFullDiskTellsTheFullDisk();
     void stop_duringUnpackingIsAnsweredAndStopsTheRun();
@@ -635,6 +638,87 @@ void frmLumvexTest::run_killedRunRepeatsNoFinishedStep()
     QCOMPARE(UpdateLog::commandCount(m_title), 4);
     QCOMPARE(UpdateLog::value(m_title, version + QStringLiteral(".4")),
         QStringLiteral("install:/") + m_title + QStringLiteral("/setup/abbruch.sh"));
+    window.close();
+}
+
+void frmLumvexTest::run_killedAtALogWriteRepeatsNoFinishedStep_data()
+{
+    QTest::addColumn<int>("write");
+    // The wizard ends hard right after one of its writes of the log, whatever that write held.
+    for (int write = 1; write <= 3; ++write)
+        QTest::addRow("after write %d", write) << write;
+}
+
+void frmLumvexTest::run_killedAtALogWriteRepeatsNoFinishedStep()
+{
+    QFETCH(int, write);
+    serveCommands({ QStringLiteral("install:/@TITLE@/setup/setup.sh"),
+        QStringLiteral("replace:/@TITLE@/dateien/programm.bin") });
+    const QString base = qEnvironmentVariable("TABULO_BASE_DIR");
+    const QString ran = base + QStringLiteral("/installer-ran.txt");
+    QFile::remove(ran);
+
+    QProcess killed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TABULO_TEST_KILL_AT_LOG_WRITE"), QString::number(write));
+    killed.setProcessEnvironment(environment);
+    killed.setProcessChannelMode(QProcess::ForwardedChannels);
+    killed.start(QStringLiteral(LUMVEX_KILLED_RUN), QStringList());
+    QVERIFY(killed.waitForFinished(120000));
+    QCOMPARE(readAll(ran), QByteArray("lief\n"));
+
+    // The rerun does what was not logged, and nothing that was: every step ran once, each is logged once.
+    ScriptedPrompts prompts;
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QVERIFY2(window.currentPage() == QStringLiteral("fraEnd") || window.currentPage() == QStringLiteral("fraNoUpdate"),
+        qPrintable(window.currentPage() + u' ' + window.lblError->text()));
+    QCOMPARE(readAll(ran), QByteArray("lief\n"));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin")), QByteArray("Programm, neue Fassung\n"));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin.old")), QByteArray("alte Fassung"));
+    QCOMPARE(UpdateLog::commandCount(m_title), 2);
+    QCOMPARE(UpdateLog::value(m_title, version + QStringLiteral(".1")),
+        QStringLiteral("install:/") + m_title + QStringLiteral("/setup/setup.sh"));
+    QCOMPARE(UpdateLog::value(m_title, version + QStringLiteral(".2")),
+        QStringLiteral("replace:/") + m_title + QStringLiteral("/dateien/programm.bin"));
+    window.close();
+}
+
+void frmLumvexTest::run_installerOfAKilledRunIsWaitedFor()
+{
+    serveCommands({ QStringLiteral("install:/@TITLE@/setup/lange.sh") });
+    const QString base = qEnvironmentVariable("TABULO_BASE_DIR");
+    const QString marks = base + QStringLiteral("/lange.txt");
+    QFile::remove(marks);
+    QDir(base + QStringLiteral("/lange.lauf")).removeRecursively();
+    const auto finishInstallers = qScopeGuard([&]() {
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(base + QStringLiteral("/lange.lauf")), 20000);
+    });
+
+    // The installer kills the wizard that started it and goes on for a while alone.
+    QProcess killed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMVEX_KILL_PARENT"), QStringLiteral("1"));
+    killed.setProcessEnvironment(environment);
+    killed.setProcessChannelMode(QProcess::ForwardedChannels);
+    killed.start(QStringLiteral(LUMVEX_KILLED_RUN), QStringList());
+    QVERIFY(killed.waitForFinished(120000));
+    QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(readAll(marks), QByteArray("beginn\n"));
+    QCOMPARE(UpdateLog::commandCount(m_title), 0);
+
+    // Started again at once, the wizard waits for that installer before it runs the step again.
+    ScriptedPrompts prompts;
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QSignalSpy actions(window.Trevask(), &cExecute::Action);
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QCOMPARE(window.currentPage(), QStringLiteral("fraEnd"));
+    QCOMPARE(readAll(marks), QByteArray("beginn\nende\nbeginn\nende\n"));
+    QVERIFY(actions.contains({ QStringLiteral(
+        "Die Installation von lange.sh aus einem früheren Lauf ist noch nicht beendet, warten ...") }));
+    QCOMPARE(UpdateLog::commandCount(m_title), 1);
     window.close();
 }
 
