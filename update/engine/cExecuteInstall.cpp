@@ -215,8 +215,9 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
         QString target;
         QString targetRoot;
         QString targetError;
-        const QString lowered = item.Action.toLower();
-        if (lowered.contains(QLatin1String("addfile")) || lowered.contains(QLatin1String("delfile"))) {
+        const QString verb = verbOf(item.Action);
+        const bool targetVerb = verb == QLatin1String("addfile") || verb == QLatin1String("delfile");
+        if (targetVerb) {
             const qsizetype bracket = item.Action.indexOf(u'[');
             if (bracket >= 0) {
                 target = UpdateTarget::resolve(item.Action.mid(bracket), item.ProgrammName, &targetError, &targetRoot);
@@ -225,10 +226,6 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                 targetError = QStringLiteral("Der Befehl '") + item.Action + QStringLiteral("' nennt kein Ziel.");
             }
         }
-        if (item.Action.contains(QLatin1String("sql")))
-            item.Action = QStringLiteral("sql");
-        const QString verb = verbOf(item.Action);
-        const bool targetVerb = verb == QLatin1String("addfile") || verb == QLatin1String("delfile");
         if (targetVerb && target.isEmpty()) {
             stepError(76, targetError, stepComment(item.File, QStringLiteral("hat kein zulässiges Ziel")));
             continue;
@@ -529,8 +526,7 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
             const qsizetype semicolon = item.File.indexOf(u';');
             const QString program = semicolon < 0 ? QString() : item.File.left(semicolon);
             const QString version = semicolon < 0 ? QString() : item.File.mid(semicolon + 1);
-            if (program.isEmpty() || version.split(u'.').size() < 3
-                || !InstalledPrograms::setVersion(program, version)) {
+            if (program.isEmpty() || !isVersionString(version) || !InstalledPrograms::setVersion(program, version)) {
                 Q_EMIT morvaneError(5,
                     QStringLiteral("Die Versionsangabe '") + item.File + QStringLiteral("' ist ungültig."),
                     QStringLiteral("DownloadAndInstalltd.files: Version ") + item.File

@@ -459,6 +459,34 @@ void frmLumvexTest::run_damagedDescriptionIsTold_data()
         "Die Zeile 'Count=1' steht vor der ersten Abschnittsüberschrift: die Überschrift der Version fehlt.");
     row("no section at all", "{1.00.0004}|Count=1|Command1=message:Neu",
         "Die Zeile '{1.00.0004}' steht vor der ersten Abschnittsüberschrift: die Überschrift der Version fehlt.");
+    // Headers that are no version as the system writes it: none could ever be an installed version.
+    for (const char *header : { "1.00.00004", "01.00.0004", "1.000.0004", "1,00,0004", "1.00.0004.", "+1.00.0004" }) {
+        QTest::addRow("header %s", header)
+            << (QByteArray("[") + header + "]\r\nCount=1\r\nCommand1=message:Neu")
+            << QStringLiteral("Der Abschnitt '[") + QString::fromLatin1(header)
+                + QStringLiteral("]' ist nach keiner Version benannt.");
+    }
+    // Cut after a header: the section's entries are lost, for the installed version or the next one.
+    row("cut after the header", "[1.00.0003]|Count=1|Command1=message:Alt|[1.00.0004]",
+        "Im Abschnitt [1.00.0004] fehlt die Anzahl der Befehle (Eintrag 'Count').");
+    row("cut after the next header",
+        "[1.00.0004]|Count=2|Command1=addfile[%AppPath%]:/x/neu.dat|Command2=nextversion:Beispiel 1.0;1.00.0005|"
+        "[1.00.0005]",
+        "Im Abschnitt [1.00.0005] fehlt die Anzahl der Befehle (Eintrag 'Count').");
+    // A version step cut inside its version would record a version no section can ever match.
+    for (const char *cut : { "1", "1.", "1.0", "1.00", "1.00.", "1.00.0", "1.00.00", "1.00.000" }) {
+        QTest::addRow("next version cut to %s", cut)
+            << (QByteArray("[1.00.0004]\r\nCount=2\r\nCommand1=addfile[%AppPath%]:/x/neu.dat\r\n"
+                           "Command2=nextversion:Beispiel 1.0;")
+                   + cut)
+            << QStringLiteral("Der Eintrag 'Command2' im Abschnitt [1.00.0004] nennt keine vollständige Version: "
+                              "'nextversion:Beispiel 1.0;")
+                + QString::fromLatin1(cut) + QStringLiteral("' (nach dem Semikolon steht eine Version wie 1.00.0005).");
+    }
+    row("next version cut before the semicolon",
+        "[1.00.0004]|Count=2|Command1=addfile[%AppPath%]:/x/neu.dat|Command2=nextversion:Beispiel 1.0",
+        "Der Eintrag 'Command2' im Abschnitt [1.00.0004] nennt kein Programm und keine Version: 'nextversion:Beispiel "
+        "1.0' (erwartet: nextversion:Programm;Version, etwa 1.00.0005).");
     // Files that hold no text at all.
     QTest::newRow("empty file") << QByteArray() << QStringLiteral("Die Datei ist leer.");
     QTest::newRow("only a UTF-8 BOM") << QByteArray("\xEF\xBB\xBF") << QStringLiteral("Die Datei ist leer.");
@@ -487,6 +515,7 @@ void frmLumvexTest::run_damagedDescriptionIsTold()
     QCOMPARE(prompts.prompts().size(), 0);
     QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/neu.dat")));
     QCOMPARE(UpdateLog::commandCount(m_title), 0);
+    QCOMPARE(InstalledPrograms::version(m_title), version);
     window.close();
 }
 
