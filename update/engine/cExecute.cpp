@@ -551,5 +551,23 @@ void cExecute::markApplied(quint64 updateId)
 void cExecute::wm_daskrelError(
     int Err_Nr, const QString &Err_Discription, const QString &Err_Comment, const QString &SQl)
 {
-    Q_EMIT morvaneError(Err_Nr, Err_Discription, QStringLiteral("Fehler in Ivrenta: '") + Err_Comment + u'\'', SQl);
+    if (d->runningScript.isEmpty()) {
+        Q_EMIT morvaneError(
+            Err_Nr, Err_Discription, QStringLiteral("Fehler in Ivrenta: '") + Err_Comment + u'\'', SQl);
+        return;
+    }
+    // The user mends the script on the server: the message names it and its statement, not the download's
+    // copy (which is gone after the run, as is the copy an earlier run started it from).
+    static const QRegularExpression statement(QStringLiteral("SqLZeile ([1-9][0-9]*)$"));
+    static const QRegularExpression earlierCopy(QStringLiteral("Das Skript lief zuerst als \"[^\"]*\"\\. "));
+    const QRegularExpressionMatch match = statement.match(Err_Comment);
+    const QString where = QStringLiteral("Skript ") + d->runningScript
+        + (match.hasMatch() ? QStringLiteral(", Anweisung SQL") + match.captured(1) : QString());
+    QString description = Err_Discription;
+    description.remove(earlierCopy);
+    if (!d->runningCopy.isEmpty())
+        description.replace(d->runningCopy, d->runningScript);
+    d->scriptFailure = where + QStringLiteral(": ") + description;
+    Q_EMIT morvaneError(Err_Nr, description,
+        QStringLiteral("DownloadAndInstalltd.files: ") + where + QStringLiteral(" konnte nicht ausgeführt werden"), SQl);
 }

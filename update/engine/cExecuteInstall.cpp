@@ -402,8 +402,13 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                                 if (!keepGoing())
                                     d->wm->stopUpdate();
                             });
+                        d->runningScript = item.DownLoadPath + item.File;
+                        d->runningCopy = downloaded;
+                        d->scriptFailure.clear();
                         updated = d->wm->UpdateDatabase(database->GetServer(), database->GetCatalog(),
                             database->GetUser(), database->GetPassword(), downloaded);
+                        d->runningScript.clear();
+                        d->runningCopy.clear();
                         disconnect(progress);
                     }
                     if (updated == cDaskrel::Success) {
@@ -411,6 +416,16 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                     } else if (updated == cDaskrel::Stopped) {
                         // Stopped by the user: the statements that ran are kept, a later run resumes there.
                         fail();
+                    } else if (!d->scriptFailure.isEmpty()) {
+                        // The maintenance component told why: that reason, not a guess, is what the user reads (the
+                        // error list holds it already, told by the component).
+                        const QString notUpdated
+                            = QStringLiteral("Die Datenbank konnte nicht vollständig aktuallisiert werden.");
+                        UiPrompts::message(notUpdated + u' ' + d->scriptFailure, UiPrompts::Buttons::Ok,
+                            UiPrompts::Icon::Exclamation, QString::fromLatin1(title));
+                        Q_EMIT morvaneError(-3825, notUpdated, QString(), QString());
+                        fail();
+                        d->databaseFailed = true;
                     } else {
                         ShowErrorAndRaise(
                             QStringLiteral("Die Datenbank konnte nicht vollständig aktuallisiert werden, ")

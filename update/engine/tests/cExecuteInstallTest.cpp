@@ -393,9 +393,10 @@ void cExecuteInstallTest::run_failingScriptRelaysTheMaintenanceError()
     QCOMPARE(runOnce(execute), -1);
     QVERIFY(loggedCommands(m_title).isEmpty());
     QVERIFY(errors.size() >= 2);
-    QVERIFY2(errors.at(0).at(2).toString().startsWith(QLatin1String("Fehler in Ivrenta: '")),
-        qPrintable(errors.at(0).at(2).toString()));
-    QVERIFY(errors.at(0).at(2).toString().endsWith(u'\''));
+    // Named by the script on the server and its statement, which the administrator mends.
+    QCOMPARE(errors.at(0).at(2).toString(),
+        QStringLiteral("DownloadAndInstalltd.files: Skript /") + m_title
+            + QStringLiteral("/db/1.01.0092.sql, Anweisung SQL1 konnte nicht ausgeführt werden"));
     QCOMPARE(errors.at(0).at(3).toString(), QStringLiteral("UPDATE [GibtEsNicht] SET [X] = 1"));
     QCOMPARE(errors.last().at(0).toInt(), -3825);
 }

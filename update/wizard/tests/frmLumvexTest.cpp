@@ -128,6 +128,7 @@ private Q_SLOTS:
     void run_killedAtALogWriteRepeatsNoFinishedStep_data();
     void run_killedAtALogWriteRepeatsNoFinishedStep();
     void run_installerOfAKilledRunIsWaitedFor();
+    void run_changedScriptIsToldByItsPlaceOnTheServer();
     void run_identicalErrorsAreEachListed();
     void run_replaceOnAFullDiskTellsTheFullDisk();
     void stop_duringUnpackingIsAnsweredAndStopsTheRun();
@@ -748,6 +749,54 @@ void frmLumvexTest::run_installerOfAKilledRunIsWaitedFor()
     QVERIFY(actions.contains({ QStringLiteral(
         "Die Installation von lange.sh aus einem früheren Lauf ist noch nicht beendet, warten ...") }));
     QCOMPARE(UpdateLog::commandCount(m_title), 1);
+    window.close();
+}
+
+void frmLumvexTest::run_changedScriptIsToldByItsPlaceOnTheServer()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    storeLogin(db);
+    const QString served = u'/' + m_title + QStringLiteral("/db/1.01.0094.sql");
+    const auto serveScript = [&](const char *first) {
+        return FtpTestServer::writeFile(FtpTestServer::sharedRoot() + served,
+            QByteArray("[SQL]\r\nCount=2\r\nSQL1=") + first + "\r\nSQL2=CREATE TABLE [Zwei] ([ID] int NULL)\r\n");
+    };
+    QVERIFY(serveScript("CREATE TABLE [Eins] ([ID] int NULL)"));
+    serveCommands({ QStringLiteral("sql:/@TITLE@/db/1.01.0094.sql") });
+    {
+        // The first run stops after the script's first statement.
+        ScriptedPrompts prompts;
+        frmLumvex window;
+        QVERIFY(window.Form_Load());
+        connect(window.Trevask(), &cExecute::StepProgress, window.Trevask(), &cExecute::stopRun);
+        QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+        QCOMPARE(UpdateLog::commandCount(m_title), 0);
+        window.close();
+    }
+    // The administrator changes the statement that ran; the next run refuses the script.
+    QVERIFY(serveScript("CREATE TABLE [Anders] ([ID] int NULL)"));
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Ok);
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QCOMPARE(window.currentPage(), QStringLiteral("fraError"));
+    // Told by the script's place on the server and its statement; neither the download's copy (gone by now)
+    // nor a guess at users connected to the database.
+    const QString told = window.lblError->text();
+    QVERIFY2(told.startsWith(QStringLiteral("Skript ") + served
+                 + QStringLiteral(", Anweisung SQL1 konnte nicht ausgeführt werden: Die Anweisung SQL1 dieses Skripts "
+                                  "ist schon ausgeführt, aber mit einem anderen Text")),
+        qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("Ivrenta")), qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("run-")), qPrintable(told));
+    QCOMPARE(prompts.prompts().size(), 1);
+    QVERIFY2(prompts.prompts().at(0).text.startsWith(
+                 QStringLiteral("Die Datenbank konnte nicht vollständig aktuallisiert werden. Skript ") + served),
+        qPrintable(prompts.prompts().at(0).text));
+    QVERIFY2(!prompts.prompts().at(0).text.contains(QStringLiteral("Benutzer")), qPrintable(prompts.prompts().at(0).text));
+    QCOMPARE(UpdateLog::commandCount(m_title), 0);
     window.close();
 }
 
