@@ -127,6 +127,7 @@ private Q_SLOTS:
     void run_killedRunRepeatsNoFinishedStep();
     void run_killedAtALogWriteRepeatsNoFinishedStep_data();
     void run_killedAtALogWriteRepeatsNoFinishedStep();
+    void run_installerOfAKilledRunIsWaitedFor_data();
     void run_installerOfAKilledRunIsWaitedFor();
     void run_changedScriptIsToldByItsPlaceOnTheServer();
     void run_identicalErrorsAreEachListed();
@@ -715,14 +716,24 @@ void frmLumvexTest::run_killedAtALogWriteRepeatsNoFinishedStep()
     window.close();
 }
 
+void frmLumvexTest::run_installerOfAKilledRunIsWaitedFor_data()
+{
+    QTest::addColumn<qint64>("wait");
+    QTest::newRow("waited for") << qint64(60000);
+    QTest::newRow("still running after the wait") << qint64(200);
+}
+
 void frmLumvexTest::run_installerOfAKilledRunIsWaitedFor()
 {
+    QFETCH(qint64, wait);
     serveCommands({ QStringLiteral("install:/@TITLE@/setup/lange.sh") });
     const QString base = qEnvironmentVariable("TABULO_BASE_DIR");
     const QString marks = base + QStringLiteral("/lange.txt");
     QFile::remove(marks);
     QDir(base + QStringLiteral("/lange.lauf")).removeRecursively();
+    cExecute::setEarlierInstallerWait(wait);
     const auto finishInstallers = qScopeGuard([&]() {
+        cExecute::setEarlierInstallerWait(10 * 60 * 1000);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(base + QStringLiteral("/lange.lauf")), 20000);
     });
 
@@ -738,17 +749,28 @@ void frmLumvexTest::run_installerOfAKilledRunIsWaitedFor()
     QCOMPARE(readAll(marks), QByteArray("beginn\n"));
     QCOMPARE(UpdateLog::commandCount(m_title), 0);
 
-    // Started again at once, the wizard waits for that installer before it runs the step again.
+    // Started again at once, the wizard waits for that installer before it runs the step again; one that
+    // outlasts the wait is told, and the step is left for a later run.
     ScriptedPrompts prompts;
     frmLumvex window;
     QVERIFY(window.Form_Load());
     QSignalSpy actions(window.Trevask(), &cExecute::Action);
     QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
-    QCOMPARE(window.currentPage(), QStringLiteral("fraEnd"));
-    QCOMPARE(readAll(marks), QByteArray("beginn\nende\nbeginn\nende\n"));
     QVERIFY(actions.contains({ QStringLiteral(
         "Die Installation von lange.sh aus einem früheren Lauf ist noch nicht beendet, warten ...") }));
-    QCOMPARE(UpdateLog::commandCount(m_title), 1);
+    if (wait > 1000) {
+        QCOMPARE(window.currentPage(), QStringLiteral("fraEnd"));
+        QCOMPARE(readAll(marks), QByteArray("beginn\nende\nbeginn\nende\n"));
+        QCOMPARE(UpdateLog::commandCount(m_title), 1);
+    } else {
+        QCOMPARE(window.currentPage(), QStringLiteral("fraError"));
+        QVERIFY2(window.lblError->text().startsWith(
+                     QStringLiteral("Datei lange.sh wurde nicht gestartet: Die Installation von lange.sh aus einem "
+                                    "früheren Lauf (Prozess ")),
+            qPrintable(window.lblError->text()));
+        QCOMPARE(readAll(marks), QByteArray("beginn\n"));
+        QCOMPARE(UpdateLog::commandCount(m_title), 0);
+    }
     window.close();
 }
 
