@@ -232,11 +232,11 @@ QString sectionDamage(const Section &section)
 }
 
 /**
- * Reads a description whole. Every section must be named after a version string as the system writes it
- * (major, minor of two and revision of four digits at least), each once, and every section must hold what
- * its "Count" announces. A file without sections, text above the first section, a cut section header or a
- * line that is no entry make the description damaged: read on, it would silently give no work, or another
- * version's commands.
+ * Reads a description whole. Every section must be named after a version string exactly as the system writes
+ * it (cExecute::isVersionString), each once, and every section must hold its "Count" and what that announces,
+ * each command in a form the run can carry out. A file without sections, text above the first section, a cut
+ * section header or a line that is no entry make the description damaged: read on, it would silently give no
+ * work, another version's commands, or stop midway after some of its commands ran.
  */
 Description readDescription(const QString &path)
 {
