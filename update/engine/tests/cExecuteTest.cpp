@@ -66,6 +66,7 @@ private Q_SLOTS:
     void dataDownload_findsTheDescriptionInAnyCase();
     void dataDownload_listedButRefusedIsAnError();
     void updateLog_newFileIsWindows1252WithCrlf();
+    void updateLog_entryWithoutItsCountStaysApplied();
 
 private:
     QTemporaryDir m_local;
@@ -572,6 +573,28 @@ void cExecuteTest::updateLog_newFileIsWindows1252WithCrlf()
     log.close();
     QCOMPARE(UpdateLog::value(QStringLiteral("Prüfprogramm 1.0"), version + QStringLiteral(".1")),
         QStringLiteral("message:Grüße, 5 €"));
+}
+
+void cExecuteTest::updateLog_entryWithoutItsCountStaysApplied()
+{
+    // A log left by a run that ended between writing an entry and its count (as earlier versions wrote them):
+    // the entry is what was done.
+    QVERIFY(writeFile(UpdateLog::filePath(),
+        "[P]\r\nCommandCount=1\r\n1.00.0004.1=install:a.exe\r\n1.00.0004.2=install:b.exe\r\n"));
+    QVERIFY(writeFile(path() + QStringLiteral("P.ini"),
+        description(version,
+            { QStringLiteral("Count=3"), QStringLiteral("Command1=install:a.exe"), QStringLiteral("Command2=install:b.exe"),
+                QStringLiteral("Command3=install:c.exe") })));
+    cExecute engine;
+    QList<ToDo> items;
+    engine.ReadProgrammIni(QStringLiteral("P"), path(), version, items);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.at(0).File, QStringLiteral("c.exe"));
+    // The next entry goes past every number in use: none is overwritten.
+    QVERIFY(UpdateLog::append(QStringLiteral("P"), version, QStringLiteral("install:c.exe")));
+    QCOMPARE(UpdateLog::value(QStringLiteral("P"), version + QStringLiteral(".2")), QStringLiteral("install:b.exe"));
+    QCOMPARE(UpdateLog::value(QStringLiteral("P"), version + QStringLiteral(".3")), QStringLiteral("install:c.exe"));
+    QCOMPARE(UpdateLog::commandCount(QStringLiteral("P")), 3);
 }
 
 QTEST_MAIN(cExecuteTest)
