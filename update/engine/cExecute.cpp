@@ -93,8 +93,8 @@ QString shortened(const QString &text)
     QString shown;
     for (const QChar c : text.size() > 60 ? text.left(57) : text) {
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            shown += QStringLiteral("<Steuerzeichen ") + QString::number(c.unicode(), 16).rightJustified(4, u'0').toUpper()
-                + u'>';
+            shown += QStringLiteral("<Steuerzeichen ")
+                + QString::number(c.unicode(), 16).rightJustified(4, u'0').toUpper() + u'>';
         else
             shown += c;
     }
@@ -143,8 +143,8 @@ QString commandDamage(const QString &key, const QString &section, const QString 
     const qsizetype bracket = action.indexOf(u'[');
     if (verb == QLatin1String("addfile") || verb == QLatin1String("delfile")) {
         if (bracket < 0)
-            return where + QStringLiteral("nennt kein Ziel: '") + shortened(command) + QStringLiteral("' (etwa ")
-                + verb + QStringLiteral("[%AppPath%]:/Ordner/Datei).");
+            return where + QStringLiteral("nennt kein Ziel: '") + shortened(command) + QStringLiteral("' (etwa ") + verb
+                + QStringLiteral("[%AppPath%]:/Ordner/Datei).");
         if (const QString error = UpdateTarget::formError(action.mid(bracket)); !error.isEmpty())
             return where + QStringLiteral("ist nicht ausführbar: ") + error;
     }
@@ -552,8 +552,7 @@ void cExecute::wm_daskrelError(
     int Err_Nr, const QString &Err_Discription, const QString &Err_Comment, const QString &SQl)
 {
     if (d->runningScript.isEmpty()) {
-        Q_EMIT morvaneError(
-            Err_Nr, Err_Discription, QStringLiteral("Fehler in Ivrenta: '") + Err_Comment + u'\'', SQl);
+        Q_EMIT morvaneError(Err_Nr, Err_Discription, QStringLiteral("Fehler in Ivrenta: '") + Err_Comment + u'\'', SQl);
         return;
     }
     // The user mends the script on the server: the message names it and its statement, not the download's
@@ -569,5 +568,6 @@ void cExecute::wm_daskrelError(
         description.replace(d->runningCopy, d->runningScript);
     d->scriptFailure = where + QStringLiteral(": ") + description;
     Q_EMIT morvaneError(Err_Nr, description,
-        QStringLiteral("DownloadAndInstalltd.files: ") + where + QStringLiteral(" konnte nicht ausgeführt werden"), SQl);
+        QStringLiteral("DownloadAndInstalltd.files: ") + where + QStringLiteral(" konnte nicht ausgeführt werden"),
+        SQl);
 }

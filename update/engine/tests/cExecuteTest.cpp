@@ -197,10 +197,12 @@ void cExecuteTest::readProgrammIni_damagedDescriptionIsTold_data()
     row("delete without a target", { QStringLiteral("Count=1"), QStringLiteral("Command1=delfile:alt.dat") },
         "Der Eintrag 'Command1' im Abschnitt [1.00.0004] nennt kein Ziel: 'delfile:alt.dat' (etwa "
         "delfile[%AppPath%]:/Ordner/Datei).");
-    row("placeholder in upper case", { QStringLiteral("Count=1"), QStringLiteral("Command1=addfile[%APPPATH%]:/p/x.dll") },
+    row("placeholder in upper case",
+        { QStringLiteral("Count=1"), QStringLiteral("Command1=addfile[%APPPATH%]:/p/x.dll") },
         "Der Eintrag 'Command1' im Abschnitt [1.00.0004] ist nicht ausführbar: Das Ziel '[%APPPATH%]' nennt kein "
         "bekanntes Verzeichnis (bekannt sind [%AppPath%], [%System%], [%Windows%] und [%Root%], so geschrieben).");
-    row("target without a placeholder", { QStringLiteral("Count=1"), QStringLiteral("Command1=addfile[/tmp]:/p/x.dll") },
+    row("target without a placeholder",
+        { QStringLiteral("Count=1"), QStringLiteral("Command1=addfile[/tmp]:/p/x.dll") },
         "Der Eintrag 'Command1' im Abschnitt [1.00.0004] ist nicht ausführbar: Das Ziel '[/tmp]' nennt kein "
         "bekanntes Verzeichnis (bekannt sind [%AppPath%], [%System%], [%Windows%] und [%Root%], so geschrieben).");
     row("parent in the target",
@@ -216,7 +218,8 @@ void cExecuteTest::readProgrammIni_damagedDescriptionIsTold_data()
         "Der Eintrag 'Command1' im Abschnitt [1.00.0004] nennt kein Programm und keine Version: "
         "'nextversion:1.00.0005' (erwartet: nextversion:Programm;Version, etwa 1.00.0005).");
     // Ctrl-Z ends a file only at its end.
-    row("control character", { QStringLiteral("Count=1"), QStringLiteral("\x1A"), QStringLiteral("Command1=install:a.exe") },
+    row("control character",
+        { QStringLiteral("Count=1"), QStringLiteral("\x1A"), QStringLiteral("Command1=install:a.exe") },
         "Die Zeile '<Steuerzeichen 001A>' im Abschnitt [1.00.0004] ist kein Eintrag.");
     row("number with a leading zero", { QStringLiteral("Count=1"), QStringLiteral("Command01=install:a.exe") },
         "Im Abschnitt [1.00.0004] steht der Eintrag 'Command01', der keinen Befehl nach seiner Nummer nennt.");
@@ -322,8 +325,8 @@ void cExecuteTest::readProgrammIni_readsWindowsFiles_data()
     // An old editor's end mark after the last line.
     QTest::newRow("ended with Ctrl-Z") << Legacy::toCp1252(text) + QByteArray("\x1A");
     // Read whole, however far down the section stands.
-    QTest::newRow("5 MB of comments above") << QByteArray("; Änderungen der letzten Jahre " + QByteArray(90, '-') + "\r\n")
-                .repeated(50000)
+    QTest::newRow("5 MB of comments above")
+        << QByteArray("; Änderungen der letzten Jahre " + QByteArray(90, '-') + "\r\n").repeated(50000)
             + Legacy::toCp1252(text);
 }
 
@@ -579,12 +582,12 @@ void cExecuteTest::updateLog_entryWithoutItsCountStaysApplied()
 {
     // A log left by a run that ended between writing an entry and its count (as earlier versions wrote them):
     // the entry is what was done.
-    QVERIFY(writeFile(UpdateLog::filePath(),
-        "[P]\r\nCommandCount=1\r\n1.00.0004.1=install:a.exe\r\n1.00.0004.2=install:b.exe\r\n"));
+    QVERIFY(writeFile(
+        UpdateLog::filePath(), "[P]\r\nCommandCount=1\r\n1.00.0004.1=install:a.exe\r\n1.00.0004.2=install:b.exe\r\n"));
     QVERIFY(writeFile(path() + QStringLiteral("P.ini"),
         description(version,
-            { QStringLiteral("Count=3"), QStringLiteral("Command1=install:a.exe"), QStringLiteral("Command2=install:b.exe"),
-                QStringLiteral("Command3=install:c.exe") })));
+            { QStringLiteral("Count=3"), QStringLiteral("Command1=install:a.exe"),
+                QStringLiteral("Command2=install:b.exe"), QStringLiteral("Command3=install:c.exe") })));
     cExecute engine;
     QList<ToDo> items;
     engine.ReadProgrammIni(QStringLiteral("P"), path(), version, items);

@@ -463,9 +463,8 @@ void frmLumvexTest::run_damagedDescriptionIsTold_data()
         "Die Zeile '{1.00.0004}' steht vor der ersten Abschnittsüberschrift: die Überschrift der Version fehlt.");
     // Headers that are no version as the system writes it: none could ever be an installed version.
     for (const char *header : { "1.00.00004", "01.00.0004", "1.000.0004", "1,00,0004", "1.00.0004.", "+1.00.0004" }) {
-        QTest::addRow("header %s", header)
-            << (QByteArray("[") + header + "]\r\nCount=1\r\nCommand1=message:Neu")
-            << QStringLiteral("Der Abschnitt '[") + QString::fromLatin1(header)
+        QTest::addRow("header %s", header) << (QByteArray("[") + header + "]\r\nCount=1\r\nCommand1=message:Neu")
+                                           << QStringLiteral("Der Abschnitt '[") + QString::fromLatin1(header)
                 + QStringLiteral("]' ist nach keiner Version benannt.");
     }
     // Cut after a header: the section's entries are lost, for the installed version or the next one.
@@ -683,8 +682,8 @@ void frmLumvexTest::run_killedAtALogWriteRepeatsNoFinishedStep_data()
 void frmLumvexTest::run_killedAtALogWriteRepeatsNoFinishedStep()
 {
     QFETCH(int, write);
-    serveCommands({ QStringLiteral("install:/@TITLE@/setup/setup.sh"),
-        QStringLiteral("replace:/@TITLE@/dateien/programm.bin") });
+    serveCommands(
+        { QStringLiteral("install:/@TITLE@/setup/setup.sh"), QStringLiteral("replace:/@TITLE@/dateien/programm.bin") });
     const QString base = qEnvironmentVariable("TABULO_BASE_DIR");
     const QString ran = base + QStringLiteral("/installer-ran.txt");
     QFile::remove(ran);
@@ -817,7 +816,8 @@ void frmLumvexTest::run_changedScriptIsToldByItsPlaceOnTheServer()
     QVERIFY2(prompts.prompts().at(0).text.startsWith(
                  QStringLiteral("Die Datenbank konnte nicht vollständig aktuallisiert werden. Skript ") + served),
         qPrintable(prompts.prompts().at(0).text));
-    QVERIFY2(!prompts.prompts().at(0).text.contains(QStringLiteral("Benutzer")), qPrintable(prompts.prompts().at(0).text));
+    QVERIFY2(
+        !prompts.prompts().at(0).text.contains(QStringLiteral("Benutzer")), qPrintable(prompts.prompts().at(0).text));
     QCOMPARE(UpdateLog::commandCount(m_title), 0);
     window.close();
 }
