@@ -7,7 +7,7 @@
 #   result besides the passes of initTestCase and cleanupTestCase (a skip of initTestCase is a skip);
 # - a failure counted by a summary, or a "FAIL!  :" line that Qt Test completed with its "   Loc: [" line,
 #   is a failure whatever the code; a line of the program's own (a debug message) that merely begins like
-#   a result line is no result;
+#   a result line is no result (nor is a "SKIP   :" line without its location a skip);
 # - a program that passed but skipped a test function (QSKIP) ends with 77, which CTest
 #   reports as "Skipped": a skip is never counted as a pass, and never hides a failure;
 # - a Qt Test program ends with its number of failures, so 77 on its own is a failure too.
@@ -50,26 +50,27 @@ output="$run/output"
 code=$(cat "$run/code" 2>/dev/null || echo 1)
 case "$code" in '' | *[!0-9]*) code=1 ;; esac
 
-# Qt Test's result lines: a summary, a function's result, and a failure with its location (the lines of a
-# failure's message that follow it are indented by three blanks, its location among them).
+# Qt Test's result lines: a summary, a function's result, and a failure or skip with its location (the
+# lines of its message that follow it are indented by three blanks, its location among them).
 set -- $(awk '
-    function close_failure() {
-        if (open && located)
-            failLines++
-        open = 0
+    function close_result() {
+        if (open != "" && located)
+            count[open]++
+        open = ""
         located = 0
     }
-    open && /^   / {
+    open != "" && /^   / {
         if ($0 ~ /^   Loc: \[/)
             located = 1
         next
     }
-    { close_failure() }
+    { close_result() }
     /^(PASS   |FAIL!  |SKIP   |XFAIL  |XPASS  |BPASS  |BFAIL  |BXPASS |BXFAIL ): [^ ]+::[^ ]+\(/ {
         if ($0 !~ /^PASS   : [^ ]+::(initTestCase|cleanupTestCase)\(\)/)
             results++
     }
-    /^FAIL!  : / { open = 1 }
+    /^FAIL!  : / { open = "fail" }
+    /^SKIP   : / { open = "skip" }
     /^Totals: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped, [0-9]+ blacklisted, [0-9]+ms$/ {
         split($0, field, /[ ,]+/)
         totals++
@@ -77,10 +78,10 @@ set -- $(awk '
         skippedTotals += field[6]
     }
     END {
-        close_failure()
-        print totals + 0, results + 0, failLines + 0, failedTotals + 0, skippedTotals + 0
+        close_result()
+        print totals + 0, results + 0, count["fail"] + 0, failedTotals + 0, count["skip"] + 0, skippedTotals + 0
     }' "$output")
-totals=$1 results=$2 failLines=$3 failTotals=$4 skipTotals=$5
+totals=$1 results=$2 failLines=$3 failTotals=$4 skipLines=$5 skipTotals=$6
 failures=$failLines
 [ "$failTotals" -gt "$failures" ] && failures=$failTotals
 
@@ -98,7 +99,7 @@ if [ "$code" -eq 0 ]; then
         echo "The test program ended with 0 without running a test function: reported as failed."
         exit 1
     fi
-    if [ "$skipTotals" -gt 0 ] || grep -q '^SKIP   : ' "$output"; then
+    if [ "$skipTotals" -gt 0 ] || [ "$skipLines" -gt 0 ]; then
         echo "Skipped test functions (the program reports them as skipped, not passed):"
         grep '^SKIP   : ' "$output"
         exit 77

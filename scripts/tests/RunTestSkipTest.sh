@@ -20,8 +20,8 @@ program() {
 totals() { echo "Totals: $1 passed, $2 failed, $3 skipped, 0 blacklisted, 5ms"; }
 program "PASS   : A::b()\n$(totals 3 0 0)" 0 passes
 program "SKIP   : A::b() needs a server\n$(totals 2 0 1)" 0 skips
-# A test's own debug line that begins like a failure is no failure: Qt Test completes a failure with its location.
-program "PASS   : A::b()\nFAIL!  : this line is printed by the test itself\nQDEBUG : A::c() first line\nFAIL!  : A::c() second line of the message\nPASS   : A::c()\n$(totals 4 0 0)" 0 printsFailLikeText
+# A test's own debug line that begins like a failure (or a skip) is none: Qt Test completes them with a location.
+program "PASS   : A::b()\nFAIL!  : this line is printed by the test itself\nSKIP   : and this one\nQDEBUG : A::c() first line\nFAIL!  : A::c() second line of the message\nPASS   : A::c()\n$(totals 4 0 0)" 0 printsFailLikeText
 program "SKIP   : A::b() needs a server" 1 skipsAndFails
 
 runner() { sh "$src/cmake/run-test.sh" "$@" >"$tmp/out" 2>&1; echo $?; }
