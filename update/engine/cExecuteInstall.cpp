@@ -65,7 +65,7 @@ QByteArray processStartTime(qint64 pid)
 void recordInstaller(qint64 pid, const QString &file)
 {
     const QString path = installerMarkPath();
-    if (path.isEmpty())
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
         return;
     QSaveFile mark(path);
     if (mark.open(QIODevice::WriteOnly)) {

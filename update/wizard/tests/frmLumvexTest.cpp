@@ -730,16 +730,29 @@ void frmLumvexTest::run_installerOfAKilledRunIsWaitedFor()
     const QString marks = base + QStringLiteral("/lange.txt");
     QFile::remove(marks);
     QDir(base + QStringLiteral("/lange.lauf")).removeRecursively();
+    const QByteArray release = QFile::encodeName(base + QStringLiteral("/lange.weiter"));
+    QFile::remove(QFile::decodeName(release));
+    QVERIFY(::mkfifo(release.constData(), 0600) == 0);
+    // Lets the installer left by the killed wizard end (when it waits for that).
+    const auto letItEnd = [&release]() {
+        const int fd = ::open(release.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t written = ::write(fd, "weiter\n", 7);
+            ::close(fd);
+        }
+    };
     cExecute::setEarlierInstallerWait(wait);
     const auto finishInstallers = qScopeGuard([&]() {
         cExecute::setEarlierInstallerWait(10 * 60 * 1000);
+        letItEnd();
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(base + QStringLiteral("/lange.lauf")), 20000);
     });
 
-    // The installer kills the wizard that started it and goes on for a while alone.
+    // The installer kills the wizard that started it and goes on alone until the test lets it end.
     QProcess killed;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LUMVEX_KILL_PARENT"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LUMVEX_RELEASE"), QFile::decodeName(release));
     killed.setProcessEnvironment(environment);
     killed.setProcessChannelMode(QProcess::ForwardedChannels);
     killed.start(QStringLiteral(LUMVEX_KILLED_RUN), QStringList());
@@ -748,20 +761,28 @@ void frmLumvexTest::run_installerOfAKilledRunIsWaitedFor()
     QCOMPARE(readAll(marks), QByteArray("beginn\n"));
     QCOMPARE(UpdateLog::commandCount(m_title), 0);
 
-    // Started again at once, the wizard waits for that installer before it runs the step again; one that
-    // outlasts the wait is told, and the step is left for a later run.
+    // Started again, the wizard waits for that installer before it runs the step again; one that outlasts the
+    // wait is told, and the step is left for a later run.
+    const QString waiting
+        = QStringLiteral("Die Installation von lange.sh aus einem früheren Lauf ist noch nicht beendet, warten ...");
     ScriptedPrompts prompts;
     frmLumvex window;
     QVERIFY(window.Form_Load());
     QSignalSpy actions(window.Trevask(), &cExecute::Action);
-    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
-    QVERIFY(actions.contains({ QStringLiteral(
-        "Die Installation von lange.sh aus einem früheren Lauf ist noch nicht beendet, warten ...") }));
     if (wait > 1000) {
-        QCOMPARE(window.currentPage(), QStringLiteral("fraEnd"));
+        connect(window.Trevask(), &cExecute::Action, this, [&](const QString &action) {
+            if (action == waiting)
+                letItEnd();
+        });
+    }
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    if (wait > 1000) {
         QCOMPARE(readAll(marks), QByteArray("beginn\nende\nbeginn\nende\n"));
+        QVERIFY(actions.contains({ waiting }));
+        QCOMPARE(window.currentPage(), QStringLiteral("fraEnd"));
         QCOMPARE(UpdateLog::commandCount(m_title), 1);
     } else {
+        QVERIFY(actions.contains({ waiting }));
         QCOMPARE(window.currentPage(), QStringLiteral("fraError"));
         QVERIFY2(window.lblError->text().startsWith(
                      QStringLiteral("Datei lange.sh wurde nicht gestartet: Die Installation von lange.sh aus einem "
