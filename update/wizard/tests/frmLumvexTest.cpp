@@ -129,6 +129,11 @@ private Q_SLOTS:
     void run_killedAtALogWriteRepeatsNoFinishedStep();
     void run_installerOfAKilledRunIsWaitedFor_data();
     void run_installerOfAKilledRunIsWaitedFor();
+    void run_changedScriptIsToldByItsPlaceOnTheServer_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
     void run_changedScriptIsToldByItsPlaceOnTheServer();
     void run_identicalErrorsAreEachListed();
     void run_replaceOnAFullDiskTellsTheFullDisk();
@@ -796,7 +801,8 @@ void frmLumvexTest::run_installerOfAKilledRunIsWaitedFor()
 
 void frmLumvexTest::run_changedScriptIsToldByItsPlaceOnTheServer()
 {
-    TestDatabase db(QStringLiteral("sqlite"));
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     storeLogin(db);
     const QString served = u'/' + m_title + QStringLiteral("/db/1.01.0094.sql");
