@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -21,6 +20,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 
@@ -44,35 +44,67 @@ QString installerMarkPath()
     return log.isEmpty() ? QString() : QFileInfo(log).path() + QStringLiteral("/qvInstall.pid");
 }
 
-/** The start time of a live process (empty when there is none, or it has ended and waits to be reaped). */
-QByteArray processStartTime(qint64 pid)
+/** The start time in a line of /proc/<pid>/stat, empty when the line shows none or a process that has ended
+ *  and waits to be reaped. */
+QByteArray startTimeIn(const QByteArray &line)
 {
-    QFile stat(QStringLiteral("/proc/") + QString::number(pid) + QStringLiteral("/stat"));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = stat.readAll();
     // The program's name in parentheses may hold blanks; the fields after it are plain.
     const qsizetype close = line.lastIndexOf(')');
     if (close < 0)
         return {};
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    const QList<QByteArray> fields = line.mid(close + 2).trimmed().split(' ');
     // Field 3 (the state) and field 22 (the start time), counted from the process id as field 1.
     if (fields.size() < 20 || fields.at(0) == "Z" || fields.at(0) == "X")
         return {};
     return fields.at(19);
 }
 
-void recordInstaller(qint64 pid, const QString &file)
+/** The start time of a live process (empty when there is none). */
+QByteArray processStartTime(qint64 pid)
 {
-    const QString path = installerMarkPath();
-    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
-        return;
-    QSaveFile mark(path);
-    if (mark.open(QIODevice::WriteOnly)) {
-        mark.write(QByteArray::number(pid) + ' ' + processStartTime(pid) + '\n' + file.toUtf8() + '\n');
-        mark.commit();
-    }
+    QFile stat(QStringLiteral("/proc/") + QString::number(pid) + QStringLiteral("/stat"));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return {};
+    return startTimeIn(stat.readAll());
 }
+
+/** What the installer's own process writes as its mark before the installer starts in it, so that the mark
+ *  stands before the installer can do anything, whenever the wizard is killed: the file's name, then the
+ *  process's line of /proc/self/stat (its id and start time). Written beside the mark and renamed onto it.
+ *  It runs between fork and exec, on the small stack of the new process: plain system calls on memory
+ *  prepared before, through pointers taken in the wizard (a first call through the library's lazy binding
+ *  would run the dynamic linker on that stack). */
+struct InstallerMark
+{
+    QByteArray path;
+    QByteArray partPath;
+    QByteArray file;
+    int (*openFile)(const char *, int, ...) = ::open;
+    ssize_t (*readFile)(int, void *, size_t) = ::read;
+    ssize_t (*writeFile)(int, const void *, size_t) = ::write;
+    int (*closeFile)(int) = ::close;
+    int (*renameFile)(const char *, const char *) = std::rename;
+    mutable char stat[1024] {};
+
+    void writeFromChild() const
+    {
+        const int in = openFile("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+        if (in < 0)
+            return;
+        const ssize_t got = readFile(in, stat, sizeof stat);
+        closeFile(in);
+        if (got <= 0)
+            return;
+        const int out = openFile(partPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0)
+            return;
+        const bool whole = writeFile(out, file.constData(), size_t(file.size())) == file.size()
+            && writeFile(out, "\n", 1) == 1 && writeFile(out, stat, size_t(got)) == got;
+        closeFile(out);
+        if (whole)
+            renameFile(partPath.constData(), path.constData());
+    }
+};
 
 void forgetInstaller()
 {
@@ -87,11 +119,13 @@ std::optional<RunningInstaller> earlierInstaller()
     QFile mark(path);
     if (path.isEmpty() || !mark.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QList<QByteArray> lines = mark.readAll().split('\n');
+    const QByteArray data = mark.readAll();
     mark.close();
-    const QList<QByteArray> head = lines.value(0).split(' ');
-    RunningInstaller running { head.value(0).toLongLong(), head.value(1), QString::fromUtf8(lines.value(1)) };
-    if (running.startTime.isEmpty() || processStartTime(running.pid) != running.startTime) {
+    const qsizetype newline = data.indexOf('\n');
+    const QByteArray stat = data.mid(newline + 1);
+    RunningInstaller running { stat.left(stat.indexOf(' ')).toLongLong(), startTimeIn(stat),
+        QString::fromUtf8(data.left(newline)) };
+    if (newline < 0 || running.startTime.isEmpty() || processStartTime(running.pid) != running.startTime) {
         QFile::remove(path);
         return std::nullopt;
     }
@@ -363,8 +397,14 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
             QFile::setPermissions(downloaded, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             // The user may stop the run meanwhile; the installer itself is waited for. While it runs it is
             // recorded, so that a run started after this one was killed does not start it beside itself.
+            const QString markPath = installerMarkPath();
+            const InstallerMark mark { QFile::encodeName(markPath),
+                QFile::encodeName(markPath + QStringLiteral(".neu")), item.File.toUtf8() };
+            if (!markPath.isEmpty())
+                QDir().mkpath(QFileInfo(markPath).path());
             const CShell::Outcome outcome = shell.RunAndWait(
-                downloaded, [&]() { keepGoing(); }, [&](qint64 pid) { recordInstaller(pid, item.File); });
+                downloaded, [&]() { keepGoing(); },
+                markPath.isEmpty() ? std::function<void()>() : [&mark]() { mark.writeFromChild(); });
             forgetInstaller();
             if (!outcome.started) {
                 ShowErrorAndRaise(QStringLiteral("Die Installation von '") + downloaded
