@@ -7,9 +7,10 @@ set(TABULO_TEST_RUNNER "${CMAKE_CURRENT_LIST_DIR}/run-test.sh")
 
 # tabulo_register_test(<name> <program> <timeout seconds>)
 #
-# Registers a built test program with CTest, run through run-test.sh. A program that passed and
+# Registers a built Qt Test program with CTest, run through run-test.sh. A program that passed and
 # skipped a test function ends there with 77, which CTest lists as skipped; any failure stays a
-# failure (scripts/tests/RunTestSkipTest.sh registers a stand-in program this way).
+# failure, and a program that ran no test function is one (scripts/tests/RunTestSkipTest.sh
+# registers stand-in programs this way).
 function(tabulo_register_test name program timeout)
     add_test(NAME ${name} COMMAND sh "${TABULO_TEST_RUNNER}" ${program})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} SKIP_RETURN_CODE 77)

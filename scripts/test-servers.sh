@@ -17,7 +17,9 @@ start_test_servers() {
     local as=()
     if [ "$(id -u)" -eq 0 ]; then
         chown postgres "$test_servers_dir"
-        as=(runuser -u postgres --)
+        # Run from the servers' folder: the server's programs look at their working folder, which the
+        # caller's (a root's home, say) may not let the postgres user enter.
+        as=(env -C "$test_servers_dir" runuser -u postgres --)
     fi
     # Password logins, so that tests can see a wrong password refused.
     local pgpassword="tabulo-test"

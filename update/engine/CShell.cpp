@@ -2,12 +2,15 @@
 
 #include <QProcess>
 
-CShell::Outcome CShell::RunAndWait(const QString &program, const std::function<void()> &whileWaiting)
+CShell::Outcome CShell::RunAndWait(
+    const QString &program, const std::function<void()> &whileWaiting, const std::function<void()> &beforeStart)
 {
     Outcome outcome;
     QProcess process;
     process.setProgram(program);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (beforeStart)
+        process.setChildProcessModifier(beforeStart);
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
         outcome.error = process.errorString();

@@ -4,9 +4,35 @@
 #include <LegacyRuntime.h>
 #include <PlatformFolders.h>
 
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 const QString countKey = QStringLiteral("CommandCount");
+
+/** The running number of a key version + "." + number, 0 when the key is none. */
+qint64 runningNumber(const QString &key, const QString &version = QString())
+{
+    const qsizetype dot = key.lastIndexOf(u'.');
+    if (dot <= 0 || (!version.isNull() && key.left(dot).compare(version, Qt::CaseInsensitive) != 0))
+        return 0;
+    const QString digits = key.mid(dot + 1);
+    bool ok = false;
+    const qint64 number = digits.toLongLong(&ok);
+    return ok && number > 0 && !digits.startsWith(u'0') && !digits.startsWith(u'+') ? number : 0;
 }
+
+/** A seam for the test of a run killed at a given write of the log: TABULO_TEST_KILL_AT_LOG_WRITE=n ends the
+ *  process hard right after its n-th write of the log, as a kill or a power cut at that moment would. */
+void written()
+{
+    static const int killAt = qEnvironmentVariableIntValue("TABULO_TEST_KILL_AT_LOG_WRITE");
+    static int writes = 0;
+    if (killAt > 0 && ++writes == killAt)
+        ::kill(::getpid(), SIGKILL);
+}
+} // namespace
 
 QString UpdateLog::filePath()
 {
@@ -31,21 +57,13 @@ QString UpdateLog::value(const QString &program, const QString &key)
 
 bool UpdateLog::isCommandApplied(const QString &program, const QString &version, const QString &command)
 {
-    const qint64 count = commandCount(program);
-    if (count <= 0)
-        return false;
     const QString path = filePath();
-    const QList<IniFile::Entry> entries = IniFile::entries(path, program);
-    for (qint64 n = 1; n <= count; ++n) {
-        const QString key = version + u'.' + QString::number(n);
-        QString text;
-        for (const IniFile::Entry &entry : entries) {
-            if (entry.first.compare(key, Qt::CaseInsensitive) == 0) {
-                text = entry.second;
-                break;
-            }
-        }
-        if (text == command)
+    if (path.isEmpty())
+        return false;
+    // The entries are the record of what was done; the count only numbers them. A log written by a run that
+    // ended between the two (as earlier versions wrote them) holds the entry without the count.
+    for (const IniFile::Entry &entry : IniFile::entries(path, program)) {
+        if (runningNumber(entry.first, version) > 0 && entry.second == command)
             return true;
     }
     return false;
@@ -56,9 +74,17 @@ bool UpdateLog::append(const QString &program, const QString &version, const QSt
     const QString path = filePath();
     if (path.isEmpty())
         return false;
-    const qint64 n = commandCount(program) + 1;
-    return IniFile::writeValue(path, program, version + u'.' + QString::number(n), command)
-        && IniFile::writeValue(path, program, countKey, QString::number(n));
+    // Past the count and past every number already used, so that no entry is ever overwritten.
+    qint64 last = commandCount(program);
+    for (const IniFile::Entry &entry : IniFile::entries(path, program))
+        last = std::max(last, runningNumber(entry.first));
+    const qint64 n = last + 1;
+    // Entry and count in one write of the file: a run ended at any moment leaves both or neither.
+    const bool ok = IniFile::writeValues(
+        path, program, { { version + u'.' + QString::number(n), command }, { countKey, QString::number(n) } });
+    if (ok)
+        written();
+    return ok;
 }
 
 bool UpdateLog::rewrite(const QString &program, const QString &version, const QStringList &commands)
@@ -71,5 +97,8 @@ bool UpdateLog::rewrite(const QString &program, const QString &version, const QS
         lines << countKey + u'=' + QString::number(commands.size());
     for (qsizetype i = 0; i < commands.size(); ++i)
         lines << version + u'.' + QString::number(i + 1) + u'=' + commands.at(i);
-    return IniFile::writeSection(path, program, lines.join(u'\n'));
+    const bool ok = IniFile::writeSection(path, program, lines.join(u'\n'));
+    if (ok)
+        written();
+    return ok;
 }

@@ -27,10 +27,11 @@ public:
     static qint64 commandCount(const QString &program);
     /** The value of one key of a program's section (empty when missing). */
     static QString value(const QString &program, const QString &key);
-    /** True when command is logged for program under exactly this version (case-sensitive). A missing
-     *  key below "CommandCount" reads as the empty text. */
+    /** True when command is logged for program under exactly this version (case-sensitive), under any
+     *  running number: the entries count, not "CommandCount". */
     static bool isCommandApplied(const QString &program, const QString &version, const QString &command);
-    /** Logs one command under the next running number. False when the log could not be written. */
+    /** Logs one command under the next running number, entry and count in one write of the file. False
+     *  when the log could not be written. */
     static bool append(const QString &program, const QString &version, const QString &command);
     /** Replaces a program's section by these commands of one version, numbered from 1 in order. */
     static bool rewrite(const QString &program, const QString &version, const QStringList &commands);

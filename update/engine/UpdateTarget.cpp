@@ -67,6 +67,23 @@ QString UpdateTarget::resolve(const QString &target, const QString &program, QSt
     return refuse(QStringLiteral("Das Ziel '") + target + QStringLiteral("' nennt kein bekanntes Verzeichnis."));
 }
 
+QString UpdateTarget::formError(const QString &target)
+{
+    for (const QString &placeholder : placeholders) {
+        const QString bracketed = u'[' + placeholder + u']';
+        if (!target.startsWith(bracketed))
+            continue;
+        for (const QString &part : target.mid(bracketed.size()).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts)) {
+            if (!isPlainName(part) || part.contains(u'[') || part.contains(u']'))
+                return QStringLiteral("Das Ziel '") + target + QStringLiteral("' ist nicht zulässig.");
+        }
+        return QString();
+    }
+    return QStringLiteral("Das Ziel '") + target
+        + QStringLiteral("' nennt kein bekanntes Verzeichnis (bekannt sind [%AppPath%], [%System%], [%Windows%] und "
+                         "[%Root%], so geschrieben).");
+}
+
 QString UpdateTarget::entryName(const QString &folder, const QString &name, QString *error)
 {
     const QFileInfo info(folder);

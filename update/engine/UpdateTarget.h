@@ -21,6 +21,9 @@ public:
     /** The folder a bracketed target names, ending in "/"; empty with *error set when it is refused.
      *  *root receives the placeholder's folder. */
     static QString resolve(const QString &target, const QString &program, QString *error, QString *root = nullptr);
+    /** Why a bracketed target cannot lead anywhere whatever the folders hold (no placeholder written as
+     *  above at its start, a sub-folder that is no plain name), empty when it can. */
+    static QString formError(const QString &target);
     /** The name under which name stands in folder, found without regard to case as Windows finds it: the
      *  one existing entry that matches, else name itself (a new entry). Empty with *error set when several
      *  entries match (they differ only in case), naming them. */

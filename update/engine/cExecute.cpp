@@ -39,14 +39,27 @@ QString withSlash(QString path)
     return path;
 }
 
+/** Above this a file is no update description: it is refused whole rather than read in part. */
+constexpr qint64 maxDescriptionSize = 64 * 1024 * 1024;
+
 /** The lines of a description as text: UTF-16 by its byte order mark, else UTF-8, else Windows-1252.
- *  *damage says why the bytes are no whole text (a file cut inside a character). */
+ *  *damage says why the bytes are no whole text (a file cut inside a character, or too large to be one). */
 QStringList textLines(const QString &path, QString *damage)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray data = file.read(4 * 1024 * 1024);
+    if (file.size() > maxDescriptionSize) {
+        *damage = QStringLiteral("Die Datei ist mit ") + QString::number(file.size() / (1024 * 1024))
+            + QStringLiteral(" MB zu groß für eine Update-Beschreibung (höchstens ")
+            + QString::number(maxDescriptionSize / (1024 * 1024)) + QStringLiteral(" MB).");
+        return {};
+    }
+    const QByteArray data = file.readAll();
+    if (data.size() != file.size()) {
+        *damage = QStringLiteral("Die Datei kann nicht ganz gelesen werden.");
+        return {};
+    }
     QString text;
     if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(data);
         bom && *bom != QStringConverter::Utf8) {
@@ -67,12 +80,25 @@ QStringList textLines(const QString &path, QString *damage)
     }
     if (text.startsWith(QChar::ByteOrderMark))
         text.remove(0, 1);
+    // Old editors end a text file with Ctrl-Z: that mark is the end of the file, not a line of it.
+    static const QRegularExpression endMark(QStringLiteral("\\x{1A}[\\r\\n]*$"));
+    text.remove(endMark);
     return text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
 }
 
+/** A text of the file as a message quotes it: cut when long, and a character that shows nothing (a control
+ *  character) written as its code, so that the reader sees what stands there. */
 QString shortened(const QString &text)
 {
-    return text.size() > 60 ? text.left(57) + QStringLiteral("...") : text;
+    QString shown;
+    for (const QChar c : text.size() > 60 ? text.left(57) : text) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            shown += QStringLiteral("<Steuerzeichen ")
+                + QString::number(c.unicode(), 16).rightJustified(4, u'0').toUpper() + u'>';
+        else
+            shown += c;
+    }
+    return text.size() > 60 ? shown + QStringLiteral("...") : shown;
 }
 
 /** One section of a description: its name and its "key=value" entries, read as the profile functions
@@ -113,6 +139,28 @@ QString commandDamage(const QString &key, const QString &section, const QString 
     const QString verb = cExecute::verbOf(action);
     if (!isVerb(verb))
         return where + QStringLiteral("nennt den unbekannten Befehl '") + shortened(action) + QStringLiteral("'.");
+    // Only addfile and delfile have a target, and they cannot do without one.
+    const qsizetype bracket = action.indexOf(u'[');
+    if (verb == QLatin1String("addfile") || verb == QLatin1String("delfile")) {
+        if (bracket < 0)
+            return where + QStringLiteral("nennt kein Ziel: '") + shortened(command) + QStringLiteral("' (etwa ") + verb
+                + QStringLiteral("[%AppPath%]:/Ordner/Datei).");
+        if (const QString error = UpdateTarget::formError(action.mid(bracket)); !error.isEmpty())
+            return where + QStringLiteral("ist nicht ausführbar: ") + error;
+    }
+    if (verb == QLatin1String("nextversion")) {
+        // The version is written into the installed-programs record: only a version as the system writes it
+        // can ever meet a section of a description again.
+        const QString text = command.mid(colon + 1);
+        const qsizetype semicolon = text.indexOf(u';');
+        if (semicolon <= 0)
+            return where + QStringLiteral("nennt kein Programm und keine Version: '") + shortened(command)
+                + QStringLiteral("' (erwartet: nextversion:Programm;Version, etwa 1.00.0005).");
+        if (!cExecute::isVersionString(text.mid(semicolon + 1)))
+            return where + QStringLiteral("nennt keine vollständige Version: '") + shortened(command)
+                + QStringLiteral("' (nach dem Semikolon steht eine Version wie 1.00.0005).");
+        return QString();
+    }
     if (isTextVerb(verb))
         return QString();
     const QString rest = command.mid(colon + 1);
@@ -160,8 +208,7 @@ QString sectionDamage(const Section &section)
                 + QStringLiteral("' zweimal; nur einer davon würde ausgeführt.");
         commands.insert(number, { entry.first, entry.second });
     }
-    if (!hasCount && commands.isEmpty())
-        return QString();
+    // A section without its count is a header whose entries were lost, as a cut file leaves it.
     if (!hasCount || count.isEmpty())
         return in + QStringLiteral("fehlt die Anzahl der Befehle (Eintrag 'Count').");
     bool ok = false;
@@ -185,11 +232,11 @@ QString sectionDamage(const Section &section)
 }
 
 /**
- * Reads a description whole. Every section must be named after a version string as the system writes it
- * (major, minor of two and revision of four digits at least), each once, and every section must hold what
- * its "Count" announces. A file without sections, text above the first section, a cut section header or a
- * line that is no entry make the description damaged: read on, it would silently give no work, or another
- * version's commands.
+ * Reads a description whole. Every section must be named after a version string exactly as the system writes
+ * it (cExecute::isVersionString), each once, and every section must hold its "Count" and what that announces,
+ * each command in a form the run can carry out. A file without sections, text above the first section, a cut
+ * section header or a line that is no entry make the description damaged: read on, it would silently give no
+ * work, another version's commands, or stop midway after some of its commands ran.
  */
 Description readDescription(const QString &path)
 {
@@ -197,7 +244,6 @@ Description readDescription(const QString &path)
     const QStringList lines = textLines(path, &description.damage);
     if (!description.damage.isEmpty())
         return description;
-    static const QRegularExpression versionName(QStringLiteral("^[0-9]+([.,])[0-9]{2,}\\1[0-9]{4,}$"));
     QSet<QString> names;
     bool content = false;
     for (const QString &line : lines) {
@@ -213,7 +259,7 @@ Description readDescription(const QString &path)
         }
         if (trimmed.startsWith(u'[')) {
             const QString name = trimmed.mid(1, trimmed.indexOf(u']') - 1).trimmed();
-            if (!versionName.match(name).hasMatch()) {
+            if (!cExecute::isVersionString(name)) {
                 description.damage = QStringLiteral("Der Abschnitt '[") + shortened(name)
                     + QStringLiteral("]' ist nach keiner Version benannt.");
                 return description;
@@ -448,16 +494,18 @@ QString cExecute::placeholderFolder(const QString &placeholder, const QString &p
 
 QString cExecute::verbOf(const QString &action)
 {
-    QString verb = action;
-    const QString lowered = action.toLower();
-    if (lowered.contains(QLatin1String("addfile")) || lowered.contains(QLatin1String("delfile"))) {
-        const qsizetype bracket = action.indexOf(u'[');
-        if (bracket >= 0)
-            verb = action.left(bracket);
-    }
-    if (verb.contains(QLatin1String("sql")))
-        return QStringLiteral("sql");
-    return verb.trimmed().toLower();
+    // Only addfile and delfile have a target; on any other word the bracket makes a verb the engine lacks.
+    const QString verb = action.trimmed().toLower();
+    const qsizetype bracket = verb.indexOf(u'[');
+    const QString word = bracket < 0 ? verb : verb.left(bracket).trimmed();
+    return word == QLatin1String("addfile") || word == QLatin1String("delfile") ? word : verb;
+}
+
+bool cExecute::isVersionString(const QString &text)
+{
+    static const QRegularExpression written(
+        QStringLiteral("^(0|[1-9][0-9]*)\\.([0-9]{2}|[1-9][0-9]{2,})\\.([0-9]{4}|[1-9][0-9]{4,})$"));
+    return written.match(text).hasMatch();
 }
 
 void cExecute::stopRun()
@@ -503,5 +551,23 @@ void cExecute::markApplied(quint64 updateId)
 void cExecute::wm_daskrelError(
     int Err_Nr, const QString &Err_Discription, const QString &Err_Comment, const QString &SQl)
 {
-    Q_EMIT morvaneError(Err_Nr, Err_Discription, QStringLiteral("Fehler in Ivrenta: '") + Err_Comment + u'\'', SQl);
+    if (d->runningScript.isEmpty()) {
+        Q_EMIT morvaneError(Err_Nr, Err_Discription, QStringLiteral("Fehler in Ivrenta: '") + Err_Comment + u'\'', SQl);
+        return;
+    }
+    // The user mends the script on the server: the message names it and its statement, not the download's
+    // copy (which is gone after the run, as is the copy an earlier run started it from).
+    static const QRegularExpression statement(QStringLiteral("SqLZeile ([1-9][0-9]*)$"));
+    static const QRegularExpression earlierCopy(QStringLiteral("Das Skript lief zuerst als \"[^\"]*\"\\. "));
+    const QRegularExpressionMatch match = statement.match(Err_Comment);
+    const QString where = QStringLiteral("Skript ") + d->runningScript
+        + (match.hasMatch() ? QStringLiteral(", Anweisung SQL") + match.captured(1) : QString());
+    QString description = Err_Discription;
+    description.remove(earlierCopy);
+    if (!d->runningCopy.isEmpty())
+        description.replace(d->runningCopy, d->runningScript);
+    d->scriptFailure = where + QStringLiteral(": ") + description;
+    Q_EMIT morvaneError(Err_Nr, description,
+        QStringLiteral("DownloadAndInstalltd.files: ") + where + QStringLiteral(" konnte nicht ausgeführt werden"),
+        SQl);
 }

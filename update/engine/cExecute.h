@@ -65,9 +65,12 @@ public:
     /** The folder of a placeholder target as the history dialog shows it. */
     static QString placeholderFolder(const QString &placeholder, const QString &program);
     /** The verb a command's action (the text before its first ":") runs as, in lower case: an addfile or
-     *  delfile action loses its target, an action holding "sql" is "sql"; the verbs are found in any case,
-     *  as Windows authors write them. */
+     *  delfile action loses its target; the verbs are found in any case, as Windows authors write them, and
+     *  only as written ("nosql" is no "sql"). */
     static QString verbOf(const QString &action);
+    /** True when text is a version string as the system writes it: major, minor of two and revision of four
+     *  digits at least, joined by ".", without leading zeros beyond those (1.00.0004, 1.100.10000). */
+    static bool isVersionString(const QString &text);
 
     /** Stops the running DownloadAndInstallFiles: an unpacking stops at once, a database script after the
      *  statement in progress (a later run resumes at the next one), an installer is waited for
@@ -76,6 +79,9 @@ public:
     void stopRun();
     /** True once stopRun() was called during the current run. */
     bool stopRequested() const;
+    /** How long a run waits for an installer that an earlier run started and that still runs (the earlier
+     *  wizard was killed) before it tells the user and ends; ten minutes unless set. */
+    static void setEarlierInstallerWait(qint64 milliseconds);
 
 Q_SIGNALS:
     void Action(const QString &Action);

@@ -1,4 +1,5 @@
 #include "CShell.h"
+#include "UpdateLog.h"
 #include "UpdateTarget.h"
 #include "ZipExtractor.h"
 #include "cDataBase.h"
@@ -12,15 +13,124 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
+
+qint64 earlierInstallerWait = 10 * 60 * 1000;
+
+/** The installer a run has started, recorded while it runs: a wizard killed meanwhile leaves its installer
+ *  running, and the next run must not start that step again beside it. */
+struct RunningInstaller
+{
+    qint64 pid = 0;
+    /** The process's start time as the system counts it: a later process under the same id is not it. */
+    QByteArray startTime;
+    QString file;
+};
+
+QString installerMarkPath()
+{
+    const QString log = UpdateLog::filePath();
+    return log.isEmpty() ? QString() : QFileInfo(log).path() + QStringLiteral("/qvInstall.pid");
+}
+
+/** The start time in a line of /proc/<pid>/stat, empty when the line shows none or a process that has ended
+ *  and waits to be reaped. */
+QByteArray startTimeIn(const QByteArray &line)
+{
+    // The program's name in parentheses may hold blanks; the fields after it are plain.
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    const QList<QByteArray> fields = line.mid(close + 2).trimmed().split(' ');
+    // Field 3 (the state) and field 22 (the start time), counted from the process id as field 1.
+    if (fields.size() < 20 || fields.at(0) == "Z" || fields.at(0) == "X")
+        return {};
+    return fields.at(19);
+}
+
+/** The start time of a live process (empty when there is none). */
+QByteArray processStartTime(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/") + QString::number(pid) + QStringLiteral("/stat"));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return {};
+    return startTimeIn(stat.readAll());
+}
+
+/** What the installer's own process writes as its mark before the installer starts in it, so that the mark
+ *  stands before the installer can do anything, whenever the wizard is killed: the file's name, then the
+ *  process's line of /proc/self/stat (its id and start time). Written beside the mark and renamed onto it.
+ *  It runs between fork and exec, on the small stack of the new process: plain system calls on memory
+ *  prepared before, through pointers taken in the wizard (a first call through the library's lazy binding
+ *  would run the dynamic linker on that stack). */
+struct InstallerMark
+{
+    QByteArray path;
+    QByteArray partPath;
+    QByteArray file;
+    int (*openFile)(const char *, int, ...) = ::open;
+    ssize_t (*readFile)(int, void *, size_t) = ::read;
+    ssize_t (*writeFile)(int, const void *, size_t) = ::write;
+    int (*closeFile)(int) = ::close;
+    int (*renameFile)(const char *, const char *) = std::rename;
+    mutable char stat[1024] {};
+
+    void writeFromChild() const
+    {
+        const int in = openFile("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+        if (in < 0)
+            return;
+        const ssize_t got = readFile(in, stat, sizeof stat);
+        closeFile(in);
+        if (got <= 0)
+            return;
+        const int out = openFile(partPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0)
+            return;
+        const bool whole = writeFile(out, file.constData(), size_t(file.size())) == file.size()
+            && writeFile(out, "\n", 1) == 1 && writeFile(out, stat, size_t(got)) == got;
+        closeFile(out);
+        if (whole)
+            renameFile(partPath.constData(), path.constData());
+    }
+};
+
+void forgetInstaller()
+{
+    if (const QString path = installerMarkPath(); !path.isEmpty())
+        QFile::remove(path);
+}
+
+/** The installer an earlier run started and that still runs, if any. */
+std::optional<RunningInstaller> earlierInstaller()
+{
+    const QString path = installerMarkPath();
+    QFile mark(path);
+    if (path.isEmpty() || !mark.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray data = mark.readAll();
+    mark.close();
+    const qsizetype newline = data.indexOf('\n');
+    const QByteArray stat = data.mid(newline + 1);
+    RunningInstaller running { stat.left(stat.indexOf(' ')).toLongLong(), startTimeIn(stat),
+        QString::fromUtf8(data.left(newline)) };
+    if (newline < 0 || running.startTime.isEmpty() || processStartTime(running.pid) != running.startTime) {
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    return running;
+}
 
 /** The comment of an error: the step that failed, for the file of the item. */
 QString stepComment(const QString &file, const QString &step)
@@ -88,6 +198,11 @@ bool sameContent(const QString &first, const QString &second)
 
 } // namespace
 
+void cExecute::setEarlierInstallerWait(qint64 milliseconds)
+{
+    earlierInstallerWait = milliseconds;
+}
+
 qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &LocalPath)
 {
     LocalPath.replace(u'\\', u'/');
@@ -134,8 +249,9 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
         QString target;
         QString targetRoot;
         QString targetError;
-        const QString lowered = item.Action.toLower();
-        if (lowered.contains(QLatin1String("addfile")) || lowered.contains(QLatin1String("delfile"))) {
+        const QString verb = verbOf(item.Action);
+        const bool targetVerb = verb == QLatin1String("addfile") || verb == QLatin1String("delfile");
+        if (targetVerb) {
             const qsizetype bracket = item.Action.indexOf(u'[');
             if (bracket >= 0) {
                 target = UpdateTarget::resolve(item.Action.mid(bracket), item.ProgrammName, &targetError, &targetRoot);
@@ -144,10 +260,6 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                 targetError = QStringLiteral("Der Befehl '") + item.Action + QStringLiteral("' nennt kein Ziel.");
             }
         }
-        if (item.Action.contains(QLatin1String("sql")))
-            item.Action = QStringLiteral("sql");
-        const QString verb = verbOf(item.Action);
-        const bool targetVerb = verb == QLatin1String("addfile") || verb == QLatin1String("delfile");
         if (targetVerb && target.isEmpty()) {
             stepError(76, targetError, stepComment(item.File, QStringLiteral("hat kein zulässiges Ziel")));
             continue;
@@ -256,10 +368,44 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
         const QString downloaded = LocalPath + item.File;
 
         if (verb == QLatin1String("install")) {
+            // An installer of an earlier run that was ended midway may still be going: two installers at
+            // once would spoil each other's work, so this one waits for it.
+            if (const std::optional<RunningInstaller> earlier = earlierInstaller()) {
+                Q_EMIT Action(QStringLiteral("Die Installation von ") + earlier->file
+                    + QStringLiteral(" aus einem früheren Lauf ist noch nicht beendet, warten ..."));
+                QElapsedTimer waited;
+                waited.start();
+                while (keepGoing() && processStartTime(earlier->pid) == earlier->startTime
+                    && waited.elapsed() < earlierInstallerWait)
+                    QThread::msleep(20);
+                if (d->stopRequested) {
+                    fail();
+                    break;
+                }
+                if (processStartTime(earlier->pid) == earlier->startTime) {
+                    stepError(75,
+                        QStringLiteral("Die Installation von ") + earlier->file
+                            + QStringLiteral(" aus einem früheren Lauf (Prozess ") + QString::number(earlier->pid)
+                            + QStringLiteral(") läuft noch. Warten Sie, bis sie beendet ist, und starten Sie "
+                                             "Lumvex dann erneut."),
+                        stepComment(item.File, QStringLiteral("wurde nicht gestartet")));
+                    break;
+                }
+                forgetInstaller();
+            }
             Q_EMIT Action(item.File + QStringLiteral(" wird ausgeführt, warten ..."));
             QFile::setPermissions(downloaded, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            // The user may stop the run meanwhile; the installer itself is waited for.
-            const CShell::Outcome outcome = shell.RunAndWait(downloaded, [&]() { keepGoing(); });
+            // The user may stop the run meanwhile; the installer itself is waited for. While it runs it is
+            // recorded, so that a run started after this one was killed does not start it beside itself.
+            const QString markPath = installerMarkPath();
+            const InstallerMark mark { QFile::encodeName(markPath),
+                QFile::encodeName(markPath + QStringLiteral(".neu")), item.File.toUtf8() };
+            if (!markPath.isEmpty())
+                QDir().mkpath(QFileInfo(markPath).path());
+            const CShell::Outcome outcome = shell.RunAndWait(
+                downloaded, [&]() { keepGoing(); },
+                markPath.isEmpty() ? std::function<void()>() : [&mark]() { mark.writeFromChild(); });
+            forgetInstaller();
             if (!outcome.started) {
                 ShowErrorAndRaise(QStringLiteral("Die Installation von '") + downloaded
                     + QStringLiteral("' konnte nicht initiallisiert werden."));
@@ -296,8 +442,13 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                                 if (!keepGoing())
                                     d->wm->stopUpdate();
                             });
+                        d->runningScript = item.DownLoadPath + item.File;
+                        d->runningCopy = downloaded;
+                        d->scriptFailure.clear();
                         updated = d->wm->UpdateDatabase(database->GetServer(), database->GetCatalog(),
                             database->GetUser(), database->GetPassword(), downloaded);
+                        d->runningScript.clear();
+                        d->runningCopy.clear();
                         disconnect(progress);
                     }
                     if (updated == cDaskrel::Success) {
@@ -305,6 +456,16 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
                     } else if (updated == cDaskrel::Stopped) {
                         // Stopped by the user: the statements that ran are kept, a later run resumes there.
                         fail();
+                    } else if (!d->scriptFailure.isEmpty()) {
+                        // The maintenance component told why: that reason, not a guess, is what the user reads (the
+                        // error list holds it already, told by the component).
+                        const QString notUpdated
+                            = QStringLiteral("Die Datenbank konnte nicht vollständig aktuallisiert werden.");
+                        UiPrompts::message(notUpdated + u' ' + d->scriptFailure, UiPrompts::Buttons::Ok,
+                            UiPrompts::Icon::Exclamation, QString::fromLatin1(title));
+                        Q_EMIT morvaneError(-3825, notUpdated, QString(), QString());
+                        fail();
+                        d->databaseFailed = true;
                     } else {
                         ShowErrorAndRaise(
                             QStringLiteral("Die Datenbank konnte nicht vollständig aktuallisiert werden, ")
@@ -420,8 +581,7 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
             const qsizetype semicolon = item.File.indexOf(u';');
             const QString program = semicolon < 0 ? QString() : item.File.left(semicolon);
             const QString version = semicolon < 0 ? QString() : item.File.mid(semicolon + 1);
-            if (program.isEmpty() || version.split(u'.').size() < 3
-                || !InstalledPrograms::setVersion(program, version)) {
+            if (program.isEmpty() || !isVersionString(version) || !InstalledPrograms::setVersion(program, version)) {
                 Q_EMIT morvaneError(5,
                     QStringLiteral("Die Versionsangabe '") + item.File + QStringLiteral("' ist ungültig."),
                     QStringLiteral("DownloadAndInstalltd.files: Version ") + item.File

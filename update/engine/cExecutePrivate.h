@@ -24,4 +24,9 @@ public:
     bool descriptionFailed = false;
     bool readFailed = false;
     bool stopRequested = false;
+    /** While a database script runs: the script as the server names it and its local copy, and what the
+     *  maintenance component told of its failure (where and why). */
+    QString runningScript;
+    QString runningCopy;
+    QString scriptFailure;
 };

@@ -40,6 +40,13 @@ void cutOtherSessions(Connection &admin)
 } // namespace
 
 /** Two programs on one SQLite file, a PostgreSQL server that goes away, and texts with a second statement. */
+// QSKIP ends the function it stands in, so the check stands in each test function itself, not in a helper.
+#define REQUIRE_POSTGRES()                                                                                             \
+    do {                                                                                                               \
+        if (!TestDatabase::engines().contains(QStringLiteral("postgres")))                                             \
+            QSKIP("needs the PostgreSQL test server");                                                                 \
+    } while (false)
+
 class ConnectionReliabilityTest : public QObject
 {
     Q_OBJECT
@@ -71,13 +78,6 @@ private Q_SLOTS:
         TestDatabase::addEngineRows();
     }
     void identifiers_areCheckedAgainstTheCatalog();
-
-private:
-    static void requirePostgres()
-    {
-        if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
-            QSKIP("needs the PostgreSQL test server");
-    }
 };
 
 void ConnectionReliabilityTest::sqlite_secondWriterWaitsInsteadOfFailing()
@@ -155,7 +155,7 @@ void ConnectionReliabilityTest::sqlite_commonErrorsAreToldInGerman()
 
 void ConnectionReliabilityTest::postgres_staleConnectionIsReopenedByTheNextRead()
 {
-    requirePostgres();
+    REQUIRE_POSTGRES();
     TestDatabase db(QStringLiteral("postgres"));
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     Connection program;
@@ -171,7 +171,7 @@ void ConnectionReliabilityTest::postgres_staleConnectionIsReopenedByTheNextRead(
 
 void ConnectionReliabilityTest::postgres_serverAwayGivesOneErrorAndTheNextActionReconnects()
 {
-    requirePostgres();
+    REQUIRE_POSTGRES();
     TestDatabase db(QStringLiteral("postgres"));
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     Connection program;
@@ -205,7 +205,7 @@ void ConnectionReliabilityTest::postgres_serverAwayGivesOneErrorAndTheNextAction
 
 void ConnectionReliabilityTest::postgres_lostInsideTransaction_nothingHalfWritten()
 {
-    requirePostgres();
+    REQUIRE_POSTGRES();
     TestDatabase db(QStringLiteral("postgres"));
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     Connection program;
@@ -277,7 +277,7 @@ void ConnectionReliabilityTest::identifiers_areCheckedAgainstTheCatalog()
 
 void ConnectionReliabilityTest::postgres_lostSessionReleasesItsStatementsQuietly()
 {
-    requirePostgres();
+    REQUIRE_POSTGRES();
     TestDatabase db(QStringLiteral("postgres"));
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     Connection program;
@@ -326,7 +326,7 @@ void ConnectionReliabilityTest::postgres_errorsAreToldInGermanWithTheEnginesCaus
     QFETCH(QVariantList, values);
     QFETCH(QString, german);
     QFETCH(QString, cause);
-    requirePostgres();
+    REQUIRE_POSTGRES();
     TestDatabase db(QStringLiteral("postgres"));
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
     Connection connection = db.connection();

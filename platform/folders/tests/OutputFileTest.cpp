@@ -426,15 +426,15 @@ void OutputFileTest::killedExport_leavesPageAndPicturesTogether()
 
 void OutputFileTest::replacedFile_keepsGroupAndRights()
 {
-    // A file of the group "users" that the group may read; the writer belongs to that group.
+    // A file of the group "users" that the group may read; the writer belongs to that group. Whether this
+    // process may give a file to that group is asked of the system itself: who the process seems to be says
+    // nothing in a user namespace, where it is "root" without the rights of one.
     const group *users = ::getgrnam("users");
-    if (!users || (::geteuid() != 0 && !QList<gid_t>({ ::getegid() }).contains(users->gr_gid))) {
-        gid_t groups[64];
-        const int count = ::getgroups(64, groups);
-        if (!users || std::find(groups, groups + std::max(count, 0), users->gr_gid) == groups + std::max(count, 0))
-            QSKIP("needs the group \"users\" and the rights to give a file to it");
-    }
     QTemporaryDir dir;
+    const QByteArray probe = QFile::encodeName(dir.filePath(QStringLiteral("probe")));
+    QVERIFY(put(QFile::decodeName(probe), "probe"));
+    if (!users || ::chown(probe.constData(), ::geteuid(), users->gr_gid) != 0)
+        QSKIP("needs the group \"users\" and the rights to give a file to it");
     const QString file = dir.filePath(QStringLiteral("liste.ini"));
     const QString page = dir.filePath(QStringLiteral("kunde.htm"));
     const QString picture = dir.filePath(QStringLiteral("kunde-Dateien/bild1.png"));

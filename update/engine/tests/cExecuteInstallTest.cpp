@@ -253,13 +253,6 @@ void cExecuteInstallTest::run_failuresAreNeverLogged_data()
     QTest::newRow("missing file") << QStringList { QStringLiteral("addfile[%AppPath%]:/@TITLE@/dateien/fehlt.dat"),
         after } << QStringList { after }
                                   << 1;
-    QTest::newRow("parent in target") << QStringList {
-        QStringLiteral("addfile[%AppPath%]\\..\\..:/@TITLE@/dateien/neu.dat"), after
-    } << QStringList { after } << 1;
-    QTest::newRow("target without placeholder")
-        << QStringList { QStringLiteral("addfile[/tmp]:/@TITLE@/dateien/neu.dat") } << QStringList() << 0;
-    QTest::newRow("delete without placeholder")
-        << QStringList { QStringLiteral("delfile:alt.dat") } << QStringList() << 0;
     QTest::newRow("parent as name") << QStringList { QStringLiteral("install:/@TITLE@/setup/..") } << QStringList()
                                     << 0;
     QTest::newRow("zip entry with parent")
@@ -400,9 +393,10 @@ void cExecuteInstallTest::run_failingScriptRelaysTheMaintenanceError()
     QCOMPARE(runOnce(execute), -1);
     QVERIFY(loggedCommands(m_title).isEmpty());
     QVERIFY(errors.size() >= 2);
-    QVERIFY2(errors.at(0).at(2).toString().startsWith(QLatin1String("Fehler in Ivrenta: '")),
-        qPrintable(errors.at(0).at(2).toString()));
-    QVERIFY(errors.at(0).at(2).toString().endsWith(u'\''));
+    // Named by the script on the server and its statement, which the administrator mends.
+    QCOMPARE(errors.at(0).at(2).toString(),
+        QStringLiteral("DownloadAndInstalltd.files: Skript /") + m_title
+            + QStringLiteral("/db/1.01.0092.sql, Anweisung SQL1 konnte nicht ausgeführt werden"));
     QCOMPARE(errors.at(0).at(3).toString(), QStringLiteral("UPDATE [GibtEsNicht] SET [X] = 1"));
     QCOMPARE(errors.last().at(0).toInt(), -3825);
 }
@@ -530,9 +524,6 @@ void cExecuteInstallTest::run_errorsNameTheFailedStep_data()
     QTest::newRow("not on the server") << "addfile[%AppPath%]:/@TITLE@/dateien/fehlt.dat"
                                        << step + "fehlt.dat konnte nicht heruntergeladen werden"
                                        << "Die Datei 'fehlt.dat' liegt nicht auf dem Update-Server.";
-    QTest::newRow("target refused") << "addfile[/tmp]:/@TITLE@/dateien/neu.dat"
-                                    << step + "neu.dat hat kein zulässiges Ziel"
-                                    << "Das Ziel '[/tmp]' nennt kein bekanntes Verzeichnis.";
     // The server spells it "neu.dat"; a folder of the command's spelling stands in the download folder.
     QTest::newRow("local name clash") << "addfile[%AppPath%]:/@TITLE@/dateien/NEU.DAT"
                                       << step

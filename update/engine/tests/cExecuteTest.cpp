@@ -66,6 +66,7 @@ private Q_SLOTS:
     void dataDownload_findsTheDescriptionInAnyCase();
     void dataDownload_listedButRefusedIsAnError();
     void updateLog_newFileIsWindows1252WithCrlf();
+    void updateLog_entryWithoutItsCountStaysApplied();
 
 private:
     QTemporaryDir m_local;
@@ -189,6 +190,37 @@ void cExecuteTest::readProgrammIni_damagedDescriptionIsTold_data()
     row("target on a verb without one",
         { QStringLiteral("Count=1"), QStringLiteral("Command1=install[%System%]:a.exe") },
         "Der Eintrag 'Command1' im Abschnitt [1.00.0004] nennt den unbekannten Befehl 'install[%System%]'.");
+    // Found before anything runs, not when the run reaches them.
+    row("add without a target", { QStringLiteral("Count=1"), QStringLiteral("Command1=addfile:/p/x.dll") },
+        "Der Eintrag 'Command1' im Abschnitt [1.00.0004] nennt kein Ziel: 'addfile:/p/x.dll' (etwa "
+        "addfile[%AppPath%]:/Ordner/Datei).");
+    row("delete without a target", { QStringLiteral("Count=1"), QStringLiteral("Command1=delfile:alt.dat") },
+        "Der Eintrag 'Command1' im Abschnitt [1.00.0004] nennt kein Ziel: 'delfile:alt.dat' (etwa "
+        "delfile[%AppPath%]:/Ordner/Datei).");
+    row("placeholder in upper case",
+        { QStringLiteral("Count=1"), QStringLiteral("Command1=addfile[%APPPATH%]:/p/x.dll") },
+        "Der Eintrag 'Command1' im Abschnitt [1.00.0004] ist nicht ausführbar: Das Ziel '[%APPPATH%]' nennt kein "
+        "bekanntes Verzeichnis (bekannt sind [%AppPath%], [%System%], [%Windows%] und [%Root%], so geschrieben).");
+    row("target without a placeholder",
+        { QStringLiteral("Count=1"), QStringLiteral("Command1=addfile[/tmp]:/p/x.dll") },
+        "Der Eintrag 'Command1' im Abschnitt [1.00.0004] ist nicht ausführbar: Das Ziel '[/tmp]' nennt kein "
+        "bekanntes Verzeichnis (bekannt sind [%AppPath%], [%System%], [%Windows%] und [%Root%], so geschrieben).");
+    row("parent in the target",
+        { QStringLiteral("Count=1"), QStringLiteral("Command1=addfile[%AppPath%]\\..\\..:/p/x.dll") },
+        "Der Eintrag 'Command1' im Abschnitt [1.00.0004] ist nicht ausführbar: Das Ziel '[%AppPath%]\\..\\..' ist "
+        "nicht zulässig.");
+    row("verb holding sql", { QStringLiteral("Count=1"), QStringLiteral("Command1=nosql:/db/1.00.0005.sql") },
+        "Der Eintrag 'Command1' im Abschnitt [1.00.0004] nennt den unbekannten Befehl 'nosql'.");
+    row("verb ending in sql", { QStringLiteral("Count=1"), QStringLiteral("Command1=install_sql:/db/1.00.0005.sql") },
+        "Der Eintrag 'Command1' im Abschnitt [1.00.0004] nennt den unbekannten Befehl 'install_sql'.");
+    row("version step without its program",
+        { QStringLiteral("Count=1"), QStringLiteral("Command1=nextversion:1.00.0005") },
+        "Der Eintrag 'Command1' im Abschnitt [1.00.0004] nennt kein Programm und keine Version: "
+        "'nextversion:1.00.0005' (erwartet: nextversion:Programm;Version, etwa 1.00.0005).");
+    // Ctrl-Z ends a file only at its end.
+    row("control character",
+        { QStringLiteral("Count=1"), QStringLiteral("\x1A"), QStringLiteral("Command1=install:a.exe") },
+        "Die Zeile '<Steuerzeichen 001A>' im Abschnitt [1.00.0004] ist kein Eintrag.");
     row("number with a leading zero", { QStringLiteral("Count=1"), QStringLiteral("Command01=install:a.exe") },
         "Im Abschnitt [1.00.0004] steht der Eintrag 'Command01', der keinen Befehl nach seiner Nummer nennt.");
     row("count with words",
@@ -290,6 +322,12 @@ void cExecuteTest::readProgrammIni_readsWindowsFiles_data()
     QTest::newRow("Notepad's Unicode (UTF-16 LE)") << QByteArray("\xFF\xFE") + QByteArray(littleEndian.encode(text));
     QStringEncoder bigEndian(QStringEncoder::Utf16BE);
     QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") + QByteArray(bigEndian.encode(text));
+    // An old editor's end mark after the last line.
+    QTest::newRow("ended with Ctrl-Z") << Legacy::toCp1252(text) + QByteArray("\x1A");
+    // Read whole, however far down the section stands.
+    QTest::newRow("5 MB of comments above")
+        << QByteArray("; Änderungen der letzten Jahre " + QByteArray(90, '-') + "\r\n").repeated(50000)
+            + Legacy::toCp1252(text);
 }
 
 void cExecuteTest::readProgrammIni_readsWindowsFiles()
@@ -538,6 +576,28 @@ void cExecuteTest::updateLog_newFileIsWindows1252WithCrlf()
     log.close();
     QCOMPARE(UpdateLog::value(QStringLiteral("Prüfprogramm 1.0"), version + QStringLiteral(".1")),
         QStringLiteral("message:Grüße, 5 €"));
+}
+
+void cExecuteTest::updateLog_entryWithoutItsCountStaysApplied()
+{
+    // A log left by a run that ended between writing an entry and its count (as earlier versions wrote them):
+    // the entry is what was done.
+    QVERIFY(writeFile(
+        UpdateLog::filePath(), "[P]\r\nCommandCount=1\r\n1.00.0004.1=install:a.exe\r\n1.00.0004.2=install:b.exe\r\n"));
+    QVERIFY(writeFile(path() + QStringLiteral("P.ini"),
+        description(version,
+            { QStringLiteral("Count=3"), QStringLiteral("Command1=install:a.exe"),
+                QStringLiteral("Command2=install:b.exe"), QStringLiteral("Command3=install:c.exe") })));
+    cExecute engine;
+    QList<ToDo> items;
+    engine.ReadProgrammIni(QStringLiteral("P"), path(), version, items);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.at(0).File, QStringLiteral("c.exe"));
+    // The next entry goes past every number in use: none is overwritten.
+    QVERIFY(UpdateLog::append(QStringLiteral("P"), version, QStringLiteral("install:c.exe")));
+    QCOMPARE(UpdateLog::value(QStringLiteral("P"), version + QStringLiteral(".2")), QStringLiteral("install:b.exe"));
+    QCOMPARE(UpdateLog::value(QStringLiteral("P"), version + QStringLiteral(".3")), QStringLiteral("install:c.exe"));
+    QCOMPARE(UpdateLog::commandCount(QStringLiteral("P")), 3);
 }
 
 QTEST_MAIN(cExecuteTest)

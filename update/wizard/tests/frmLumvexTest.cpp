@@ -125,6 +125,16 @@ private Q_SLOTS:
     void run_slowDownloadKeepsTheWindowLive();
     void start_silentServerKeepsTheWindowLiveAndClosable();
     void run_killedRunRepeatsNoFinishedStep();
+    void run_killedAtALogWriteRepeatsNoFinishedStep_data();
+    void run_killedAtALogWriteRepeatsNoFinishedStep();
+    void run_installerOfAKilledRunIsWaitedFor_data();
+    void run_installerOfAKilledRunIsWaitedFor();
+    void run_changedScriptIsToldByItsPlaceOnTheServer_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void run_changedScriptIsToldByItsPlaceOnTheServer();
     void run_identicalErrorsAreEachListed();
     void run_replaceOnAFullDiskTellsTheFullDisk();
     void stop_duringUnpackingIsAnsweredAndStopsTheRun();
@@ -456,6 +466,33 @@ void frmLumvexTest::run_damagedDescriptionIsTold_data()
         "Die Zeile 'Count=1' steht vor der ersten Abschnittsüberschrift: die Überschrift der Version fehlt.");
     row("no section at all", "{1.00.0004}|Count=1|Command1=message:Neu",
         "Die Zeile '{1.00.0004}' steht vor der ersten Abschnittsüberschrift: die Überschrift der Version fehlt.");
+    // Headers that are no version as the system writes it: none could ever be an installed version.
+    for (const char *header : { "1.00.00004", "01.00.0004", "1.000.0004", "1,00,0004", "1.00.0004.", "+1.00.0004" }) {
+        QTest::addRow("header %s", header) << (QByteArray("[") + header + "]\r\nCount=1\r\nCommand1=message:Neu")
+                                           << QStringLiteral("Der Abschnitt '[") + QString::fromLatin1(header)
+                + QStringLiteral("]' ist nach keiner Version benannt.");
+    }
+    // Cut after a header: the section's entries are lost, for the installed version or the next one.
+    row("cut after the header", "[1.00.0003]|Count=1|Command1=message:Alt|[1.00.0004]",
+        "Im Abschnitt [1.00.0004] fehlt die Anzahl der Befehle (Eintrag 'Count').");
+    row("cut after the next header",
+        "[1.00.0004]|Count=2|Command1=addfile[%AppPath%]:/x/neu.dat|Command2=nextversion:Beispiel 1.0;1.00.0005|"
+        "[1.00.0005]",
+        "Im Abschnitt [1.00.0005] fehlt die Anzahl der Befehle (Eintrag 'Count').");
+    // A version step cut inside its version would record a version no section can ever match.
+    for (const char *cut : { "1", "1.", "1.0", "1.00", "1.00.", "1.00.0", "1.00.00", "1.00.000" }) {
+        QTest::addRow("next version cut to %s", cut)
+            << (QByteArray("[1.00.0004]\r\nCount=2\r\nCommand1=addfile[%AppPath%]:/x/neu.dat\r\n"
+                           "Command2=nextversion:Beispiel 1.0;")
+                   + cut)
+            << QStringLiteral("Der Eintrag 'Command2' im Abschnitt [1.00.0004] nennt keine vollständige Version: "
+                              "'nextversion:Beispiel 1.0;")
+                + QString::fromLatin1(cut) + QStringLiteral("' (nach dem Semikolon steht eine Version wie 1.00.0005).");
+    }
+    row("next version cut before the semicolon",
+        "[1.00.0004]|Count=2|Command1=addfile[%AppPath%]:/x/neu.dat|Command2=nextversion:Beispiel 1.0",
+        "Der Eintrag 'Command2' im Abschnitt [1.00.0004] nennt kein Programm und keine Version: 'nextversion:Beispiel "
+        "1.0' (erwartet: nextversion:Programm;Version, etwa 1.00.0005).");
     // Files that hold no text at all.
     QTest::newRow("empty file") << QByteArray() << QStringLiteral("Die Datei ist leer.");
     QTest::newRow("only a UTF-8 BOM") << QByteArray("\xEF\xBB\xBF") << QStringLiteral("Die Datei ist leer.");
@@ -484,6 +521,7 @@ void frmLumvexTest::run_damagedDescriptionIsTold()
     QCOMPARE(prompts.prompts().size(), 0);
     QVERIFY(!QFile::exists(m_appFolder + QStringLiteral("/neu.dat")));
     QCOMPARE(UpdateLog::commandCount(m_title), 0);
+    QCOMPARE(InstalledPrograms::version(m_title), version);
     window.close();
 }
 
@@ -635,6 +673,179 @@ void frmLumvexTest::run_killedRunRepeatsNoFinishedStep()
     QCOMPARE(UpdateLog::commandCount(m_title), 4);
     QCOMPARE(UpdateLog::value(m_title, version + QStringLiteral(".4")),
         QStringLiteral("install:/") + m_title + QStringLiteral("/setup/abbruch.sh"));
+    window.close();
+}
+
+void frmLumvexTest::run_killedAtALogWriteRepeatsNoFinishedStep_data()
+{
+    QTest::addColumn<int>("write");
+    // The wizard ends hard right after one of its writes of the log, whatever that write held.
+    for (int write = 1; write <= 3; ++write)
+        QTest::addRow("after write %d", write) << write;
+}
+
+void frmLumvexTest::run_killedAtALogWriteRepeatsNoFinishedStep()
+{
+    QFETCH(int, write);
+    serveCommands(
+        { QStringLiteral("install:/@TITLE@/setup/setup.sh"), QStringLiteral("replace:/@TITLE@/dateien/programm.bin") });
+    const QString base = qEnvironmentVariable("TABULO_BASE_DIR");
+    const QString ran = base + QStringLiteral("/installer-ran.txt");
+    QFile::remove(ran);
+
+    QProcess killed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TABULO_TEST_KILL_AT_LOG_WRITE"), QString::number(write));
+    killed.setProcessEnvironment(environment);
+    killed.setProcessChannelMode(QProcess::ForwardedChannels);
+    killed.start(QStringLiteral(LUMVEX_KILLED_RUN), QStringList());
+    QVERIFY(killed.waitForFinished(120000));
+    QCOMPARE(readAll(ran), QByteArray("lief\n"));
+
+    // The rerun does what was not logged, and nothing that was: every step ran once, each is logged once.
+    ScriptedPrompts prompts;
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QVERIFY2(window.currentPage() == QStringLiteral("fraEnd") || window.currentPage() == QStringLiteral("fraNoUpdate"),
+        qPrintable(window.currentPage() + u' ' + window.lblError->text()));
+    QCOMPARE(readAll(ran), QByteArray("lief\n"));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin")), QByteArray("Programm, neue Fassung\n"));
+    QCOMPARE(readAll(m_appFolder + QStringLiteral("/programm.bin.old")), QByteArray("alte Fassung"));
+    QCOMPARE(UpdateLog::commandCount(m_title), 2);
+    QCOMPARE(UpdateLog::value(m_title, version + QStringLiteral(".1")),
+        QStringLiteral("install:/") + m_title + QStringLiteral("/setup/setup.sh"));
+    QCOMPARE(UpdateLog::value(m_title, version + QStringLiteral(".2")),
+        QStringLiteral("replace:/") + m_title + QStringLiteral("/dateien/programm.bin"));
+    window.close();
+}
+
+void frmLumvexTest::run_installerOfAKilledRunIsWaitedFor_data()
+{
+    QTest::addColumn<qint64>("wait");
+    QTest::newRow("waited for") << qint64(60000);
+    QTest::newRow("still running after the wait") << qint64(200);
+}
+
+void frmLumvexTest::run_installerOfAKilledRunIsWaitedFor()
+{
+    QFETCH(qint64, wait);
+    serveCommands({ QStringLiteral("install:/@TITLE@/setup/lange.sh") });
+    const QString base = qEnvironmentVariable("TABULO_BASE_DIR");
+    const QString marks = base + QStringLiteral("/lange.txt");
+    QFile::remove(marks);
+    QDir(base + QStringLiteral("/lange.lauf")).removeRecursively();
+    const QByteArray release = QFile::encodeName(base + QStringLiteral("/lange.weiter"));
+    QFile::remove(QFile::decodeName(release));
+    QVERIFY(::mkfifo(release.constData(), 0600) == 0);
+    // Lets the installer left by the killed wizard end (when it waits for that).
+    const auto letItEnd = [&release]() {
+        const int fd = ::open(release.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t written = ::write(fd, "weiter\n", 7);
+            ::close(fd);
+        }
+    };
+    cExecute::setEarlierInstallerWait(wait);
+    const auto finishInstallers = qScopeGuard([&]() {
+        cExecute::setEarlierInstallerWait(10 * 60 * 1000);
+        letItEnd();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(base + QStringLiteral("/lange.lauf")), 20000);
+    });
+
+    // The installer kills the wizard that started it and goes on alone until the test lets it end.
+    QProcess killed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMVEX_KILL_PARENT"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LUMVEX_RELEASE"), QFile::decodeName(release));
+    killed.setProcessEnvironment(environment);
+    killed.setProcessChannelMode(QProcess::ForwardedChannels);
+    killed.start(QStringLiteral(LUMVEX_KILLED_RUN), QStringList());
+    QVERIFY(killed.waitForFinished(120000));
+    QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(readAll(marks), QByteArray("beginn\n"));
+    QCOMPARE(UpdateLog::commandCount(m_title), 0);
+
+    // Started again, the wizard waits for that installer before it runs the step again; one that outlasts the
+    // wait is told, and the step is left for a later run.
+    const QString waiting
+        = QStringLiteral("Die Installation von lange.sh aus einem früheren Lauf ist noch nicht beendet, warten ...");
+    ScriptedPrompts prompts;
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QSignalSpy actions(window.Trevask(), &cExecute::Action);
+    if (wait > 1000) {
+        connect(window.Trevask(), &cExecute::Action, this, [&](const QString &action) {
+            if (action == waiting)
+                letItEnd();
+        });
+    }
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    if (wait > 1000) {
+        QCOMPARE(readAll(marks), QByteArray("beginn\nende\nbeginn\nende\n"));
+        QVERIFY(actions.contains({ waiting }));
+        QCOMPARE(window.currentPage(), QStringLiteral("fraEnd"));
+        QCOMPARE(UpdateLog::commandCount(m_title), 1);
+    } else {
+        QVERIFY(actions.contains({ waiting }));
+        QCOMPARE(window.currentPage(), QStringLiteral("fraError"));
+        QVERIFY2(window.lblError->text().startsWith(
+                     QStringLiteral("Datei lange.sh wurde nicht gestartet: Die Installation von lange.sh aus einem "
+                                    "früheren Lauf (Prozess ")),
+            qPrintable(window.lblError->text()));
+        QCOMPARE(readAll(marks), QByteArray("beginn\n"));
+        QCOMPARE(UpdateLog::commandCount(m_title), 0);
+    }
+    window.close();
+}
+
+void frmLumvexTest::run_changedScriptIsToldByItsPlaceOnTheServer()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    storeLogin(db);
+    const QString served = u'/' + m_title + QStringLiteral("/db/1.01.0094.sql");
+    const auto serveScript = [&](const char *first) {
+        return FtpTestServer::writeFile(FtpTestServer::sharedRoot() + served,
+            QByteArray("[SQL]\r\nCount=2\r\nSQL1=") + first + "\r\nSQL2=CREATE TABLE [Zwei] ([ID] int NULL)\r\n");
+    };
+    QVERIFY(serveScript("CREATE TABLE [Eins] ([ID] int NULL)"));
+    serveCommands({ QStringLiteral("sql:/@TITLE@/db/1.01.0094.sql") });
+    {
+        // The first run stops after the script's first statement.
+        ScriptedPrompts prompts;
+        frmLumvex window;
+        QVERIFY(window.Form_Load());
+        connect(window.Trevask(), &cExecute::StepProgress, window.Trevask(), &cExecute::stopRun);
+        QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+        QCOMPARE(UpdateLog::commandCount(m_title), 0);
+        window.close();
+    }
+    // The administrator changes the statement that ran; the next run refuses the script.
+    QVERIFY(serveScript("CREATE TABLE [Anders] ([ID] int NULL)"));
+    ScriptedPrompts prompts;
+    prompts.answerMessage(UiPrompts::Result::Ok);
+    frmLumvex window;
+    QVERIFY(window.Form_Load());
+    QTest::mouseClick(window.cmdExecute, Qt::LeftButton);
+    QCOMPARE(window.currentPage(), QStringLiteral("fraError"));
+    // Told by the script's place on the server and its statement; neither the download's copy (gone by now)
+    // nor a guess at users connected to the database.
+    const QString told = window.lblError->text();
+    QVERIFY2(told.startsWith(QStringLiteral("Skript ") + served
+                 + QStringLiteral(", Anweisung SQL1 konnte nicht ausgeführt werden: Die Anweisung SQL1 dieses Skripts "
+                                  "ist schon ausgeführt, aber mit einem anderen Text")),
+        qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("Ivrenta")), qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("run-")), qPrintable(told));
+    QCOMPARE(prompts.prompts().size(), 1);
+    QVERIFY2(prompts.prompts().at(0).text.startsWith(
+                 QStringLiteral("Die Datenbank konnte nicht vollständig aktuallisiert werden. Skript ") + served),
+        qPrintable(prompts.prompts().at(0).text));
+    QVERIFY2(
+        !prompts.prompts().at(0).text.contains(QStringLiteral("Benutzer")), qPrintable(prompts.prompts().at(0).text));
+    QCOMPARE(UpdateLog::commandCount(m_title), 0);
     window.close();
 }
 
