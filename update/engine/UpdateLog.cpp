@@ -5,8 +5,6 @@
 #include <PlatformFolders.h>
 
 #include <algorithm>
-#include <csignal>
-#include <unistd.h>
 
 namespace {
 const QString countKey = QStringLiteral("CommandCount");
@@ -23,14 +21,16 @@ qint64 runningNumber(const QString &key, const QString &version = QString())
     return ok && number > 0 && !digits.startsWith(u'0') && !digits.startsWith(u'+') ? number : 0;
 }
 
-/** A seam for the test of a run killed at a given write of the log: TABULO_TEST_KILL_AT_LOG_WRITE=n ends the
- *  process hard right after its n-th write of the log, as a kill or a power cut at that moment would. */
+std::function<void()> &writeHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 void written()
 {
-    static const int killAt = qEnvironmentVariableIntValue("TABULO_TEST_KILL_AT_LOG_WRITE");
-    static int writes = 0;
-    if (killAt > 0 && ++writes == killAt)
-        ::kill(::getpid(), SIGKILL);
+    if (const std::function<void()> &hook = writeHook())
+        hook();
 }
 } // namespace
 
@@ -101,4 +101,9 @@ bool UpdateLog::rewrite(const QString &program, const QString &version, const QS
     if (ok)
         written();
     return ok;
+}
+
+void UpdateLog::setWriteHook(std::function<void()> hook)
+{
+    writeHook() = std::move(hook);
 }

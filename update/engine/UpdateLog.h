@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 /**
@@ -35,4 +36,8 @@ public:
     static bool append(const QString &program, const QString &version, const QString &command);
     /** Replaces a program's section by these commands of one version, numbered from 1 in order. */
     static bool rewrite(const QString &program, const QString &version, const QStringList &commands);
+
+    /** For tests: called after each write of the log, so a test can end the program there as a kill or a
+     *  power cut would. An empty function takes the hook away. */
+    static void setWriteHook(std::function<void()> hook);
 };

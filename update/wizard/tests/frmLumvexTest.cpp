@@ -695,7 +695,7 @@ void frmLumvexTest::run_killedAtALogWriteRepeatsNoFinishedStep()
 
     QProcess killed;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TABULO_TEST_KILL_AT_LOG_WRITE"), QString::number(write));
+    environment.insert(QStringLiteral("KILL_AT_LOG_WRITE"), QString::number(write));
     killed.setProcessEnvironment(environment);
     killed.setProcessChannelMode(QProcess::ForwardedChannels);
     killed.start(QStringLiteral(LUMVEX_KILLED_RUN), QStringList());
