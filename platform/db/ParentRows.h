@@ -54,6 +54,11 @@ QString refusalIn(const QString &engineText);
  *  within an engine's error text; empty for any other error. */
 QString parentRefusalIn(const QString &engineText);
 
+/** The German refusal for PostgreSQL's words of one of the rule's foreign keys (a row below a parent
+ *  that is gone, a parent that still has rows below it, a TRUNCATE of its table); empty for any other
+ *  error. */
+QString foreignKeyRefusalIn(const QString &engineText);
+
 /** True when an engine's error text tells that one of the rule's triggers failed (not refused a row). */
 bool isRuleFailure(const QString &engineText);
 
