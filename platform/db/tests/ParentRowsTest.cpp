@@ -545,13 +545,14 @@ void ParentRowsTest::snapshotIsolation_deleteBesideNewChild_leavesNoOrphan()
     Connection c = db.connection();
     for (int i = 1; i <= 4; ++i)
         c.execute(QStringLiteral("Insert into Server (Name) Values ('S%1')").arg(i));
+    // The colleague B adds at the engine's default level.
+    Connection b;
+    b.open(db.server(), db.databaseName(), db.user(), db.password());
     rawExec(c,
         { QStringLiteral("ALTER DATABASE \"%1\" SET default_transaction_isolation = '%2'")
                 .arg(db.databaseName(), isolation) });
     Connection a;
     a.open(db.server(), db.databaseName(), db.user(), db.password());
-    Connection b;
-    b.open(db.server(), db.databaseName(), db.user(), db.password());
 
     QString refusal;
     if (program) {
