@@ -87,16 +87,27 @@ void OrphanLoadTest::addsBelowParentsBeingDeleted_leaveNoOrphan_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<int>("users");
+    QTest::addColumn<QString>("isolation"); // PostgreSQL: the level the login's transactions begin at
     for (const QString &engine : TestDatabase::engines())
-        QTest::newRow(qPrintable(engine)) << engine << (engine == QLatin1String("sqlite") ? 4 : 8);
+        QTest::newRow(qPrintable(engine)) << engine << (engine == QLatin1String("sqlite") ? 4 : 8) << QString();
+    if (TestDatabase::engines().contains(QStringLiteral("postgres"))) {
+        QTest::newRow("postgres, repeatable read login") << QStringLiteral("postgres") << 8
+                                                         << QStringLiteral("repeatable read");
+        QTest::newRow("postgres, serializable login") << QStringLiteral("postgres") << 8
+                                                      << QStringLiteral("serializable");
+    }
 }
 
 void OrphanLoadTest::addsBelowParentsBeingDeleted_leaveNoOrphan()
 {
     QFETCH(QString, engine);
     QFETCH(int, users);
+    QFETCH(QString, isolation);
     TestDatabase db(engine);
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    if (!isolation.isEmpty())
+        db.connection().execute(QStringLiteral("ALTER DATABASE \"%1\" SET default_transaction_isolation = '%2'")
+                                    .arg(db.databaseName(), isolation));
     const auto open = [&db] {
         Db::Connection c;
         c.open(db.server(), db.databaseName(), db.user(), db.password(), 30);
