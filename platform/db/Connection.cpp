@@ -1229,9 +1229,12 @@ int Connection::execute(const QString &sql, const QVariantList &params, Reading 
             if (!schema)
                 throw;
             refreshCatalog();
-            // SQLite checks every trigger that names a table when a column goes or a table is renamed:
-            // the parent rule's triggers make way and come back.
-            if (d->engine == Engine::Sqlite && ParentRows::isRuleFailure(error.description()))
+            // SQLite checks every trigger that names a table when a column goes or a table is renamed,
+            // and PostgreSQL keeps a table or column its foreign keys name: the parent rule makes way
+            // and comes back (a statement of its own; a failed one ends the caller's transaction).
+            if ((d->engine == Engine::Sqlite && ParentRows::isRuleFailure(error.description()))
+                || (d->engine == Engine::Postgres && d->transactionDepth == 0
+                    && error.description().contains(QLatin1String("because other objects depend on it"))))
                 return executeTogether(*this, *d, t, sql, params, true);
             throw;
         }

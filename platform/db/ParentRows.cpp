@@ -694,6 +694,15 @@ QString missingRuleReason(const DbError &error, const QString &database, const Q
 
 void remove(ConnectionPrivate &d, const QString &table)
 {
+    if (d.engine == Engine::Postgres) {
+        // The foreign keys: a table or column they name cannot be dropped or changed while they do.
+        for (const Present &p : present(d)) {
+            if (p.constraint)
+                d.runStatement(dropTrigger(d, p), {}, QString());
+        }
+        d.parentRulesStale = true;
+        return;
+    }
     if (d.engine != Engine::Sqlite)
         return;
     QSet<QString> tables;

@@ -88,7 +88,8 @@ QString missingRuleReason(const DbError &error, const QString &database, const Q
  * Drops the rule's triggers on table and on the tables below and above it (their triggers name it), or
  * all of them when table is empty: SQLite checks every trigger that names a table when the table is
  * renamed or a column goes, and would refuse the change while a trigger names the table being replaced.
- * install() brings them back.
+ * On PostgreSQL drops the rule's foreign keys, which keep a table or key column they name from being
+ * dropped or changed. install() brings them back.
  */
 void remove(ConnectionPrivate &d, const QString &table = QString());
 

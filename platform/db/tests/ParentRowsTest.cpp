@@ -196,6 +196,7 @@ void ParentRowsTest::schemaChange_keepsTheRule_data()
         "ALTER TABLE [Bios] ALTER COLUMN [ServerID] bigint", // the key column's type
         "DROP INDEX [IX_Bios_RouterID] ON [Bios]\nALTER TABLE [Bios] DROP COLUMN [RouterID]", // a key column goes
         "ALTER TABLE [Bios] ADD [Seriennummer] nvarchar(50) NULL",
+        "DROP TABLE [Netzwerk-Laufwerke]", // a parent table with nothing below its rows
     };
     for (const QString &engine : TestDatabase::engines()) {
         for (const char *statement : statements)
