@@ -7,6 +7,7 @@
 #include <db/SchemaRelations.h>
 
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
 
@@ -136,6 +137,10 @@ void OrphanLoadTest::addsBelowParentsBeingDeleted_leaveNoOrphan()
     for (int u = 0; u < users; ++u) {
         threads.emplace_back(QThread::create([&, u] {
             Db::Connection c = open();
+            // The program keeps its own sessions at READ COMMITTED; a colleague's tool adds at the login's level.
+            if (!isolation.isEmpty())
+                QSqlQuery(c.sqlDatabase())
+                    .exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL ") + isolation);
             addRowsUntilDone(c, quint32(1000 + u), pick, done, 20000, tally);
             c.close();
         }));
@@ -163,7 +168,14 @@ void OrphanLoadTest::addsBelowParentsBeingDeleted_leaveNoOrphan()
     DbConnection = Db::Connection();
 
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
-    QVERIFY2(tally.unexpected.isEmpty(), qPrintable(tally.unexpected.join(QLatin1Char('\n'))));
+    // An add that gave way to the deletion is told so, in German.
+    QStringList unexpected = tally.unexpected;
+    if (!isolation.isEmpty())
+        unexpected.removeIf([](const QString &m) {
+            return m.startsWith(QStringLiteral("Die Änderung wurde nicht gespeichert, weil ein anderer Benutzer "
+                                               "gleichzeitig dieselben Datensätze ändert."));
+        });
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
     QVERIFY2(orphanList(db.connection()).isEmpty(), qPrintable(orphanList(db.connection()).join(QStringLiteral(", "))));
     // Every customer went with all it owned, also what was added while it went.
     QSet<QString> tables;
