@@ -25,8 +25,13 @@ class ConnectionPrivate;
  *   parent.
  * - a DELETE of a parent row, an UPDATE of its id and (PostgreSQL) a TRUNCATE of its table are refused
  *   while rows below it name it; the cascade delete removes the rows below first and is not hindered.
- * PostgreSQL's triggers name the schema of every table they read, so a session's search path cannot
- * put another table in its place.
+ * PostgreSQL's triggers name the schema of every table they read (the schema that holds the program's
+ * tables, whatever a login's search path puts first), so a session's search path cannot put another table
+ * in its place. A trigger reads the rows its transaction's snapshot shows: beside them each pair whose key
+ * and id are whole numbers, the id with a unique index, is also the engine's own foreign key (checked at the
+ * commit, rows kept from before left as they are), which refuses the deletion of a parent below which a
+ * colleague added a row after a REPEATABLE READ or SERIALIZABLE snapshot. A TRUNCATE that empties a parent
+ * table together with every table below it runs.
  *
  * The program's own writers (Recordset) take the parent's lock first with hold(), so their lock order is
  * the cascade delete's: parent, then child.
