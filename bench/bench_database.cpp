@@ -484,17 +484,14 @@ void dropParentRule(const QSqlDatabase &raw, Db::Engine engine)
 }
 
 /**
- * What the parent rule costs a customer's deletion: the program's deletion (rolled back each time) on a
- * session of its own, the first in that session (PostgreSQL prepares the rule's functions and checks per
- * session), then the best of three with the rule and the best of three with it dropped.
+ * What the parent rule costs a customer's deletion: the program's deletion (rolled back each time), the best
+ * of three with the rule and the best of three with it dropped, and the first deletion of a new session with
+ * and without it (PostgreSQL prepares the rule's functions and checks once per session).
  */
 void printRuleCost(const TestDatabase &db, const QString &what, int customer)
 {
-    Db::Connection session;
-    session.open(db.server(), db.databaseName(), db.user(), db.password());
     const Db::Connection previous = modGeneral::DbConnection;
-    modGeneral::DbConnection = session;
-    const auto deleteOnce = [&](bool withRule) {
+    const auto deleteOnce = [&](Db::Connection &session, bool withRule) {
         session.beginTransaction();
         if (!withRule)
             dropParentRule(session.sqlDatabase(), session.engine());
@@ -505,18 +502,24 @@ void printRuleCost(const TestDatabase &db, const QString &what, int customer)
         session.rollbackTransaction();
         return taken;
     };
-    const double first = deleteOnce(true);
-    double with = 1e100;
-    double without = 1e100;
-    for (int round = 0; round < 3; ++round) {
-        with = std::min(with, deleteOnce(true));
-        without = std::min(without, deleteOnce(false));
+    double first[2] = { 0, 0 }; // without, with the rule
+    double best[2] = { 1e100, 1e100 };
+    for (const bool withRule : { false, true }) {
+        Db::Connection session;
+        session.open(db.server(), db.databaseName(), db.user(), db.password());
+        modGeneral::DbConnection = session;
+        first[withRule] = deleteOnce(session, withRule);
+        for (int round = 0; round < 3; ++round) {
+            best[0] = std::min(best[0], deleteOnce(session, false));
+            best[1] = std::min(best[1], deleteOnce(session, true));
+        }
+        modGeneral::DbConnection = previous;
+        session.close();
     }
-    modGeneral::DbConnection = previous;
-    session.close();
-    std::printf("  %-58s %10.2f ms with the rule, %10.2f ms without it (+%.2f ms, x%.2f); first in a session "
-                "%.2f ms (+%.2f ms)\n",
-        qPrintable(what), with, without, with - without, with / without, first, first - without);
+    std::printf("  %-58s %10.2f ms with the rule, %10.2f ms without it (+%.2f ms, x%.2f); first of a session "
+                "%.2f ms with it, %.2f ms without it (+%.2f ms)\n",
+        qPrintable(what), best[1], best[0], best[1] - best[0], best[1] / best[0], first[1], first[0],
+        first[1] - first[0]);
 }
 
 /** Resident memory and its peak so far, in MB, from the system's view of this process. */
