@@ -119,8 +119,8 @@ public:
             auto bulk = std::make_unique<BulkTable>(connection, QString::fromUtf8(table), columns);
             bulk->prepare();
             std::vector<BulkTable *> earlier;
-            for (const auto &table : m_order)
-                earlier.push_back(table.get());
+            for (const auto &done : m_order)
+                earlier.push_back(done.get());
             bulk->setEarlier(std::move(earlier));
             m_tables.insert(QString::fromUtf8(table), bulk.get());
             m_order.push_back(std::move(bulk));

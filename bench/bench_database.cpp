@@ -9,6 +9,7 @@
 // Runs on SQLite in a temporary folder, or on PostgreSQL when TABULO_TEST_PG holds a login
 // ("host=... port=... user=... password=..."); the database is created and dropped again.
 
+#include "BenchSize.h"
 #include "InventoryGenerator.h"
 
 #include <CascadeDelete.h>
@@ -127,6 +128,17 @@ private:
         ++m_statements;
     }
 
+    /** The properties of the rows of owner whose field is value, in one statement. */
+    void delBelow(const QString &owner, const QString &field, int value)
+    {
+        const QString key = owner == QLatin1String("Dienste") ? QStringLiteral("DiensteID") : QStringLiteral("BenutzerID");
+        exec(m_db,
+            QStringLiteral("DELETE FROM \"Eigenschaften\" WHERE ") + Db::SqlDialect::quote(key)
+                + QStringLiteral(" IN (SELECT id FROM ") + Db::SqlDialect::quote(owner) + QStringLiteral(" WHERE ")
+                + Db::SqlDialect::quote(field) + QLatin1Char('=') + QString::number(value) + QLatin1Char(')'));
+        ++m_statements;
+    }
+
     static void loop(const Routine &routine, const QString &field, int value)
     {
         while (routine(field, value) != 0) { }
@@ -149,6 +161,9 @@ private:
             loop([this](const QString &f, int v) { return nic(f, v); }, k, x);
             dns(k, x);
             dhcp(k, x);
+            // The properties of its services and users go before them.
+            for (const char *t : { "Dienste", "Benutzer" })
+                delBelow(QString::fromUtf8(t), k, x);
             for (const char *t : { "Dienste", "Benutzer", "Globale_Gruppen", "Lokale_Gruppen", "Software",
                      "Eigenschaften", "Bios", "DFÜ", "Grafikkarten" })
                 del(QString::fromUtf8(t), k, x);
@@ -318,6 +333,9 @@ private:
         del(QStringLiteral("Eigenschaften"), QStringLiteral("DNSID"), dns);
         del(QStringLiteral("DNS"), k, machines);
         dhcp(k, machines);
+        del(QStringLiteral("Eigenschaften"), QStringLiteral("DiensteID"), below(QStringLiteral("Dienste"), k, machines));
+        del(QStringLiteral("Eigenschaften"), QStringLiteral("BenutzerID"),
+            below(QStringLiteral("Benutzer"), k, machines));
         for (const char *t : { "Dienste", "Benutzer", "Globale_Gruppen", "Lokale_Gruppen", "Software", "Eigenschaften",
                  "Bios", "DFÜ", "Grafikkarten" })
             del(QString::fromUtf8(t), k, machines);
@@ -429,6 +447,81 @@ void printAnalysedDelete(Db::Connection &c, const QString &what, int customer, c
         qPrintable(what), layer, before.floor, layer / before.floor, now.floor);
 }
 
+/** The inventory of the benchmark: 500 customers with 10,000 machines, the largest with 200. */
+InventoryShape baseShape()
+{
+    InventoryShape shape;
+    if (BenchSize::smallest()) {
+        shape.customers = 20;
+        shape.machines = 200;
+        shape.largestCustomerMachines = 20;
+    }
+    return shape;
+}
+
+/** Drops the database's parent rule (its triggers and PostgreSQL's foreign keys) inside the open
+ *  transaction, which gives it back when it is rolled back. */
+void dropParentRule(const QSqlDatabase &raw, Db::Engine engine)
+{
+    QStringList drops;
+    if (engine == Db::Engine::Sqlite) {
+        QSqlQuery q = exec(raw,
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'tabulo\\_parent\\_%' "
+                           "ESCAPE '\\'"));
+        while (q.next())
+            drops << QStringLiteral("DROP TRIGGER \"%1\"").arg(q.value(0).toString());
+    } else {
+        QSqlQuery q = exec(raw,
+            QStringLiteral("SELECT 'ALTER TABLE ' || conrelid::regclass || ' DROP CONSTRAINT ' || quote_ident(conname) "
+                           "FROM pg_constraint WHERE conname LIKE 'tabulo\\_parent\\_%' UNION ALL "
+                           "SELECT 'DROP FUNCTION ' || oid::regprocedure || ' CASCADE' FROM pg_proc "
+                           "WHERE proname LIKE 'tabulo\\_parent\\_%'"));
+        while (q.next())
+            drops << q.value(0).toString();
+    }
+    for (const QString &drop : std::as_const(drops))
+        exec(raw, drop);
+}
+
+/**
+ * What the parent rule costs a customer's deletion: the program's deletion (rolled back each time), the best
+ * of three with the rule and the best of three with it dropped, and the first deletion of a new session with
+ * and without it (PostgreSQL prepares the rule's functions and checks once per session).
+ */
+void printRuleCost(const TestDatabase &db, const QString &what, int customer)
+{
+    const Db::Connection previous = modGeneral::DbConnection;
+    const auto deleteOnce = [&](Db::Connection &session, bool withRule) {
+        session.beginTransaction();
+        if (!withRule)
+            dropParentRule(session.sqlDatabase(), session.engine());
+        QElapsedTimer timer;
+        timer.start();
+        modGeneral::DeleteCustomer(customer);
+        const double taken = milliseconds(timer);
+        session.rollbackTransaction();
+        return taken;
+    };
+    double first[2] = { 0, 0 }; // without, with the rule
+    double best[2] = { 1e100, 1e100 };
+    for (const bool withRule : { false, true }) {
+        Db::Connection session;
+        session.open(db.server(), db.databaseName(), db.user(), db.password());
+        modGeneral::DbConnection = session;
+        first[withRule] = deleteOnce(session, withRule);
+        for (int round = 0; round < 3; ++round) {
+            best[0] = std::min(best[0], deleteOnce(session, false));
+            best[1] = std::min(best[1], deleteOnce(session, true));
+        }
+        modGeneral::DbConnection = previous;
+        session.close();
+    }
+    std::printf("  %-58s %10.2f ms with the rule, %10.2f ms without it (+%.2f ms, x%.2f); first of a session "
+                "%.2f ms with it, %.2f ms without it (+%.2f ms)\n",
+        qPrintable(what), best[1], best[0], best[1] - best[0], best[1] / best[0], first[1], first[0],
+        first[1] - first[0]);
+}
+
 /** Resident memory and its peak so far, in MB, from the system's view of this process. */
 struct Memory
 {
@@ -517,9 +610,9 @@ double percentile(QList<double> times, double share)
 void measureSavesBesideDeletes(const QString &engine)
 {
     InventoryShape shape;
-    shape.customers = 21;
-    shape.machines = 4000;
-    shape.largestCustomerMachines = 200;
+    shape.customers = BenchSize::sized(21, 4);
+    shape.machines = BenchSize::sized(4000, 100);
+    shape.largestCustomerMachines = BenchSize::sized(200, 20);
     Inventory inventory(engine, shape);
     modGeneral::DbConnection = Db::Connection();
     const TestDatabase &db = inventory.database;
@@ -620,7 +713,7 @@ int main(int argc, char **argv)
 
         std::printf("Tabulo database benchmark on %s\n", qPrintable(engine));
         timer.start();
-        const InventoryFacts facts = InventoryGenerator().generate(c);
+        const InventoryFacts facts = InventoryGenerator(baseShape()).generate(c);
         std::printf("  inventory: %lld rows (%d servers, %d workstations, %d routers) generated in %.1f s\n",
             facts.totalRows, facts.servers, facts.workstations, facts.routers, milliseconds(timer) / 1000.0);
         std::printf("  largest customer: %d machines; longest software list: %d rows\n\n",
@@ -628,7 +721,7 @@ int main(int argc, char **argv)
         modGeneral::DbConnection = c;
 
         std::printf("  %-58s %13s %13s   %s\n", "", "layer", "raw", "layer/raw");
-        const int runs = 21;
+        const int runs = BenchSize::sized(21, 3);
         struct Folder
         {
             QString what;
@@ -670,7 +763,7 @@ int main(int argc, char **argv)
         // The tree's reads: one statement per machine that differs only in the machine's id, read through a
         // record set, against one prepared statement with the id bound.
         {
-            const int reads = 1000;
+            const int reads = BenchSize::sized(1000, 50);
             const QString sql = QStringLiteral("Select id, Name from NIC where ArbeitstationID = %1 ORDER BY Name");
             int rows = 0;
             const double layer = median(runs, [&] {
@@ -704,7 +797,7 @@ int main(int argc, char **argv)
         }
 
         // Every look-up a distinct statement, as in the cascade delete.
-        const int lookups = 1000;
+        const int lookups = BenchSize::sized(1000, 50);
         const int machines = facts.workstations;
         timer.restart();
         for (int i = 0; i < lookups; ++i)
@@ -730,6 +823,8 @@ int main(int argc, char **argv)
             inventoryDelete);
         const DeleteFigures typicalDelete = measureDelete(c, 2);
         printDelete(QStringLiteral("delete a typical customer (%1 machines)").arg(machinesOf(raw, 2)), typicalDelete);
+        printRuleCost(database, QStringLiteral("parent rule: delete a typical customer"), 2);
+        printRuleCost(database, QStringLiteral("parent rule: delete the largest customer"), facts.largestCustomer);
         gatherStatistics(c);
         printAnalysedDelete(
             c, QStringLiteral("analysed: delete the largest customer"), facts.largestCustomer, inventoryDelete);
@@ -749,7 +844,7 @@ int main(int argc, char **argv)
 
     // Ten times the inventory: the largest customer keeps its size, the database around it grows.
     {
-        InventoryShape shape;
+        InventoryShape shape = baseShape();
         shape.customers *= 10;
         shape.machines *= 10;
         timer.restart();
@@ -781,7 +876,7 @@ int main(int argc, char **argv)
     std::printf("\n");
     QList<double> layerTimes;
     QList<double> floorTimes;
-    const QList<int> sizes { 1000, 2000, 4000, 8000 };
+    const QList<int> sizes = BenchSize::sized(QList<int> { 1000, 2000, 4000, 8000 }, QList<int> { 50, 100 });
     for (int machines : sizes) {
         InventoryShape shape;
         shape.customers = 2;
@@ -815,7 +910,8 @@ int main(int argc, char **argv)
         modGeneral::DbConnection = one.connection;
         printRow(QStringLiteral("one customer with %1 machines, committed").arg(machines), committed, floorCommitted);
     }
-    std::printf("  %-58s program x%.2f, set-based floor x%.2f\n", "8,000 machines against 1,000",
+    std::printf("  %-58s program x%.2f, set-based floor x%.2f\n",
+        qPrintable(QStringLiteral("%L1 machines against %L2").arg(sizes.last()).arg(sizes.first())),
         layerTimes.last() / layerTimes.first(), floorTimes.last() / floorTimes.first());
     return 0;
 }

@@ -7,6 +7,7 @@
 // ("host=... port=... user=... password=..."); the database is created and dropped again. Settings go
 // to a temporary folder, so the user's own profile is never touched.
 
+#include "BenchSize.h"
 #include "InventoryGenerator.h"
 
 #include <ActiveTimer.h>
@@ -303,7 +304,7 @@ void idlePause()
 
 /** Machines clicked at a user's pace, each for the first time; they are not among the back-to-back ones. */
 constexpr int firstPacedServer = 11;
-constexpr int pacedClicks = 20;
+const int pacedClicks = BenchSize::sized(20, 2);
 
 /**
  * The floor: a bare QTreeWidget of the same size, filled with the same nodes (texts and pictures) from
@@ -839,11 +840,16 @@ int main(int argc, char **argv)
     // "bench_mainwindow 10" fills ten times the inventory (quick mode only).
     const int scale = qMax(1, argc > 1 ? QByteArray(argv[1]).toInt() : 1);
     InventoryShape shape;
+    if (BenchSize::smallest()) {
+        shape.customers = 10;
+        shape.machines = 400;
+        shape.largestCustomerMachines = 40;
+    }
     shape.customers *= scale;
     shape.machines *= scale;
     const InventoryFacts facts = InventoryGenerator(shape).generate(c);
     // Workstations 1 and 2 belong to the largest customer; their software lists become the long folders.
-    const int softwareRows = 5000;
+    const int softwareRows = BenchSize::sized(5000, 50);
     const QList<int> longLists { 1, 2 };
     for (int workstation : longLists)
         fillSoftware(c, workstation, softwareRows);
@@ -881,7 +887,7 @@ int main(int argc, char **argv)
         for (const auto &[name, value] : login)
             SaveSettingValue(QString::fromLatin1(name), qvWinSock::ScrambleSetting(value, key));
         SaveSettingValue(QStringLiteral("QuickLoad"), QStringLiteral("1"));
-        printStartUps(5);
+        printStartUps(BenchSize::sized(5, 1));
         std::printf("\n");
     }
 
@@ -899,7 +905,7 @@ int main(int argc, char **argv)
     int exitCode = 0;
     // Each tree is filled as often as the floor's, so that both sides' median is a fill on pages the
     // process has touched before; the first fill is printed as well.
-    const int fillRuns = 3;
+    const int fillRuns = BenchSize::sized(3, 1);
     TreeFill quick;
     TreeFill quickFirst;
     TreeFill full;
@@ -944,7 +950,7 @@ int main(int argc, char **argv)
         printTimes(QStringLiteral("second click on a server"), again);
         printMemory("memory after the machine clicks");
 
-        const int lookups = 1000;
+        const int lookups = BenchSize::sized(1000, 20);
         QStringList keys;
         for (int i = 0; i < lookups; ++i) {
             keys << (i % 2 == 0 ? QStringLiteral("Arbeitstation:ID=%1").arg(1 + (i * 7) % facts.workstations)
@@ -995,7 +1001,7 @@ int main(int argc, char **argv)
         if (!fullFills.finished)
             exitCode = 1;
 
-        const int lookups = 1000;
+        const int lookups = BenchSize::sized(1000, 20);
         QStringList keys;
         for (int i = 0; i < lookups; ++i) {
             keys << (i % 2 == 0 ? QStringLiteral("Arbeitstation:ID=%1").arg(1 + (i * 7) % facts.workstations)

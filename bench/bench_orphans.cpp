@@ -2,10 +2,11 @@
 // cascade delete, for a given time; then every parent/child pair of the schema is searched for rows
 // whose parent is gone. Prints the adds, the refusals, the orphans per pair and the adds per second.
 //
-//   bench_orphans [users] [seconds]
+//   bench_orphans [users] [seconds] [isolation]
 //
 // Runs on SQLite in a temporary folder, or on PostgreSQL when TABULO_TEST_PG holds a login; the database
-// is created and dropped again. Users aim at the customer being deleted, the one deleted just before and
+// is created and dropped again. On PostgreSQL, isolation ("repeatable read", "serializable") is the level
+// every login's transactions begin at in that database, as a login set so by ALTER ROLE would. Users aim at the customer being deleted, the one deleted just before and
 // the next one; they save through record sets (at once, or an editor saving a moment later), write rows
 // by statement (as the BIOS row of a new machine), and write two rows in one transaction.
 
@@ -64,11 +65,21 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int users = args.size() > 1 ? args.at(1).toInt() : 10;
     const int seconds = args.size() > 2 ? args.at(2).toInt() : 60;
+    const QString isolation = args.size() > 3 ? args.at(3) : QString();
     const bool postgres = !qEnvironmentVariable("TABULO_TEST_PG").trimmed().isEmpty();
     TestDatabase db(postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite"));
     if (!db.isReady()) {
         std::fprintf(stderr, "%s\n", qPrintable(db.errorText()));
         return 1;
+    }
+    if (postgres && !isolation.isEmpty()) {
+        try {
+            db.connection().execute(QStringLiteral("ALTER DATABASE \"%1\" SET default_transaction_isolation = '%2'")
+                                        .arg(db.databaseName(), isolation));
+        } catch (const Db::DbError &error) {
+            std::fprintf(stderr, "%s\n", qPrintable(error.description()));
+            return 1;
+        }
     }
     const auto open = [&db] {
         Db::Connection c;
@@ -136,8 +147,9 @@ int main(int argc, char **argv)
     const double elapsed = double(timer.elapsed()) / 1000.0;
     DbConnection = Db::Connection();
 
-    std::printf("bench_orphans on %s: %d users, %.1f s, %d customers deleted\n", postgres ? "PostgreSQL" : "SQLite",
-        users, elapsed, deleted.loadAcquire());
+    std::printf("bench_orphans on %s%s: %d users, %.1f s, %d customers deleted\n", postgres ? "PostgreSQL" : "SQLite",
+        postgres && !isolation.isEmpty() ? qPrintable(QStringLiteral(", logins at ") + isolation) : "", users, elapsed,
+        deleted.loadAcquire());
     const int added = tally.added.loadAcquire();
     std::printf("  rows added          %8d  (%.0f per second)\n", added, added / elapsed);
     std::printf("  adds refused        %8d\n", tally.refused.loadAcquire());

@@ -1,6 +1,7 @@
 // The printer control on a customer-sized document: layout time, PDF write time and peak memory, beside Qt's
 // rich-text engine printing the same content (the exported web page in a QTextDocument) to PDF.
 // bench_print [folder]   (the folder keeps the written files; default: a temporary folder)
+#include "BenchSize.h"
 #include "ReportPrinter.h"
 
 #include <QApplication>
@@ -191,7 +192,7 @@ int main(int argc, char **argv)
 
     out << "Printer control, one machine per page (each figure from a process of its own):" << Qt::endl;
     out << "pages   rows  layout ms  ms/1000 rows   pdf ms  peak MiB" << Qt::endl;
-    for (const int machines : { 50, 200, 800 }) {
+    for (const int machines : BenchSize::sized(QList<int> { 50, 200, 800 }, QList<int> { 5 })) {
         const QStringList r = runChild(QStringLiteral("ours"), machines, folder);
         if (r.size() < 5) {
             out << "FEHLER bei " << machines << Qt::endl;
@@ -201,10 +202,11 @@ int main(int argc, char **argv)
             << column(QString::number(r.at(1).toDouble() * 1000 / r.at(4).toDouble(), 'f', 1), 14)
             << column(number(r.at(2)), 9) << column(number(r.at(3)), 10) << Qt::endl;
     }
-    out << Qt::endl << "200 machines, the same content side by side:" << Qt::endl;
+    const int sideBySide = BenchSize::sized(200, 5);
+    out << Qt::endl << sideBySide << " machines, the same content side by side:" << Qt::endl;
     out << "engine               pages  layout ms   pdf ms  peak MiB" << Qt::endl;
     for (const QString &engine : { QStringLiteral("ours"), QStringLiteral("qtext") }) {
-        const QStringList r = runChild(engine, 200, folder);
+        const QStringList r = runChild(engine, sideBySide, folder);
         if (r.size() < 4) {
             out << "FEHLER bei " << engine << Qt::endl;
             return 1;

@@ -4,6 +4,7 @@
 // Runs on SQLite in a temporary folder, or on PostgreSQL when TABULO_TEST_PG holds a login; the database
 // is created and dropped again.
 
+#include "BenchSize.h"
 #include "InventoryGenerator.h"
 
 #include <Globals.h>
@@ -86,9 +87,9 @@ int main(int argc, char *argv[])
     }
     Db::Connection connection = db.connection();
     InventoryShape shape;
-    shape.customers = 50;
-    shape.machines = 1200;
-    shape.largestCustomerMachines = 200;
+    shape.customers = BenchSize::sized(50, 5);
+    shape.machines = BenchSize::sized(1200, 60);
+    shape.largestCustomerMachines = BenchSize::sized(200, 20);
     const InventoryFacts facts = InventoryGenerator(shape).generate(connection);
     modGeneral::DbConnection = connection;
     std::printf("Report benchmark on %s (%lld rows)\n", qPrintable(engine), facts.totalRows);

@@ -5,6 +5,8 @@
 // checks. Every figure is the best of three runs; the last columns compare 4x the entries with the run
 // before (the goal: at most 4.5x the time).
 
+#include "BenchSize.h"
+
 #include <ZipExtractor.h>
 
 #include <QCoreApplication>
@@ -104,7 +106,7 @@ int main(int argc, char *argv[])
         "vs libzip", "4x entries", "4x (existing)");
     double previousEmpty = -1;
     double previousExisting = -1;
-    for (const int count : { 1000, 4000, 16000 }) {
+    for (const int count : BenchSize::sized(QList<int> { 1000, 4000, 16000 }, QList<int> { 100, 400 })) {
         const QString archive = scratch.filePath(QStringLiteral("paket%1.zip").arg(count));
         if (!writeArchive(archive, count)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(archive));

@@ -7,6 +7,7 @@
 #include <db/SchemaRelations.h>
 
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
 
@@ -87,16 +88,27 @@ void OrphanLoadTest::addsBelowParentsBeingDeleted_leaveNoOrphan_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<int>("users");
+    QTest::addColumn<QString>("isolation"); // PostgreSQL: the level the login's transactions begin at
     for (const QString &engine : TestDatabase::engines())
-        QTest::newRow(qPrintable(engine)) << engine << (engine == QLatin1String("sqlite") ? 4 : 8);
+        QTest::newRow(qPrintable(engine)) << engine << (engine == QLatin1String("sqlite") ? 4 : 8) << QString();
+    if (TestDatabase::engines().contains(QStringLiteral("postgres"))) {
+        QTest::newRow("postgres, repeatable read login") << QStringLiteral("postgres") << 8
+                                                         << QStringLiteral("repeatable read");
+        QTest::newRow("postgres, serializable login") << QStringLiteral("postgres") << 8
+                                                      << QStringLiteral("serializable");
+    }
 }
 
 void OrphanLoadTest::addsBelowParentsBeingDeleted_leaveNoOrphan()
 {
     QFETCH(QString, engine);
     QFETCH(int, users);
+    QFETCH(QString, isolation);
     TestDatabase db(engine);
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    if (!isolation.isEmpty())
+        db.connection().execute(QStringLiteral("ALTER DATABASE \"%1\" SET default_transaction_isolation = '%2'")
+                                    .arg(db.databaseName(), isolation));
     const auto open = [&db] {
         Db::Connection c;
         c.open(db.server(), db.databaseName(), db.user(), db.password(), 30);
@@ -125,6 +137,10 @@ void OrphanLoadTest::addsBelowParentsBeingDeleted_leaveNoOrphan()
     for (int u = 0; u < users; ++u) {
         threads.emplace_back(QThread::create([&, u] {
             Db::Connection c = open();
+            // The program keeps its own sessions at READ COMMITTED; a colleague's tool adds at the login's level.
+            if (!isolation.isEmpty())
+                QSqlQuery(c.sqlDatabase())
+                    .exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL ") + isolation);
             addRowsUntilDone(c, quint32(1000 + u), pick, done, 20000, tally);
             c.close();
         }));
@@ -152,7 +168,14 @@ void OrphanLoadTest::addsBelowParentsBeingDeleted_leaveNoOrphan()
     DbConnection = Db::Connection();
 
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
-    QVERIFY2(tally.unexpected.isEmpty(), qPrintable(tally.unexpected.join(QLatin1Char('\n'))));
+    // An add that gave way to the deletion is told so, in German.
+    QStringList unexpected = tally.unexpected;
+    if (!isolation.isEmpty())
+        unexpected.removeIf([](const QString &m) {
+            return m.startsWith(QStringLiteral("Die Änderung wurde nicht gespeichert, weil ein anderer Benutzer "
+                                               "gleichzeitig dieselben Datensätze ändert."));
+        });
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
     QVERIFY2(orphanList(db.connection()).isEmpty(), qPrintable(orphanList(db.connection()).join(QStringLiteral(", "))));
     // Every customer went with all it owned, also what was added while it went.
     QSet<QString> tables;

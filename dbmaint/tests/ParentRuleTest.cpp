@@ -328,13 +328,22 @@ void ParentRuleTest::parentRow_keptWhileRowsBelowNameIt()
     const QString outcome = run(db, Path(path), statement);
     c.refreshCatalog();
 
+    // PostgreSQL refuses a tool's TRUNCATE of a table its foreign keys name before any trigger runs, in
+    // its own words.
+    const bool engineWords = Path(path) == Path::Tool && engine == QLatin1String("postgres")
+        && statement.startsWith(QLatin1String("TRUNCATE")) && !refusal.isEmpty();
     if (refusal.isEmpty()) {
         QVERIFY2(outcome.isEmpty(), qPrintable(outcome));
+    } else if (engineWords) {
+        QVERIFY2(outcome.startsWith(QStringLiteral("cannot truncate a table referenced in a foreign key constraint")),
+            qPrintable(outcome));
     } else {
         QVERIFY2(outcome.startsWith(refusal), qPrintable(outcome));
         QVERIFY2(outcome.contains(QStringLiteral("Zu ihm gehören noch Datensätze (Tabelle \""))
                 || outcome.contains(QStringLiteral("Zu ihren Datensätzen gehören noch Datensätze (Tabelle \"")),
             qPrintable(outcome));
+    }
+    if (!refusal.isEmpty()) {
         QCOMPARE(rowCount(c, QStringLiteral("Server")), servers);
         QCOMPARE(rowCount(c, QStringLiteral("Bios")), bios);
         QCOMPARE(firstInt(c, QStringLiteral("Select count(*) from Server where id = 1")), 1);

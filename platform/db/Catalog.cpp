@@ -59,7 +59,7 @@ void Catalog::addColumn(const QString &table, const QString &column, bool intege
     m_columns.insert(fold(column), column);
 }
 
-void Catalog::load(const QSqlDatabase &db, Engine engine)
+void Catalog::load(const QSqlDatabase &db, Engine engine, const QString &schema)
 {
     clear();
     QSqlQuery q(db);
@@ -94,18 +94,20 @@ void Catalog::load(const QSqlDatabase &db, Engine engine)
                           info.value(3).toInt() != 0 || info.value(5).toInt() != 0, QString(), type);
             }
         }
-        loadIndexes(db, engine);
+        loadIndexes(db, engine, QString());
         m_germanOrder = hasGermanCollation(db, engine);
         return;
     }
-    if (!q.exec(QStringLiteral("SELECT c.relname, a.attname, t.typname, a.attnotnull, col_description(c.oid, a.attnum), "
+    q.prepare(QStringLiteral("SELECT c.relname, a.attname, t.typname, a.attnotnull, col_description(c.oid, a.attnum), "
                                "format_type(a.atttypid, a.atttypmod) "
                                "FROM pg_class c "
                                "JOIN pg_namespace n ON n.oid = c.relnamespace "
                                "LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
                                "LEFT JOIN pg_type t ON t.oid = a.atttypid "
-                               "WHERE c.relkind IN ('r','v','p') AND n.nspname = current_schema() "
-                               "ORDER BY c.oid, a.attnum")))
+                               "WHERE c.relkind IN ('r','v','p') AND n.nspname = coalesce(nullif(?, ''), current_schema()) "
+                               "ORDER BY c.oid, a.attnum"));
+    q.addBindValue(schema);
+    if (!q.exec())
         throw DbError(DbError::StatementFailed, q.lastError().text());
     while (q.next()) {
         const QString type = q.value(2).toString();
@@ -114,22 +116,27 @@ void Catalog::load(const QSqlDatabase &db, Engine engine)
                   type == QLatin1String("text") || type == QLatin1String("varchar") || type == QLatin1String("bpchar"),
                   q.value(3).toBool(), q.value(4).toString(), q.value(5).toString());
     }
-    loadIndexes(db, engine);
+    loadIndexes(db, engine, schema);
     m_germanOrder = hasGermanCollation(db, engine);
 }
 
-void Catalog::loadIndexes(const QSqlDatabase &db, Engine engine)
+void Catalog::loadIndexes(const QSqlDatabase &db, Engine engine, const QString &schema)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    const auto inSchema = [&q, &schema](const QString &text) {
+        q.prepare(text);
+        q.addBindValue(schema);
+        return q.exec();
+    };
     const bool read = engine == Engine::Sqlite
         ? q.exec(QStringLiteral("SELECT m.name, m.tbl_name, i.name FROM sqlite_master m, pragma_index_info(m.name) i "
                                 "WHERE m.type = 'index' ORDER BY m.name, i.seqno"))
-        : q.exec(QStringLiteral("SELECT i.relname, t.relname, a.attname FROM pg_index x "
+        : inSchema(QStringLiteral("SELECT i.relname, t.relname, a.attname FROM pg_index x "
                                 "JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid "
                                 "JOIN pg_namespace n ON n.oid = t.relnamespace "
                                 "LEFT JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = ANY(x.indkey) "
-                                "WHERE n.nspname = current_schema() ORDER BY i.relname, a.attnum"));
+                                "WHERE n.nspname = coalesce(nullif(?, ''), current_schema()) ORDER BY i.relname, a.attnum"));
     if (!read)
         throw DbError(DbError::StatementFailed, q.lastError().text());
     while (q.next()) {

@@ -17,8 +17,9 @@ namespace Db {
 class Catalog
 {
 public:
-    /** Reads the live catalog; throws DbError when the engine refuses. */
-    void load(const QSqlDatabase &db, Engine engine);
+    /** Reads the live catalog, on PostgreSQL of the schema that holds the program's tables; throws DbError
+     *  when the engine refuses. */
+    void load(const QSqlDatabase &db, Engine engine, const QString &schema = QString());
     void clear();
 
     static QString fold(const QString &name) { return name.toCaseFolded(); }
@@ -71,7 +72,7 @@ private:
     bool flag(const QString &table, const QString &column, QList<bool> Table::*flags) const;
     void addColumn(const QString &table, const QString &column, bool integer, bool text = false, bool notNull = false,
                    const QString &comment = QString(), const QString &type = QString());
-    void loadIndexes(const QSqlDatabase &db, Engine engine);
+    void loadIndexes(const QSqlDatabase &db, Engine engine, const QString &schema);
 
     QHash<QString, Table> m_tables;
     QHash<QString, QString> m_columns;

@@ -4,6 +4,7 @@
 #include "ConstraintViolation.h"
 #include "GermanCollation.h"
 #include "ParentRows.h"
+#include "SchemaRelations.h"
 #include "ServerValues.h"
 #include "SqliteLibrary.h"
 #include "StatementText.h"
@@ -167,6 +168,11 @@ DbError engineError(const QSqlError &error, const QString &callerSql, const QStr
     const QString refused = ParentRows::refusalIn(words);
     if (!refused.isEmpty())
         return DbError(DbError::RowChanged, refused, callerSql);
+    // The foreign key behind the triggers (PostgreSQL), which refuses at the commit what a transaction's
+    // snapshot did not show its triggers.
+    if (const QString key = ParentRows::foreignKeyRefusalIn(words); !key.isEmpty())
+        return DbError(ParentRows::refusalIn(key).isEmpty() ? int(DbError::StatementFailed) : int(DbError::RowChanged),
+            key, callerSql);
     // PostgreSQL's deadlock_detected and serialization_failure
     const QString code = error.nativeErrorCode();
     if (code == QLatin1String("40P01") || code == QLatin1String("40001"))
@@ -388,7 +394,7 @@ const Catalog &ConnectionPrivate::catalog()
 {
     if (!catalogLoaded) {
         try {
-            cachedCatalog.load(db, engine);
+            cachedCatalog.load(db, engine, schema);
         } catch (const DbError &error) {
             // Inside a transaction a failed statement makes every further one fail: no probe can tell.
             if (engine != Engine::Postgres || transactionDepth > 0 || answers())
@@ -401,7 +407,7 @@ const Catalog &ConnectionPrivate::catalog()
             // replaced here as for any other read.
             lost = true;
             reconnect(QString());
-            cachedCatalog.load(db, engine);
+            cachedCatalog.load(db, engine, schema);
         }
         catalogLoaded = true;
     }
@@ -473,6 +479,8 @@ void ConnectionPrivate::run(QSqlQuery &query, const QString &text, const QVarian
     // Without the parent rule nothing is written; the engine's session refuses what looks like a read.
     if (!writesRefused.isEmpty() && !StatementText::isQuery(text))
         throw DbError(DbError::StatementFailed, writesRefused, callerSql);
+    if (!writesRefused.isEmpty() && engine == Engine::Postgres)
+        keepSessionReadOnly(callerSql);
     // A write is committed on its own, not held in a burst of reads.
     if (readSnapshot && !StatementText::isQuery(text))
         endReadSnapshot();
@@ -592,6 +600,12 @@ bool ConnectionPrivate::connectEngine(QString *failure)
     QSqlQuery setup(db);
     if (engine == Engine::Postgres) {
         setup.exec(QStringLiteral("SET client_min_messages TO warning"));
+        // A login may start its transactions at a stricter level (ALTER ROLE ... SET
+        // default_transaction_isolation): the program's deletions and their checks see what colleagues
+        // committed meanwhile only at its own level.
+        setup.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+        if (!master)
+            findSchema();
     } else if (!master && !readOnly) {
         // A write-ahead log keeps every statement safe from crashes without waiting for the disk each
         // time, and lets readers go on while another program writes.
@@ -605,6 +619,63 @@ bool ConnectionPrivate::connectEngine(QString *failure)
     if (!writesRefused.isEmpty())
         setup.exec(readOnlySession(engine));
     return true;
+}
+
+void ConnectionPrivate::findSchema()
+{
+    // The schema that holds most of the program's tables; in a database without them, the one new tables
+    // go to. A login's own schema (CREATE SCHEMA ... AUTHORIZATION) or another schema with a table named
+    // like one of them may come first in its search path: the program's statements still name its own.
+    QStringList names;
+    for (const SchemaRelations::Relation &r : SchemaRelations::all())
+        names << r.parent.toLower() << r.child.toLower();
+    names.removeDuplicates();
+    for (QString &name : names)
+        name = QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\\\"")) + QLatin1Char('"');
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "SELECT n.nspname FROM pg_namespace n "
+        "LEFT JOIN pg_class c ON c.relnamespace = n.oid AND c.relkind IN ('r', 'p') "
+        "AND lower(c.relname) = ANY (?::text[]) "
+        "WHERE n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema' "
+        "AND has_schema_privilege(n.oid, 'USAGE') "
+        "GROUP BY n.nspname "
+        "ORDER BY count(c.oid) DESC, array_position(current_schemas(false), n.nspname), n.nspname LIMIT 1"));
+    q.addBindValue(QString(QLatin1Char('{') + names.join(QLatin1Char(',')) + QLatin1Char('}')));
+    schema = q.exec() && q.next() ? q.value(0).toString() : QString();
+    if (schema.isEmpty()) {
+        QSqlQuery current(db);
+        schema = current.exec(QStringLiteral("SELECT coalesce(current_schema(), 'public')")) && current.next()
+            ? current.value(0).toString()
+            : QStringLiteral("public");
+        return;
+    }
+    QSqlQuery path(db);
+    path.prepare(QStringLiteral("SELECT set_config('search_path', quote_ident(?) || ', ' || "
+                                "current_setting('search_path'), false)"));
+    path.addBindValue(schema);
+    path.exec();
+}
+
+void ConnectionPrivate::keepSessionReadOnly(const QString &callerSql)
+{
+    // A read can switch the session's guard off for the statements after it (set_config() of
+    // default_transaction_read_only, a transaction begun READ WRITE). The look is the transaction's first
+    // read: from then on the engine lets no statement make the transaction read-write.
+    const auto guarded = [this] {
+        QSqlQuery probe(db);
+        return !probe.exec(QStringLiteral("SELECT current_setting('transaction_read_only')")) || !probe.next()
+            || probe.value(0).toString() == QLatin1String("on");
+    };
+    if (guarded())
+        return;
+    QSqlQuery fix(db);
+    fix.exec(QStringLiteral("ROLLBACK"));
+    fix.exec(readOnlySession(engine));
+    if (transactionDepth > 0 || !guarded()) {
+        transactionDepth = 0;
+        throw DbError(DbError::StatementFailed, writesRefused, callerSql);
+    }
 }
 
 void ConnectionPrivate::refuseWrites(const QString &reason)
@@ -1161,9 +1232,12 @@ int Connection::execute(const QString &sql, const QVariantList &params, Reading 
             if (!schema)
                 throw;
             refreshCatalog();
-            // SQLite checks every trigger that names a table when a column goes or a table is renamed:
-            // the parent rule's triggers make way and come back.
-            if (d->engine == Engine::Sqlite && ParentRows::isRuleFailure(error.description()))
+            // SQLite checks every trigger that names a table when a column goes or a table is renamed,
+            // and PostgreSQL keeps a table or column its foreign keys name: the parent rule makes way
+            // and comes back (a statement of its own; a failed one ends the caller's transaction).
+            if ((d->engine == Engine::Sqlite && ParentRows::isRuleFailure(error.description()))
+                || (d->engine == Engine::Postgres && d->transactionDepth == 0
+                    && error.description().contains(QLatin1String("because other objects depend on it"))))
                 return executeTogether(*this, *d, t, sql, params, true);
             throw;
         }

@@ -78,6 +78,13 @@ public:
     bool answers();
     /** Connects again after the server went away; throws DbError (ConnectionLost) when it cannot. */
     void reconnect(const QString &callerSql);
+    /** PostgreSQL: finds the schema that holds the program's tables (schema) and puts it first in the
+     *  session's search path. */
+    void findSchema();
+    /** PostgreSQL, a connection that keeps no change: puts the session's guard back before a statement
+     *  when an earlier statement switched it off, and ends a transaction such a statement opened. Throws
+     *  DbError (writesRefused) when the guard was lifted inside the program's own transaction. */
+    void keepSessionReadOnly(const QString &callerSql);
     /** From now on the connection keeps no change: every write is refused with reason (German), by this
      *  layer and by the engine's session itself. */
     void refuseWrites(const QString &reason);
@@ -91,6 +98,8 @@ public:
     QString password;
     int timeoutSeconds = 5;
     QString folder; // SQLite only
+    /** PostgreSQL: the schema that holds the program's tables; every look at the engine's catalog names it. */
+    QString schema;
     bool master = false;
     /** SQLite: the file or its folder is write-protected; the database is open for reading only. */
     bool readOnly = false;

@@ -46,6 +46,7 @@ struct Pair
     QString parentId; // the parent's id column
     bool integerKey = true;
     QString keyType; // PostgreSQL: the key column's type
+    bool foreignKey = false; // PostgreSQL: the pair can be the engine's own foreign key
 };
 
 /** Triggers the database should have on one table: their names, the PostgreSQL function they run and
@@ -56,6 +57,7 @@ struct Trigger
     QStringList names;
     QString function;
     QStringList statements;
+    bool constraint = false; // PostgreSQL: a foreign key, not a trigger
 };
 
 struct Present
@@ -64,6 +66,7 @@ struct Present
     QString name;
     bool function = false; // PostgreSQL: the trigger's function
     bool enabled = true; // PostgreSQL: a trigger can be switched off (ALTER TABLE ... DISABLE TRIGGER)
+    bool constraint = false; // PostgreSQL: a foreign key of the table
 };
 
 /** The database's tables (not its views); on PostgreSQL with the type of every column, by "table\ncolumn",
@@ -73,28 +76,44 @@ struct Tables
     QString schema;
     QSet<QString> names;
     QHash<QString, QString> types;
+    QSet<QString> uniqueColumns; // PostgreSQL: "table\ncolumn" of a column a unique index covers alone
 };
 
 Tables baseTables(ConnectionPrivate &d)
 {
     QSqlQuery q(d.db);
     q.setForwardOnly(true);
-    d.run(q,
-        d.engine == Engine::Sqlite
-            ? QStringLiteral("SELECT name, '', '', '' FROM sqlite_master WHERE type = 'table'")
-            : QStringLiteral("SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), n.nspname "
-                             "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                             "JOIN pg_attribute a ON a.attrelid = c.oid "
-                             "WHERE c.relkind IN ('r', 'p') AND n.nspname = current_schema() AND a.attnum > 0 "
-                             "AND NOT a.attisdropped"),
-        {}, QString());
+    if (d.engine == Engine::Sqlite)
+        d.run(q, QStringLiteral("SELECT name, '', '' FROM sqlite_master WHERE type = 'table'"), {}, QString());
+    else
+        d.run(q,
+            QStringLiteral("SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) "
+                           "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "JOIN pg_attribute a ON a.attrelid = c.oid "
+                           "WHERE c.relkind IN ('r', 'p') AND n.nspname = ? AND a.attnum > 0 AND NOT a.attisdropped"),
+            { d.schema }, QString());
     Tables tables;
     while (q.next()) {
         tables.names.insert(q.value(0).toString());
         tables.types.insert(q.value(0).toString() + QLatin1Char('\n') + q.value(1).toString(), q.value(2).toString());
-        tables.schema = q.value(3).toString();
     }
     d.checkRead(q, QString());
+    if (d.engine == Engine::Postgres) {
+        tables.schema = d.schema;
+        // The columns a foreign key may name: a whole, valid unique index on the column alone.
+        QSqlQuery u(d.db);
+        u.setForwardOnly(true);
+        d.run(u,
+            QStringLiteral("SELECT c.relname, a.attname FROM pg_index x JOIN pg_class c ON c.oid = x.indrelid "
+                           "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = x.indkey[0] "
+                           "WHERE x.indisunique AND x.indimmediate AND x.indisvalid AND x.indnatts = 1 "
+                           "AND x.indpred IS NULL AND x.indexprs IS NULL AND n.nspname = ?"),
+            { d.schema }, QString());
+        while (u.next())
+            tables.uniqueColumns.insert(u.value(0).toString() + QLatin1Char('\n') + u.value(1).toString());
+        d.checkRead(u, QString());
+    }
     return tables;
 }
 
@@ -112,8 +131,13 @@ QList<Pair> pairs(ConnectionPrivate &d, const Tables &tables)
         const QString parentId = catalog.column(parent, QStringLiteral("id"));
         if (key.isEmpty() || parentId.isEmpty())
             continue;
-        found.append({ child, key, parent, parentId, catalog.isInteger(child, key),
-            tables.types.value(child + QLatin1Char('\n') + key) });
+        static const QSet<QString> wholeNumbers
+            = { QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("bigint") };
+        const QString keyType = tables.types.value(child + QLatin1Char('\n') + key);
+        const bool foreignKey = wholeNumbers.contains(keyType)
+            && wholeNumbers.contains(tables.types.value(parent + QLatin1Char('\n') + parentId))
+            && tables.uniqueColumns.contains(parent + QLatin1Char('\n') + parentId);
+        found.append({ child, key, parent, parentId, catalog.isInteger(child, key), keyType, foreignKey });
     }
     return found;
 }
@@ -556,7 +580,8 @@ Trigger postgresParentTrigger(const Tables &tables, const QString &parent, const
     // however many rows go: the cascade delete removes thousands at once. The rows are the statement's
     // own until its end, so a colleague's new row below one of them waits, and is then refused. An id
     // that changes is checked per row, which alone knows the old id of the new one. A TRUNCATE restarts
-    // the ids, so any row below one of the table's rows keeps it.
+    // the ids, so any row below one of the table's rows keeps it; it is checked once the tables are
+    // empty, so that the tables below that the same TRUNCATE empties keep nothing.
     const QString id = SqlDialect::quote(children.first().parentId);
     QString truncate;
     QString deleted;
@@ -590,7 +615,22 @@ Trigger postgresParentTrigger(const Tables &tables, const QString &parent, const
         { QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE") + on + QStringLiteral(" FOR EACH ROW") + run,
             QStringLiteral("CREATE TRIGGER %1 AFTER DELETE") + on
                 + QStringLiteral(" REFERENCING OLD TABLE AS tabulo_old FOR EACH STATEMENT") + run,
-            QStringLiteral("CREATE TRIGGER %1 BEFORE TRUNCATE") + on + QStringLiteral(" FOR EACH STATEMENT") + run });
+            QStringLiteral("CREATE TRIGGER %1 AFTER TRUNCATE") + on + QStringLiteral(" FOR EACH STATEMENT") + run });
+}
+
+Trigger postgresForeignKey(const Tables &tables, const Pair &r)
+{
+    // Beside the triggers the engine's own foreign key: its check sees rows that colleagues committed
+    // after the snapshot of a REPEATABLE READ or SERIALIZABLE transaction, which no trigger can read, and
+    // refuses the deletion of their parent. Checked at the commit, so that the triggers' German refusal
+    // comes first; NOT VALID, so that rows a database kept before the rule stay as they are.
+    Trigger t = make(QStringLiteral("ALTER TABLE ") + tableName(tables, r.child)
+            + QStringLiteral(" ADD CONSTRAINT %1 FOREIGN KEY (") + SqlDialect::quote(r.key)
+            + QStringLiteral(") REFERENCES ") + tableName(tables, r.parent) + QStringLiteral(" (")
+            + SqlDialect::quote(r.parentId) + QStringLiteral(") DEFERRABLE INITIALLY DEFERRED NOT VALID"),
+        r.child);
+    t.constraint = true;
+    return t;
 }
 
 /** SQLite: the entries of the schema (tables, indexes, views, triggers) that are no trigger of the rule. */
@@ -631,11 +671,13 @@ QList<Trigger> wanted(ConnectionPrivate &d)
     const Tables tables = baseTables(d);
     QMap<QString, QList<Pair>> byChild;
     QMap<QString, QList<Pair>> byParent;
+    QList<Trigger> triggers;
     for (const Pair &p : pairs(d, tables)) {
         byChild[p.child].append(p);
         byParent[p.parent].append(p);
+        if (d.engine == Engine::Postgres && p.foreignKey)
+            triggers.append(postgresForeignKey(tables, p));
     }
-    QList<Trigger> triggers;
     for (auto it = byChild.cbegin(); it != byChild.cend(); ++it) {
         if (d.engine == Engine::Sqlite)
             triggers += sqliteTriggers(it.key(), it.value());
@@ -664,15 +706,21 @@ QList<Present> present(ConnectionPrivate &d)
                              "AND name LIKE 'tabulo\\_parent\\_%' ESCAPE '\\'")
             : QStringLiteral("SELECT c.relname, t.tgname, 0, t.tgenabled IN ('O', 'A') FROM pg_trigger t "
                              "JOIN pg_class c ON c.oid = t.tgrelid "
-                             "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+                             "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? "
                              "AND NOT t.tgisinternal AND t.tgname LIKE 'tabulo\\_parent\\_%' "
                              "UNION ALL SELECT '', p.proname, 1, true FROM pg_proc p "
-                             "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() "
-                             "AND p.proname LIKE 'tabulo\\_parent\\_%'"),
-        {}, QString());
+                             "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = ? "
+                             "AND p.proname LIKE 'tabulo\\_parent\\_%' "
+                             // a foreign key checks through triggers of its own, which a superuser can switch off
+                             "UNION ALL SELECT c.relname, k.conname, 2, NOT EXISTS (SELECT 1 FROM pg_trigger t "
+                             "WHERE t.tgconstraint = k.oid AND t.tgenabled NOT IN ('O', 'A')) FROM pg_constraint k "
+                             "JOIN pg_class c ON c.oid = k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE n.nspname = ? AND k.contype = 'f' AND k.conname LIKE 'tabulo\\_parent\\_%'"),
+        d.engine == Engine::Sqlite ? QVariantList() : QVariantList { d.schema, d.schema, d.schema }, QString());
     QList<Present> found;
     while (q.next())
-        found.append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0, q.value(3).toBool() });
+        found.append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() == 1, q.value(3).toBool(),
+            q.value(2).toInt() == 2 });
     d.checkRead(q, QString());
     return found;
 }
@@ -739,10 +787,15 @@ bool inLine(const QList<Trigger> &want, const QList<Present> &have)
     return wantedMarks == haveMarks;
 }
 
-QString dropTrigger(ConnectionPrivate &d, const QString &table, const QString &name)
+QString dropTrigger(ConnectionPrivate &d, const Present &p)
 {
-    return QStringLiteral("DROP TRIGGER IF EXISTS ") + SqlDialect::quote(name)
-        + (d.engine == Engine::Postgres ? QStringLiteral(" ON ") + SqlDialect::quote(table) : QString());
+    if (d.engine == Engine::Sqlite)
+        return QStringLiteral("DROP TRIGGER IF EXISTS ") + SqlDialect::quote(p.name);
+    const QString table = SqlDialect::quote(d.schema) + QLatin1Char('.') + SqlDialect::quote(p.table);
+    return p.constraint ? QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT IF EXISTS ")
+            + SqlDialect::quote(p.name)
+                        : QStringLiteral("DROP TRIGGER IF EXISTS ") + SqlDialect::quote(p.name) + QStringLiteral(" ON ")
+            + table;
 }
 
 void apply(ConnectionPrivate &d, const QList<Trigger> &want, const QList<Present> &have)
@@ -763,13 +816,13 @@ void apply(ConnectionPrivate &d, const QList<Trigger> &want, const QList<Present
     // Whatever is not whole goes, a trigger switched off included, and is made anew below.
     for (const Present &p : have) {
         if (!p.function && !keep.contains(mark(p.table, p.name)))
-            d.runStatement(dropTrigger(d, p.table, p.name), {}, QString());
+            d.runStatement(dropTrigger(d, p), {}, QString());
     }
     for (const Present &p : have) {
         if (p.function && !wantedFunctions.contains(p.name))
-            d.runStatement(
-                QStringLiteral("DROP FUNCTION IF EXISTS ") + SqlDialect::quote(p.name) + QStringLiteral("()"), {},
-                QString());
+            d.runStatement(QStringLiteral("DROP FUNCTION IF EXISTS ") + SqlDialect::quote(d.schema)
+                    + QLatin1Char('.') + SqlDialect::quote(p.name) + QStringLiteral("()"),
+                {}, QString());
     }
     for (const Trigger &t : want) {
         if (whole(t, inPlace))
@@ -829,6 +882,31 @@ QString parentRefusalIn(const QString &engineText)
                        "|Die Tabelle \"[^\"]*\" kann nicht geleert werden): Zu (ihm|ihren Datensätzen) gehören noch "
                        "Datensätze \\(Tabelle \"[^\"]*\"\\)\\."));
     return refused.match(engineText).captured(0);
+}
+
+QString foreignKeyRefusalIn(const QString &engineText)
+{
+    // PostgreSQL's words for the rule's foreign keys (see postgresForeignKey), with the detail line
+    // where the driver gives it.
+    if (!engineText.contains(QStringLiteral("foreign key constraint")))
+        return QString();
+    static const QRegularExpression deleted(QStringLiteral(
+        "update or delete on table \"([^\"]+)\" violates foreign key constraint \"tabulo_parent_[0-9a-f]+\" "
+        "on table \"([^\"]+)\"(.*Key \\([^)]*\\)=\\(([0-9-]+)\\))?"));
+    static const QRegularExpression inserted(
+        QStringLiteral("insert or update on table \"([^\"]+)\" violates foreign key constraint "
+                       "\"tabulo_parent_[0-9a-f]+\".*Key \\([^)]*\\)=\\(([0-9-]+)\\) is not present in table "
+                       "\"([^\"]+)\""));
+    static const QRegularExpression truncated(
+        QStringLiteral("cannot truncate a table referenced in a foreign key constraint.*Table \"([^\"]+)\" "
+                       "references \"([^\"]+)\""));
+    if (const QRegularExpressionMatch m = deleted.match(engineText); m.hasMatch())
+        return deleteRefusal(m.captured(1), m.captured(2), m.captured(4));
+    if (const QRegularExpressionMatch m = inserted.match(engineText); m.hasMatch())
+        return refusal(m.captured(1), m.captured(3), m.captured(2));
+    if (const QRegularExpressionMatch m = truncated.match(engineText); m.hasMatch())
+        return truncateRefusal(m.captured(2), m.captured(1));
+    return QString();
 }
 
 bool isOutOfLine(const QString &text)
@@ -977,6 +1055,15 @@ QString missingRuleReason(const DbError &error, const QString &database, const Q
 
 void remove(ConnectionPrivate &d, const QString &table)
 {
+    if (d.engine == Engine::Postgres) {
+        // The foreign keys: a table or column they name cannot be dropped or changed while they do.
+        for (const Present &p : present(d)) {
+            if (p.constraint)
+                d.runStatement(dropTrigger(d, p), {}, QString());
+        }
+        d.parentRulesStale = true;
+        return;
+    }
     if (d.engine != Engine::Sqlite)
         return;
     QSet<QString> tables;

@@ -32,8 +32,13 @@ class ConnectionPrivate;
  *   its delete triggers (SQLite fires them there only when a session switched on recursive triggers).
  *   While a parent table's unique indexes differ from those its triggers were made for (changed past
  *   the program), its rows are kept as they are until install() brings the triggers in line.
- * PostgreSQL's triggers name the schema of every table they read, so a session's search path cannot
- * put another table in its place.
+ * PostgreSQL's triggers name the schema of every table they read (the schema that holds the program's
+ * tables, whatever a login's search path puts first), so a session's search path cannot put another table
+ * in its place. A trigger reads the rows its transaction's snapshot shows: beside them each pair whose key
+ * and id are whole numbers, the id with a unique index, is also the engine's own foreign key (checked at the
+ * commit, rows kept from before left as they are), which refuses the deletion of a parent below which a
+ * colleague added a row after a REPEATABLE READ or SERIALIZABLE snapshot. A TRUNCATE that empties a parent
+ * table together with every table below it runs.
  *
  * The program's own writers (Recordset) take the parent's lock first with hold(), so their lock order is
  * the cascade delete's: parent, then child.
@@ -69,6 +74,10 @@ bool isOutOfLine(const QString &text);
  *  table it writes changed past the program, the rule is brought in line with them and it runs again. */
 void runWrite(
     ConnectionPrivate &d, QSqlQuery &query, const QString &text, const QVariantList &params, const QString &callerSql);
+/** The German refusal for PostgreSQL's words of one of the rule's foreign keys (a row below a parent
+ *  that is gone, a parent that still has rows below it, a TRUNCATE of its table); empty for any other
+ *  error. */
+QString foreignKeyRefusalIn(const QString &engineText);
 
 /** True when an engine's error text tells that one of the rule's triggers failed (not refused a row). */
 bool isRuleFailure(const QString &engineText);
@@ -99,7 +108,8 @@ QString missingRuleReason(const DbError &error, const QString &database, const Q
  * Drops the rule's triggers on table and on the tables below and above it (their triggers name it), or
  * all of them when table is empty: SQLite checks every trigger that names a table when the table is
  * renamed or a column goes, and would refuse the change while a trigger names the table being replaced.
- * install() brings them back.
+ * On PostgreSQL drops the rule's foreign keys, which keep a table or key column they name from being
+ * dropped or changed. install() brings them back.
  */
 void remove(ConnectionPrivate &d, const QString &table = QString());
 

@@ -1,6 +1,7 @@
 #include <TestDatabase.h>
 #include <db/Connection.h>
 #include <db/DbError.h>
+#include <db/ParentRows.h>
 #include <db/Recordset.h>
 #include <db/SchemaRelations.h>
 
@@ -50,6 +51,9 @@ void dropTriggers(const Connection &c)
         QVERIFY(q.exec(QStringLiteral("SELECT proname FROM pg_proc WHERE proname LIKE 'tabulo%'")));
         while (q.next())
             drops << QStringLiteral("DROP FUNCTION \"%1\"() CASCADE").arg(q.value(0).toString());
+        QVERIFY(q.exec(QStringLiteral("SELECT conrelid::regclass, conname FROM pg_constraint WHERE conname LIKE 'tabulo%'")));
+        while (q.next())
+            drops << QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT \"%2\"").arg(q.value(0).toString(), q.value(1).toString());
     }
     QVERIFY(!drops.isEmpty());
     for (const QString &drop : std::as_const(drops))
@@ -217,6 +221,13 @@ private Q_SLOTS:
     void ruleCannotBePutIn_nothingIsWritten();
     void switchedOffRule_switchedOnAtTheNextStart();
     void searchPath_leadsNoTriggerToAnotherTable();
+    void snapshotIsolation_deleteBesideNewChild_leavesNoOrphan_data();
+    void snapshotIsolation_deleteBesideNewChild_leavesNoOrphan();
+    void schemaOfTheTables_namedWhateverTheSearchPath_data();
+    void schemaOfTheTables_namedWhateverTheSearchPath();
+    void truncate_withEveryTableBelow_runs();
+    void readOnlySession_notLiftedByAStatement_data();
+    void readOnlySession_notLiftedByAStatement();
     void sqliteRowid_changesNoIdBelowWhichRowsHang_data();
     void sqliteRowid_changesNoIdBelowWhichRowsHang();
     void sqliteReplace_removesNoParentWithRows_data();
@@ -266,6 +277,7 @@ void ParentRowsTest::schemaChange_keepsTheRule_data()
         "ALTER TABLE [Bios] ALTER COLUMN [ServerID] bigint", // the key column's type
         "DROP INDEX [IX_Bios_RouterID] ON [Bios]\nALTER TABLE [Bios] DROP COLUMN [RouterID]", // a key column goes
         "ALTER TABLE [Bios] ADD [Seriennummer] nvarchar(50) NULL",
+        "DROP TABLE [Netzwerk-Laufwerke]", // a parent table with nothing below its rows
     };
     for (const QString &engine : TestDatabase::engines()) {
         for (const char *statement : statements)
@@ -521,8 +533,8 @@ void ParentRowsTest::switchedOffRule_switchedOnAtTheNextStart()
     rawExec(c,
         { QStringLiteral("ALTER TABLE \"Bios\" DISABLE TRIGGER USER"),
             QStringLiteral("ALTER TABLE \"Server\" DISABLE TRIGGER USER") });
-    QVERIFY(!refusedAsOrphan(c, QStringLiteral("insert into BIOS (ServerID) values (4711)")));
-    rawExec(c, { QStringLiteral("DELETE FROM \"Bios\" WHERE \"ServerID\" = 4711") });
+    // The foreign key behind the triggers still refuses the row, at its commit, in German.
+    QVERIFY(refusedAsOrphan(c, QStringLiteral("insert into BIOS (ServerID) values (4711)")));
 
     RowRightsLogin member(c);
     Connection reader;
@@ -570,6 +582,238 @@ void ParentRowsTest::searchPath_leadsNoTriggerToAnotherTable()
     rawExec(c, { QStringLiteral("RESET search_path") });
     QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Bios")).toInt(), 1);
     QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server")).toInt(), 1);
+}
+
+namespace {
+
+/** Rows of every parent/child pair whose parent is gone. */
+int orphanCount(const Connection &c)
+{
+    int count = 0;
+    for (const Db::SchemaRelations::Relation &r : Db::SchemaRelations::all())
+        count += firstValue(c,
+            QStringLiteral("Select count(*) from [%1] where [%2] is not null and not exists "
+                           "(Select 1 from [%3] where [%3].id = [%1].[%2])")
+                .arg(r.child, r.key, r.parent))
+                     .toInt();
+    return count;
+}
+
+} // namespace
+
+void ParentRowsTest::snapshotIsolation_deleteBesideNewChild_leavesNoOrphan_data()
+{
+    QTest::addColumn<QString>("isolation");
+    QTest::addColumn<bool>("program");
+    for (const char *isolation : { "repeatable read", "serializable" }) {
+        QTest::addRow("%s, a SQL tool", isolation) << QString::fromLatin1(isolation) << false;
+        QTest::addRow("%s, the program", isolation) << QString::fromLatin1(isolation) << true;
+    }
+}
+
+/**
+ * A deletes a server in a transaction whose snapshot was taken before B added a row below it and
+ * committed: the server stays, and A hears why. A is a SQL tool that begins at that level, or the program
+ * on a login whose transactions begin at that level.
+ */
+void ParentRowsTest::snapshotIsolation_deleteBesideNewChild_leavesNoOrphan()
+{
+    QFETCH(QString, isolation);
+    QFETCH(bool, program);
+    if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
+        QSKIP("Snapshots of a transaction are PostgreSQL's.");
+    TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    for (int i = 1; i <= 4; ++i)
+        c.execute(QStringLiteral("Insert into Server (Name) Values ('S%1')").arg(i));
+    // The colleague B adds at the engine's default level.
+    Connection b;
+    b.open(db.server(), db.databaseName(), db.user(), db.password());
+    rawExec(c,
+        { QStringLiteral("ALTER DATABASE \"%1\" SET default_transaction_isolation = '%2'")
+                .arg(db.databaseName(), isolation) });
+    Connection a;
+    a.open(db.server(), db.databaseName(), db.user(), db.password());
+
+    QString refusal;
+    if (program) {
+        a.beginTransaction();
+        QCOMPARE(firstValue(a, QStringLiteral("Select count(*) from Bios")).toInt(), 0);
+        b.execute(QStringLiteral("insert into BIOS (ServerID) values (4)"));
+        try {
+            a.execute(QStringLiteral("Delete from Server where id = 4"));
+            a.commitTransaction();
+        } catch (const Db::DbError &error) {
+            refusal = error.description();
+            a.rollbackTransaction();
+        }
+        QVERIFY2(refusal.startsWith(QStringLiteral("Der Datensatz (Tabelle \"Server\""))
+                || refusal.startsWith(QStringLiteral("Die Änderung wurde nicht gespeichert, weil ein anderer Benutzer")),
+            qPrintable(refusal));
+    } else {
+        QSqlQuery tool(a.sqlDatabase());
+        rawExec(a,
+            { QStringLiteral("BEGIN ISOLATION LEVEL ") + isolation.toUpper(),
+                QStringLiteral("SELECT count(*) FROM \"Bios\"") });
+        rawExec(b, { QStringLiteral("INSERT INTO \"Bios\" (\"ServerID\") VALUES (4)") });
+        if (!tool.exec(QStringLiteral("DELETE FROM \"Server\" WHERE id = 4"))
+            || !tool.exec(QStringLiteral("COMMIT")))
+            refusal = tool.lastError().databaseText();
+        QSqlQuery(a.sqlDatabase()).exec(QStringLiteral("ROLLBACK"));
+        // The engine's serialization failure, or its foreign key's refusal, which the program tells in German.
+        QVERIFY2(refusal.contains(QStringLiteral("could not serialize access"))
+                || Db::ParentRows::foreignKeyRefusalIn(refusal).contains(
+                    QRegularExpression(QStringLiteral("^Der Datensatz \\(Tabelle \"Server\"(, ID 4)?\\) kann nicht "
+                                                      "gelöscht werden: Zu ihm gehören noch Datensätze \\(Tabelle "
+                                                      "\"Bios\"\\)\\.$"))),
+            qPrintable(refusal));
+    }
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server where id = 4")).toInt(), 1);
+    QCOMPARE(orphanCount(c), 0);
+}
+
+void ParentRowsTest::schemaOfTheTables_namedWhateverTheSearchPath_data()
+{
+    QTest::addColumn<bool>("owner");
+    QTest::addColumn<bool>("ownSchema"); // else another schema with a table named like a parent comes first
+    QTest::newRow("member with a schema of its own") << false << true;
+    QTest::newRow("owner with a schema of its own") << true << true;
+    QTest::newRow("member whose search path finds another Server first") << false << false;
+}
+
+/**
+ * The rule and the catalog are those of the schema that holds the program's tables, whatever schema a
+ * login's search path puts first: a database made before the rule gets it from its owner and stays
+ * read-only for a member; with the rule in place a member writes, to the program's tables.
+ */
+void ParentRowsTest::schemaOfTheTables_namedWhateverTheSearchPath()
+{
+    QFETCH(bool, owner);
+    QFETCH(bool, ownSchema);
+    if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
+        QSKIP("SQLite has no schemas.");
+    TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    c.execute(QStringLiteral("Insert into Server (Name) Values ('S1')"));
+    c.execute(QStringLiteral("insert into BIOS (ServerID) values (1)"));
+    RowRightsLogin member(c);
+    const QString user = owner ? db.user() : member.name();
+    const QString password = owner ? db.password() : RowRightsLogin::password();
+    if (ownSchema) {
+        rawExec(c, { QStringLiteral("CREATE SCHEMA \"%1\" AUTHORIZATION \"%1\"").arg(user) });
+        dropTriggers(c);
+    } else {
+        rawExec(c,
+            { QStringLiteral("CREATE SCHEMA alt"), QStringLiteral("CREATE TABLE alt.\"Server\" (id integer)"),
+                QStringLiteral("INSERT INTO alt.\"Server\" VALUES (4711), (4712)"),
+                QStringLiteral("GRANT USAGE ON SCHEMA alt TO ") + member.name(),
+                QStringLiteral("GRANT SELECT ON alt.\"Server\" TO ") + member.name(),
+                QStringLiteral("ALTER ROLE %1 SET search_path = alt, public").arg(member.name()) });
+    }
+
+    Connection login;
+    login.open(db.server(), db.databaseName(), user, password, 2);
+    if (!owner && ownSchema) {
+        QVERIFY(login.isReadOnly());
+        QVERIFY2(login.readOnlyReason().contains(QStringLiteral("fehlt noch die Regel")),
+            qPrintable(login.readOnlyReason()));
+        QVERIFY(!refusalOf(login, QStringLiteral("INSERT INTO [Bios] ([ServerID]) VALUES (4721)")).isEmpty());
+        QVERIFY(!refusalOf(login, QStringLiteral("DELETE FROM [Server] WHERE [id] = 1")).isEmpty());
+    } else {
+        QVERIFY2(!login.isReadOnly(), qPrintable(login.readOnlyReason()));
+        QCOMPARE(firstValue(login, QStringLiteral("Select count(*) from Server")).toInt(), 1);
+        QVERIFY(refusedAsOrphan(login, QStringLiteral("INSERT INTO [Bios] ([ServerID]) VALUES (4721)")));
+        QVERIFY(refusalOf(login, QStringLiteral("DELETE FROM [Server] WHERE [id] = 1"))
+                    .startsWith(QStringLiteral("Der Datensatz (Tabelle \"Server\", ID 1) kann nicht gelöscht werden")));
+        login.execute(QStringLiteral("insert into BIOS (ServerID) values (1)"));
+    }
+    login.close();
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server")).toInt(), 1);
+    QCOMPARE(orphanCount(c), 0);
+}
+
+/** A TRUNCATE that empties a parent table with every table below it leaves nothing below a missing
+ *  parent and runs; one that leaves a table below out is refused. */
+void ParentRowsTest::truncate_withEveryTableBelow_runs()
+{
+    if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
+        QSKIP("SQLite has no TRUNCATE.");
+    TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    c.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('K1')"));
+    c.execute(QStringLiteral("Insert into Server (KundenID, Name) Values (1, 'S1')"));
+    c.execute(QStringLiteral("insert into BIOS (ServerID) values (1)"));
+    c.execute(QStringLiteral("Insert into Dienste (ServerID, Name) Values (1, 'D')"));
+    c.execute(QStringLiteral("Insert into Eigenschaften (DiensteID, Name) Values (1, 'E')"));
+    QStringList below { QStringLiteral("Server") };
+    for (int i = 0; i < below.size(); ++i) {
+        for (const Db::SchemaRelations::Relation &r : Db::SchemaRelations::childrenOf(below.at(i))) {
+            const QString table = c.tableSpelling(r.child);
+            if (!table.isEmpty() && !below.contains(table))
+                below << table;
+        }
+    }
+    QStringList quoted;
+    for (const QString &table : std::as_const(below))
+        quoted << QLatin1Char('"') + table + QLatin1Char('"');
+    QSqlQuery tool(c.sqlDatabase());
+    // Without the properties, rows of which name a service.
+    QStringList without = quoted;
+    without.removeAll(QStringLiteral("\"Eigenschaften\""));
+    QVERIFY(!tool.exec(QStringLiteral("TRUNCATE ") + without.join(QStringLiteral(", "))));
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Dienste")).toInt(), 1);
+    QVERIFY2(tool.exec(QStringLiteral("TRUNCATE ") + quoted.join(QStringLiteral(", "))),
+        qPrintable(tool.lastError().text()));
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Server")).toInt(), 0);
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Kunden")).toInt(), 1);
+    QCOMPARE(orphanCount(c), 0);
+}
+
+void ParentRowsTest::readOnlySession_notLiftedByAStatement_data()
+{
+    QTest::addColumn<QString>("lift");
+    QTest::newRow("set_config of the default") << "SELECT set_config('default_transaction_read_only', 'off', false)";
+    QTest::newRow("set_config of the transaction") << "SELECT set_config('transaction_read_only', 'off', false)";
+    QTest::newRow("a comment first") << "/* aus */ select pg_catalog.set_config('default_transaction_read_only', "
+                                        "'false', false)";
+    QTest::newRow("begun read-write") << "START TRANSACTION READ WRITE";
+    QTest::newRow("session characteristics") << "SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE";
+    QTest::newRow("everything reset") << "RESET ALL";
+}
+
+/** A connection open for reading only stays so whatever statement it ran before: a write hidden in a read
+ *  after it is refused with the German reason. */
+void ParentRowsTest::readOnlySession_notLiftedByAStatement()
+{
+    QFETCH(QString, lift);
+    if (!TestDatabase::engines().contains(QStringLiteral("postgres")))
+        QSKIP("SQLite's read-only connections open the file for reading only.");
+    TestDatabase db(QStringLiteral("postgres"));
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Connection c = db.connection();
+    c.execute(QStringLiteral("Insert into Server (Name) Values ('S1')"));
+    dropTriggers(c);
+    RowRightsLogin member(c);
+    Connection reader;
+    reader.open(db.server(), db.databaseName(), member.name(), RowRightsLogin::password(), 1);
+    QVERIFY(reader.isReadOnly());
+    try {
+        reader.execute(lift);
+    } catch (const Db::DbError &) {
+        // refused or not: what counts is the statement after it
+    }
+    for (const char *write : { "WITH x AS (INSERT INTO Bios (ServerID) VALUES (4711) RETURNING id) SELECT id FROM x",
+             "SELECT id FROM Server" }) {
+        const QString outcome = refusalOf(reader, QString::fromUtf8(write));
+        if (QByteArray(write).startsWith("WITH"))
+            QCOMPARE(outcome, reader.readOnlyReason());
+        else
+            QVERIFY2(outcome.isEmpty(), qPrintable(outcome));
+    }
+    QCOMPARE(firstValue(c, QStringLiteral("Select count(*) from Bios")).toInt(), 0);
 }
 
 void ParentRowsTest::sqliteRowid_changesNoIdBelowWhichRowsHang_data()
