@@ -161,6 +161,12 @@ private:
         return k + 1 < m_sig.size() && at(k + 1).begin == at(k).begin + at(k).length;
     }
     int argumentCount(int open) const;
+    /** True for MAX in nvarchar(max), varbinary(max). */
+    bool isTypeSize(int k) const
+    {
+        return isWord(at(k), "MAX") && k >= 2 && isSymbol(at(k - 1), '(') && isName(at(k - 2))
+            && isTypeName(at(k - 2).value);
+    }
     /** How many parentheses are open at significant position k. */
     int depthAt(int k) const
     {
@@ -213,6 +219,28 @@ QString PartReader::checkKind() const
         const bool identity = sig.size() >= 4 && isWord(sig.at(1), "IDENTITY_INSERT");
         if (!onOff || !(option || identity))
             refuse(kindNamed(sig), m_sql);
+    }
+    if (kind == QLatin1String("ALTER TABLE") || kind == QLatin1String("CREATE TABLE")) {
+        // after the table's name: ADD, ALTER COLUMN, DROP COLUMN | CONSTRAINT, [WITH CHECK | NOCHECK] ADD,
+        // CHECK | NOCHECK CONSTRAINT; a table made with its columns
+        int k = 2;
+        while (k + 2 < sig.size() && isName(sig.at(k)) && isSymbol(sig.at(k + 1), '.'))
+            k += 2;
+        ++k;
+        const bool alter = kind == QLatin1String("ALTER TABLE");
+        const auto word = [&sig, k](int offset, const char *w) {
+            return k + offset < sig.size() && isWord(sig.at(k + offset), w);
+        };
+        const bool carried = alter
+            ? word(0, "ADD") || (word(0, "ALTER") && word(1, "COLUMN"))
+                || (word(0, "DROP") && (word(1, "COLUMN") || word(1, "CONSTRAINT")))
+                || (word(0, "WITH") && (word(1, "CHECK") || word(1, "NOCHECK")) && word(2, "ADD"))
+                || ((word(0, "CHECK") || word(0, "NOCHECK")) && word(1, "CONSTRAINT"))
+            : k < sig.size() && isSymbol(sig.at(k), '(');
+        if (!carried)
+            refuse(kind + QStringLiteral(" … ")
+                    + (k < sig.size() ? sig.at(k).value.toUpper() : QStringLiteral("ohne Spalten")),
+                m_sql);
     }
     // which rows TOP picks without ORDER BY is SQL Server's choice
     if ((kind == QLatin1String("DELETE") || kind == QLatin1String("UPDATE")) && sig.size() > 1
@@ -271,6 +299,8 @@ void PartReader::checkParts(int from, bool data, const Catalog *catalog) const
             continue;
         const bool call = k + 1 < m_sig.size() && isSymbol(at(k + 1), '(');
         const QString upper = t.value.toUpper();
+        if (isTypeSize(k))
+            continue;
         if (isWord(t, "COLLATE")) {
             // a table's text column: the collation the reading compares with; in a data statement none
             if (data || k + 1 >= m_sig.size() || !ScriptContract::carriesCollation(at(k + 1).value))
@@ -336,7 +366,7 @@ void PartReader::checkName(int k, const StatementTables &tables, const Catalog &
     const QSet<QString> &aliases, bool selectInto) const
 {
     const Token &t = at(k);
-    if (!isName(t))
+    if (!isName(t) || isTypeSize(k))
         return;
     if (t.type == Token::Type::Word) {
         if (ScriptContract::carriesWord(t.value) && !(isWord(t, "N") && k + 1 < m_sig.size() && !adjacent(k)))
