@@ -59,6 +59,8 @@ private Q_SLOTS:
     void forms_carriedOrRefusedWithNothingChanged();
     void parentTableDropped_refusedBeforeAnythingRuns_data();
     void parentTableDropped_refusedBeforeAnythingRuns();
+    void columnSpellings_readAsTheCatalogHasThem_data();
+    void columnSpellings_readAsTheCatalogHasThem();
     void doubleQuotedName_neverAText_data();
     void doubleQuotedName_neverAText();
 };
@@ -361,6 +363,78 @@ void ScriptReadingTest::parentTableDropped_refusedBeforeAnythingRuns()
     QCOMPARE(rowCount(c, QStringLiteral("Server")), 1);
     QCOMPARE(rowCount(c, QStringLiteral("Bios")), 1);
     QCOMPARE(rowCount(c, QStringLiteral("Kunden")), 1);
+}
+
+void ScriptReadingTest::columnSpellings_readAsTheCatalogHasThem_data()
+{
+    TestDatabase::addEngineColumn();
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("expected"); // the rows of Leute afterwards; unchanged: refused
+    // Every way a script names the column Name, and names that are no column of it. A name is matched
+    // without regard to case, as SQL Server's default collation matches it; the table may be named by the
+    // owner, its name or an alias.
+    const QStringList known = { QStringLiteral("[Name]"), QStringLiteral("Name"), QStringLiteral("NAME"),
+        QStringLiteral("name"), QStringLiteral("[nAmE]"), QStringLiteral("\"Name\""), QStringLiteral("\"NAME\""),
+        QStringLiteral("l.[Name]"), QStringLiteral("L.name"), QStringLiteral("[l].[NAME]") };
+    const QStringList unknown = { QStringLiteral("[Nmae]"), QStringLiteral("Nmae"), QStringLiteral("\"Nmae\""),
+        QStringLiteral("[Name ]"), QStringLiteral("[Na me]"), QStringLiteral("[Namen]"), QStringLiteral("l.[Nmae]"),
+        QStringLiteral("x.[Name]"), QStringLiteral("[Leute]"), QStringLiteral("[Num2]"), QStringLiteral("[id]x") };
+    // a statement with %1 where a column stands, and the rows it leaves
+    const QList<std::pair<QString, QString>> templates = {
+        { QStringLiteral("UPDATE l SET [Num] = 0 FROM [dbo].[Leute] AS l WHERE %1 = N'Adler'"),
+            QStringLiteral("Adler/0|Birke/7|Zeder/10") },
+        { QStringLiteral("UPDATE l SET [Num] = LEN(%1) FROM [dbo].[Leute] l WHERE l.[id] = 1"),
+            QStringLiteral("Adler/5|Birke/7|Zeder/10") },
+        { QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [id] IN (SELECT l.[id] FROM [dbo].[Leute] AS l WHERE %1 "
+                         "LIKE N'B%')"),
+            QStringLiteral("Adler/3|Zeder/10") },
+        { QStringLiteral("INSERT INTO [dbo].[Leute] ([Name], [Num]) SELECT UPPER(%1), 1 FROM [dbo].[Leute] AS l "
+                         "WHERE l.[Num] > 9"),
+            QStringLiteral("Adler/3|Birke/7|Zeder/10|ZEDER/1") },
+        { QStringLiteral("DELETE FROM [dbo].[Leute] WHERE EXISTS (SELECT 1 FROM [dbo].[Leute] AS l WHERE l.[id] = "
+                         "[Leute].[id] AND %1 = N'zeder')"),
+            QStringLiteral("Adler/3|Birke/7") },
+    };
+    int row = 0;
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const auto &[statement, changed] : templates) {
+            for (const QString &name : known)
+                QTest::addRow("%s %d: %s", qPrintable(engine), ++row, qPrintable(name))
+                    << engine << statement.arg(name) << changed;
+            for (const QString &name : unknown)
+                QTest::addRow("%s %d: %s", qPrintable(engine), ++row, qPrintable(name))
+                    << engine << statement.arg(name) << unchanged;
+        }
+    }
+}
+
+void ScriptReadingTest::columnSpellings_readAsTheCatalogHasThem()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, statement);
+    QFETCH(QString, expected);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("1.01.0095.sql"));
+    writeScript(file, peopleTable + QStringList { statement });
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    const qint32 result = daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file);
+    if (expected == unchanged) {
+        QCOMPARE(result, -6);
+        QCOMPARE(spy.count(), 1);
+        const QString told = spy.first().at(1).toString();
+        QVERIFY2(told.startsWith(QStringLiteral("Die Spalte \"")) || told.startsWith(QStringLiteral("Der Name \"")),
+            qPrintable(told));
+        QVERIFY2(spy.first().at(2).toString().endsWith(QStringLiteral("SqLZeile 3")), qPrintable(told));
+    } else {
+        QVERIFY2(spy.isEmpty(), qPrintable(spy.isEmpty() ? QString() : spy.first().at(1).toString()));
+        QCOMPARE(result, 1);
+    }
+    Db::Connection connection;
+    connection.open(db.server(), db.databaseName(), db.user(), db.password());
+    QCOMPARE(rowsOf(connection, QStringLiteral("Leute")), expected);
 }
 
 void ScriptReadingTest::doubleQuotedName_neverAText_data()

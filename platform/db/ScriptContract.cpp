@@ -50,7 +50,6 @@ const QSet<QString> &words()
         "AND", "OR", "NOT", "IN", "IS", "NULL", "LIKE", "BETWEEN", "EXISTS", //
         "CASE", "WHEN", "THEN", "ELSE", "END", //
         "GROUP", "BY", "HAVING", "ORDER", "ASC", "DESC", "UNION", "ALL", //
-        "CURRENT_TIMESTAMP", //
         "N", // before a text: N'…'
     });
     return set;
