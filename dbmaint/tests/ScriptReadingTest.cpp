@@ -59,6 +59,8 @@ private Q_SLOTS:
     void forms_carriedOrRefusedWithNothingChanged();
     void parentTableDropped_refusedBeforeAnythingRuns_data();
     void parentTableDropped_refusedBeforeAnythingRuns();
+    void managementStudioLayout_runsWhole_data();
+    void managementStudioLayout_runsWhole();
     void columnSpellings_readAsTheCatalogHasThem_data();
     void columnSpellings_readAsTheCatalogHasThem();
     void doubleQuotedName_neverAText_data();
@@ -149,6 +151,8 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
             QStringLiteral("\"den Operator ::\"") },
         { "REPLACE INTO", QStringLiteral("REPLACE INTO [dbo].[Leute] ([id], [Name]) VALUES (1, N'x')"), {},
             QStringLiteral("^Die Anweisung verwendet \"REPLACE") },
+        { "UPDATE OR REPLACE", QStringLiteral("UPDATE OR REPLACE [dbo].[Leute] SET [id] = 2 WHERE [id] = 1"), {},
+            QStringLiteral("^Die Anweisung verwendet \"REPLACE\"") },
         { "INSERT OR REPLACE", QStringLiteral("INSERT OR REPLACE INTO [dbo].[Leute] ([id], [Name]) VALUES (1, N'x')"),
             {}, QStringLiteral("^Die Anweisung verwendet \"REPLACE\"") },
         { "LIMIT", QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [id] IN (SELECT [id] FROM [dbo].[Leute] LIMIT 1)"),
@@ -363,6 +367,57 @@ void ScriptReadingTest::parentTableDropped_refusedBeforeAnythingRuns()
     QCOMPARE(rowCount(c, QStringLiteral("Server")), 1);
     QCOMPARE(rowCount(c, QStringLiteral("Bios")), 1);
     QCOMPARE(rowCount(c, QStringLiteral("Kunden")), 1);
+}
+
+void ScriptReadingTest::managementStudioLayout_runsWhole_data()
+{
+    TestDatabase::addEngineColumn();
+    TestDatabase::addEngineRows();
+}
+
+// The forms of a schema-and-data script as Management Studio writes it all pass the reading.
+void ScriptReadingTest::managementStudioLayout_runsWhole()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("1.01.0096.sql"));
+    writeScript(file,
+        { QStringLiteral("/****** Object:  Table [dbo].[Posten]    Script Date: 01.03.2024 10:00:00 ******/"),
+            QStringLiteral("SET ANSI_NULLS ON"), QStringLiteral("SET QUOTED_IDENTIFIER ON"),
+            QStringLiteral("CREATE TABLE [dbo].[Posten]([id] [int] IDENTITY(1,1) NOT NULL, [Name] [nvarchar](50) NOT "
+                           "NULL, [Seit] [datetime] NULL, [Daten] [varbinary](max) NULL, [Betrag] [decimal](18, 2) NULL, "
+                           "[Kennung] [uniqueidentifier] NULL, CONSTRAINT [PK_Posten] PRIMARY KEY CLUSTERED ([id] ASC) "
+                           "WITH (PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, IGNORE_DUP_KEY = OFF, ALLOW_ROW_LOCKS "
+                           "= ON, ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]"),
+            QStringLiteral("SET IDENTITY_INSERT [dbo].[Posten] ON"),
+            QStringLiteral("INSERT [dbo].[Posten] ([id], [Name], [Seit], [Daten], [Betrag], [Kennung]) VALUES (1, "
+                           "N'Müller & Söhne', CAST(N'2024-03-01T10:00:00.000' AS DateTime), 0x48656C6C6F, "
+                           "CAST(12.50 AS Decimal(18, 2)), N'6F9619FF-8B86-D011-B42D-00C04FC964FF')"),
+            QStringLiteral("INSERT [dbo].[Posten] ([id], [Name], [Seit], [Daten], [Betrag], [Kennung]) VALUES (2, "
+                           "N'O''Brien', NULL, NULL, NULL, NULL)"),
+            QStringLiteral("SET IDENTITY_INSERT [dbo].[Posten] OFF"),
+            QStringLiteral("ALTER TABLE [dbo].[Posten] ADD  CONSTRAINT [DF_Posten_Seit]  DEFAULT (getdate()) FOR [Seit]"),
+            QStringLiteral("CREATE NONCLUSTERED INDEX [IX_Posten_Name] ON [dbo].[Posten] ([Name] ASC) WITH (PAD_INDEX "
+                           "= OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, DROP_EXISTING = OFF, ONLINE = "
+                           "OFF, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]"),
+            QStringLiteral("INSERT [dbo].[Posten] ([Name]) VALUES (N'drei')"),
+            QStringLiteral("UPDATE p SET p.[Betrag] = p.[Betrag] * 2 FROM [dbo].[Posten] AS p WHERE p.[Kennung] IS "
+                           "NOT NULL") });
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), 1);
+    QVERIFY2(spy.isEmpty(), qPrintable(spy.isEmpty() ? QString() : spy.first().at(1).toString()));
+    Db::Connection connection;
+    connection.open(db.server(), db.databaseName(), db.user(), db.password());
+    Db::Recordset rows;
+    rows.open(QStringLiteral("SELECT id, Name, Betrag, Seit FROM Posten ORDER BY id"), connection);
+    QStringList found;
+    for (; !rows.eof(); rows.moveNext())
+        found.append(rows.value(0).toString() + QLatin1Char('/') + rows.value(1).toString() + QLatin1Char('/')
+            + QString::number(rows.value(2).toDouble()) + QLatin1Char('/') + (rows.value(3).isNull() ? "-" : "+"));
+    QCOMPARE(found.join(QLatin1Char('|')), QStringLiteral("1/Müller & Söhne/25/+|2/O'Brien/0/-|3/drei/0/+"));
 }
 
 void ScriptReadingTest::columnSpellings_readAsTheCatalogHasThem_data()
