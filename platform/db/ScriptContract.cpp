@@ -141,6 +141,16 @@ bool isReservedWord(const QString &word)
     return serverWords().contains(word.toUpper());
 }
 
+bool listsFunction(const QString &name)
+{
+    const QString upper = name.toUpper();
+    for (const Function &f : functions) {
+        if (upper == QLatin1String(f.name))
+            return true;
+    }
+    return false;
+}
+
 QString refusedFunction(const QString &name, int arguments)
 {
     const QString upper = name.toUpper();

@@ -320,12 +320,13 @@ void PartReader::checkParts(int from, bool data, const Catalog *catalog) const
             const bool expression = !named
                 && (data || !before || isSymbol(*before, '(') || isSymbol(*before, ',') || isWord(*before, "DEFAULT")
                     || before->type == Token::Type::Symbol);
-            const QString refused = ScriptContract::refusedFunction(t.value, argumentCount(k + 1));
-            const bool known = !refused.startsWith(QLatin1String("die Funktion"));
-            if (expression && !refused.isEmpty() && (known || !ScriptContract::isServerWord(upper)))
-                refuse(refused, m_sql);
-            if (expression && refused.isEmpty())
+            // a word of the language before "(" (IN, VALUES, EXISTS, KEY, WITH …) is read as a word below
+            if (expression && (ScriptContract::listsFunction(upper) || !ScriptContract::isServerWord(upper))) {
+                const QString refused = ScriptContract::refusedFunction(upper, argumentCount(k + 1));
+                if (!refused.isEmpty())
+                    refuse(refused, m_sql);
                 continue;
+            }
         }
         if (!data)
             continue;
