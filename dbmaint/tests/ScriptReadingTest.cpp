@@ -63,6 +63,8 @@ private Q_SLOTS:
     void managementStudioLayout_runsWhole();
     void columnSpellings_readAsTheCatalogHasThem_data();
     void columnSpellings_readAsTheCatalogHasThem();
+    void engineRefusal_beginsWithAGermanLine_data();
+    void engineRefusal_beginsWithAGermanLine();
     void doubleQuotedName_neverAText_data();
     void doubleQuotedName_neverAText();
 };
@@ -490,6 +492,53 @@ void ScriptReadingTest::columnSpellings_readAsTheCatalogHasThem()
     Db::Connection connection;
     connection.open(db.server(), db.databaseName(), db.user(), db.password());
     QCOMPARE(rowsOf(connection, QStringLiteral("Leute")), expected);
+}
+
+void ScriptReadingTest::engineRefusal_beginsWithAGermanLine_data()
+{
+    TestDatabase::addEngineColumn();
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("german"); // the first line
+    const QList<std::tuple<const char *, const char *, QString, QString>> cases = {
+        // PostgreSQL puts a HINT after its words
+        { "postgres", "column with a hint", QStringLiteral("SELECT Kund FROM Kunden"),
+            QStringLiteral("Die Spalte gibt es in der Tabelle nicht.") },
+        { "postgres", "division by zero", QStringLiteral("SELECT 1 / 0 AS n FROM Kunden"),
+            QStringLiteral("Die Anweisung teilt durch null.") },
+        { "postgres", "overflow", QStringLiteral("SELECT 2147483647 + id AS n FROM Kunden"),
+            QStringLiteral("Ein Wert ist zu groß oder zu klein für seinen Typ.") },
+        { nullptr, "syntax error", QStringLiteral("SELECT id FROM Kunden WHERE"),
+            QStringLiteral("Die Datenbank kann die Anweisung nicht lesen.") },
+        { nullptr, "any other refusal", QStringLiteral("SELECT id FROM Kunden UNION SELECT id, id FROM Kunden"),
+            QStringLiteral("Die Datenbank hat die Anweisung abgelehnt.") },
+    };
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const auto &[only, name, statement, german] : cases) {
+            if (!only || engine == QLatin1String(only))
+                QTest::addRow("%s: %s", qPrintable(engine), name) << engine << statement << german;
+        }
+    }
+}
+
+// The engine's own words stand below a German line that says what was refused.
+void ScriptReadingTest::engineRefusal_beginsWithAGermanLine()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, statement);
+    QFETCH(QString, german);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Db::Connection c = db.connection();
+    c.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('K1')"));
+    try {
+        Db::Recordset rows;
+        rows.open(statement, c);
+        QFAIL("the statement ran");
+    } catch (const Db::DbError &error) {
+        const QStringList lines = error.description().split(QLatin1Char('\n'));
+        QVERIFY2(lines.first() == german, qPrintable(error.description()));
+        QVERIFY2(lines.size() == 2 && lines.at(1).startsWith(QStringLiteral("Ursache: ")), qPrintable(error.description()));
+    }
 }
 
 void ScriptReadingTest::doubleQuotedName_neverAText_data()
