@@ -159,9 +159,12 @@ QString refusedFunction(const QString &name, int arguments)
             continue;
         if (arguments >= f.fewest && (f.most < 0 || arguments <= f.most))
             return QString();
-        return QStringLiteral("%1 mit %2 Argument%3").arg(upper).arg(arguments).arg(arguments == 1 ? "" : "en");
+        return QStringLiteral("die Funktion \"%1\" mit %2 Argument%3")
+            .arg(upper)
+            .arg(arguments)
+            .arg(arguments == 1 ? "" : "en");
     }
-    return QStringLiteral("die Funktion %1").arg(upper);
+    return QStringLiteral("die Funktion \"%1\"").arg(upper);
 }
 
 bool carriesOperator(const QString &op)

@@ -24,7 +24,7 @@ bool isReservedWord(const QString &word);
 bool listsFunction(const QString &name);
 /**
  * A function of SQL Server called with arguments arguments: empty when it is carried, else the German
- * name of the part refused ("die Funktion DATEADD", "ROUND mit 3 Argumenten").
+ * name of the part refused (die Funktion "DATEADD", die Funktion "ROUND" mit 3 Argumenten).
  */
 QString refusedFunction(const QString &name, int arguments);
 /** An operator, as written ("+", "<>", "+="): true when it is carried. */
