@@ -401,7 +401,7 @@ void ScriptReadingTest::managementStudioLayout_runsWhole()
                            "N'O''Brien', NULL, NULL, NULL, NULL)"),
             QStringLiteral("SET IDENTITY_INSERT [dbo].[Posten] OFF"),
             QStringLiteral("ALTER TABLE [dbo].[Posten] ADD  CONSTRAINT [DF_Posten_Seit]  DEFAULT (getdate()) FOR [Seit]"),
-            QStringLiteral("CREATE NONCLUSTERED INDEX [IX_Posten_Name] ON [dbo].[Posten] ([Name] ASC) WITH (PAD_INDEX "
+            QStringLiteral("CREATE NONCLUSTERED INDEX [IX_Posten_Name] ON [dbo].[Posten] ([Name] ASC) INCLUDE ([Seit]) WITH (PAD_INDEX "
                            "= OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, DROP_EXISTING = OFF, ONLINE = "
                            "OFF, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]"),
             QStringLiteral("INSERT [dbo].[Posten] ([Name]) VALUES (N'drei')"),

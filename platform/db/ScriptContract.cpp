@@ -85,7 +85,7 @@ const QSet<QString> &clauseWords()
 {
     static const QSet<QString> set = setOf({ "OUTPUT", "OFFSET", "NEXT", "ROWS", "ONLY", "REPLACE", "LIMIT",
         "RETURNING", "USING", "GLOBAL", "LOCAL", "ROW", "ROWLOCK", "NOLOCK", "TABLOCK", "UPDLOCK", "XLOCK", "PAGLOCK",
-        "READPAST", "FORCESEEK", "MAXDOP", "RECOMPILE", "ABORT", "FAIL", "IGNORE", "CONFLICT", "NOTHING", "GLOB",
+        "READPAST", "FORCESEEK", "MAXDOP", "RECOMPILE", "INCLUDE", "ABORT", "FAIL", "IGNORE", "CONFLICT", "NOTHING", "GLOB",
         "REGEXP", "ILIKE", "SIMILAR", "ISNULL", "NOTNULL", "RAISE", "PRAGMA", "VACUUM", "ATTACH", "DETACH" });
     return set;
 }
