@@ -5,8 +5,8 @@
 #include "EngineWriting.h"
 #include "ParentRows.h"
 #include "QueryDialect.h"
-#include "ServerValues.h"
 #include "SchemaRelations.h"
+#include "ServerValues.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -175,9 +175,8 @@ QString computedColumn(const QString &sql, const QList<Token> &def, Engine engin
     if (engine == Engine::Sqlite)
         return quote(sig.first().value) + QStringLiteral(" GENERATED ALWAYS AS (") + value
             + QStringLiteral(") VIRTUAL");
-    return quote(sig.first().value) + QLatin1Char(' ')
-        + computedType(significant(expression), table, catalog, ownTypes) + QStringLiteral(" GENERATED ALWAYS AS (")
-        + value + QStringLiteral(") STORED");
+    return quote(sig.first().value) + QLatin1Char(' ') + computedType(significant(expression), table, catalog, ownTypes)
+        + QStringLiteral(" GENERATED ALWAYS AS (") + value + QStringLiteral(") STORED");
 }
 
 // A column's type as written (sig from `at`): its engine type, and `at` moved past it and its length.
@@ -386,8 +385,8 @@ QString rememberDefaultName(const QString &table, const QString &column, const Q
 {
     QString text = name;
     text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("COMMENT ON COLUMN ") + quote(table) + QLatin1Char('.')
-        + quote(column) + QStringLiteral(" IS ")
+    return QStringLiteral("COMMENT ON COLUMN ") + quote(table) + QLatin1Char('.') + quote(column)
+        + QStringLiteral(" IS ")
         + (name.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + text + QLatin1Char('\''));
 }
 
@@ -464,8 +463,8 @@ QString scaleOf(const QString &type)
 // Refuses NOT NULL for a column that holds Null, naming the table as the user knows it.
 Translation::Guard nullGuard(const QString &table, const QString &column)
 {
-    return { QStringLiteral("SELECT 1 FROM ") + quote(table) + QStringLiteral(" WHERE ")
-            + quote(column) + QStringLiteral(" IS NULL LIMIT 1"),
+    return { QStringLiteral("SELECT 1 FROM ") + quote(table) + QStringLiteral(" WHERE ") + quote(column)
+            + QStringLiteral(" IS NULL LIMIT 1"),
         QStringLiteral(
             "Die Spalte \"%1\" der Tabelle \"%2\" enthält leere Werte (Null) und kann nicht NOT NULL werden.")
             .arg(column, table) };
@@ -506,8 +505,8 @@ Translation::Guard numberGuard(const QString &table, const QString &column, cons
  * cannot change a column or add an identity column or one with a computed default in place: the
  * table is rebuilt.
  */
-void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
-    Translation *result)
+void translateAlterTable(
+    const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog, Translation *result)
 {
     const QList<Token> sig = significant(tokens);
     bool unused = false;
@@ -566,8 +565,8 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
                 value.append(tokens.at(p));
             const QString clause = columnConstraints(sql, value, engine, catalog, nullptr); // "DEFAULT value"
             if (engine == Engine::Postgres) {
-                result->text = head + QStringLiteral(" ALTER COLUMN ") + quote(column)
-                    + QStringLiteral(" SET ") + clause;
+                result->text
+                    = head + QStringLiteral(" ALTER COLUMN ") + quote(column) + QStringLiteral(" SET ") + clause;
                 result->more.append(rememberDefaultName(table, column, name));
                 return;
             }
@@ -577,8 +576,8 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
                 throw DbError(DbError::UnknownIdentifier,
                     QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(column, table), sql);
             rebuild(column,
-                withoutDefault(createSql, def) + QStringLiteral(" CONSTRAINT ") + quote(name)
-                    + QLatin1Char(' ') + clause);
+                withoutDefault(createSql, def) + QStringLiteral(" CONSTRAINT ") + quote(name) + QLatin1Char(' ')
+                    + clause);
             return;
         }
         // keys and checks
@@ -610,8 +609,8 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         const QString column = defaultConstraintColumn(catalog, engine, table, name);
         if (!column.isEmpty()) {
             if (engine == Engine::Postgres) {
-                result->text = head + QStringLiteral(" ALTER COLUMN ") + quote(column)
-                    + QStringLiteral(" DROP DEFAULT");
+                result->text
+                    = head + QStringLiteral(" ALTER COLUMN ") + quote(column) + QStringLiteral(" DROP DEFAULT");
                 result->more.append(rememberDefaultName(table, column, QString()));
             } else {
                 const QString createSql = catalog.tableSql(table);
@@ -740,9 +739,9 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             // The values kept are rounded to the new scale, as SQL Server stores them.
             if (type.startsWith(QLatin1String("numeric("))) {
                 const QString name = quote(column);
-                result->more.append(QStringLiteral("UPDATE ") + quote(table) + QStringLiteral(" SET ")
-                    + name + QStringLiteral(" = ") + QLatin1String(ServerValues::decimalFunction) + QLatin1Char('(')
-                    + name + QStringLiteral(", ") + scaleOf(type) + QStringLiteral(") WHERE ") + name
+                result->more.append(QStringLiteral("UPDATE ") + quote(table) + QStringLiteral(" SET ") + name
+                    + QStringLiteral(" = ") + QLatin1String(ServerValues::decimalFunction) + QLatin1Char('(') + name
+                    + QStringLiteral(", ") + scaleOf(type) + QStringLiteral(") WHERE ") + name
                     + QStringLiteral(" IS NOT NULL"));
             }
             return;
@@ -760,8 +759,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             && (old.startsWith(QLatin1String("numeric")) || old.startsWith(QLatin1String("double"))
                 || old == QLatin1String("real"));
         result->text = head + target + QStringLiteral(" TYPE ") + type + QStringLiteral(" USING ")
-            + (cut ? QStringLiteral("trunc(") + quote(column) + QStringLiteral(")")
-                   : quote(column))
+            + (cut ? QStringLiteral("trunc(") + quote(column) + QStringLiteral(")") : quote(column))
             + QStringLiteral("::") + type;
         if (notNull)
             result->text += QLatin1Char(',') + target + QStringLiteral(" SET NOT NULL");
@@ -835,8 +833,8 @@ QString translateCreateIndex(const QString &sql, const QList<Token> &tokens, Eng
     const int open = positionOf(tokens, sig.at(k));
     const int close = closingParenthesis(tokens, open);
     QString out = QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString())
-        + QStringLiteral("INDEX ") + quote(engineName) + QStringLiteral(" ON ") + quote(table)
-        + QLatin1Char(' ') + translateGeneral(sql, tokens.mid(open, close - open + 1), engine, catalog, &unused);
+        + QStringLiteral("INDEX ") + quote(engineName) + QStringLiteral(" ON ") + quote(table) + QLatin1Char(' ')
+        + translateGeneral(sql, tokens.mid(open, close - open + 1), engine, catalog, &unused);
     QList<Token> rest;
     for (int i = close + 1; i < tokens.size(); ++i) {
         const Token &t = tokens.at(i);
@@ -900,8 +898,8 @@ QString translateDropIndex(const QString &sql, const QList<Token> &sig, const Ca
     return QStringLiteral("DROP INDEX ") + quote(engineName);
 }
 
-void translateCreateTable(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
-    Translation *result)
+void translateCreateTable(
+    const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog, Translation *result)
 {
     // CREATE TABLE [owner.]name ( definitions ) [ON filegroup] [TEXTIMAGE_ON filegroup]
     int open = -1;
@@ -1012,8 +1010,8 @@ void translateTruncate(
         const QString child = catalog.table(r.child);
         const QString key = child.isEmpty() ? QString() : catalog.column(child, r.key);
         if (!key.isEmpty())
-            result->guards.append({ QStringLiteral("SELECT 1 FROM ") + quote(child)
-                    + QStringLiteral(" WHERE ") + quote(key) + QStringLiteral(" IS NOT NULL LIMIT 1"),
+            result->guards.append({ QStringLiteral("SELECT 1 FROM ") + quote(child) + QStringLiteral(" WHERE ")
+                    + quote(key) + QStringLiteral(" IS NOT NULL LIMIT 1"),
                 ParentRows::truncateRefusal(table, child) });
     }
     if (engine == Engine::Postgres) {

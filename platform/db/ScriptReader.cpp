@@ -24,7 +24,8 @@ namespace {
 [[noreturn]] void refusePart(const QString &part, const QString &sql)
 {
     throw DbError(DbError::StatementFailed,
-        QStringLiteral("Die Anweisung verwendet %1 von SQL Server; das kann diese Datenbank nicht ausführen.").arg(part),
+        QStringLiteral("Die Anweisung verwendet %1 von SQL Server; das kann diese Datenbank nicht ausführen.")
+            .arg(part),
         sql);
 }
 
@@ -164,10 +165,7 @@ public:
 
 private:
     const Token &at(int k) const { return m_tokens.at(m_sig.at(k)); }
-    bool adjacent(int k) const
-    {
-        return k + 1 < m_sig.size() && at(k + 1).begin == at(k).begin + at(k).length;
-    }
+    bool adjacent(int k) const { return k + 1 < m_sig.size() && at(k + 1).begin == at(k).begin + at(k).length; }
     int argumentCount(int open) const;
     /** True for MAX in nvarchar(max), varbinary(max). */
     bool isTypeSize(int k) const
@@ -209,8 +207,8 @@ QString PartReader::checkKind() const
     // CREATE UNIQUE NONCLUSTERED INDEX …
     if (kind.startsWith(QLatin1String("CREATE "))) {
         int k = 1;
-        while (k < sig.size() && (isWord(sig.at(k), "UNIQUE") || isWord(sig.at(k), "CLUSTERED")
-                                     || isWord(sig.at(k), "NONCLUSTERED")))
+        while (k < sig.size()
+            && (isWord(sig.at(k), "UNIQUE") || isWord(sig.at(k), "CLUSTERED") || isWord(sig.at(k), "NONCLUSTERED")))
             ++k;
         if (k > 1 && !(k < sig.size() && isWord(sig.at(k), "INDEX")))
             refuse(kindNamed(sig), m_sql);
@@ -236,15 +234,13 @@ QString PartReader::checkKind() const
             k += 2;
         ++k;
         const bool alter = kind == QLatin1String("ALTER TABLE");
-        const auto word = [&sig, k](int offset, const char *w) {
-            return k + offset < sig.size() && isWord(sig.at(k + offset), w);
-        };
-        const bool carried = alter
-            ? word(0, "ADD") || (word(0, "ALTER") && word(1, "COLUMN"))
+        const auto word
+            = [&sig, k](int offset, const char *w) { return k + offset < sig.size() && isWord(sig.at(k + offset), w); };
+        const bool carried = alter ? word(0, "ADD") || (word(0, "ALTER") && word(1, "COLUMN"))
                 || (word(0, "DROP") && (word(1, "COLUMN") || word(1, "CONSTRAINT")))
                 || (word(0, "WITH") && (word(1, "CHECK") || word(1, "NOCHECK")) && word(2, "ADD"))
                 || ((word(0, "CHECK") || word(0, "NOCHECK")) && word(1, "CONSTRAINT"))
-            : k < sig.size() && isSymbol(sig.at(k), '(');
+                                   : k < sig.size() && isSymbol(sig.at(k), '(');
         if (!carried)
             refuse(kind + QStringLiteral(" … ")
                     + (k < sig.size() ? sig.at(k).value.toUpper() : QStringLiteral("ohne Spalten")),
@@ -344,10 +340,9 @@ void PartReader::checkParts(int from, bool data, const Catalog *catalog) const
             continue;
         // A word of SQL Server's language that is not carried, unless the database has it as a name (read
         // before the catalog is known: only the words SQL Server reserves, which are never a name).
-        const bool refused = catalog ? ScriptContract::isServerWord(upper) || isKeyword(upper)
-                                     : ScriptContract::isReservedWord(upper);
-        if (refused
-            && !(catalog && (!catalog->anyColumn(t.value).isEmpty() || !catalog->table(t.value).isEmpty())))
+        const bool refused
+            = catalog ? ScriptContract::isServerWord(upper) || isKeyword(upper) : ScriptContract::isReservedWord(upper);
+        if (refused && !(catalog && (!catalog->anyColumn(t.value).isEmpty() || !catalog->table(t.value).isEmpty())))
             refuse(upper == QLatin1String("OUTPUT") && k + 1 < m_sig.size() && isName(at(k + 1))
                     ? QStringLiteral("OUTPUT ") + at(k + 1).value.toLower()
                     : upper,
@@ -360,8 +355,8 @@ void PartReader::checkParts(int from, bool data, const Catalog *catalog) const
     QSet<QString> aliases;
     for (int k = from; k + 1 < m_sig.size(); ++k) {
         const Token &next = at(k + 1);
-        if (!isName(next) || (next.type == Token::Type::Word
-                                 && (ScriptContract::isServerWord(next.value) || isKeyword(next.value))))
+        if (!isName(next)
+            || (next.type == Token::Type::Word && (ScriptContract::isServerWord(next.value) || isKeyword(next.value))))
             continue;
         if (isWord(at(k), "AS") || (tables.isTableName(m_sig.at(k)) && isName(at(k))))
             aliases.insert(Catalog::fold(next.value));
@@ -371,8 +366,8 @@ void PartReader::checkParts(int from, bool data, const Catalog *catalog) const
         checkName(k, tables, *catalog, aliases, selectInto);
 }
 
-void PartReader::checkName(int k, const StatementTables &tables, const Catalog &catalog,
-    const QSet<QString> &aliases, bool selectInto) const
+void PartReader::checkName(
+    int k, const StatementTables &tables, const Catalog &catalog, const QSet<QString> &aliases, bool selectInto) const
 {
     const Token &t = at(k);
     if (!isName(t) || isTypeSize(k))
@@ -408,19 +403,21 @@ void PartReader::checkName(int k, const StatementTables &tables, const Catalog &
             return;
         if (!tables.tableOf(m_sig.at(k), name).isEmpty() || aliases.contains(Catalog::fold(name)))
             return;
-        refuseName(QStringLiteral("Der Name \"%1\" vor \"%1.%2\" ist keine Tabelle der Anweisung.")
-                       .arg(name, at(k + 2).value),
+        refuseName(
+            QStringLiteral("Der Name \"%1\" vor \"%1.%2\" ist keine Tabelle der Anweisung.").arg(name, at(k + 2).value),
             m_sql);
     }
     if (qualified) {
         const Token &owner = at(k - 2);
-        if (owner.value.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && !(k >= 4 && isSymbol(at(k - 3), '.')))
+        if (owner.value.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0
+            && !(k >= 4 && isSymbol(at(k - 3), '.')))
             return; // [dbo].[Tabelle]: read as a table above
         const QString table = tables.tableOf(m_sig.at(k - 2), owner.value);
         if (table.isEmpty())
             return; // a query's own name, (SELECT …) AS s: its columns are the query's
         if (catalog.column(table, name).isEmpty())
-            refuseName(QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(name, table), m_sql);
+            refuseName(
+                QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(name, table), m_sql);
         return;
     }
     if (!tables.column(m_sig.at(k), name).isEmpty() || aliases.contains(Catalog::fold(name)))
