@@ -151,6 +151,8 @@ public:
     QString checkKind() const;
     /** Every part from significant position from on; data: a data statement (names checked with catalog). */
     void checkParts(int from, bool data, const Catalog *catalog) const;
+    /** CREATE TABLE, ALTER TABLE: the tables a key references and the columns a CHECK names are there. */
+    void checkDefinitionNames(const Catalog &catalog) const;
     /** DROP TABLE: the tables it names, in the catalog's spelling where it has them. */
     QStringList droppedTables() const;
     /** The significant position of the first AS, for the query of CREATE VIEW; -1 when none. */
@@ -425,6 +427,78 @@ void PartReader::checkName(
     refuseName(QStringLiteral("Die Spalte \"%1\" gibt es in keiner Tabelle der Anweisung.").arg(name), m_sql);
 }
 
+void PartReader::checkDefinitionNames(const Catalog &catalog) const
+{
+    const int n = int(m_sig.size());
+    int k = 2;
+    while (k + 2 < n && isName(at(k)) && isSymbol(at(k + 1), '.'))
+        k += 2;
+    if (k >= n || !isName(at(k)))
+        return;
+    const QString written = at(k).value;
+    const QString table = catalog.table(written).isEmpty() ? written : catalog.table(written);
+    // the columns the table has, and those the statement defines: a name followed by its type or by AS
+    QSet<QString> columns;
+    for (const QString &column : catalog.columns(table))
+        columns.insert(Catalog::fold(column));
+    for (int j = k + 1; j + 1 < n; ++j) {
+        if (isName(at(j)) && isName(at(j + 1)) && (isTypeName(at(j + 1).value) || isWord(at(j + 1), "AS")))
+            columns.insert(Catalog::fold(at(j).value));
+    }
+    const auto closing = [this, n](int open) {
+        int depth = 0;
+        for (int j = open; j < n; ++j) {
+            if (isSymbol(at(j), '('))
+                ++depth;
+            else if (isSymbol(at(j), ')') && --depth == 0)
+                return j;
+        }
+        return n;
+    };
+    for (int j = k + 1; j < n; ++j) {
+        if (isWord(at(j), "REFERENCES") && j + 1 < n && isName(at(j + 1))) {
+            int target = j + 1;
+            while (target + 2 < n && isSymbol(at(target + 1), '.') && isName(at(target + 2)))
+                target += 2;
+            const QString name = at(target).value;
+            const bool own = Catalog::fold(name) == Catalog::fold(written);
+            const QString referenced = own ? table : catalog.table(name);
+            if (referenced.isEmpty())
+                refuseName(QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(name), m_sql);
+            if (target + 1 < n && isSymbol(at(target + 1), '(')) {
+                const int close = closing(target + 1);
+                for (int c = target + 2; c < close; ++c) {
+                    if (!isName(at(c)))
+                        continue;
+                    const bool known = own ? columns.contains(Catalog::fold(at(c).value))
+                                           : !catalog.column(referenced, at(c).value).isEmpty();
+                    if (!known)
+                        refuseName(QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.")
+                                       .arg(at(c).value, referenced),
+                            m_sql);
+                }
+            }
+            j = target;
+        } else if (isWord(at(j), "CHECK") && j + 1 < n && isSymbol(at(j + 1), '(')) {
+            const int close = closing(j + 1);
+            for (int c = j + 2; c < close; ++c) {
+                const Token &t = at(c);
+                if (!isName(t) || (c + 1 < close && isSymbol(at(c + 1), '(')))
+                    continue;
+                if (t.type == Token::Type::Word
+                    && (ScriptContract::carriesWord(t.value) || ScriptContract::isServerWord(t.value)
+                        || isKeyword(t.value) || isTypeName(t.value)))
+                    continue;
+                if (!columns.contains(Catalog::fold(t.value)))
+                    refuseName(
+                        QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(t.value, table),
+                        m_sql);
+            }
+            j = close;
+        }
+    }
+}
+
 QStringList PartReader::droppedTables() const
 {
     QStringList names;
@@ -484,6 +558,8 @@ Translation read(const QString &sql, Engine engine, const Catalog &catalog)
 {
     const QString text = withoutComments(sql);
     const QString kind = check(sql, text, &catalog);
+    if (kind == QLatin1String("CREATE TABLE") || kind == QLatin1String("ALTER TABLE"))
+        PartReader(sql, text).checkDefinitionNames(catalog);
     if (kind == QLatin1String("DROP TABLE")) {
         for (const QString &table : PartReader(sql, text).droppedTables()) {
             checkDrop(sql, catalog.table(table).isEmpty() ? table : catalog.table(table),
