@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbError.h"
+#include "Engine.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -14,13 +15,10 @@ namespace Db {
 
 class ConnectionPrivate;
 
-/** The two engines Tabulo's data can live in. */
-enum class Engine { None, Sqlite, Postgres };
-
 /**
  * How a statement is read: as the program writes it, or as SQL Server reads a statement of a script
  * (texts joined by "+" and compared without regard to case, values stored as their columns' types
- * store them; see readAsServer()).
+ * store them), which runs only when every part of it is carried (see ScriptReader, ScriptContract).
  */
 enum class Reading { Program, Script };
 
