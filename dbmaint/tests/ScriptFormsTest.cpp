@@ -193,7 +193,7 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
             { insert(QStringLiteral("[Wann]"),
                 QStringLiteral("(CAST(N'2024-03-01T10:00:00.999' AS DateTime)), (CAST(N'2024-03-01T10:00:00.002' AS "
                                "DateTime)), (CAST(N'2024-03-01T10:00:00.005' AS DateTime)), "
-                               "(CAST(N'2024-12-31T23:59:59.9990' AS DateTime))")) },
+                               "(CAST(N'2024-12-31T23:59:59.999' AS DateTime))")) },
             times,
             QStringLiteral("2024-03-01 10:00:01.000|2024-03-01 10:00:00.003|2024-03-01 10:00:00.007|"
                            "2025-01-01 00:00:00.000"),
@@ -213,7 +213,7 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
             QStringLiteral("2024-01-31"), {} },
         { "decimal keeps its digits", {},
             { insert(QStringLiteral("[Betrag]"), QStringLiteral("(CAST(1234567890123456.78 AS Decimal(18, 2)))")) },
-            amounts, QStringLiteral("1234567890123456.78"), {},
+            QStringLiteral("SELECT CAST(Betrag AS varchar(30)) AS Ergebnis FROM Formen"), QStringLiteral("1234567890123456.78"), {},
             QStringLiteral("mehr Stellen|genau") },
         { "decimal rounds", {}, { insert(QStringLiteral("[Betrag]"), QStringLiteral("(CAST(2.675 AS Decimal(18, 2)))")) },
             amounts, QStringLiteral("2.68"), {} },

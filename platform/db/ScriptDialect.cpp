@@ -87,6 +87,74 @@ QList<Token> withoutServerClauses(const QList<Token> &tokens, bool withoutOrder,
     return out;
 }
 
+// The name of the rule that holds a text column to its declared length: SQL Server refuses a longer
+// text ("String or binary data would be truncated"), where both engines would keep it whole.
+QString lengthRuleName(const QString &column)
+{
+    return QStringLiteral("Länge von ") + column;
+}
+
+// The rule for a column of type sig[typeAt] (nvarchar(50), char(10); nothing for max and other types).
+QString lengthRule(const QList<Token> &sig, int typeAt, const QString &column)
+{
+    if (typeAt + 3 >= sig.size() || !sig.at(typeAt).value.endsWith(QLatin1String("CHAR"), Qt::CaseInsensitive)
+        || !isSymbol(sig.at(typeAt + 1), '(') || sig.at(typeAt + 2).type != Token::Type::Number
+        || !isSymbol(sig.at(typeAt + 3), ')'))
+        return QString();
+    return QStringLiteral("CONSTRAINT ") + SqlDialect::quote(lengthRuleName(column)) + QStringLiteral(" CHECK (length(")
+        + SqlDialect::quote(column) + QStringLiteral(") <= ") + sig.at(typeAt + 2).value + QLatin1Char(')');
+}
+
+/**
+ * A key's actions after REFERENCES table (columns): ON DELETE / ON UPDATE with CASCADE, SET NULL, SET
+ * DEFAULT or NO ACTION, as both engines write them. The tokens are cut before them; anything else
+ * there is refused.
+ */
+QString referentialActions(const QString &sql, QList<Token> *tokens)
+{
+    int references = -1;
+    for (int i = 0; i < tokens->size(); ++i) {
+        if (isWord(tokens->at(i), "REFERENCES")) {
+            references = i;
+            break;
+        }
+    }
+    if (references < 0)
+        return QString();
+    int at = nextSignificant(*tokens, references);
+    while (at >= 0 && !isSymbol(tokens->at(at), '('))
+        at = nextSignificant(*tokens, at);
+    if (at < 0)
+        return QString();
+    const int close = closingParenthesis(*tokens, at);
+    const QList<Token> rest = significant(tokens->mid(close + 1));
+    QStringList actions;
+    for (int i = 0; i < rest.size();) {
+        if (isSymbol(rest.at(i), ';'))
+            break;
+        if (i + 2 < rest.size() && isWord(rest.at(i), "ON")
+            && (isWord(rest.at(i + 1), "DELETE") || isWord(rest.at(i + 1), "UPDATE"))) {
+            const QString event = rest.at(i + 1).value.toUpper();
+            if (isWord(rest.at(i + 2), "CASCADE")) {
+                actions.append(QStringLiteral("ON ") + event + QStringLiteral(" CASCADE"));
+                i += 3;
+                continue;
+            }
+            if (i + 3 < rest.size()
+                && ((isWord(rest.at(i + 2), "SET") && (isWord(rest.at(i + 3), "NULL") || isWord(rest.at(i + 3), "DEFAULT")))
+                    || (isWord(rest.at(i + 2), "NO") && isWord(rest.at(i + 3), "ACTION")))) {
+                actions.append(QStringLiteral("ON ") + event + QLatin1Char(' ') + rest.at(i + 2).value.toUpper()
+                    + QLatin1Char(' ') + rest.at(i + 3).value.toUpper());
+                i += 4;
+                continue;
+            }
+        }
+        refuse(QStringLiteral("REFERENCES … ") + rest.at(i).value, sql);
+    }
+    *tokens = tokens->mid(0, close + 1);
+    return actions.join(QLatin1Char(' '));
+}
+
 // The constraints after a column's type (NULL, NOT NULL, DEFAULT ..., CONSTRAINT name ...) for the engine.
 // The functions a default, a check or a computed column may call: those both engines carry out as SQL
 // Server does. Any other would be accepted by SQLite and fail only at the next new record.
@@ -271,9 +339,11 @@ QString columnDefinition(const QString &sql, const QList<Token> &def, Engine eng
     const Token &first = sig.first();
     if (isTableConstraint(first)) {
         bool unused = false;
-        const QList<Token> kept = withoutServerClauses(def, true);
+        QList<Token> kept = withoutServerClauses(def, true);
+        const QString actions = referentialActions(sql, &kept);
         checkFunctions(sql, kept);
-        return translateGeneral(sql, kept, engine, catalog, &unused).trimmed();
+        const QString written = translateGeneral(sql, kept, engine, catalog, &unused).trimmed();
+        return actions.isEmpty() ? written : written + QLatin1Char(' ') + actions;
     }
     if (sig.size() > 2 && isWord(sig.at(1), "AS"))
         return computedColumn(sql, def, engine, catalog, table, ownTypes);
@@ -289,6 +359,8 @@ QString columnDefinition(const QString &sql, const QList<Token> &def, Engine eng
         if (!constraints.isEmpty())
             out += QLatin1Char(' ') + constraints;
     }
+    if (const QString length = lengthRule(sig, 1, first.value); !length.isEmpty())
+        out += QLatin1Char(' ') + length;
     return out;
 }
 
@@ -443,8 +515,11 @@ QString keptConstraints(const QString &createSql, const QList<Token> &def)
         if (isWord(first, "CONSTRAINT")) {
             name = text + QLatin1Char(' ');
         } else {
-            if (isWord(first, "UNIQUE") || isWord(first, "PRIMARY") || isWord(first, "CHECK")
-                || isWord(first, "REFERENCES") || isWord(first, "COLLATE"))
+            // the length rule follows the column's new type
+            const bool lengthRule = name.contains(SqlDialect::quote(lengthRuleName(significant(def).first().value)));
+            if ((isWord(first, "UNIQUE") || isWord(first, "PRIMARY") || isWord(first, "CHECK")
+                    || isWord(first, "REFERENCES") || isWord(first, "COLLATE"))
+                && !lengthRule)
                 kept.append(name + text);
             name.clear();
         }
@@ -525,10 +600,16 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
     const QString table = known.isEmpty() ? written : known;
     const QString head = QStringLiteral("ALTER TABLE ") + SqlDialect::quote(table);
     ++k;
-    // WITH CHECK / WITH NOCHECK before ADD CONSTRAINT: existing rows are checked on both engines
+    // WITH CHECK / WITH NOCHECK before ADD CONSTRAINT: the rows there are checked, or left as they are
+    // (only new and changed rows are checked)
+    bool withCheck = false;
+    bool withNoCheck = false;
     if (k + 1 < sig.size() && isWord(sig.at(k), "WITH")
-        && (isWord(sig.at(k + 1), "CHECK") || isWord(sig.at(k + 1), "NOCHECK")))
+        && (isWord(sig.at(k + 1), "CHECK") || isWord(sig.at(k + 1), "NOCHECK"))) {
+        withCheck = isWord(sig.at(k + 1), "CHECK");
+        withNoCheck = !withCheck;
         k += 2;
+    }
     const auto general = [&] { result->text = translateGeneral(sql, tokens, engine, catalog, &unused); };
     if (k >= sig.size()) {
         general();
@@ -545,11 +626,17 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         result->text = definition;
     };
 
-    if (isWord(sig.at(k), "ADD") && k + 1 < sig.size() && isWord(sig.at(k + 1), "CONSTRAINT")) {
-        const QString name = k + 2 < sig.size() ? sig.at(k + 2).value : QString();
-        if (k + 3 < sig.size() && isWord(sig.at(k + 3), "DEFAULT")) {
+    if (isWord(sig.at(k), "ADD") && k + 1 < sig.size()
+        && (isWord(sig.at(k + 1), "CONSTRAINT") || isWord(sig.at(k + 1), "DEFAULT"))) {
+        // ADD DEFAULT (value) FOR [column], the default without a name of generated scripts
+        const bool unnamed = isWord(sig.at(k + 1), "DEFAULT");
+        const QString name = !unnamed && k + 2 < sig.size() ? sig.at(k + 2).value : QString();
+        const int defaultAt = unnamed ? k + 1 : k + 3;
+        if (withNoCheck && defaultAt < sig.size() && isWord(sig.at(defaultAt), "DEFAULT"))
+            refuse(QStringLiteral("WITH NOCHECK ADD … DEFAULT"), sql);
+        if (defaultAt < sig.size() && isWord(sig.at(defaultAt), "DEFAULT")) {
             // ADD CONSTRAINT [DF_x] DEFAULT (value) FOR [column]
-            int forAt = k + 4;
+            int forAt = defaultAt + 1;
             int depth = 0;
             for (; forAt < sig.size(); ++forAt) {
                 if (isSymbol(sig.at(forAt), '('))
@@ -563,7 +650,9 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
                 refuse(QStringLiteral("ADD CONSTRAINT … DEFAULT ohne FOR"), sql);
             const QString column = columnName(sig.at(forAt + 1).value);
             QList<Token> value;
-            for (int p = positionOf(tokens, sig.at(k + 3)); p < positionOf(tokens, sig.at(forAt)); ++p)
+            if (forAt + 2 < sig.size() && !isSymbol(sig.at(forAt + 2), ';'))
+                refuse(QStringLiteral("ADD … DEFAULT … FOR … ") + sig.at(forAt + 2).value, sql);
+            for (int p = positionOf(tokens, sig.at(defaultAt)); p < positionOf(tokens, sig.at(forAt)); ++p)
                 value.append(tokens.at(p));
             const QString clause = columnConstraints(sql, value, engine, catalog, nullptr); // "DEFAULT value"
             if (engine == Engine::Postgres) {
@@ -578,31 +667,44 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
                 throw DbError(DbError::UnknownIdentifier,
                     QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(column, table), sql);
             rebuild(column,
-                withoutDefault(createSql, def) + QStringLiteral(" CONSTRAINT ") + SqlDialect::quote(name)
+                withoutDefault(createSql, def)
+                    + (name.isEmpty() ? QString() : QStringLiteral(" CONSTRAINT ") + SqlDialect::quote(name))
                     + QLatin1Char(' ') + clause);
             return;
         }
-        // keys and checks
+        // keys and checks: SQLite builds the table anew with the rule, copying (and so checking) its rows
+        const QString constraint
+            = columnDefinition(sql, tokens.mid(positionOf(tokens, sig.at(k + 1))), engine, catalog);
         if (engine == Engine::Sqlite) {
-            const QString kind = k + 4 < sig.size()
-                ? sig.at(k + 3).value.toUpper() + QLatin1Char(' ') + sig.at(k + 4).value.toUpper()
-                : QString();
-            refuse(QStringLiteral("ADD CONSTRAINT … ") + kind.trimmed(), sql);
+            rebuild(QString(), constraint);
+            result->uncheckedRows = withNoCheck;
+            return;
         }
-        result->text = head + QStringLiteral(" ADD ")
-            + translateGeneral(sql, withoutServerClauses(tokens.mid(positionOf(tokens, sig.at(k + 1))), true), engine,
-                catalog, &unused)
-                  .trimmed();
+        const bool keyOrCheck = constraint.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive)
+            || constraint.contains(QLatin1String(" CHECK"), Qt::CaseInsensitive);
+        if (withNoCheck && !keyOrCheck)
+            refuse(QStringLiteral("WITH NOCHECK ADD CONSTRAINT"), sql);
+        result->text = head + QStringLiteral(" ADD ") + constraint
+            + (withNoCheck ? QStringLiteral(" NOT VALID") : QString());
         return;
     }
 
     // CHECK CONSTRAINT [FK_x], which Management Studio writes after a key added WITH CHECK: the server
     // checks the rows again; NOCHECK (a key no longer checked) has no counterpart.
+    // A rule is always switched on on both engines: CHECK CONSTRAINT has nothing to do; WITH CHECK CHECK
+    // CONSTRAINT checks the rows once more (PostgreSQL).
     if ((isWord(sig.at(k), "CHECK") || isWord(sig.at(k), "NOCHECK")) && k + 2 < sig.size()
         && isWord(sig.at(k + 1), "CONSTRAINT")) {
-        if (engine == Engine::Sqlite || isWord(sig.at(k), "NOCHECK") || isWord(sig.at(k + 2), "ALL"))
-            refuse(sig.at(k).value.toUpper() + QStringLiteral(" CONSTRAINT"), sql);
-        result->text = head + QStringLiteral(" VALIDATE CONSTRAINT ") + SqlDialect::quote(sig.at(k + 2).value);
+        if (isWord(sig.at(k), "NOCHECK") || withNoCheck || (withCheck && engine == Engine::Sqlite)
+            || (withCheck && isWord(sig.at(k + 2), "ALL")) || (k + 3 < sig.size() && !isSymbol(sig.at(k + 3), ';')))
+            refuse((withCheck ? QStringLiteral("WITH CHECK ") : QString()) + sig.at(k).value.toUpper()
+                    + QStringLiteral(" CONSTRAINT"),
+                sql);
+        if (withCheck) {
+            result->text = head + QStringLiteral(" VALIDATE CONSTRAINT ") + SqlDialect::quote(sig.at(k + 2).value);
+            return;
+        }
+        result->kind = SqlDialect::Translation::Kind::Nothing;
         return;
     }
 
@@ -630,18 +732,40 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         ++k;
         if (k < sig.size() && isWord(sig.at(k), "COLUMN"))
             ++k;
-        if (k >= sig.size() || isTableConstraint(sig.at(k))) {
-            if (engine == Engine::Sqlite)
-                refuse(QStringLiteral("ADD ") + (k < sig.size() ? sig.at(k).value.toUpper() : QString()), sql);
-            result->text = head + QStringLiteral(" ADD ")
-                + translateGeneral(sql, withoutServerClauses(tokens.mid(positionOf(tokens, sig.at(k))), true), engine,
-                    catalog, &unused)
-                      .trimmed();
+        if (k >= sig.size())
+            refuse(QStringLiteral("ADD"), sql);
+        if (isTableConstraint(sig.at(k))) {
+            const QString constraint = columnDefinition(sql, tokens.mid(positionOf(tokens, sig.at(k))), engine, catalog);
+            if (engine == Engine::Sqlite) {
+                rebuild(QString(), constraint);
+                result->uncheckedRows = withNoCheck;
+                return;
+            }
+            result->text = head + QStringLiteral(" ADD ") + constraint
+                + (withNoCheck ? QStringLiteral(" NOT VALID") : QString());
             return;
         }
         QStringList added;
+        QStringList emptied; // SQL Server gives the rows there Null in a new column, its default only WITH VALUES
         bool inPlace = true; // SQLite: no identity and no computed default
-        for (const QList<Token> &def : splitAtCommas(tokens, positionOf(tokens, sig.at(k)))) {
+        for (QList<Token> def : splitAtCommas(tokens, positionOf(tokens, sig.at(k)))) {
+            bool withValues = false;
+            if (const QList<Token> words = significant(def);
+                words.size() > 2 && isWord(words.last(), "VALUES") && isWord(words.at(words.size() - 2), "WITH")) {
+                withValues = true;
+                def = def.mid(0, positionOf(def, words.at(words.size() - 2)));
+            }
+            bool notNull = false;
+            bool hasDefault = false;
+            const QList<Token> words = significant(def);
+            for (int w = 0; w < words.size(); ++w) {
+                notNull = notNull || (isWord(words.at(w), "NOT") && isWord(words.value(w + 1), "NULL"));
+                hasDefault = hasDefault || isWord(words.at(w), "DEFAULT");
+            }
+            if (!words.isEmpty() && hasDefault && !notNull && !withValues && !isIdentity(words)
+                && !(words.size() > 1 && isWord(words.at(1), "AS")))
+                emptied.append(QStringLiteral("UPDATE ") + SqlDialect::quote(table) + QStringLiteral(" SET ")
+                    + SqlDialect::quote(words.first().value) + QStringLiteral(" = NULL"));
             QString defaultName;
             const QString definition = columnDefinition(sql, def, engine, catalog, &defaultName, table);
             if (definition.isEmpty())
@@ -673,6 +797,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
                     result->more.append(statement);
             }
         }
+        result->more += emptied;
         return;
     }
 
@@ -712,6 +837,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
                 nullable = true;
             }
         }
+        const QString length = lengthRule(sig, k + 1, column);
         if (engine == Engine::Sqlite) {
             // As on SQL Server, the column keeps its default, and an identity column stays one.
             const QString createSql = catalog.tableSql(table);
@@ -735,7 +861,8 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
                             : nullable ? QStringLiteral(" NULL")
                                        : QString())
                     + (kept.isEmpty() ? QString() : QLatin1Char(' ') + kept)
-                    + (clause.isEmpty() ? QString() : QLatin1Char(' ') + clause));
+                    + (clause.isEmpty() ? QString() : QLatin1Char(' ') + clause)
+                    + (length.isEmpty() ? QString() : QLatin1Char(' ') + length));
             if (notNull)
                 result->guards.append(nullGuard(table, column));
             // The values kept are rounded to the new scale, as SQL Server stores them.
@@ -768,6 +895,11 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             result->text += QLatin1Char(',') + target + QStringLiteral(" SET NOT NULL");
         else if (nullable)
             result->text += QLatin1Char(',') + target + QStringLiteral(" DROP NOT NULL");
+        // the length rule follows the new type: the texts there must fit it, as on SQL Server
+        result->more.append(head + QStringLiteral(" DROP CONSTRAINT IF EXISTS ")
+            + SqlDialect::quote(lengthRuleName(column)));
+        if (!length.isEmpty())
+            result->more.append(head + QStringLiteral(" ADD ") + length);
         return;
     }
 

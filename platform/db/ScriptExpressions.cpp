@@ -580,8 +580,17 @@ void ServerReader::reduce(QList<Piece> *list)
         if (list->at(k).kind == Kind::Multiply && operand(k - 1) && operand(k + 1)) {
             Piece product;
             product.kind = Kind::Operand;
-            product.text
-                = list->at(k - 1).text + QLatin1Char(' ') + list->at(k).text + QLatin1Char(' ') + list->at(k + 1).text;
+            const QString &op = list->at(k).text;
+            if (m_engine == Engine::Sqlite && (op == QLatin1String("/") || op == QLatin1String("%"))) {
+                // SQLite gives Null for a division by zero, where SQL Server stops the statement
+                m_changed = true;
+                product.text = QLatin1String(op == QLatin1String("/") ? ServerValues::divideFunction
+                                                                       : ServerValues::moduloFunction)
+                    + QLatin1Char('(') + list->at(k - 1).text + QStringLiteral(", ") + list->at(k + 1).text
+                    + QLatin1Char(')');
+            } else {
+                product.text = list->at(k - 1).text + QLatin1Char(' ') + op + QLatin1Char(' ') + list->at(k + 1).text;
+            }
             product.type = Type::Number;
             list->replace(k - 1, product);
             list->remove(k, 2);
@@ -743,9 +752,19 @@ QString ServerReader::assigned(int from, int to, const QString &table, const QSt
     };
     if (bit)
         return cast(QStringLiteral("bit"));
-    // A fraction stored in a whole number is cut, as SQL Server does.
-    if (whole && value.literal && value.type == Type::Number && value.value.contains(QLatin1Char('.')))
-        return cast(QStringLiteral("int"));
+    // A fraction stored in a whole number is cut, as SQL Server does; a number outside the column's
+    // range is an overflow, refused before anything is changed where it is written out.
+    const QString wholeType = type == QLatin1String("bigint") ? QStringLiteral("bigint") : QStringLiteral("int");
+    if (whole && value.literal && value.type == Type::Number && !value.value.contains(QLatin1Char('.'))
+        && !value.value.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+        QString error;
+        ServerValues::whole(value.value, wholeType == QLatin1String("int") ? 4 : 8, &error);
+        if (!error.isEmpty())
+            throw DbError(DbError::TypeMismatch, error, m_sql);
+        return value.text;
+    }
+    if (whole && (value.type == Type::Number || value.type == Type::Unknown))
+        return cast(wholeType);
     // SQLite keeps a decimal column's scale but not its rounding.
     if (decimal && m_engine == Engine::Sqlite)
         return cast(QStringLiteral("decimal") + type.mid(type.indexOf(QLatin1Char('('))));
