@@ -338,7 +338,7 @@ void ScriptFormsTest::generatedScript_withDefaultsKeysAndChecks_runsWhole()
                        "NULL, [Amount] [money] NULL, [Placed] [datetime] NULL, CONSTRAINT [PK_Orders] PRIMARY KEY "
                        "CLUSTERED ([OrderID] ASC)) ON [PRIMARY]"),
         QStringLiteral("CREATE TABLE [dbo].[Notes]([NoteID] [int] IDENTITY(1,1) NOT NULL, [OrderID] [int] NULL, "
-                       "[Text] [nvarchar](max) NULL, CONSTRAINT [PK_Notes] PRIMARY KEY CLUSTERED ([NoteID] ASC)) ON "
+                       "[Body] [nvarchar](max) NULL, CONSTRAINT [PK_Notes] PRIMARY KEY CLUSTERED ([NoteID] ASC)) ON "
                        "[PRIMARY] TEXTIMAGE_ON [PRIMARY]"),
         QStringLiteral("SET IDENTITY_INSERT [dbo].[Customers] ON"),
         QStringLiteral("INSERT [dbo].[Customers] ([CustomerID], [Name], [RowGuid], [Rating]) VALUES (1, N'Adler', "
@@ -348,7 +348,7 @@ void ScriptFormsTest::generatedScript_withDefaultsKeysAndChecks_runsWhole()
         QStringLiteral("SET IDENTITY_INSERT [dbo].[Customers] OFF"),
         QStringLiteral("INSERT [dbo].[Orders] ([CustomerID], [Amount], [Placed]) VALUES (1, 10.5000, "
                        "CAST(N'2024-03-01T10:00:00.000' AS DateTime)), (2, 20.0000, NULL)"),
-        QStringLiteral("INSERT [dbo].[Notes] ([OrderID], [Text]) VALUES (1, N'erste'), (2, N'zweite')"),
+        QStringLiteral("INSERT [dbo].[Notes] ([OrderID], [Body]) VALUES (1, N'erste'), (2, N'zweite')"),
         QStringLiteral("ALTER TABLE [dbo].[Customers] ADD  DEFAULT (newid()) FOR [RowGuid]"),
         QStringLiteral("ALTER TABLE [dbo].[Customers] ADD  CONSTRAINT [DF_Customers_Rating]  DEFAULT ((0)) FOR "
                        "[Rating]"),
@@ -382,7 +382,7 @@ void ScriptFormsTest::generatedScript_withDefaultsKeysAndChecks_runsWhole()
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT CustomerID AS Ergebnis FROM Orders ORDER BY OrderID")),
         QStringLiteral("2"));
     QCOMPARE(rowsOf(db,
-                 QStringLiteral("SELECT Text || ':' || COALESCE(OrderID, 0) AS Ergebnis FROM Notes ORDER BY NoteID")),
+                 QStringLiteral("SELECT Body || ':' || COALESCE(OrderID, 0) AS Ergebnis FROM Notes ORDER BY NoteID")),
         QStringLiteral("erste:0|zweite:2"));
 
     // What the keys and checks refuse, in German and with nothing changed.

@@ -4,6 +4,7 @@
 #include "ConstraintViolation.h"
 #include "GermanCollation.h"
 #include "ParentRows.h"
+#include "ScriptReader.h"
 #include "ServerValues.h"
 #include "SqliteLibrary.h"
 #include "StatementText.h"
@@ -1101,7 +1102,7 @@ int Connection::execute(const QString &sql, const QVariantList &params, Reading 
 {
     ensureOpen(sql);
     const SqlDialect::Translation t
-        = reading == Reading::Script ? SqlDialect::translateScript(sql, d->engine, d->catalog()) : d->translation(sql);
+        = reading == Reading::Script ? ScriptReader::read(sql, d->engine, d->catalog()) : d->translation(sql);
     if (t.kind == SqlDialect::Translation::Kind::CreateDatabase
         || t.kind == SqlDialect::Translation::Kind::DropDatabase) {
         const bool create = t.kind == SqlDialect::Translation::Kind::CreateDatabase;

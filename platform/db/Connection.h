@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbError.h"
+#include "Engine.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -13,9 +14,6 @@
 namespace Db {
 
 class ConnectionPrivate;
-
-/** The two engines Tabulo's data can live in. */
-enum class Engine { None, Sqlite, Postgres };
 
 /**
  * How a statement is read: as the program writes it, or as SQL Server reads a statement of a script

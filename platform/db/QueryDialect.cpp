@@ -7,6 +7,7 @@
 #include "StatementTables.h"
 
 #include "DbError.h"
+#include "EngineWriting.h"
 
 #include <QDate>
 #include <QMutex>
@@ -56,33 +57,33 @@ QString identifier(const QList<Token> &tokens, int i, Engine engine, const Catal
         // an alias keeps the spelling it was given, whatever case its uses are written in
         const QString alias = tables.isTableName(i) ? QString() : tables.aliasSpelling(i, name);
         if (!alias.isEmpty())
-            return SqlDialect::quote(alias);
+            return quote(alias);
         const QString table = catalog.table(name);
-        return SqlDialect::quote(table.isEmpty() ? name : table); // never a column's spelling
+        return quote(table.isEmpty() ? name : table); // never a column's spelling
     } else if (qualified) {
         // table.column: the column of that table (or of the table the alias stands for)
         const int tableToken = previousSignificant(tokens, prev);
         if (tableToken >= 0) {
             const QString column = catalog.column(tables.tableOf(tableToken, tokens.at(tableToken).value), name);
             if (!column.isEmpty())
-                return SqlDialect::quote(column);
+                return quote(column);
         }
     } else {
         const QString column = tables.column(i, name);
         if (!column.isEmpty())
-            return SqlDialect::quote(column);
+            return quote(column);
         const QString table = catalog.table(name);
         if (!table.isEmpty())
-            return SqlDialect::quote(table);
+            return quote(table);
     }
     const QString column = tables.columnOfAnyTable(name);
     if (!column.isEmpty())
-        return SqlDialect::quote(column);
+        return quote(column);
     if (t.type == Token::Type::Quoted)
-        return SqlDialect::quote(name);
+        return quote(name);
     if (next >= 0 && tokens.at(next).type == Token::Type::Symbol && tokens.at(next).value == QLatin1String("("))
         return name; // a function
-    return SqlDialect::quote(name);
+    return quote(name);
 }
 
 // The one table the top-level FROM reads (grouped or not); empty for joins and lists of tables.
@@ -618,7 +619,7 @@ QString translateGeneral(
                 const int end = forceSeekHint(tokens, i, catalog, &index);
                 if (end >= 0) {
                     if (engine == Engine::Sqlite && !index.isEmpty())
-                        out += QStringLiteral("INDEXED BY ") + SqlDialect::quote(index);
+                        out += QStringLiteral("INDEXED BY ") + quote(index);
                     i = end;
                     continue;
                 }
@@ -692,274 +693,3 @@ QString translateGeneral(
 }
 
 } // namespace Db::Dialect
-
-namespace Db {
-
-using namespace Dialect;
-
-namespace {
-
-// Stands for one literal in a statement's shape; a private-use character that no statement holds.
-constexpr QChar literalMark(0xE000);
-
-bool startsWord(QChar c)
-{
-    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#');
-}
-
-bool continuesWord(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('@')
-        || c == QLatin1Char('#') || c.category() == QChar::Mark_NonSpacing;
-}
-
-QList<bool> comparedValues(const QString &shape)
-{
-    QList<bool> compared;
-    // A "?" of the caller's own would be numbered among the bound values: such shapes bind nothing.
-    const bool callerMarks = shape.contains(QLatin1Char('?'));
-    for (qsizetype i = 0; i < shape.size(); ++i) {
-        if (shape.at(i) != literalMark)
-            continue;
-        qsizetype before = i - 1;
-        while (before >= 0 && shape.at(before).isSpace())
-            --before;
-        const QChar op = before >= 0 ? shape.at(before) : QChar();
-        compared.append(!callerMarks && (op == QLatin1Char('=') || op == QLatin1Char('<') || op == QLatin1Char('>')));
-    }
-    return compared;
-}
-
-/** A literal that is a whole number of at most nine digits, as a value to bind; else invalid. */
-QVariant wholeNumber(const QString &literal)
-{
-    if (literal.isEmpty() || literal.size() > 9)
-        return QVariant();
-    for (const QChar c : literal) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return QVariant();
-    }
-    return QVariant(literal.toInt());
-}
-
-} // namespace
-
-QString SqlDialect::shape(const QString &sql, QStringList *literals)
-{
-    // The same reading as tokenize(): only Number and String tokens become literals.
-    const qsizetype n = sql.size();
-    const QChar *text = sql.constData();
-    QString out;
-    out.reserve(n);
-    QStringView lastWord; // the last word before the current token, spaces and comments skipped
-    bool topParenthesis = false; // the last tokens were "TOP ("
-    bool castParenthesis = false; // the last tokens were "CAST (": a text there is read as a date
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text[i];
-        const qsizetype start = i;
-        if (c == literalMark)
-            return QString();
-        if (c.isSpace()) {
-            while (i < n && text[i].isSpace())
-                ++i;
-            out.append(text + start, i - start);
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
-            while (i < n && text[i] != QLatin1Char('\n'))
-                ++i;
-            out.append(text + start, i - start);
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            out.append(text + start, i - start);
-            continue;
-        }
-        QStringView word;
-        if (c == QLatin1Char('\'')) {
-            ++i;
-            while (i < n) {
-                if (text[i] == QLatin1Char('\'')) {
-                    if (i + 1 < n && text[i + 1] == QLatin1Char('\'')) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            // N'text' loses its N in translation only when the text follows it directly, and a text cast to a
-            // type is read by the cast itself: kept whole.
-            const bool prefixed = start > 0
-                && (text[start - 1] == QLatin1Char('N') || text[start - 1] == QLatin1Char('n')) && lastWord.size() == 1
-                && lastWord.data() + 1 == text + start;
-            if (prefixed || castParenthesis) {
-                out.append(text + start, i - start);
-            } else {
-                out.append(literalMark);
-                literals->append(sql.mid(start, i - start));
-            }
-        } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
-            ++i;
-            while (i < n) {
-                if (text[i] == close) {
-                    if (i + 1 < n && text[i + 1] == close) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            out.append(text + start, i - start);
-        } else if (startsWord(c)) {
-            while (i < n && continuesWord(text[i]))
-                ++i;
-            word = QStringView(text + start, i - start);
-            out.append(word);
-        } else if (c.isDigit()) {
-            i = numberEnd(sql, int(i));
-            // a binary value is translated, not put back as it is written
-            const bool binary
-                = i - start > 1 && (text[start + 1] == QLatin1Char('x') || text[start + 1] == QLatin1Char('X'));
-            if (binary || topParenthesis || lastWord.compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0) {
-                out.append(text + start, i - start);
-            } else {
-                out.append(literalMark);
-                literals->append(sql.mid(start, i - start));
-            }
-        } else {
-            ++i;
-            out.append(c);
-        }
-        topParenthesis = c == QLatin1Char('(') && lastWord.compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0;
-        castParenthesis = c == QLatin1Char('(') && lastWord.compare(QLatin1String("CAST"), Qt::CaseInsensitive) == 0;
-        lastWord = word;
-    }
-    return out;
-}
-
-SqlDialect::Translation SqlDialect::Cache::translation(
-    const QString &sql, Engine engine, const Catalog &catalog, bool bindValues)
-{
-    if (const auto whole = m_whole.constFind(sql); whole != m_whole.constEnd())
-        return *whole;
-    QStringList literals;
-    const QString key = shape(sql, &literals);
-    if (!key.isEmpty()) {
-        if (const auto found = m_shapes.constFind(key); found != m_shapes.constEnd()) {
-            const Entry &entry = *found;
-            if (entry.pieces.isEmpty())
-                return entry.translation;
-            Translation result = entry.translation;
-            qsizetype size = 0;
-            for (const QString &piece : entry.pieces)
-                size += piece.size();
-            for (const QString &literal : std::as_const(literals))
-                size += literal.size();
-            result.text.reserve(size);
-            for (qsizetype i = 0; i < literals.size(); ++i) {
-                result.text += entry.pieces.at(i);
-                const QVariant value
-                    = bindValues && entry.comparedValue.at(i) ? wholeNumber(literals.at(i)) : QVariant();
-                if (value.isValid()) {
-                    result.text += QLatin1Char('?');
-                    result.values.append(value);
-                } else {
-                    result.text += literals.at(i);
-                }
-            }
-            result.text += entry.pieces.last();
-            return result;
-        }
-    }
-    if (m_shapes.size() + m_whole.size() > 2000)
-        clear();
-    const Translation direct = translate(sql, engine, catalog);
-    if (key.isEmpty() || direct.kind != Translation::Kind::Statement || direct.changesSchema) {
-        m_whole.insert(sql, direct);
-        return direct;
-    }
-    // The shape translated once: its placeholders come through in order, and the pieces between
-    // them serve every statement of the shape.
-    Entry entry;
-    entry.translation = translate(key, engine, catalog);
-    const QStringList pieces = entry.translation.text.split(literalMark);
-    if (entry.translation.kind != Translation::Kind::Statement || pieces.size() != literals.size() + 1) {
-        m_whole.insert(sql, direct);
-        return direct;
-    }
-    if (!literals.isEmpty()) {
-        entry.pieces = pieces;
-        entry.comparedValue = comparedValues(key);
-        entry.translation.text.clear();
-    }
-    m_shapes.insert(key, entry);
-    // The first statement of a shape is read from the remembered entry like every later one.
-    return translation(sql, engine, catalog, bindValues);
-}
-
-QString SqlDialect::singleSourceTable(const QString &sql)
-{
-    // Read once per shape: the table never depends on the statement's values.
-    static QHash<QString, QString> s_tables;
-    static QMutex s_mutex;
-    QStringList literals;
-    const QString key = shape(sql, &literals);
-    if (!key.isEmpty()) {
-        QMutexLocker lock(&s_mutex);
-        if (const auto found = s_tables.constFind(key); found != s_tables.constEnd())
-            return *found;
-    }
-    const QString table = readSingleSourceTable(sql);
-    if (!key.isEmpty()) {
-        QMutexLocker lock(&s_mutex);
-        if (s_tables.size() > 2000)
-            s_tables.clear();
-        s_tables.insert(key, table);
-    }
-    return table;
-}
-
-QString SqlDialect::readSingleSourceTable(const QString &sql)
-{
-    const QList<Token> sig = significant(tokenize(sql));
-    if (sig.isEmpty() || !isWord(sig.first(), "SELECT"))
-        return QString();
-    int depth = 0;
-    for (int i = 0; i < sig.size(); ++i) {
-        const Token &t = sig.at(i);
-        if (t.value == QLatin1String("(") && t.type == Token::Type::Symbol)
-            ++depth;
-        else if (t.value == QLatin1String(")") && t.type == Token::Type::Symbol)
-            --depth;
-        else if (depth == 0 && isWord(t, "FROM") && i + 1 < sig.size()) {
-            const Token &table = sig.at(i + 1);
-            if (table.type != Token::Type::Word && table.type != Token::Type::Quoted)
-                return QString();
-            // a second source (join or comma) makes the rows read-only
-            for (int j = i + 2; j < sig.size(); ++j) {
-                const Token &u = sig.at(j);
-                if (u.type == Token::Type::Symbol && u.value == QLatin1String("("))
-                    ++depth;
-                else if (u.type == Token::Type::Symbol && u.value == QLatin1String(")"))
-                    --depth;
-                else if (depth == 0
-                    && (isWord(u, "JOIN") || (u.type == Token::Type::Symbol && u.value == QLatin1String(","))))
-                    return QString();
-                else if (depth == 0 && (isWord(u, "GROUP") || isWord(u, "UNION")))
-                    return QString();
-            }
-            return table.value;
-        }
-    }
-    return QString();
-}
-
-} // namespace Db

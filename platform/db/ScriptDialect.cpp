@@ -2,6 +2,7 @@
 
 #include "Catalog.h"
 #include "DbError.h"
+#include "EngineWriting.h"
 #include "ParentRows.h"
 #include "QueryDialect.h"
 #include "ServerValues.h"
@@ -101,8 +102,8 @@ QString lengthRule(const QList<Token> &sig, int typeAt, const QString &column)
         || !isSymbol(sig.at(typeAt + 1), '(') || sig.at(typeAt + 2).type != Token::Type::Number
         || !isSymbol(sig.at(typeAt + 3), ')'))
         return QString();
-    return QStringLiteral("CONSTRAINT ") + SqlDialect::quote(lengthRuleName(column)) + QStringLiteral(" CHECK (length(")
-        + SqlDialect::quote(column) + QStringLiteral(") <= ") + sig.at(typeAt + 2).value + QLatin1Char(')');
+    return QStringLiteral("CONSTRAINT ") + quote(lengthRuleName(column)) + QStringLiteral(" CHECK (length(")
+        + quote(column) + QStringLiteral(") <= ") + sig.at(typeAt + 2).value + QLatin1Char(')');
 }
 
 /**
@@ -240,9 +241,9 @@ QString computedColumn(const QString &sql, const QList<Token> &def, Engine engin
     bool unused = false;
     const QString value = translateGeneral(sql, expression, engine, catalog, &unused).trimmed();
     if (engine == Engine::Sqlite)
-        return SqlDialect::quote(sig.first().value) + QStringLiteral(" GENERATED ALWAYS AS (") + value
+        return quote(sig.first().value) + QStringLiteral(" GENERATED ALWAYS AS (") + value
             + QStringLiteral(") VIRTUAL");
-    return SqlDialect::quote(sig.first().value) + QLatin1Char(' ')
+    return quote(sig.first().value) + QLatin1Char(' ')
         + computedType(significant(expression), table, catalog, ownTypes) + QStringLiteral(" GENERATED ALWAYS AS (")
         + value + QStringLiteral(") STORED");
 }
@@ -308,7 +309,7 @@ std::pair<qint64, qint64> identityNumbers(const QList<Token> &sig)
 // table script sets (see translateCreateTable); other steps it cannot take.
 QString identityColumn(const QString &sql, const QList<Token> &sig, Engine engine)
 {
-    const QString name = SqlDialect::quote(sig.first().value);
+    const QString name = quote(sig.first().value);
     const auto [seed, step] = identityNumbers(sig);
     if (engine == Engine::Sqlite) {
         if (step != 1)
@@ -349,7 +350,7 @@ QString columnDefinition(const QString &sql, const QList<Token> &def, Engine eng
         return computedColumn(sql, def, engine, catalog, table, ownTypes);
     if (isIdentity(sig))
         return identityColumn(sql, sig, engine);
-    QString out = SqlDialect::quote(first.value);
+    QString out = quote(first.value);
     int i = 1;
     const QString type = columnType(sig, &i, engine);
     if (!type.isEmpty())
@@ -457,8 +458,8 @@ QString rememberDefaultName(const QString &table, const QString &column, const Q
 {
     QString text = name;
     text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("COMMENT ON COLUMN ") + SqlDialect::quote(table) + QLatin1Char('.')
-        + SqlDialect::quote(column) + QStringLiteral(" IS ")
+    return QStringLiteral("COMMENT ON COLUMN ") + quote(table) + QLatin1Char('.')
+        + quote(column) + QStringLiteral(" IS ")
         + (name.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + text + QLatin1Char('\''));
 }
 
@@ -516,7 +517,7 @@ QString keptConstraints(const QString &createSql, const QList<Token> &def)
             name = text + QLatin1Char(' ');
         } else {
             // the length rule follows the column's new type
-            const bool lengthRule = name.contains(SqlDialect::quote(lengthRuleName(significant(def).first().value)));
+            const bool lengthRule = name.contains(quote(lengthRuleName(significant(def).first().value)));
             if ((isWord(first, "UNIQUE") || isWord(first, "PRIMARY") || isWord(first, "CHECK")
                     || isWord(first, "REFERENCES") || isWord(first, "COLLATE"))
                 && !lengthRule)
@@ -536,10 +537,10 @@ QString scaleOf(const QString &type)
 }
 
 // Refuses NOT NULL for a column that holds Null, naming the table as the user knows it.
-SqlDialect::Translation::Guard nullGuard(const QString &table, const QString &column)
+Translation::Guard nullGuard(const QString &table, const QString &column)
 {
-    return { QStringLiteral("SELECT 1 FROM ") + SqlDialect::quote(table) + QStringLiteral(" WHERE ")
-            + SqlDialect::quote(column) + QStringLiteral(" IS NULL LIMIT 1"),
+    return { QStringLiteral("SELECT 1 FROM ") + quote(table) + QStringLiteral(" WHERE ")
+            + quote(column) + QStringLiteral(" IS NULL LIMIT 1"),
         QStringLiteral(
             "Die Spalte \"%1\" der Tabelle \"%2\" enthält leere Werte (Null) und kann nicht NOT NULL werden.")
             .arg(column, table) };
@@ -547,26 +548,24 @@ SqlDialect::Translation::Guard nullGuard(const QString &table, const QString &co
 
 // PostgreSQL: refuses a text column's change to a number type while a value is no such number, with the
 // words SQLite's change uses (the engine would refuse in English).
-SqlDialect::Translation::Guard numberGuard(const QString &table, const QString &column, const QString &type)
+Translation::Guard numberGuard(const QString &table, const QString &column, const QString &type)
 {
-    const QString name = SqlDialect::quote(column);
+    const QString name = quote(column);
     const QString text = name + QStringLiteral("::text");
     QString wrong;
     if (type == QLatin1String("integer") || type == QLatin1String("bigint")) {
         const QString limit
             = type == QLatin1String("integer") ? QStringLiteral("2147483647") : QStringLiteral("9223372036854775807");
-        wrong = QStringLiteral("CASE WHEN ") + text + QStringLiteral(" ~ '^\\s*[-+]{0,1}[0-9]{1,19}\\s*$' THEN ") + text
-            + QStringLiteral("::numeric NOT BETWEEN -") + limit + QStringLiteral(" - 1 AND ") + limit
-            + QStringLiteral(" ELSE true END");
+        wrong = QStringLiteral("CASE WHEN %1 ~ '^\\s*[-+]{0,1}[0-9]{1,19}\\s*$' THEN %1::numeric NOT BETWEEN -%2 - 1 "
+                               "AND %2 ELSE true END")
+                    .arg(text, limit);
     } else if (type.startsWith(QLatin1String("numeric")) || type == QLatin1String("double precision")) {
-        wrong = text
-            + QStringLiteral(" !~ '^\\s*[-+]{0,1}([0-9]+[.]{0,1}[0-9]*|[.][0-9]+)([eE][-+]{0,1}[0-9]+){0,1}\\s*$'");
+        wrong = QStringLiteral("%1 !~ '^\\s*[-+]{0,1}([0-9]+[.]{0,1}[0-9]*|[.][0-9]+)([eE][-+]{0,1}[0-9]+){0,1}\\s*$'")
+                    .arg(text);
     } else {
         return {};
     }
-    return { QStringLiteral("SELECT ") + name + QStringLiteral(" FROM ") + SqlDialect::quote(table)
-            + QStringLiteral(" WHERE ") + name + QStringLiteral(" IS NOT NULL AND ") + wrong
-            + QStringLiteral(" LIMIT 1"),
+    return { QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL AND %3 LIMIT 1").arg(name, quote(table), wrong),
         QStringLiteral(
             "Die Spalte \"%1\" kann nicht in den Typ \"%2\" umgewandelt werden: Der Wert \"%3\" ist keine Zahl "
             "dieses Typs.")
@@ -583,7 +582,7 @@ SqlDialect::Translation::Guard numberGuard(const QString &table, const QString &
  * table is rebuilt.
  */
 void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
-    SqlDialect::Translation *result)
+    Translation *result)
 {
     const QList<Token> sig = significant(tokens);
     bool unused = false;
@@ -598,7 +597,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
     const QString written = sig.at(k).value;
     const QString known = catalog.table(written);
     const QString table = known.isEmpty() ? written : known;
-    const QString head = QStringLiteral("ALTER TABLE ") + SqlDialect::quote(table);
+    const QString head = QStringLiteral("ALTER TABLE ") + quote(table);
     ++k;
     // WITH CHECK / WITH NOCHECK before ADD CONSTRAINT: the rows there are checked, or left as they are
     // (only new and changed rows are checked)
@@ -620,7 +619,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         return spelling.isEmpty() ? name : spelling;
     };
     const auto rebuild = [&](const QString &column, const QString &definition) {
-        result->kind = SqlDialect::Translation::Kind::RebuildTable;
+        result->kind = Translation::Kind::RebuildTable;
         result->table = table;
         result->column = column;
         result->text = definition;
@@ -656,7 +655,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
                 value.append(tokens.at(p));
             const QString clause = columnConstraints(sql, value, engine, catalog, nullptr); // "DEFAULT value"
             if (engine == Engine::Postgres) {
-                result->text = head + QStringLiteral(" ALTER COLUMN ") + SqlDialect::quote(column)
+                result->text = head + QStringLiteral(" ALTER COLUMN ") + quote(column)
                     + QStringLiteral(" SET ") + clause;
                 result->more.append(rememberDefaultName(table, column, name));
                 return;
@@ -668,7 +667,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
                     QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(column, table), sql);
             rebuild(column,
                 withoutDefault(createSql, def)
-                    + (name.isEmpty() ? QString() : QStringLiteral(" CONSTRAINT ") + SqlDialect::quote(name))
+                    + (name.isEmpty() ? QString() : QStringLiteral(" CONSTRAINT ") + quote(name))
                     + QLatin1Char(' ') + clause);
             return;
         }
@@ -689,9 +688,8 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         return;
     }
 
-    // CHECK CONSTRAINT [FK_x], which Management Studio writes after a key added WITH CHECK: the server
-    // checks the rows again; NOCHECK (a key no longer checked) has no counterpart.
-    // A rule is always switched on on both engines: CHECK CONSTRAINT has nothing to do; WITH CHECK CHECK
+    // CHECK CONSTRAINT [FK_x], which Management Studio writes after a key added WITH CHECK, switches the
+    // rule on; NOCHECK (a rule no longer checked) has no counterpart. A rule is always switched on on both engines: CHECK CONSTRAINT has nothing to do; WITH CHECK CHECK
     // CONSTRAINT checks the rows once more (PostgreSQL).
     if ((isWord(sig.at(k), "CHECK") || isWord(sig.at(k), "NOCHECK")) && k + 2 < sig.size()
         && isWord(sig.at(k + 1), "CONSTRAINT")) {
@@ -701,10 +699,10 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
                     + QStringLiteral(" CONSTRAINT"),
                 sql);
         if (withCheck) {
-            result->text = head + QStringLiteral(" VALIDATE CONSTRAINT ") + SqlDialect::quote(sig.at(k + 2).value);
+            result->text = head + QStringLiteral(" VALIDATE CONSTRAINT ") + quote(sig.at(k + 2).value);
             return;
         }
-        result->kind = SqlDialect::Translation::Kind::Nothing;
+        result->kind = Translation::Kind::Nothing;
         return;
     }
 
@@ -713,7 +711,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         const QString column = defaultConstraintColumn(catalog, engine, table, name);
         if (!column.isEmpty()) {
             if (engine == Engine::Postgres) {
-                result->text = head + QStringLiteral(" ALTER COLUMN ") + SqlDialect::quote(column)
+                result->text = head + QStringLiteral(" ALTER COLUMN ") + quote(column)
                     + QStringLiteral(" DROP DEFAULT");
                 result->more.append(rememberDefaultName(table, column, QString()));
             } else {
@@ -724,7 +722,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         }
         if (engine == Engine::Sqlite)
             refuse(QStringLiteral("DROP CONSTRAINT"), sql);
-        result->text = head + QStringLiteral(" DROP CONSTRAINT ") + SqlDialect::quote(name);
+        result->text = head + QStringLiteral(" DROP CONSTRAINT ") + quote(name);
         return;
     }
 
@@ -764,8 +762,8 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             }
             if (!words.isEmpty() && hasDefault && !notNull && !withValues && !isIdentity(words)
                 && !(words.size() > 1 && isWord(words.at(1), "AS")))
-                emptied.append(QStringLiteral("UPDATE ") + SqlDialect::quote(table) + QStringLiteral(" SET ")
-                    + SqlDialect::quote(words.first().value) + QStringLiteral(" = NULL"));
+                emptied.append(QStringLiteral("UPDATE ") + quote(table) + QStringLiteral(" SET ")
+                    + quote(words.first().value) + QStringLiteral(" = NULL"));
             QString defaultName;
             const QString definition = columnDefinition(sql, def, engine, catalog, &defaultName, table);
             if (definition.isEmpty())
@@ -856,7 +854,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             withoutDefault(createSql, stored, nullptr, &clause);
             const QString kept = keptConstraints(createSql, stored);
             rebuild(column,
-                SqlDialect::quote(column) + QLatin1Char(' ') + type
+                quote(column) + QLatin1Char(' ') + type
                     + (notNull         ? QStringLiteral(" NOT NULL")
                             : nullable ? QStringLiteral(" NULL")
                                        : QString())
@@ -867,8 +865,8 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
                 result->guards.append(nullGuard(table, column));
             // The values kept are rounded to the new scale, as SQL Server stores them.
             if (type.startsWith(QLatin1String("numeric("))) {
-                const QString name = SqlDialect::quote(column);
-                result->more.append(QStringLiteral("UPDATE ") + SqlDialect::quote(table) + QStringLiteral(" SET ")
+                const QString name = quote(column);
+                result->more.append(QStringLiteral("UPDATE ") + quote(table) + QStringLiteral(" SET ")
                     + name + QStringLiteral(" = ") + QLatin1String(ServerValues::decimalFunction) + QLatin1Char('(')
                     + name + QStringLiteral(", ") + scaleOf(type) + QStringLiteral(") WHERE ") + name
                     + QStringLiteral(" IS NOT NULL"));
@@ -880,7 +878,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         if (const auto guard = numberGuard(table, column, type);
             !guard.query.isEmpty() && catalog.isText(table, column))
             result->guards.append(guard);
-        const QString target = QStringLiteral(" ALTER COLUMN ") + SqlDialect::quote(column);
+        const QString target = QStringLiteral(" ALTER COLUMN ") + quote(column);
         // A fraction becomes a whole number cut, as on SQL Server (PostgreSQL would round it).
         const QString old = catalog.type(table, column);
         const bool cut
@@ -888,8 +886,8 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             && (old.startsWith(QLatin1String("numeric")) || old.startsWith(QLatin1String("double"))
                 || old == QLatin1String("real"));
         result->text = head + target + QStringLiteral(" TYPE ") + type + QStringLiteral(" USING ")
-            + (cut ? QStringLiteral("trunc(") + SqlDialect::quote(column) + QStringLiteral(")")
-                   : SqlDialect::quote(column))
+            + (cut ? QStringLiteral("trunc(") + quote(column) + QStringLiteral(")")
+                   : quote(column))
             + QStringLiteral("::") + type;
         if (notNull)
             result->text += QLatin1Char(',') + target + QStringLiteral(" SET NOT NULL");
@@ -897,7 +895,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             result->text += QLatin1Char(',') + target + QStringLiteral(" DROP NOT NULL");
         // the length rule follows the new type: the texts there must fit it, as on SQL Server
         result->more.append(head + QStringLiteral(" DROP CONSTRAINT IF EXISTS ")
-            + SqlDialect::quote(lengthRuleName(column)));
+            + quote(lengthRuleName(column)));
         if (!length.isEmpty())
             result->more.append(head + QStringLiteral(" ADD ") + length);
         return;
@@ -923,7 +921,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
                             sql);
                 }
             }
-            dropped.append(QStringLiteral(" DROP COLUMN ") + SqlDialect::quote(column));
+            dropped.append(QStringLiteral(" DROP COLUMN ") + quote(column));
         }
         if (engine == Engine::Postgres) {
             result->text = head + dropped.join(QLatin1Char(','));
@@ -968,7 +966,7 @@ QString translateCreateIndex(const QString &sql, const QList<Token> &tokens, Eng
     const int open = positionOf(tokens, sig.at(k));
     const int close = closingParenthesis(tokens, open);
     QString out = QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString())
-        + QStringLiteral("INDEX ") + SqlDialect::quote(engineName) + QStringLiteral(" ON ") + SqlDialect::quote(table)
+        + QStringLiteral("INDEX ") + quote(engineName) + QStringLiteral(" ON ") + quote(table)
         + QLatin1Char(' ') + translateGeneral(sql, tokens.mid(open, close - open + 1), engine, catalog, &unused);
     QList<Token> rest;
     for (int i = close + 1; i < tokens.size(); ++i) {
@@ -1024,17 +1022,17 @@ QString translateDropIndex(const QString &sql, const QList<Token> &sig, const Ca
         table = sig.at(t).value;
     }
     if (table.isEmpty())
-        return QStringLiteral("DROP INDEX ") + SqlDialect::quote(name);
+        return QStringLiteral("DROP INDEX ") + quote(name);
     const QString known = catalog.table(table);
     const QString engineName = engineIndexName(catalog, known.isEmpty() ? table : known, name);
     if (engineName.isEmpty())
         throw DbError(DbError::StatementFailed,
             QStringLiteral("Den Index \"%1\" der Tabelle \"%2\" gibt es nicht.").arg(name, table), sql);
-    return QStringLiteral("DROP INDEX ") + SqlDialect::quote(engineName);
+    return QStringLiteral("DROP INDEX ") + quote(engineName);
 }
 
 void translateCreateTable(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
-    SqlDialect::Translation *result)
+    Translation *result)
 {
     // CREATE TABLE [owner.]name ( definitions ) [ON filegroup] [TEXTIMAGE_ON filegroup]
     int open = -1;
@@ -1097,7 +1095,7 @@ void translateCreateTable(const QString &sql, const QList<Token> &tokens, Engine
             result->more.append(rememberDefaultName(table, sig.first().value, defaultName));
     }
     definitions.removeAll(QString());
-    result->text = QStringLiteral("CREATE TABLE ") + SqlDialect::quote(table) + QStringLiteral(" (")
+    result->text = QStringLiteral("CREATE TABLE ") + quote(table) + QStringLiteral(" (")
         + definitions.join(QStringLiteral(", ")) + QLatin1Char(')');
     // SQLite: the first id follows the counter, which the new table gets at the seed.
     if (engine == Engine::Sqlite && identitySeed != 1) {
@@ -1111,7 +1109,7 @@ void translateCreateTable(const QString &sql, const QList<Token> &tokens, Engine
 // A name as a text literal of the engine, for its catalog functions.
 QString nameLiteral(const QString &name)
 {
-    QString text = SqlDialect::quote(name);
+    QString text = quote(name);
     text.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
@@ -1130,7 +1128,7 @@ QString tableAt(const QList<Token> &sig, int *k, const Catalog &catalog)
 }
 
 void translateTruncate(
-    const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog, SqlDialect::Translation *result)
+    const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog, Translation *result)
 {
     // As on SQL Server the rows go and the identity starts again at its beginning; a DELETE, so that
     // every rule the engines keep on the table's rows holds.
@@ -1138,15 +1136,15 @@ void translateTruncate(
     const QString table = tableAt(sig, &k, catalog);
     if (table.isEmpty() || (k < sig.size() && !isSymbol(sig.at(k), ';')))
         refuse(QStringLiteral("TRUNCATE TABLE"), sql);
-    result->text = QStringLiteral("DELETE FROM ") + SqlDialect::quote(table);
+    result->text = QStringLiteral("DELETE FROM ") + quote(table);
     // The ids start again: a row below any row of the table, also below one that is gone already, would
     // belong to the new row that gets its id. Such a table is not emptied.
     for (const SchemaRelations::Relation &r : SchemaRelations::childrenOf(table)) {
         const QString child = catalog.table(r.child);
         const QString key = child.isEmpty() ? QString() : catalog.column(child, r.key);
         if (!key.isEmpty())
-            result->guards.append({ QStringLiteral("SELECT 1 FROM ") + SqlDialect::quote(child)
-                    + QStringLiteral(" WHERE ") + SqlDialect::quote(key) + QStringLiteral(" IS NOT NULL LIMIT 1"),
+            result->guards.append({ QStringLiteral("SELECT 1 FROM ") + quote(child)
+                    + QStringLiteral(" WHERE ") + quote(key) + QStringLiteral(" IS NOT NULL LIMIT 1"),
                 ParentRows::truncateRefusal(table, child) });
     }
     if (engine == Engine::Postgres) {
@@ -1187,7 +1185,7 @@ QStringList identityAdvance(const QList<Token> &sig, const Catalog &catalog)
         const QString sequence = QStringLiteral("pg_get_serial_sequence(") + nameLiteral(table) + QStringLiteral(", ")
             + nameLiteral(column).replace(QLatin1Char('"'), QString()) + QLatin1Char(')');
         statements.append(QStringLiteral("SELECT setval(") + sequence + QStringLiteral(", GREATEST((SELECT max(")
-            + SqlDialect::quote(column) + QStringLiteral(") FROM ") + SqlDialect::quote(table)
+            + quote(column) + QStringLiteral(") FROM ") + quote(table)
             + QStringLiteral("), COALESCE(pg_sequence_last_value(") + sequence
             + QStringLiteral("::regclass), 0))) WHERE ") + sequence + QStringLiteral(" IS NOT NULL"));
     }
@@ -1195,39 +1193,3 @@ QStringList identityAdvance(const QList<Token> &sig, const Catalog &catalog)
 }
 
 } // namespace Db::Dialect
-
-namespace Db {
-
-using namespace Dialect;
-
-QString SqlDialect::withColumnDefinition(
-    const QString &createSql, const QString &newName, const QString &column, const QString &definition)
-{
-    const QList<Token> tokens = tokenize(createSql);
-    int open = 0;
-    while (open < tokens.size()
-        && !(tokens.at(open).type == Token::Type::Symbol && tokens.at(open).value == QLatin1String("(")))
-        ++open;
-    QStringList definitions;
-    bool replaced = false;
-    for (const QList<Token> &def : splitAtCommas(tokens, open + 1)) {
-        const QList<Token> sig = significant(def);
-        if (sig.isEmpty())
-            continue;
-        if (!column.isEmpty() && (sig.first().type == Token::Type::Word || sig.first().type == Token::Type::Quoted)
-            && Catalog::fold(sig.first().value) == Catalog::fold(column)) {
-            definitions.append(definition);
-            replaced = true;
-            continue;
-        }
-        const int from = sig.first().begin;
-        const int to = sig.last().begin + sig.last().length;
-        definitions.append(createSql.mid(from, to - from));
-    }
-    if (!replaced)
-        definitions.append(definition);
-    return QStringLiteral("CREATE TABLE ") + quote(newName) + QStringLiteral(" (")
-        + definitions.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-} // namespace Db

@@ -2,6 +2,7 @@
 
 #include "Catalog.h"
 #include "DbError.h"
+#include "EngineWriting.h"
 #include "QueryDialect.h"
 #include "ServerValues.h"
 
@@ -77,6 +78,7 @@ public:
         : m_sql(sql)
         , m_sig(significant(tokens))
         , m_engine(engine)
+        , m_writing(EngineWriting::of(engine))
         , m_catalog(catalog)
     {
     }
@@ -109,6 +111,7 @@ private:
     const QString &m_sql;
     const QList<Token> m_sig;
     const Engine m_engine;
+    const EngineWriting &m_writing;
     const Catalog &m_catalog;
     QStringList m_tables; // the tables the statement names, as the catalog spells them
     QHash<QString, QString> m_aliases; // folded alias: its table
@@ -443,7 +446,6 @@ Piece ServerReader::function(int *i, int to)
         if (args.size() < fewest || args.size() > most)
             refuse(upper + QStringLiteral("(…)"), m_sql);
     };
-    const bool sqlite = m_engine == Engine::Sqlite;
     if (upper == QLatin1String("CONVERT")) {
         // CONVERT(type, value [, style]): a cast, and a date text read in the style named
         argumentCount(2, 3);
@@ -509,11 +511,7 @@ Piece ServerReader::function(int *i, int to)
     if (upper == QLatin1String("RIGHT")) {
         argumentCount(2, 2);
         m_changed = true;
-        const QString &s = args.at(0).text;
-        p.text = sqlite
-            ? QString(QStringLiteral("substr(") + s + QStringLiteral(", max(length(") + s + QStringLiteral(") - (")
-                + args.at(1).text + QStringLiteral("), 0) + 1)"))
-            : QString(QStringLiteral("right(") + s + QStringLiteral(", ") + args.at(1).text + QLatin1Char(')'));
+        p.text = m_writing.rightOf(args.at(0).text, args.at(1).text);
         p.type = Type::Text;
         return p;
     }
@@ -521,14 +519,14 @@ Piece ServerReader::function(int *i, int to)
         // without trailing blanks, as SQL Server counts
         argumentCount(1, 1);
         m_changed = true;
-        p.text = QStringLiteral("length(rtrim(") + args.at(0).text + QStringLiteral("))");
+        p.text = m_writing.length(args.at(0).text);
         p.type = Type::Number;
         return p;
     }
     if (upper == QLatin1String("CHAR") || upper == QLatin1String("NCHAR")) {
         argumentCount(1, 1);
         m_changed = true;
-        p.text = (sqlite ? QStringLiteral("char(") : QStringLiteral("chr(")) + args.at(0).text + QLatin1Char(')');
+        p.text = m_writing.character(args.at(0).text);
         p.type = Type::Text;
         return p;
     }
@@ -645,10 +643,10 @@ void ServerReader::reduce(QList<Piece> *list)
             continue;
         QStringList folded;
         for (const QString &item : values.items)
-            folded.append(QStringLiteral("upper(rtrim(") + item + QStringLiteral("))"));
+            folded.append(m_writing.comparedText(item));
         Piece result;
         result.kind = Kind::Operand;
-        result.text = QStringLiteral("upper(rtrim(") + left.text + QStringLiteral("))")
+        result.text = m_writing.comparedText(left.text)
             + (negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + folded.join(QStringLiteral(", "))
             + QLatin1Char(')');
         m_changed = true;
@@ -710,9 +708,8 @@ Piece ServerReader::comparison(const Piece &left, const Piece &op, const Piece &
     const bool like = op.text.endsWith(QLatin1String("LIKE"), Qt::CaseInsensitive);
     if ((equality || like) && (left.type == Type::Text || right.type == Type::Text) && plain(left) && plain(right)) {
         m_changed = true;
-        const auto folded = [like](const QString &text) {
-            return like ? QString(QStringLiteral("upper(") + text + QLatin1Char(')'))
-                        : QString(QStringLiteral("upper(rtrim(") + text + QStringLiteral("))"));
+        const auto folded = [this, like](const QString &text) {
+            return like ? m_writing.likeText(text) : m_writing.comparedText(text);
         };
         result.text = folded(left.text) + QLatin1Char(' ') + op.text + QLatin1Char(' ') + folded(right.text);
         return result;
@@ -765,9 +762,11 @@ QString ServerReader::assigned(int from, int to, const QString &table, const QSt
     }
     if (whole && (value.type == Type::Number || value.type == Type::Unknown))
         return cast(wholeType);
-    // SQLite keeps a decimal column's scale but not its rounding.
-    if (decimal && m_engine == Engine::Sqlite)
-        return cast(QStringLiteral("decimal") + type.mid(type.indexOf(QLatin1Char('('))));
+    if (decimal) {
+        const QString stored = m_writing.storedDecimal(value.text, type);
+        m_changed = m_changed || stored != value.text;
+        return stored;
+    }
     // PostgreSQL keeps microseconds; SQL Server's DateTime2 holds one digit more.
     if (type.startsWith(QLatin1String("timestamp")) && value.literal && value.type == Type::Text) {
         const QString date = ServerValues::date(value.value, ServerValues::DateForm::DateTime2);

@@ -2,6 +2,7 @@
 
 #include "Catalog.h"
 #include "DbError.h"
+#include "EngineWriting.h"
 #include "QueryDialect.h"
 
 namespace Db::Dialect {
@@ -49,7 +50,7 @@ struct Source
 } // namespace
 
 bool translateSelectInto(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
-    SqlDialect::Translation *result)
+    Translation *result)
 {
     const QList<Token> sig = significant(tokens);
     if (sig.isEmpty() || !isWord(sig.at(0), "SELECT"))
@@ -74,14 +75,14 @@ bool translateSelectInto(const QString &sql, const QList<Token> &tokens, Engine 
     QList<Token> rest = tokens.mid(0, positionOf(tokens, sig.at(into)));
     rest.append(blank);
     rest += tokens.mid(positionOf(tokens, sig.at(k)) + 1);
-    result->text = QStringLiteral("CREATE TABLE ") + SqlDialect::quote(name) + QStringLiteral(" AS ")
+    result->text = QStringLiteral("CREATE TABLE ") + quote(name) + QStringLiteral(" AS ")
         + translateGeneral(sql, rest, engine, catalog, &result->usesDatabaseCatalog).trimmed();
     result->changesSchema = true;
     return true;
 }
 
 bool translateUpdateFrom(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
-    SqlDialect::Translation *result)
+    Translation *result)
 {
     const QList<Token> sig = significant(tokens);
     if (sig.size() < 4 || !isWord(sig.at(0), "UPDATE"))

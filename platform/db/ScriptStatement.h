@@ -1,7 +1,12 @@
 #pragma once
 
-#include "SqlDialect.h"
+#include "Engine.h"
 #include "SqlTokens.h"
+#include "Translation.h"
+
+namespace Db {
+class Catalog;
+}
 
 namespace Db::Dialect {
 
@@ -10,7 +15,7 @@ namespace Db::Dialect {
  * engines). False when the statement is no SELECT … INTO.
  */
 bool translateSelectInto(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
-    SqlDialect::Translation *result);
+    Translation *result);
 
 /**
  * UPDATE target SET … FROM tables joined with INNER JOIN … ON … [WHERE …]: the rows of the target that the
@@ -18,6 +23,6 @@ bool translateSelectInto(const QString &sql, const QList<Token> &tokens, Engine 
  * statement has no FROM.
  */
 bool translateUpdateFrom(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
-    SqlDialect::Translation *result);
+    Translation *result);
 
 } // namespace Db::Dialect

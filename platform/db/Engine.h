@@ -1,0 +1,8 @@
+#pragma once
+
+namespace Db {
+
+/** The two engines Tabulo's data can live in. */
+enum class Engine { None, Sqlite, Postgres };
+
+} // namespace Db

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Engine.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Db::Dialect {
+
+/**
+ * How a statement read as SQL Server reads it is written for one engine: the spelling of names, and the
+ * engine's forms of what SQL Server means by a comparison of texts, a function and a value stored into a
+ * column of a type. Only the reading of scripts and the dialect's own translation call it; it reads no
+ * statement itself.
+ */
+class EngineWriting
+{
+public:
+    /** The writing for engine (SQLite for Engine::None). */
+    static const EngineWriting &of(Engine engine);
+    virtual ~EngineWriting() = default;
+
+    virtual Engine engine() const = 0;
+
+    /** A text expression as SQL Server's default collation compares it with "=", "<>" and IN: without
+     *  regard to case, trailing blanks ignored. */
+    virtual QString comparedText(const QString &expression) const;
+    /** A text expression as a LIKE of SQL Server's default collation compares it: without regard to case. */
+    virtual QString likeText(const QString &expression) const;
+
+    /** SQL Server's functions that the engine spells otherwise, with their arguments already written:
+     *  RIGHT(text, n), CHAR(n) (NCHAR too) and LEN(text) (without trailing blanks). */
+    virtual QString rightOf(const QString &text, const QString &count) const = 0;
+    virtual QString character(const QString &code) const = 0;
+    QString length(const QString &text) const;
+
+    /**
+     * A number stored into a column of a decimal type (columnType as the catalog gives it, "numeric(18,2)"):
+     * the expression the engine must store to keep SQL Server's value, rounded to the column's scale; value
+     * as it is where the engine rounds so itself.
+     */
+    virtual QString storedDecimal(const QString &value, const QString &columnType) const = 0;
+};
+
+/** An identifier quoted for either engine. */
+QString quote(const QString &name);
+
+/**
+ * The CREATE TABLE statement createSql (as SQLite keeps it) for the table newName, with the definition of
+ * column replaced by definition, or with definition added when column is empty or not found.
+ */
+QString withColumnDefinition(
+    const QString &createSql, const QString &newName, const QString &column, const QString &definition);
+
+} // namespace Db::Dialect
