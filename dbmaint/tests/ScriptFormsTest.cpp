@@ -106,6 +106,7 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
         QString expected;
         QString refusal;
         QString sqliteRefusal = QString(); // where SQLite cannot carry what PostgreSQL can
+        QString postgresRefusal = QString(); // and the other way round
     };
     const auto insert = [](const QString &columns, const QString &values) {
         return QStringLiteral("INSERT [dbo].[Formen] (%1) VALUES %2").arg(columns, values);
@@ -167,7 +168,8 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
         { "distinct without case", { insert(QStringLiteral("[Name]"), QStringLiteral("(N'weg'), (N'WEG'), (N'Wag')")) },
             { QStringLiteral("INSERT INTO [dbo].[Formen] ([Kurz], [Num]) SELECT N'n', COUNT(*) FROM (SELECT DISTINCT "
                              "[Name] FROM [dbo].[Formen]) AS d") },
-            QStringLiteral("SELECT Num AS Ergebnis FROM Formen WHERE Kurz = 'n'"), QStringLiteral("2"), {} },
+            QStringLiteral("SELECT Num AS Ergebnis FROM Formen WHERE Kurz = 'n'"), QStringLiteral("2"), {}, {},
+            QStringLiteral("\"SELECT DISTINCT über Texte\"") },
         { "unique index without case",
             { QStringLiteral("CREATE UNIQUE NONCLUSTERED INDEX [IX_Formen_Kurz] ON [dbo].[Formen]([Kurz] ASC)"),
                 insert(QStringLiteral("[Kurz]"), QStringLiteral("(N'sku-1')")) },
@@ -282,6 +284,10 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
             if (sqlite && !c.sqliteRefusal.isEmpty()) {
                 expected.clear();
                 refusal = c.sqliteRefusal;
+            }
+            if (!sqlite && !c.postgresRefusal.isEmpty()) {
+                expected.clear();
+                refusal = c.postgresRefusal;
             }
             QTest::addRow("%s: %s", qPrintable(engine), c.name)
                 << engine << c.setup << c.statements << c.check << expected << refusal;

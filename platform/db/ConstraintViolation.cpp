@@ -52,7 +52,8 @@ QString ConstraintViolation::message(const QString &engineWords, const QString &
         table = found;
         detail = captured(w, "UNIQUE constraint failed: [^.\\s,]+\\.([^,\\s]+)");
     } else if (w.contains(QLatin1String("UNIQUE constraint failed"))
-        || w.contains(QLatin1String("violates unique constraint"))) {
+        || w.contains(QLatin1String("violates unique constraint"))
+        || w.contains(QLatin1String("could not create unique index"))) {
         rule = Rule::Unique;
         detail = captured(w, "Key \\(([^)]*)\\)");
     } else if (const QString nullTable = captured(w, "NOT NULL constraint failed: ([^.\\s]+)\\.");

@@ -156,6 +156,170 @@ QString referentialActions(const QString &sql, QList<Token> *tokens)
     return actions.join(QLatin1Char(' '));
 }
 
+// A literal of SQLite's RAISE().
+QString raiseText(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("SELECT RAISE(ABORT, '") + quoted + QStringLiteral("')");
+}
+
+/**
+ * SQLite: a foreign key of a table (the definition sig: [CONSTRAINT name] FOREIGN KEY (columns) REFERENCES
+ * table (columns) [ON DELETE / ON UPDATE action]) kept by triggers, as SQL Server keeps it: a child row
+ * names an existing parent, and a parent deleted or changed takes its action on its children (none:
+ * refused). The engine's own keys stay switched off on every connection. With checkRows the rows there
+ * already are checked first.
+ */
+void sqliteForeignKey(const QString &sql, const QList<Token> &sig, const QString &child, const Catalog &catalog,
+    bool checkRows, Translation *result)
+{
+    int k = 0;
+    QString name;
+    if (isWord(sig.value(k), "CONSTRAINT")) {
+        name = sig.value(k + 1).value;
+        k += 2;
+    }
+    if (!isWord(sig.value(k), "FOREIGN") || !isWord(sig.value(k + 1), "KEY"))
+        return;
+    k += 2;
+    const auto names = [&sig, &k]() {
+        QStringList list;
+        if (!isSymbol(sig.value(k), '('))
+            return list;
+        for (++k; k < sig.size() && !isSymbol(sig.at(k), ')'); ++k) {
+            if (isName(sig.at(k)))
+                list.append(sig.at(k).value);
+        }
+        ++k;
+        return list;
+    };
+    const QStringList childColumns = names();
+    if (!isWord(sig.value(k), "REFERENCES"))
+        refuse(QStringLiteral("FOREIGN KEY ohne REFERENCES"), sql);
+    ++k;
+    if (k + 2 < sig.size() && isSymbol(sig.at(k + 1), '.'))
+        k += 2;
+    const QString written = sig.value(k).value;
+    const QString parent = Catalog::fold(written) == Catalog::fold(child) ? child : catalog.table(written);
+    ++k;
+    const QStringList parentColumns = names();
+    if (parent.isEmpty())
+        throw DbError(DbError::UnknownIdentifier,
+            QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(written), sql);
+    if (childColumns.isEmpty() || childColumns.size() != parentColumns.size())
+        refuse(QStringLiteral("FOREIGN KEY ohne die Spalten beider Tabellen"), sql);
+    QString onDelete = QStringLiteral("NO ACTION");
+    QString onUpdate = QStringLiteral("NO ACTION");
+    for (; k + 2 < sig.size(); ++k) {
+        if (!isWord(sig.at(k), "ON"))
+            continue;
+        QString action = sig.at(k + 2).value.toUpper();
+        if (k + 3 < sig.size() && (isWord(sig.at(k + 2), "SET") || isWord(sig.at(k + 2), "NO")))
+            action += QLatin1Char(' ') + sig.at(k + 3).value.toUpper();
+        if (action == QLatin1String("SET DEFAULT"))
+            refuse(QStringLiteral("ON ") + sig.at(k + 1).value.toUpper() + QStringLiteral(" SET DEFAULT"), sql);
+        (isWord(sig.at(k + 1), "DELETE") ? onDelete : onUpdate) = action;
+    }
+    if (name.isEmpty())
+        name = QStringLiteral("FK_") + child + QLatin1Char('_') + childColumns.join(QLatin1Char('_'));
+    // the pairs of columns, as a condition: child to a parent row (NEW), or parent row (OLD) to its children
+    const auto pairs = [&](const QString &left, const QString &right, bool childFirst) {
+        QStringList list;
+        for (qsizetype i = 0; i < childColumns.size(); ++i) {
+            const QString c = quote(catalog.column(child, childColumns.at(i)).isEmpty()
+                    ? childColumns.at(i)
+                    : catalog.column(child, childColumns.at(i)));
+            const QString p = quote(catalog.column(parent, parentColumns.at(i)).isEmpty()
+                    ? parentColumns.at(i)
+                    : catalog.column(parent, parentColumns.at(i)));
+            list.append(childFirst ? left + c + QStringLiteral(" = ") + right + p
+                                   : left + p + QStringLiteral(" = ") + right + c);
+        }
+        return list.join(QStringLiteral(" AND "));
+    };
+    QStringList childSet;
+    QStringList childFilled;
+    QStringList quotedChildColumns;
+    for (const QString &column : childColumns) {
+        const QString c = quote(catalog.column(child, column).isEmpty() ? column : catalog.column(child, column));
+        quotedChildColumns.append(c);
+        childFilled.append(QStringLiteral("NEW.") + c + QStringLiteral(" IS NOT NULL"));
+        childSet.append(c + QStringLiteral(" = NULL"));
+    }
+    QStringList parentChanged;
+    QStringList quotedParentColumns;
+    for (const QString &column : parentColumns) {
+        const QString p = quote(catalog.column(parent, column).isEmpty() ? column : catalog.column(parent, column));
+        quotedParentColumns.append(p);
+        parentChanged.append(QStringLiteral("OLD.") + p + QStringLiteral(" IS NOT NEW.") + p);
+    }
+    const QString missing = QStringLiteral("insert or update on table \"%1\" violates foreign key constraint \"%2\" "
+                                           "DETAIL: Key is not present in table \"%3\".")
+                                .arg(child, name, parent);
+    const QString referenced
+        = QStringLiteral("update or delete on table \"%1\" violates foreign key constraint \"%2\" on table \"%3\"")
+              .arg(parent, name, child);
+    const QString parentRow = QStringLiteral("SELECT 1 FROM ") + quote(parent) + QStringLiteral(" p WHERE ");
+    // the child names an existing parent
+    const QString check = QStringLiteral(" FOR EACH ROW WHEN ") + childFilled.join(QStringLiteral(" AND "))
+        + QStringLiteral(" AND NOT EXISTS (") + parentRow + pairs(QStringLiteral("NEW."), QStringLiteral("p."), true)
+        + QStringLiteral(") BEGIN ") + raiseText(missing) + QStringLiteral("; END");
+    result->more.append(QStringLiteral("CREATE TRIGGER ") + quote(child + QLatin1Char('.') + name + QStringLiteral(" neu"))
+        + QStringLiteral(" BEFORE INSERT ON ") + quote(child) + check);
+    result->more.append(QStringLiteral("CREATE TRIGGER ")
+        + quote(child + QLatin1Char('.') + name + QStringLiteral(" geändert")) + QStringLiteral(" BEFORE UPDATE OF ")
+        + quotedChildColumns.join(QStringLiteral(", ")) + QStringLiteral(" ON ") + quote(child) + check);
+    // a parent deleted or its key changed
+    const QString children = QStringLiteral(" FROM ") + quote(child) + QStringLiteral(" WHERE ")
+        + pairs(QString(), QStringLiteral("OLD."), true);
+    const auto parentTrigger = [&](const QString &event, const QString &action, const QString &when) -> QString {
+        const QString suffix = event == QLatin1String("DELETE") ? QStringLiteral(" gelöscht")
+                                                                : QStringLiteral(" Schlüssel geändert");
+        const QString head = QStringLiteral("CREATE TRIGGER ") + quote(child + QLatin1Char('.') + name + suffix);
+        const QString on = (event == QLatin1String("DELETE")
+                                   ? QStringLiteral(" DELETE ON ")
+                                   : QStringLiteral(" UPDATE OF ") + quotedParentColumns.join(QStringLiteral(", "))
+                                       + QStringLiteral(" ON "))
+            + quote(parent) + QStringLiteral(" FOR EACH ROW") + (when.isEmpty() ? QString() : QStringLiteral(" WHEN ") + when);
+        if (action == QLatin1String("NO ACTION"))
+            return head + QStringLiteral(" BEFORE") + on + (when.isEmpty() ? QStringLiteral(" WHEN ") : QStringLiteral(" AND "))
+                + QStringLiteral("EXISTS (SELECT 1") + children + QStringLiteral(") BEGIN ") + raiseText(referenced)
+                + QStringLiteral("; END");
+        QString change;
+        if (action == QLatin1String("CASCADE") && event == QLatin1String("DELETE"))
+            change = QStringLiteral("DELETE") + children;
+        else if (action == QLatin1String("CASCADE")) {
+            QStringList set;
+            for (qsizetype i = 0; i < quotedChildColumns.size(); ++i)
+                set.append(quotedChildColumns.at(i) + QStringLiteral(" = NEW.") + quotedParentColumns.at(i));
+            change = QStringLiteral("UPDATE ") + quote(child) + QStringLiteral(" SET ") + set.join(QStringLiteral(", "))
+                + QStringLiteral(" WHERE ") + pairs(QString(), QStringLiteral("OLD."), true);
+        } else {
+            change = QStringLiteral("UPDATE ") + quote(child) + QStringLiteral(" SET ")
+                + childSet.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                + pairs(QString(), QStringLiteral("OLD."), true);
+        }
+        return head + QStringLiteral(" AFTER") + on + QStringLiteral(" BEGIN ") + change + QStringLiteral("; END");
+    };
+    result->more.append(parentTrigger(QStringLiteral("DELETE"), onDelete, QString()));
+    result->more.append(parentTrigger(QStringLiteral("UPDATE"), onUpdate, parentChanged.join(QStringLiteral(" OR "))
+            .prepend(QLatin1Char('(')).append(QLatin1Char(')'))));
+    if (checkRows) {
+        QStringList filled;
+        for (const QString &c : std::as_const(quotedChildColumns))
+            filled.append(QStringLiteral("c.") + c + QStringLiteral(" IS NOT NULL"));
+        result->guards.append({ QStringLiteral("SELECT ") + quotedChildColumns.first() + QStringLiteral(" FROM ")
+                + quote(child) + QStringLiteral(" c WHERE ") + filled.join(QStringLiteral(" AND "))
+                + QStringLiteral(" AND NOT EXISTS (") + parentRow + pairs(QStringLiteral("c."), QStringLiteral("p."), true)
+                + QStringLiteral(") LIMIT 1"),
+            QStringLiteral("Ein Datensatz der Tabelle \"%1\" verweist auf einen Datensatz, den es in der Tabelle "
+                           "\"%2\" nicht gibt (Fremdschlüssel \"%3\", Wert \"%4\"); der Schlüssel wird nicht "
+                           "angelegt.")
+                .arg(child, parent, name, QStringLiteral("%1")) });
+    }
+}
+
 // The constraints after a column's type (NULL, NOT NULL, DEFAULT ..., CONSTRAINT name ...) for the engine.
 // The functions a default, a check or a computed column may call: those both engines carry out as SQL
 // Server does. Any other would be accepted by SQLite and fail only at the next new record.
@@ -677,6 +841,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         if (engine == Engine::Sqlite) {
             rebuild(QString(), constraint);
             result->uncheckedRows = withNoCheck;
+            sqliteForeignKey(sql, sig.mid(k + 1), table, catalog, !withNoCheck, result);
             return;
         }
         const bool keyOrCheck = constraint.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive)
@@ -737,6 +902,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             if (engine == Engine::Sqlite) {
                 rebuild(QString(), constraint);
                 result->uncheckedRows = withNoCheck;
+                sqliteForeignKey(sql, sig.mid(k), table, catalog, !withNoCheck, result);
                 return;
             }
             result->text = head + QStringLiteral(" ADD ") + constraint
@@ -965,9 +1131,31 @@ QString translateCreateIndex(const QString &sql, const QList<Token> &tokens, Eng
         = taken && Catalog::fold(taken->table) != Catalog::fold(table) ? table + QLatin1Char('.') + name : name;
     const int open = positionOf(tokens, sig.at(k));
     const int close = closingParenthesis(tokens, open);
+    QString columns = translateGeneral(sql, tokens.mid(open, close - open + 1), engine, catalog, &unused);
+    if (unique) {
+        // A unique index holds texts apart as SQL Server's collation does: not by case.
+        QStringList written;
+        for (const QList<Token> &part : splitAtCommas(tokens, open + 1)) {
+            const QList<Token> words = significant(part);
+            if (words.isEmpty())
+                continue;
+            const QString column = catalog.column(table, words.first().value);
+            if (column.isEmpty() || words.size() > 2
+                || (words.size() == 2 && !isWord(words.at(1), "ASC") && !isWord(words.at(1), "DESC")))
+                throw DbError(DbError::UnknownIdentifier,
+                    QStringLiteral("Die Spalte \"%1\" des Index \"%2\" gibt es in der Tabelle \"%3\" nicht.")
+                        .arg(words.first().value, name, table),
+                    sql);
+            const QString order = words.size() == 2 ? QLatin1Char(' ') + words.at(1).value.toUpper() : QString();
+            written.append((catalog.isText(table, column) ? EngineWriting::of(engine).groupedText(quote(column))
+                                                           : quote(column))
+                + order);
+        }
+        columns = QLatin1Char('(') + written.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
     QString out = QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString())
-        + QStringLiteral("INDEX ") + quote(engineName) + QStringLiteral(" ON ") + quote(table)
-        + QLatin1Char(' ') + translateGeneral(sql, tokens.mid(open, close - open + 1), engine, catalog, &unused);
+        + QStringLiteral("INDEX ") + quote(engineName) + QStringLiteral(" ON ") + quote(table) + QLatin1Char(' ')
+        + columns;
     QList<Token> rest;
     for (int i = close + 1; i < tokens.size(); ++i) {
         const Token &t = tokens.at(i);
@@ -1091,6 +1279,8 @@ void translateCreateTable(const QString &sql, const QList<Token> &tokens, Engine
         }
         QString defaultName;
         definitions.append(columnDefinition(sql, definition, engine, catalog, &defaultName, table, types));
+        if (engine == Engine::Sqlite && isTableConstraint(sig.first()))
+            sqliteForeignKey(sql, sig, table, catalog, false, result);
         if (engine == Engine::Postgres && !defaultName.isEmpty())
             result->more.append(rememberDefaultName(table, sig.first().value, defaultName));
     }

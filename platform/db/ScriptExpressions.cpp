@@ -207,8 +207,10 @@ QString ServerReader::read()
     // Data statements, and the expressions of a table's columns: defaults, checks, computed columns.
     const bool data
         = isWord(first, "SELECT") || isWord(first, "INSERT") || isWord(first, "UPDATE") || isWord(first, "DELETE");
-    const bool definition
-        = n > 2 && (isWord(first, "CREATE") || isWord(first, "ALTER")) && isWord(m_sig.at(1), "TABLE");
+    // A view's query compares and orders as the data statements do.
+    const bool view = n > 2 && (isWord(first, "CREATE") || isWord(first, "ALTER")) && isWord(m_sig.at(1), "VIEW");
+    const bool definition = view
+        || (n > 2 && (isWord(first, "CREATE") || isWord(first, "ALTER")) && isWord(m_sig.at(1), "TABLE"));
     if (!data && !definition)
         return m_sql;
     for (int i = 0; i + 1 < n; ++i) {
@@ -530,6 +532,17 @@ Piece ServerReader::function(int *i, int to)
         p.type = Type::Text;
         return p;
     }
+    if (upper == QLatin1String("REPLACE")) {
+        argumentCount(3, 3);
+        m_changed = true;
+        const auto written = [](const Piece &arg) {
+            return arg.literal && arg.type == Type::Text ? arg.value : QString();
+        };
+        p.text = m_writing.replaced(args.at(0).text, args.at(1).text, args.at(2).text, written(args.at(1)),
+            written(args.at(2)));
+        p.type = Type::Text;
+        return p;
+    }
     QStringList texts;
     for (const Piece &arg : std::as_const(args))
         texts.append(arg.text);
@@ -579,13 +592,9 @@ void ServerReader::reduce(QList<Piece> *list)
             Piece product;
             product.kind = Kind::Operand;
             const QString &op = list->at(k).text;
-            if (m_engine == Engine::Sqlite && (op == QLatin1String("/") || op == QLatin1String("%"))) {
-                // SQLite gives Null for a division by zero, where SQL Server stops the statement
+            if (op == QLatin1String("/") || op == QLatin1String("%")) {
+                product.text = m_writing.divided(list->at(k - 1).text, op, list->at(k + 1).text);
                 m_changed = true;
-                product.text = QLatin1String(op == QLatin1String("/") ? ServerValues::divideFunction
-                                                                       : ServerValues::moduloFunction)
-                    + QLatin1Char('(') + list->at(k - 1).text + QStringLiteral(", ") + list->at(k + 1).text
-                    + QLatin1Char(')');
             } else {
                 product.text = list->at(k - 1).text + QLatin1Char(' ') + op + QLatin1Char(' ') + list->at(k + 1).text;
             }
@@ -621,6 +630,68 @@ void ServerReader::reduce(QList<Piece> *list)
             list->remove(k, 2);
         } else {
             ++k;
+        }
+    }
+    // [Name] [NOT] BETWEEN a AND b: texts ordered as the collation orders them
+    for (qsizetype k = 1; k + 3 < list->size(); ++k) {
+        const bool negated = isWordPiece(list->at(k), "NOT") && k + 4 < list->size()
+            && isWordPiece(list->at(k + 1), "BETWEEN");
+        const qsizetype between = negated ? k + 1 : k;
+        if (!operand(k - 1) || !isWordPiece(list->at(between), "BETWEEN") || !operand(between + 1)
+            || !isWordPiece(list->at(between + 2), "AND") || !operand(between + 3))
+            continue;
+        const Piece &value = list->at(k - 1);
+        const Piece &low = list->at(between + 1);
+        const Piece &high = list->at(between + 3);
+        const auto plain = [](Type type) { return type == Type::Text || type == Type::Unknown || type == Type::Null; };
+        if (!(value.type == Type::Text || low.type == Type::Text || high.type == Type::Text) || !plain(value.type)
+            || !plain(low.type) || !plain(high.type))
+            continue;
+        Piece result;
+        result.kind = Kind::Operand;
+        result.text = m_writing.orderedText(value.text) + (negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN "))
+            + m_writing.orderedText(low.text) + QStringLiteral(" AND ") + m_writing.orderedText(high.text);
+        m_changed = true;
+        list->replace(k - 1, result);
+        list->remove(k, between + 3 - k + 1);
+    }
+    // SELECT DISTINCT of texts: texts that differ only in case are one row. PostgreSQL would need the
+    // texts themselves changed for it.
+    for (qsizetype k = 0; k + 1 < list->size(); ++k) {
+        if (!isWordPiece(list->at(k), "SELECT") || !isWordPiece(list->at(k + 1), "DISTINCT"))
+            continue;
+        for (qsizetype t = k + 2; t < list->size(); ++t) {
+            const Piece &term = list->at(t);
+            if (term.kind != Kind::Operand && term.text != QLatin1String(",") && !isWordPiece(term, "AS")
+                && !(t > 0 && isWordPiece(list->at(t - 1), "AS")))
+                break;
+            if (term.kind != Kind::Operand || term.type != Type::Text || isWordPiece(list->at(t - 1), "AS"))
+                continue;
+            if (m_engine != Engine::Sqlite)
+                refuse(QStringLiteral("SELECT DISTINCT über Texte"), m_sql);
+            Piece written = term;
+            written.text = m_writing.groupedText(term.text);
+            list->replace(t, written);
+            m_changed = true;
+        }
+    }
+    // ORDER BY and GROUP BY of texts: in the collation's order, texts that differ only in case in one group
+    for (qsizetype k = 0; k + 2 < list->size(); ++k) {
+        const bool order = isWordPiece(list->at(k), "ORDER");
+        if (!(order || isWordPiece(list->at(k), "GROUP")) || !isWordPiece(list->at(k + 1), "BY"))
+            continue;
+        for (qsizetype t = k + 2; t < list->size(); ++t) {
+            const Piece &term = list->at(t);
+            if (term.kind == Kind::Operand) {
+                if (term.type == Type::Text) {
+                    Piece written = term;
+                    written.text = order ? m_writing.orderedText(term.text) : m_writing.groupedText(term.text);
+                    list->replace(t, written);
+                    m_changed = true;
+                }
+            } else if (term.text != QLatin1String(",") && !isWordPiece(term, "ASC") && !isWordPiece(term, "DESC")) {
+                break;
+            }
         }
     }
     // [Name] [NOT] IN (N'a', N'b'): each value compared as by "="
@@ -706,12 +777,25 @@ Piece ServerReader::comparison(const Piece &left, const Piece &op, const Piece &
     const bool equality
         = op.text == QLatin1String("=") || op.text == QLatin1String("<>") || op.text == QLatin1String("!=");
     const bool like = op.text.endsWith(QLatin1String("LIKE"), Qt::CaseInsensitive);
-    if ((equality || like) && (left.type == Type::Text || right.type == Type::Text) && plain(left) && plain(right)) {
+    const bool text = (left.type == Type::Text || right.type == Type::Text) && plain(left) && plain(right);
+    if (like && (text || (plain(left) && plain(right)))) {
         m_changed = true;
-        const auto folded = [this, like](const QString &text) {
-            return like ? m_writing.likeText(text) : m_writing.comparedText(text);
-        };
-        result.text = folded(left.text) + QLatin1Char(' ') + op.text + QLatin1Char(' ') + folded(right.text);
+        const bool patternWritten = right.literal && right.type == Type::Text;
+        result.text = m_writing.liked(left.text, right.text, patternWritten ? right.value : QString(),
+            op.text.startsWith(QLatin1String("NOT"), Qt::CaseInsensitive));
+        return result;
+    }
+    if (equality && text) {
+        m_changed = true;
+        result.text = m_writing.comparedText(left.text) + QLatin1Char(' ') + op.text + QLatin1Char(' ')
+            + m_writing.comparedText(right.text);
+        return result;
+    }
+    // <, >, <= and >= order texts as the collation does
+    if (text) {
+        m_changed = true;
+        result.text = m_writing.orderedText(left.text) + QLatin1Char(' ') + op.text + QLatin1Char(' ')
+            + m_writing.orderedText(right.text);
         return result;
     }
     result.text = left.text + QLatin1Char(' ') + op.text + QLatin1Char(' ') + right.text;

@@ -2,8 +2,10 @@
 
 #include "SqliteLibrary.h"
 
+#include <QCollator>
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -262,10 +264,35 @@ void likeWithoutCase(sqlite3_context *context, int, sqlite3_value **arguments)
     sqlite3_result_int(context, like(text(arguments[0]), text(arguments[1])) ? 1 : 0);
 }
 
-int caseFreeCompare(void *, int lengthA, const void *a, int lengthB, const void *b)
+// SQL Server's default collation: German order without regard to case, accents apart, trailing blanks
+// ignored.
+QCollator caseFreeCollator()
 {
-    return compareWithoutCase(QStringView(static_cast<const QChar *>(a), lengthA / 2),
-        QStringView(static_cast<const QChar *>(b), lengthB / 2));
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    collator.setIgnorePunctuation(false);
+    return collator;
+}
+
+int compareTrimmed(const QCollator &collator, QStringView a, QStringView b)
+{
+    while (a.endsWith(QLatin1Char(' ')))
+        a.chop(1);
+    while (b.endsWith(QLatin1Char(' ')))
+        b.chop(1);
+    return collator.compare(a, b);
+}
+
+int caseFreeCompare(void *context, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return compareTrimmed(*static_cast<const QCollator *>(context),
+        QStringView(static_cast<const QChar *>(a), lengthA / 2), QStringView(static_cast<const QChar *>(b), lengthB / 2));
+}
+
+void destroyCollator(void *context)
+{
+    delete static_cast<QCollator *>(context);
 }
 
 // The range of a whole number of so many bytes (tinyint has no sign).
@@ -390,11 +417,8 @@ bool like(QStringView value, QStringView pattern)
 
 int compareWithoutCase(QStringView a, QStringView b)
 {
-    while (a.endsWith(QLatin1Char(' ')))
-        a.chop(1);
-    while (b.endsWith(QLatin1Char(' ')))
-        b.chop(1);
-    return QStringView(a).compare(b, Qt::CaseInsensitive);
+    static const QCollator collator = caseFreeCollator();
+    return compareTrimmed(collator, a, b);
 }
 
 QString overflow(const QString &value, const QString &type)
@@ -554,10 +578,14 @@ bool registerOn(const QSqlDatabase &db)
                   connection, f.name, f.arguments, flags, nullptr, f.function, nullptr, nullptr, nullptr)
                 == SQLITE_OK
             && all;
-    all = sqlite3_create_collation_v2(
-              connection, caseFreeCollation, SQLITE_UTF16_ALIGNED, nullptr, caseFreeCompare, nullptr)
-            == SQLITE_OK
-        && all;
+    // one collator per connection: a connection is used by one thread at a time
+    auto *collator = new QCollator(caseFreeCollator());
+    if (sqlite3_create_collation_v2(
+            connection, caseFreeCollation, SQLITE_UTF16_ALIGNED, collator, caseFreeCompare, destroyCollator)
+        != SQLITE_OK) {
+        delete collator;
+        all = false;
+    }
     return all;
 }
 
