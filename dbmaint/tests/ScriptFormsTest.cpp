@@ -408,6 +408,17 @@ void ScriptFormsTest::generatedScript_withDefaultsKeysAndChecks_runsWhole()
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT Count(*) AS Ergebnis FROM Orders")), QStringLiteral("1"));
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT Rating AS Ergebnis FROM Customers ORDER BY CustomerID")),
         QStringLiteral("9|0"));
+
+    // A table a key points to stays; a table with keys goes with them, and its parents are free again.
+    const Outcome parentDropped = runScript(db, file, { QStringLiteral("DROP TABLE [dbo].[Orders]") });
+    QCOMPARE(parentDropped.result, -6);
+    QVERIFY2(parentDropped.refusal.contains(QStringLiteral("kann nicht gelöscht werden")),
+        qPrintable(parentDropped.refusal));
+    const Outcome childDropped = runScript(db, file,
+        { QStringLiteral("DROP TABLE [dbo].[Notes]"), QStringLiteral("DELETE FROM [dbo].[Orders]"),
+            QStringLiteral("DROP TABLE [dbo].[Orders]"), QStringLiteral("DELETE FROM [dbo].[Customers]") });
+    QVERIFY2(childDropped.refusal.isEmpty(), qPrintable(childDropped.statement + QLatin1Char('\n') + childDropped.refusal));
+    QCOMPARE(rowsOf(db, QStringLiteral("SELECT Count(*) AS Ergebnis FROM Customers")), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(ScriptFormsTest)

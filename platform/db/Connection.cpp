@@ -80,6 +80,8 @@ QString germanCause(const QString &engineText)
         { "integer out of range", "Arithmetischer Überlauf: Eine Zahl liegt außerhalb des Bereichs ihres Typs." },
         { "numeric field overflow", "Arithmetischer Überlauf: Eine Zahl liegt außerhalb des Bereichs ihres Typs." },
         { "division by zero", "Division durch Null: Die Anweisung teilt durch Null." },
+        { "because other objects depend on it",
+            "Die Tabelle kann nicht gelöscht werden: Ein Fremdschlüssel einer anderen Tabelle verweist auf sie." },
     };
     for (const auto &cause : causes) {
         if (engineText.contains(QLatin1String(cause.engine), Qt::CaseInsensitive))

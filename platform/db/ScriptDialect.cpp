@@ -1317,6 +1317,42 @@ QString tableAt(const QList<Token> &sig, int *k, const Catalog &catalog)
     return known.isEmpty() ? written : known;
 }
 
+bool translateDropTable(const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog,
+    Translation *result)
+{
+    if (engine != Engine::Sqlite || sig.size() < 3 || !isWord(sig.at(0), "DROP") || !isWord(sig.at(1), "TABLE"))
+        return false;
+    int k = 2;
+    if (k + 1 < sig.size() && isWord(sig.at(k), "IF") && isWord(sig.at(k + 1), "EXISTS"))
+        k += 2;
+    const QString table = tableAt(sig, &k, catalog);
+    if (table.isEmpty() || catalog.table(table).isEmpty() || (k < sig.size() && !isSymbol(sig.at(k), ';')))
+        return false;
+    // As on SQL Server, a table a foreign key of another table points to stays.
+    const QRegularExpression pointing(QStringLiteral("\\bREFERENCES\\s+") + QRegularExpression::escape(quote(table)),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &other : catalog.tables()) {
+        if (Catalog::fold(other) != Catalog::fold(table) && pointing.match(catalog.tableSql(other)).hasMatch())
+            throw DbError(DbError::StatementFailed,
+                QStringLiteral("Die Tabelle \"%1\" kann nicht gelöscht werden: Ein Fremdschlüssel der Tabelle "
+                               "\"%2\" verweist auf sie.")
+                    .arg(table, other),
+                sql);
+    }
+    result->text = QStringLiteral("DROP TABLE ") + quote(table);
+    // the triggers that keep its foreign keys on their parent tables go with it
+    for (const QList<Token> &def : tableDefinitions(tokenize(catalog.tableSql(table)))) {
+        const QList<Token> words = significant(def);
+        if (words.size() < 4 || !isWord(words.at(0), "CONSTRAINT") || !isWord(words.at(2), "FOREIGN"))
+            continue;
+        for (const char *suffix : { " gelöscht", " Schlüssel geändert" })
+            result->more.append(QStringLiteral("DROP TRIGGER IF EXISTS ")
+                + quote(table + QLatin1Char('.') + words.at(1).value + QString::fromUtf8(suffix)));
+    }
+    result->changesSchema = true;
+    return true;
+}
+
 void translateTruncate(
     const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog, Translation *result)
 {
