@@ -4,10 +4,12 @@
 #include <TestDatabase.h>
 #include <db/Connection.h>
 #include <db/Recordset.h>
+#include <db/ServerValues.h>
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -87,6 +89,13 @@ private Q_SLOTS:
         TestDatabase::addEngineRows();
     }
     void generatedScript_withDefaultsKeysAndChecks_runsWhole();
+    void like_generatedPatterns_matchAsServerOnBothEngines_data()
+    {
+        TestDatabase::addEngineColumn();
+        TestDatabase::addEngineRows();
+    }
+    void like_generatedPatterns_matchAsServerOnBothEngines();
+    void datetime_everyMillisecond_landsOnTheNearestStep();
 };
 
 void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
@@ -419,6 +428,79 @@ void ScriptFormsTest::generatedScript_withDefaultsKeysAndChecks_runsWhole()
             QStringLiteral("DROP TABLE [dbo].[Orders]"), QStringLiteral("DELETE FROM [dbo].[Customers]") });
     QVERIFY2(childDropped.refusal.isEmpty(), qPrintable(childDropped.statement + QLatin1Char('\n') + childDropped.refusal));
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT Count(*) AS Ergebnis FROM Customers")), QStringLiteral("0"));
+}
+
+void ScriptFormsTest::like_generatedPatterns_matchAsServerOnBothEngines()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("1.01.0095.sql"));
+    // Texts and patterns of letters in both cases, umlauts, signs a regular expression knows, and the
+    // pattern's own %, _ and classes; the same seed on both engines.
+    QRandomGenerator random(4711);
+    const QStringList letters = { QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("B"),
+        QStringLiteral("ä"), QStringLiteral("Ä"), QStringLiteral("c"), QStringLiteral("."), QStringLiteral(" "),
+        QStringLiteral("$"), QStringLiteral("\\"), QStringLiteral("("), QStringLiteral("%"), QStringLiteral("_") };
+    const QStringList parts = { QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("ä"), QStringLiteral("."),
+        QStringLiteral("$"), QStringLiteral("\\"), QStringLiteral("("), QStringLiteral("%"), QStringLiteral("_"),
+        QStringLiteral("[ab]"), QStringLiteral("[a-c]"), QStringLiteral("[^a]"), QStringLiteral("[%]"),
+        QStringLiteral("[_]"), QStringLiteral("[.$]"), QStringLiteral(" ") };
+    const auto pick = [&random](const QStringList &from, int most) {
+        QString text;
+        for (int n = int(random.bounded(most + 1)); n > 0; --n)
+            text += from.at(int(random.bounded(qsizetype(from.size()))));
+        return text;
+    };
+    QStringList script = { QStringLiteral(
+        "CREATE TABLE [dbo].[Proben]([id] [int] NOT NULL, [Wert] [nvarchar](20) NULL, [Treffer] [int] NULL)") };
+    QStringList expected;
+    for (int i = 0; i < 150; ++i) {
+        const QString value = pick(letters, 5);
+        // every third pattern is made to fit, so that matches and misses both come often
+        QString pattern = pick(parts, 4);
+        if (i % 3 == 0)
+            pattern = value.isEmpty() ? QStringLiteral("%") : QStringLiteral("%") + value.right(1).toUpper();
+        const auto literal = [](QString text) -> QString {
+            return QStringLiteral("N'") + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        };
+        script.append(QStringLiteral("INSERT [dbo].[Proben] ([id], [Wert], [Treffer]) VALUES (%1, %2, 0)")
+                          .arg(i)
+                          .arg(literal(value)));
+        script.append(QStringLiteral("UPDATE [dbo].[Proben] SET [Treffer] = 1 WHERE [id] = %1 AND [Wert] LIKE %2")
+                          .arg(i)
+                          .arg(literal(pattern)));
+        expected.append(QStringLiteral("%1:%2").arg(i).arg(Db::ServerValues::like(value, pattern) ? 1 : 0));
+    }
+    const Outcome outcome = runScript(db, file, script);
+    QVERIFY2(outcome.refusal.isEmpty(), qPrintable(outcome.statement + QLatin1Char('\n') + outcome.refusal));
+    QCOMPARE(rowsOf(db, QStringLiteral("SELECT id || ':' || Treffer AS Ergebnis FROM Proben ORDER BY id")),
+        expected.join(QLatin1Char('|')));
+}
+
+void ScriptFormsTest::datetime_everyMillisecond_landsOnTheNearestStep()
+{
+    // SQL Server keeps a datetime in steps of 1/300 second: .xx0, .xx3 and .xx7, the nearest one taken.
+    for (int ms = 0; ms < 1000; ++ms) {
+        const QString text = QStringLiteral("2024-02-29T23:59:59.%1").arg(ms, 3, 10, QLatin1Char('0'));
+        const QString stored = Db::ServerValues::date(text, Db::ServerValues::DateForm::DateTime);
+        const QDateTime point = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        QVERIFY2(point.isValid(), qPrintable(stored));
+        // the nearest of the steps k * 10/3 ms (the upper one where two are as near), shown in whole ms
+        int nearest = 0;
+        for (int k = 0; k <= 300; ++k) {
+            if (qAbs(k * 10.0 / 3 - ms) <= qAbs(nearest * 10.0 / 3 - ms) + 1e-9)
+                nearest = k;
+        }
+        const QDateTime expected
+            = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)).addMSecs(qRound(nearest * 10.0 / 3));
+        QVERIFY2(point == expected, qPrintable(text + QStringLiteral(" → ") + stored));
+        QVERIFY2(QStringLiteral("037").contains(QString::number(point.time().msec() % 10)), qPrintable(stored));
+    }
+    QCOMPARE(Db::ServerValues::date(QStringLiteral("2024-02-29T23:59:59.999"), Db::ServerValues::DateForm::DateTime),
+        QStringLiteral("2024-03-01 00:00:00.000"));
 }
 
 QTEST_GUILESS_MAIN(ScriptFormsTest)
