@@ -13,6 +13,7 @@
 #include <db/Connection.h>
 #include <db/DbError.h>
 #include <db/Recordset.h>
+#include <db/ScriptReader.h>
 #include <db/SqlDialect.h>
 
 #include <QDateTime>
@@ -705,13 +706,17 @@ qint32 cDaskrel::UpdateDatabase(const QString &Server, const QString &Database, 
         bool any = false;
         int open = 0;
         qint64 openedAt = 0;
+        Db::ScriptReader::Ahead ahead(d->connection.tableNames());
         for (n = 1; n <= *count; ++n) {
             const QString &statement = statements.at(n - 1);
             if (statement.isEmpty() || journal.hasRun(n, statement))
                 continue;
             any = true;
+            Db::ScriptReader::checkComments(statement);
             batches[n - 1] = ScriptBatch::split(statement);
             for (const ScriptBatch::Statement &part : std::as_const(batches.at(n - 1))) {
+                if (part.kind == Kind::Sql)
+                    ahead.check(part.text);
                 if (part.kind == Kind::UseDatabase && part.database.compare(Database, Qt::CaseInsensitive) != 0)
                     throw refusal(QStringLiteral("Die Anweisung wechselt zur Datenbank \"%1\"; das Skript "
                                                  "aktualisiert die Datenbank \"%2\" und wird in keiner anderen "

@@ -122,6 +122,7 @@ void ParentRuleTest::childRow_refusedWhateverTheSpelling_data()
         const char *statement;
         const char *table;
         const char *parentTable;
+        bool executeOnly = false; // no form of SQL Server: an update script refuses it unread (see ScriptReadingTest)
     };
     // Server 1 exists with its BIOS row; 4711 and above never did.
     const Case cases[] = {
@@ -130,7 +131,7 @@ void ParentRuleTest::childRow_refusedWhateverTheSpelling_data()
         { "WITH before the insert", nullptr,
             "WITH neu AS (SELECT 4712 AS s) INSERT INTO [dbo].[Eigenschaften] ([ServerID], [Name]) SELECT s, N'x' FROM "
             "neu",
-            "Eigenschaften", "Server" },
+            "Eigenschaften", "Server", true },
         { "lower case over lines", nullptr, "\n  insert\n into bios (serverid) values (4713)", "Bios", "Server" },
         { "update moving a row", nullptr, "UPDATE [dbo].[Bios] SET [ServerID] = 4714 WHERE [ServerID] = 1", "Bios",
             "Server" },
@@ -140,19 +141,19 @@ void ParentRuleTest::childRow_refusedWhateverTheSpelling_data()
         { "deep below", nullptr,
             "INSERT INTO DHCP_Bereichsoptionen (BereichID, [Option], Wert) VALUES (4717, 'o', 'w')",
             "DHCP_Bereichsoptionen", "DHCP_Bereiche" },
-        { "schema-qualified", "sqlite", "INSERT INTO main.Bios (ServerID) VALUES (4718)", "Bios", "Server" },
+        { "schema-qualified", "sqlite", "INSERT INTO main.Bios (ServerID) VALUES (4718)", "Bios", "Server", true },
         { "schema-qualified", "postgres", "INSERT INTO public.\"Bios\" (\"ServerID\") VALUES (4718)", "Bios",
-            "Server" },
+            "Server", true },
         { "blank text as key", "sqlite", "INSERT INTO Bios (ServerID) VALUES ('')", "Bios", "Server" },
         { "word as key", "sqlite", "UPDATE Bios SET ServerID = 'eins' WHERE ServerID = 1", "Bios", "Server" },
         { "existing parent, comment first", nullptr, "/* Nachtrag */ INSERT INTO [dbo].[Bios] ([ServerID]) VALUES (1)",
             "Bios", "" },
-        { "existing parent, key as text", "sqlite", "INSERT INTO main.Bios (ServerID) VALUES ('1')", "Bios", "" },
+        { "existing parent, key as text", "sqlite", "INSERT INTO main.Bios (ServerID) VALUES ('1')", "Bios", "", true },
     };
     for (const QString &engine : TestDatabase::engines()) {
         for (const bool script : { false, true }) {
             for (const Case &c : cases) {
-                if (c.engine && engine != QLatin1String(c.engine))
+                if ((c.engine && engine != QLatin1String(c.engine)) || (script && c.executeOnly))
                     continue;
                 QTest::addRow("%s %s: %s", qPrintable(engine), script ? "UpdateDatabase" : "execute", c.name)
                     << engine << script << QString::fromUtf8(c.statement) << QString::fromUtf8(c.table)

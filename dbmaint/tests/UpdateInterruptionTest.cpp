@@ -191,8 +191,10 @@ private Q_SLOTS:
         connection.execute(QStringLiteral("Create Table Notizen (Name varchar(20))"));
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("1.01.0091.sql"));
+        // line 2 names a column that is not there: refused when its turn comes, after line 1 ran
         writeScript(file,
-            { QStringLiteral("ALTER TABLE [dbo].[Notizen] ADD [Anzahl] [int] NULL"), QStringLiteral("Kein SQL") });
+            { QStringLiteral("ALTER TABLE [dbo].[Notizen] ADD [Anzahl] [int] NULL"),
+                QStringLiteral("Insert into Notizen (Name, Nix) Values ('eins', 1)") });
         cDaskrel daskrel;
         QCOMPARE(update(daskrel, db, file), -6);
 

@@ -1,5 +1,6 @@
 #include "Catalog.h"
 
+#include "DbError.h"
 #include "GermanCollation.h"
 
 #include <QSqlError>

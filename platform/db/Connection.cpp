@@ -82,15 +82,18 @@ QString germanCause(const QString &engineText)
         { "division by zero", "Division durch Null: Die Anweisung teilt durch Null." },
         { "because other objects depend on it",
             "Die Tabelle kann nicht gelöscht werden: Ein Fremdschlüssel einer anderen Tabelle verweist auf sie." },
+        { "out of range", "Ein Wert ist zu groß oder zu klein für seinen Typ." },
+        { "integer overflow", "Ein Wert ist zu groß oder zu klein für seinen Typ." },
+        { "syntax error", "Die Datenbank kann die Anweisung nicht lesen." },
     };
     for (const auto &cause : causes) {
         if (engineText.contains(QLatin1String(cause.engine), Qt::CaseInsensitive))
             return QString::fromUtf8(cause.german);
     }
-    // PostgreSQL's words for a missing table or column
-    if (engineText.startsWith(QLatin1String("relation ")) && engineText.endsWith(QLatin1String("does not exist")))
+    // PostgreSQL's words for a missing table or column (a HINT may follow them)
+    if (engineText.startsWith(QLatin1String("relation ")) && engineText.contains(QLatin1String("does not exist")))
         return QStringLiteral("Die Tabelle gibt es in der Datenbank nicht.");
-    if (engineText.startsWith(QLatin1String("column ")) && engineText.endsWith(QLatin1String("does not exist")))
+    if (engineText.startsWith(QLatin1String("column ")) && engineText.contains(QLatin1String("does not exist")))
         return QStringLiteral("Die Spalte gibt es in der Tabelle nicht.");
     if (engineText.startsWith(QLatin1String("function ")) && engineText.contains(QLatin1String("does not exist")))
         return QStringLiteral("Die Anweisung verwendet eine Funktion, die die Datenbank nicht kennt.");
@@ -152,8 +155,10 @@ QString errorText(const QSqlError &error, const QString &folder = QString())
     QString german = germanCause(text);
     if (text.contains(QLatin1String("I/O error"), Qt::CaseInsensitive) && isFull(folder))
         german = QStringLiteral("Der Datenträger ist voll.");
-    const QString cause = QStringLiteral("Ursache: ") + text;
-    return german.isEmpty() ? cause : german + QLatin1Char('\n') + cause;
+    // Every failure is told in German first, the engine's words only below.
+    if (german.isEmpty())
+        german = QStringLiteral("Die Datenbank hat die Anweisung abgelehnt.");
+    return german + QStringLiteral("\nUrsache: ") + text;
 }
 
 const QString conflictText = QStringLiteral(
@@ -610,6 +615,7 @@ bool ConnectionPrivate::connectEngine(QString *failure)
         setup.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
     if (engine == Engine::Sqlite) {
+        SqliteLibrary::quotesNameOnly(db); // "Nmae" is a column that must exist, never the text 'Nmae'
         GermanCollation::registerOn(db); // the dialect sorts text columns with it
         ServerValues::registerOn(db); // and converts values with these
     }

@@ -176,6 +176,11 @@ QString EngineWriting::length(const QString &text) const
     return QStringLiteral("length(rtrim(") + text + QStringLiteral("))");
 }
 
+QString EngineWriting::storedValue(const QString &value, const QString &) const
+{
+    return value;
+}
+
 QString quote(const QString &name)
 {
     QString q = name;

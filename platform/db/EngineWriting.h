@@ -58,6 +58,11 @@ public:
      * as it is where the engine rounds so itself.
      */
     virtual QString storedDecimal(const QString &value, const QString &columnType) const = 0;
+    /**
+     * Any other value stored into a column of the engine type columnType, after the reading converted it as
+     * SQL Server converts it to the column's type: the expression the engine stores. As it is by default.
+     */
+    virtual QString storedValue(const QString &value, const QString &columnType) const;
 };
 
 /** An identifier quoted for either engine. */

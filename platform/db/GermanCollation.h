@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Connection.h"
+#include "Engine.h"
 
 #include <QString>
 #include <QStringView>

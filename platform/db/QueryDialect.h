@@ -19,6 +19,9 @@ namespace Db::Dialect {
 QString translateGeneral(
     const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog, bool *usesDatabases);
 
+/** The table after the first FROM of a SELECT (as written), when it is the only one; else empty. */
+QString singleSourceTable(const QString &sql);
+
 /** True for a type name of the dialect (SQL Server's), as scripts write them: nvarchar, [int], datetime. */
 bool isTypeName(const QString &word);
 /** The engine's type for a type of the dialect; size is its "(18, 2)" where the engine keeps it. */

@@ -861,7 +861,9 @@ QString ServerReader::assigned(int from, int to, const QString &table, const QSt
                     .arg(value.value),
                 m_sql);
     }
-    return value.text;
+    const QString stored = m_writing.storedValue(value.text, type);
+    m_changed = m_changed || stored != value.text;
+    return stored;
 }
 
 } // namespace

@@ -392,37 +392,7 @@ QString SqlDialect::singleSourceTable(const QString &sql)
 
 QString SqlDialect::readSingleSourceTable(const QString &sql)
 {
-    const QList<Token> sig = significant(tokenize(sql));
-    if (sig.isEmpty() || !isWord(sig.first(), "SELECT"))
-        return QString();
-    int depth = 0;
-    for (int i = 0; i < sig.size(); ++i) {
-        const Token &t = sig.at(i);
-        if (t.value == QLatin1String("(") && t.type == Token::Type::Symbol)
-            ++depth;
-        else if (t.value == QLatin1String(")") && t.type == Token::Type::Symbol)
-            --depth;
-        else if (depth == 0 && isWord(t, "FROM") && i + 1 < sig.size()) {
-            const Token &table = sig.at(i + 1);
-            if (table.type != Token::Type::Word && table.type != Token::Type::Quoted)
-                return QString();
-            // a second source (join or comma) makes the rows read-only
-            for (int j = i + 2; j < sig.size(); ++j) {
-                const Token &u = sig.at(j);
-                if (u.type == Token::Type::Symbol && u.value == QLatin1String("("))
-                    ++depth;
-                else if (u.type == Token::Type::Symbol && u.value == QLatin1String(")"))
-                    --depth;
-                else if (depth == 0
-                    && (isWord(u, "JOIN") || (u.type == Token::Type::Symbol && u.value == QLatin1String(","))))
-                    return QString();
-                else if (depth == 0 && (isWord(u, "GROUP") || isWord(u, "UNION")))
-                    return QString();
-            }
-            return table.value;
-        }
-    }
-    return QString();
+    return Dialect::singleSourceTable(sql);
 }
 
 } // namespace Db

@@ -92,8 +92,20 @@ QList<Token> tokenize(const QString &sql)
                 ++i;
             tokens.append({ Token::Type::Comment, start, i - start, {} });
         } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
+            // Comments nest, as on SQL Server and PostgreSQL: /* a /* b */ c */ is one.
+            int depth = 0;
+            while (i < n) {
+                if (sql.at(i) == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+                    ++depth;
+                    i += 2;
+                } else if (sql.at(i) == QLatin1Char('*') && i + 1 < n && sql.at(i + 1) == QLatin1Char('/')) {
+                    i += 2;
+                    if (--depth == 0)
+                        break;
+                } else {
+                    ++i;
+                }
+            }
             tokens.append({ Token::Type::Comment, start, i - start, {} });
         } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');

@@ -27,4 +27,15 @@ sqlite3 *handle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.data());
 }
 
+bool quotesNameOnly(const QSqlDatabase &db)
+{
+    sqlite3 *connection = handle(db);
+    if (!connection)
+        return false;
+    int dml = 1;
+    int ddl = 1;
+    return sqlite3_db_config(connection, SQLITE_DBCONFIG_DQS_DML, 0, &dml) == SQLITE_OK
+        && sqlite3_db_config(connection, SQLITE_DBCONFIG_DQS_DDL, 0, &ddl) == SQLITE_OK && dml == 0 && ddl == 0;
+}
+
 } // namespace Db::SqliteLibrary

@@ -18,6 +18,13 @@ void configure();
 /** The library's own handle of an open SQLite connection of Qt; null for any other connection. */
 sqlite3 *handle(const QSqlDatabase &db);
 
+/**
+ * Makes a text in double quotes on an open connection a name and nothing else: a name no table has is
+ * then refused by the engine instead of being read as the text between the quotes. False when the
+ * driver gives no handle or the library refuses the setting.
+ */
+bool quotesNameOnly(const QSqlDatabase &db);
+
 } // namespace SqliteLibrary
 
 } // namespace Db

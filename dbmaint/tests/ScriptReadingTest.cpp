@@ -1,0 +1,387 @@
+#include "ScriptFile.h"
+#include "cDaskrel.h"
+
+#include <TestDatabase.h>
+#include <db/Connection.h>
+#include <db/Recordset.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Three people, as a data script finds them.
+const QStringList peopleTable = {
+    QStringLiteral("CREATE TABLE [dbo].[Leute]([id] [int] IDENTITY(1,1) NOT NULL, [Name] [nvarchar](50) NULL, "
+                   "[Num] [int] NULL, CONSTRAINT [PK_Leute] PRIMARY KEY CLUSTERED ([id] ASC)) ON [PRIMARY]"),
+    QStringLiteral("INSERT [dbo].[Leute] ([Name], [Num]) VALUES (N'Adler', 3), (N'Birke', 7), (N'Zeder', 10)"),
+};
+const QString unchanged = QStringLiteral("Adler/3|Birke/7|Zeder/10");
+
+// Every row of a table, its columns after the id joined by "/", the rows by "|".
+QString rowsOf(const Db::Connection &connection, const QString &table)
+{
+    Db::Recordset rows;
+    rows.open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY id"), connection);
+    QStringList found;
+    for (; !rows.eof(); rows.moveNext()) {
+        QStringList values;
+        for (int i = 1; i < rows.fieldCount(); ++i)
+            values.append(rows.value(i).isNull() ? QStringLiteral("NULL") : rows.value(i).toString());
+        found.append(values.join(QLatin1Char('/')));
+    }
+    return found.join(QLatin1Char('|'));
+}
+
+int rowCount(const Db::Connection &connection, const QString &table)
+{
+    Db::Recordset rows;
+    rows.open(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table, connection);
+    return rows.value(0).toInt();
+}
+
+} // namespace
+
+/**
+ * An update script's statement runs only when the reading carries every part of it with SQL Server's
+ * meaning; anything else is refused in German, naming the part, with nothing changed.
+ */
+class ScriptReadingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void forms_carriedOrRefusedWithNothingChanged_data();
+    void forms_carriedOrRefusedWithNothingChanged();
+    void parentTableDropped_refusedBeforeAnythingRuns_data();
+    void parentTableDropped_refusedBeforeAnythingRuns();
+    void doubleQuotedName_neverAText_data();
+    void doubleQuotedName_neverAText();
+};
+
+void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
+{
+    TestDatabase::addEngineColumn();
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("expected"); // the rows of Leute afterwards
+    QTest::addColumn<QString>("refusal"); // a pattern of the German refusal; empty: the statement runs
+    struct Case
+    {
+        const char *name;
+        QString statement;
+        QString expected; // empty: unchanged (and refused)
+        QString refusal;
+        const char *engine = nullptr; // nullptr: both
+    };
+    const QList<Case> cases = {
+        // names the database does not have: SQL Server's "Invalid column name"
+        { "unknown column in WHERE", QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [Nmae] = N'Nmae'"), {},
+            QStringLiteral("^Die Spalte \"Nmae\" gibt es in keiner Tabelle der Anweisung") },
+        { "unknown column as value", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = [Vorname]"), {},
+            QStringLiteral("^Die Spalte \"Vorname\"") },
+        { "unknown column compared", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = 0 WHERE [Nmu] > 5"), {},
+            QStringLiteral("^Die Spalte \"Nmu\"") },
+        { "unknown column set", QStringLiteral("UPDATE [dbo].[Leute] SET [Nmu] = 0"), {},
+            QStringLiteral("^Die Spalte \"Nmu\"") },
+        { "unknown column in the list of an insert",
+            QStringLiteral("INSERT INTO [dbo].[Leute] ([Nmae]) VALUES (N'x')"), {}, QStringLiteral("^Die Spalte \"Nmae\"") },
+        { "unknown column bare and lower case", QStringLiteral("delete from leute where nmae = 'x'"), {},
+            QStringLiteral("^Die Spalte \"nmae\"") },
+        { "unknown column in double quotes", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = \"Vorname\""), {},
+            QStringLiteral("^Die Spalte \"Vorname\"") },
+        { "unknown column of a named table",
+            QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [dbo].[Leute].[Nmae] = N'x'"), {},
+            QStringLiteral("^Die Spalte \"Nmae\" gibt es in der Tabelle \"Leute\" nicht") },
+        { "unknown column of an alias",
+            QStringLiteral("DELETE FROM [dbo].[Leute] WHERE EXISTS (SELECT 1 FROM [dbo].[Leute] AS x WHERE x.[Nmu] = 1)"),
+            {}, QStringLiteral("^Die Spalte \"Nmu\" gibt es in der Tabelle \"Leute\" nicht") },
+        { "unknown column in a subquery",
+            QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [id] IN (SELECT [Nmu] FROM [dbo].[Leute])"), {},
+            QStringLiteral("^Die Spalte \"Nmu\"") },
+        { "unknown qualifier", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = y.[Num]"), {},
+            QStringLiteral("^Der Name \"y\" vor \"y.Num\" ist keine Tabelle") },
+        { "unknown table", QStringLiteral("DELETE FROM [dbo].[Lute] WHERE [id] = 1"), {},
+            QStringLiteral("^Die Tabelle \"Lute\" gibt es in der Datenbank nicht") },
+        { "identity variable", QStringLiteral("INSERT [dbo].[Leute] ([Name]) VALUES (@@IDENTITY)"), {},
+            QStringLiteral("^Die Anweisung verwendet \"die Variable @@IDENTITY\"") },
+        { "variable", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = @n"), {},
+            QStringLiteral("\"die Variable @n\"") },
+        { "declared variable", QStringLiteral("DECLARE @n int"), {}, QStringLiteral("\"DECLARE @n\"") },
+        { "temporary table", QStringLiteral("SELECT * INTO #Kopie FROM [dbo].[Leute]"), {},
+            QStringLiteral("\"die temporäre Tabelle #Kopie\"") },
+        // functions, operators and words that are not carried
+        { "ROUND cutting", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = ROUND([Num], 0, 1)"), {},
+            QStringLiteral("^Die Anweisung verwendet \"ROUND mit 3 Argumenten\"") },
+        { "DATEADD", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = DATEADD(day, 1, [Num])"), {},
+            QStringLiteral("^Die Anweisung verwendet \"die Funktion DATEADD\"") },
+        { "DATEDIFF", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = DATEDIFF(day, GETDATE(), GETDATE())"), {},
+            QStringLiteral("\"die Funktion DATEDIFF\"") },
+        { "DATEPART", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = DATEPART(year, GETDATE())"), {},
+            QStringLiteral("\"die Funktion DATEPART\"") },
+        { "CHARINDEX", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = CHARINDEX(N'e', [Name])"), {},
+            QStringLiteral("\"die Funktion CHARINDEX\"") },
+        { "STUFF", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = STUFF([Name], 1, 1, N'x')"), {},
+            QStringLiteral("\"die Funktion STUFF\"") },
+        { "IIF", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = IIF([Num] > 5, 1, 0)"), {},
+            QStringLiteral("\"die Funktion IIF\"") },
+        { "AVG of whole numbers", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = (SELECT AVG([Num]) FROM [dbo].[Leute])"),
+            {}, QStringLiteral("\"die Funktion AVG\"") },
+        { "LEFT with one argument", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = LEFT([Name])"), {},
+            QStringLiteral("\"LEFT mit 1 Argument\"") },
+        { "COLLATE", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = 0 WHERE [Name] COLLATE Latin1_General_CS_AS = N'adler'"),
+            {}, QStringLiteral("^Die Anweisung verwendet \"COLLATE Latin1_General_CS_AS\"") },
+        { "added to itself", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] += N'!'"), {},
+            QStringLiteral("^Die Anweisung verwendet \"den Operator \\+=\"") },
+        { "subtracted from itself", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] -= 1"), {},
+            QStringLiteral("\"den Operator -=\"") },
+        { "caret", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num] ^ 1"), {},
+            QStringLiteral("\"den Operator \\^\"") },
+        { "bar", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num] | 1"), {}, QStringLiteral("\"den Operator \\|\"") },
+        { "texts joined by bars", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = [Name] || N'!'"), {},
+            QStringLiteral("\"den Operator \\|\\|\"") },
+        { "cast of PostgreSQL", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num]::int"), {},
+            QStringLiteral("\"den Operator ::\"") },
+        { "REPLACE INTO", QStringLiteral("REPLACE INTO [dbo].[Leute] ([id], [Name]) VALUES (1, N'x')"), {},
+            QStringLiteral("^Die Anweisung verwendet \"REPLACE") },
+        { "INSERT OR REPLACE", QStringLiteral("INSERT OR REPLACE INTO [dbo].[Leute] ([id], [Name]) VALUES (1, N'x')"),
+            {}, QStringLiteral("^Die Anweisung verwendet \"REPLACE\"") },
+        { "LIMIT", QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [id] IN (SELECT [id] FROM [dbo].[Leute] LIMIT 1)"),
+            {}, QStringLiteral("\"LIMIT\"") },
+        { "TRUE", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = 0 WHERE TRUE"), {}, QStringLiteral("\"TRUE\"") },
+        { "ILIKE", QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [Name] ILIKE N'a%'"), {}, QStringLiteral("\"ILIKE\"") },
+        { "DEFAULT as a value", QStringLiteral("INSERT [dbo].[Leute] ([Name], [Num]) VALUES (N'x', DEFAULT)"), {},
+            QStringLiteral("\"DEFAULT\"") },
+        { "TOP PERCENT",
+            QStringLiteral("INSERT INTO [dbo].[Leute] ([Name]) SELECT TOP 50 PERCENT [Name] FROM [dbo].[Leute]"), {},
+            QStringLiteral("\"PERCENT\"") },
+        { "UPDATE TOP", QStringLiteral("UPDATE TOP (1) [dbo].[Leute] SET [Num] = 0"), {}, QStringLiteral("\"UPDATE TOP\"") },
+        { "DELETE TOP", QStringLiteral("DELETE TOP (1) FROM [dbo].[Leute]"), {}, QStringLiteral("\"DELETE TOP\"") },
+        { "WITH", QStringLiteral("WITH x AS (SELECT [id] FROM [dbo].[Leute]) DELETE FROM [dbo].[Leute]"), {},
+            QStringLiteral("\"WITH\"") },
+        { "table hint", QStringLiteral("DELETE FROM [dbo].[Leute] WITH (ROWLOCK) WHERE [id] = 1"), {},
+            QStringLiteral("\"WITH\"") },
+        { "OUTPUT", QStringLiteral("DELETE FROM [dbo].[Leute] OUTPUT deleted.[id] WHERE [id] = 1"), {},
+            QStringLiteral("\"OUTPUT deleted\"") },
+        { "RIGHT JOIN",
+            QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [id] IN (SELECT a.[id] FROM [dbo].[Leute] a RIGHT JOIN "
+                           "[dbo].[Leute] b ON a.[id] = b.[id])"),
+            {}, QStringLiteral("\"RIGHT\"") },
+        { "PRAGMA", QStringLiteral("PRAGMA foreign_keys = OFF"), {}, QStringLiteral("\"PRAGMA foreign_keys\"") },
+        { "SET of another setting", QStringLiteral("SET DATEFORMAT dmy"), {}, QStringLiteral("\"SET DATEFORMAT\"") },
+        { "comment never closed", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = 0 /* bis hier"), {},
+            QStringLiteral("^Der Kommentar \"/\\* bis hier\" wird in der Anweisung nicht mit \"\\*/\" geschlossen") },
+        { "unknown column in a view", QStringLiteral("CREATE VIEW [dbo].[Namen] AS SELECT [Nmae] FROM [dbo].[Leute]"), {},
+            QStringLiteral("^Die Spalte \"Nmae\"") },
+        { "function in a default",
+            QStringLiteral("ALTER TABLE [dbo].[Leute] ADD [Seit] [datetime] NULL DEFAULT (DATEADD(day, 1, GETDATE()))"),
+            {}, QStringLiteral("\"die Funktion DATEADD\"") },
+        { "function in a check",
+            QStringLiteral("ALTER TABLE [dbo].[Leute] WITH CHECK ADD CONSTRAINT [CK_Leute] CHECK (CHARINDEX(N'x', [Name]) = 0)"),
+            {}, QStringLiteral("\"die Funktion CHARINDEX\"") },
+        { "collation with case",
+            QStringLiteral("ALTER TABLE [dbo].[Leute] ADD [Kurz] [nvarchar](10) COLLATE Latin1_General_CS_AS NULL"), {},
+            QStringLiteral("\"COLLATE Latin1_General_CS_AS\"") },
+        { "table renamed", QStringLiteral("ALTER TABLE [dbo].[Leute] RENAME TO [Personen]"), {},
+            QStringLiteral("\"ALTER TABLE … RENAME\"") },
+        { "column dropped without its word", QStringLiteral("ALTER TABLE [dbo].[Leute] DROP [Num]"), {},
+            QStringLiteral("\"ALTER TABLE … DROP\"") },
+        { "table made from a query", QStringLiteral("CREATE TABLE [dbo].[Kopie] AS SELECT * FROM [dbo].[Leute]"), {},
+            QStringLiteral("\"CREATE TABLE … AS\"") },
+        { "trigger dropped", QStringLiteral("DROP TRIGGER [dbo].[Leute_neu]"), {}, QStringLiteral("\"DROP TRIGGER\"") },
+        { "procedure", QStringLiteral("CREATE PROCEDURE [dbo].[Eins] AS SELECT 1"), {},
+            QStringLiteral("\"CREATE PROCEDURE\"") },
+        { "rows of a view read", QStringLiteral("CREATE VIEW [dbo].[Namen] AS SELECT [Name] FROM [dbo].[Leute] AS l WHERE l.[Num] > 5"),
+            unchanged, {} },
+        { "text of any length cast",
+            QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = CAST([Num] AS nvarchar(max)) + CONVERT(nvarchar(max), N'.') "
+                           "WHERE [id] = 1"),
+            QStringLiteral("3./3|Birke/7|Zeder/10"), {} },
+        // the engines' own refusals, told in German first
+        { "division by zero", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num] / 0"), {},
+            QStringLiteral("^Die Anweisung teilt durch null.\nUrsache: "), "postgres" },
+        { "whole number overflow", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num] + 2147483647"), {},
+            QStringLiteral("^Ein Wert ist zu groß oder zu klein für seinen Typ.\nUrsache: "), "postgres" },
+        // carried, checked by the stored value
+        { "nested comment", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = 1 /* a /* b */ c */ WHERE [id] = 1"),
+            QStringLiteral("Adler/1|Birke/7|Zeder/10"), {} },
+        { "comment first and last", QStringLiteral("/* Nachtrag */ UPDATE [dbo].[Leute] SET [Num] = 2 WHERE [id] = 2 -- Ende"),
+            QStringLiteral("Adler/3|Birke/2|Zeder/10"), {} },
+        { "text compared without case",
+            QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num] + 1 WHERE [Name] = N'adler'"),
+            QStringLiteral("Adler/4|Birke/7|Zeder/10"), {} },
+        { "list compared without case", QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [Name] IN (N'BIRKE', N'x')"),
+            QStringLiteral("Adler/3|Zeder/10"), {} },
+        { "texts joined", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = [Name] + N'!' WHERE [id] = 1"),
+            QStringLiteral("Adler!/3|Birke/7|Zeder/10"), {} },
+        { "update through an alias",
+            QStringLiteral("UPDATE l SET l.[Num] = 0 FROM [dbo].[Leute] AS l WHERE l.[Name] = N'Zeder'"),
+            QStringLiteral("Adler/3|Birke/7|Zeder/0"), {} },
+        { "rows copied", 
+            QStringLiteral("INSERT INTO [dbo].[Leute] ([Name], [Num]) SELECT [Name] + N'2', [Num] * 2 FROM "
+                           "[dbo].[Leute] WHERE [Num] > 5"),
+            QStringLiteral("Adler/3|Birke/7|Zeder/10|Birke2/14|Zeder2/20"), {} },
+        { "named table and alias in a subquery",
+            QStringLiteral("DELETE FROM [dbo].[Leute] WHERE EXISTS (SELECT 1 FROM [dbo].[Leute] AS x WHERE x.[id] = "
+                           "[dbo].[Leute].[id] AND x.[Num] > 5)"),
+            QStringLiteral("Adler/3"), {} },
+        { "CASE", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = CASE WHEN [Num] > 5 THEN 1 ELSE 0 END"),
+            QStringLiteral("Adler/0|Birke/1|Zeder/1"), {} },
+        { "whole numbers divided", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = 7 / 2 + 7 % 4 WHERE [id] = 1"),
+            QStringLiteral("Adler/6|Birke/7|Zeder/10"), {} },
+        { "functions", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = UPPER(LEFT([Name], 2)) + RIGHT([Name], 1), "
+                                      "[Num] = ABS(-4) + LEN(N'ab  ') WHERE [id] = 1"),
+            QStringLiteral("ADr/6|Birke/7|Zeder/10"), {} },
+        { "ISNULL and COALESCE",
+            QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = ISNULL(NULL, 5) + COALESCE(NULL, NULL, 1) WHERE [id] = 1"),
+            QStringLiteral("Adler/6|Birke/7|Zeder/10"), {} },
+        { "TOP in a subquery",
+            QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [id] IN (SELECT TOP (1) [id] FROM [dbo].[Leute] ORDER BY "
+                           "[Num] DESC)"),
+            {}, QStringLiteral("\"TOP in einer Unterabfrage\"") },
+        { "TOP of the rows copied",
+            QStringLiteral("INSERT INTO [dbo].[Leute] ([Name], [Num]) SELECT TOP (2) [Name], [Num] FROM [dbo].[Leute] "
+                           "ORDER BY [Num] DESC"),
+            QStringLiteral("Adler/3|Birke/7|Zeder/10|Zeder/10|Birke/7"), {} },
+        { "quote in a text and Null",
+            QStringLiteral("INSERT [dbo].[Leute] ([Name], [Num]) VALUES (N'O''Brien', NULL)"),
+            QStringLiteral("Adler/3|Birke/7|Zeder/10|O'Brien/NULL"), {} },
+        { "name of a column alias",
+            QStringLiteral("INSERT INTO [dbo].[Leute] ([Name]) SELECT MIN_Name FROM (SELECT [Name] AS MIN_Name FROM "
+                           "[dbo].[Leute] WHERE [id] = 3) AS t"),
+            QStringLiteral("Adler/3|Birke/7|Zeder/10|Zeder/NULL"), {} },
+        { "a query changes nothing", QStringLiteral("SELECT [Name] AS Ergebnis FROM [dbo].[Leute] WHERE [Num] > 5"),
+            unchanged, {} },
+        { "setting held", QStringLiteral("SET ANSI_NULLS ON"), unchanged, {} },
+        { "table that is not there dropped", QStringLiteral("DROP TABLE IF EXISTS [dbo].[Gibtsnicht]"), unchanged, {} },
+    };
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const Case &c : cases) {
+            if (c.engine && engine != QLatin1String(c.engine))
+                continue;
+            QTest::addRow("%s: %s", qPrintable(engine), c.name)
+                << engine << c.statement << (c.expected.isEmpty() ? unchanged : c.expected) << c.refusal;
+        }
+    }
+}
+
+void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, statement);
+    QFETCH(QString, expected);
+    QFETCH(QString, refusal);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("1.01.0093.sql"));
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    const auto run = [&](const QStringList &script) {
+        writeScript(file, script);
+        return daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file);
+    };
+    QCOMPARE(run(peopleTable), 1);
+    QVERIFY2(spy.isEmpty(), qPrintable(spy.isEmpty() ? QString() : spy.first().at(1).toString()));
+
+    const qint32 result = run({ statement });
+    if (refusal.isEmpty()) {
+        QVERIFY2(spy.isEmpty(), qPrintable(spy.isEmpty() ? QString() : spy.first().at(1).toString()));
+        QCOMPARE(result, 1);
+    } else {
+        QCOMPARE(result, -6);
+        QCOMPARE(spy.count(), 1);
+        const QString description = spy.first().at(1).toString();
+        QVERIFY2(description.contains(QRegularExpression(refusal)), qPrintable(description));
+    }
+    Db::Connection connection;
+    connection.open(db.server(), db.databaseName(), db.user(), db.password());
+    QCOMPARE(rowsOf(connection, QStringLiteral("Leute")), expected);
+}
+
+void ScriptReadingTest::parentTableDropped_refusedBeforeAnythingRuns_data()
+{
+    TestDatabase::addEngineColumn();
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("refusal"); // empty: the script runs
+    QTest::addColumn<qint64>("line"); // of the refusal
+    const QList<std::tuple<const char *, QStringList, QString, qint64>> cases = {
+        { "copied, dropped and renamed",
+            { QStringLiteral("SELECT * INTO [Server_neu] FROM [Server]"), QStringLiteral("DROP TABLE [Server]"),
+                QStringLiteral("EXEC sp_rename 'Server_neu', 'Server'") },
+            QStringLiteral("^Die Tabelle \"Server\" kann nicht gelöscht werden: Zeilen der Tabellen \"[^\"]+\""), 2 },
+        { "dropped and made again",
+            { QStringLiteral("DROP TABLE [dbo].[Kunden]"),
+                QStringLiteral("CREATE TABLE [dbo].[Kunden]([id] [int] IDENTITY(1,1) NOT NULL, [Kunde] [nvarchar](50))") },
+            QStringLiteral("^Die Tabelle \"Kunden\" kann nicht gelöscht werden"), 1 },
+        { "dropped alone, lower case", { QStringLiteral("drop table if exists server") },
+            QStringLiteral("^Die Tabelle \"server\" kann nicht gelöscht werden"), 1 },
+        { "dropped after a copy", { QStringLiteral("SELECT * INTO [Server_neu] FROM [Server]"),
+                                      QStringLiteral("DROP TABLE [Server_neu], [Server]") },
+            QStringLiteral("^Die Tabelle \"Server\" kann nicht gelöscht werden"), 2 },
+    };
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const auto &[name, script, refusal, line] : cases)
+            QTest::addRow("%s: %s", qPrintable(engine), name) << engine << script << refusal << line;
+    }
+}
+
+void ScriptReadingTest::parentTableDropped_refusedBeforeAnythingRuns()
+{
+    QFETCH(QString, engine);
+    QFETCH(QStringList, script);
+    QFETCH(QString, refusal);
+    QFETCH(qint64, line);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Db::Connection c = db.connection();
+    c.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('K1')"));
+    c.execute(QStringLiteral("Insert into Server (KundenID, Name) Values (1, 'S1')"));
+    c.execute(QStringLiteral("insert into BIOS (ServerID) values (1)"));
+    const QStringList tables = c.tableNames();
+
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("1.01.0094.sql"));
+    writeScript(file, script);
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), -6);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY2(spy.first().at(1).toString().contains(QRegularExpression(refusal)), qPrintable(spy.first().at(1).toString()));
+    QVERIFY2(spy.first().at(2).toString().endsWith(QStringLiteral("SqLZeile %1").arg(line)),
+        qPrintable(spy.first().at(2).toString()));
+
+    // nothing ran: no copy, every table and row where it was
+    c.refreshCatalog();
+    QCOMPARE(c.tableNames(), tables);
+    QCOMPARE(rowCount(c, QStringLiteral("Server")), 1);
+    QCOMPARE(rowCount(c, QStringLiteral("Bios")), 1);
+    QCOMPARE(rowCount(c, QStringLiteral("Kunden")), 1);
+}
+
+void ScriptReadingTest::doubleQuotedName_neverAText_data()
+{
+    TestDatabase::addEngineColumn();
+    for (const QString &engine : TestDatabase::engines())
+        QTest::newRow(qPrintable(engine)) << engine;
+}
+
+// The program's own connection reads "Nmae" as a name that must exist, never as the text between the quotes.
+void ScriptReadingTest::doubleQuotedName_neverAText()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Db::Connection c = db.connection();
+    c.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('K1')"));
+    QSqlQuery raw(c.sqlDatabase());
+    QVERIFY(!raw.exec(QStringLiteral("DELETE FROM \"Kunden\" WHERE \"Kunde\" <> \"Nmae\"")));
+    QCOMPARE(rowCount(c, QStringLiteral("Kunden")), 1);
+}
+
+QTEST_GUILESS_MAIN(ScriptReadingTest)
+#include "ScriptReadingTest.moc"
