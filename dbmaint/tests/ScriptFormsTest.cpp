@@ -129,7 +129,7 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
     const QString days = QStringLiteral("SELECT Tag AS Ergebnis FROM Formen ORDER BY id");
     const QString shorts = QStringLiteral("SELECT Kurz AS Ergebnis FROM Formen ORDER BY id");
     const QString birds = insert(QStringLiteral("[Name]"), QStringLiteral("(N'Adler'), (N'birke'), (N'C'), (N'Zeder')"));
-    const QString overflow = QStringLiteral("Überlauf|außerhalb des Bereichs");
+    const QString overflow = QStringLiteral("^Ein Wert ist zu groß oder zu klein für seinen Typ");
     const QString tooLong = QStringLiteral("zu lang");
     const QList<Case> cases = {
         // text without case, wherever SQL Server compares it
@@ -255,10 +255,10 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
             { insert(QStringLiteral("[Num]"), QStringLiteral("(-2147483649)")) }, numbers, QString(), overflow },
         { "division by zero", { insert(QStringLiteral("[Num]"), QStringLiteral("(5)")) },
             { QStringLiteral("UPDATE [dbo].[Formen] SET [Num] = [Num] / 0") }, numbers, QStringLiteral("5"),
-            QStringLiteral("Division durch Null") },
+            QStringLiteral("^Die Anweisung teilt durch null") },
         { "modulo by zero", { insert(QStringLiteral("[Num]"), QStringLiteral("(5)")) },
             { QStringLiteral("UPDATE [dbo].[Formen] SET [Num] = [Num] % ([Num] - 5)") }, numbers, QStringLiteral("5"),
-            QStringLiteral("Division durch Null") },
+            QStringLiteral("^Die Anweisung teilt durch null") },
         { "word cast to int", {}, { insert(QStringLiteral("[Num]"), QStringLiteral("(CAST(N'eins' AS int))")) },
             numbers, QString(), QStringLiteral("\"eins\" kann nicht in den Typ") },
         { "decimal overflow", {},

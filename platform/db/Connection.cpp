@@ -77,12 +77,11 @@ QString germanCause(const QString &engineText)
         { "invalid byte sequence", "Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann." },
         { "no such function", "Die Anweisung verwendet eine Funktion, die die Datenbank nicht kennt." },
         { "invalid input syntax for type", "Ein Wert passt nicht zum Typ der Spalte." },
-        { "integer out of range", "Arithmetischer Überlauf: Eine Zahl liegt außerhalb des Bereichs ihres Typs." },
-        { "numeric field overflow", "Arithmetischer Überlauf: Eine Zahl liegt außerhalb des Bereichs ihres Typs." },
-        { "division by zero", "Division durch Null: Die Anweisung teilt durch Null." },
         { "because other objects depend on it",
             "Die Tabelle kann nicht gelöscht werden: Ein Fremdschlüssel einer anderen Tabelle verweist auf sie." },
+        { "division by zero", "Die Anweisung teilt durch null." },
         { "out of range", "Ein Wert ist zu groß oder zu klein für seinen Typ." },
+        { "numeric field overflow", "Ein Wert ist zu groß oder zu klein für seinen Typ." },
         { "integer overflow", "Ein Wert ist zu groß oder zu klein für seinen Typ." },
         { "syntax error", "Die Datenbank kann die Anweisung nicht lesen." },
     };
@@ -148,7 +147,7 @@ QString errorText(const QSqlError &error, const QString &folder = QString())
     if (text.isEmpty())
         return QStringLiteral("Unbekannter Datenbankfehler");
     // The conversions the dialect gives SQLite say what failed in German themselves.
-    for (const char *own : { "Arithmetischer Überlauf", "Division durch Null", "Der Wert \"", "Die Zahl \"" }) {
+    for (const char *own : { "Ein Wert ist zu groß", "Die Anweisung teilt durch null", "Der Wert \"", "Die Zahl \"" }) {
         if (text.startsWith(QString::fromUtf8(own)))
             return text;
     }

@@ -423,13 +423,14 @@ int compareWithoutCase(QStringView a, QStringView b)
 
 QString overflow(const QString &value, const QString &type)
 {
-    return QStringLiteral("Arithmetischer Überlauf: Die Zahl \"%1\" liegt außerhalb des Bereichs des Typs \"%2\".")
+    return QStringLiteral("Ein Wert ist zu groß oder zu klein für seinen Typ: Die Zahl \"%1\" liegt außerhalb des "
+                          "Bereichs des Typs \"%2\" (arithmetischer Überlauf).")
         .arg(value.left(100), type);
 }
 
 QString divisionByZero()
 {
-    return QStringLiteral("Division durch Null: SQL Server bricht die Anweisung hier ab, diese Datenbank auch.");
+    return QStringLiteral("Die Anweisung teilt durch null; SQL Server bricht sie hier ab, diese Datenbank auch.");
 }
 
 QString date(const QString &text, DateForm form)
