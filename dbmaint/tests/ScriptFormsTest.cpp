@@ -222,6 +222,18 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
         { "date stored as a date", {},
             { insert(QStringLiteral("[Tag]"), QStringLiteral("(CAST(N'2024-01-31T10:00:00' AS date))")) }, days,
             QStringLiteral("2024-01-31"), {} },
+        { "date column keeps the day only", {},
+            { insert(QStringLiteral("[Tag]"), QStringLiteral("(GETDATE()), (CAST(N'2024-01-31T23:59:59.997' AS DateTime)), "
+                                                             "(N'20240131 10:00:00')")) },
+            QStringLiteral("SELECT Count(*) AS Ergebnis FROM Formen WHERE Tag = CAST('2024-01-31' AS date) OR Tag = "
+                           "CAST(GETDATE() AS date)"),
+            QStringLiteral("3"), {} },
+        { "date column compared with a day as text",
+            { insert(QStringLiteral("[Tag], [Num]"), QStringLiteral("(N'2024-01-31', 1), (N'2024-02-01', 2)")) },
+            { QStringLiteral("DELETE FROM [dbo].[Formen] WHERE [Tag] = N'20240131' OR N'01.02.2024' < [Tag]") }, numbers,
+            QStringLiteral("2"), {} },
+        { "word into a date column refused", {}, { insert(QStringLiteral("[Tag]"), QStringLiteral("(N'morgen')")) },
+            days, QString(), QStringLiteral("\"morgen\" ist kein Datum") },
         { "decimal keeps its digits", {},
             { insert(QStringLiteral("[Betrag]"), QStringLiteral("(CAST(1234567890123456.78 AS Decimal(18, 2)))")) },
             QStringLiteral("SELECT CAST(Betrag AS varchar(30)) AS Ergebnis FROM Formen"), QStringLiteral("1234567890123456.78"), {},

@@ -84,6 +84,12 @@ public:
         return QStringLiteral("replace(") + text + QStringLiteral(", ") + from + QStringLiteral(", ") + to
             + QLatin1Char(')');
     }
+    QString day(const QString &isoDay) const override { return textLiteral(isoDay); }
+    QString dayOf(const QString &expression) const override
+    {
+        return QLatin1String(ServerValues::dateFunction) + QLatin1Char('(') + expression + QStringLiteral(", ")
+            + QString::number(int(ServerValues::DateForm::Date)) + QLatin1Char(')');
+    }
     // SQLite gives Null for a division by zero.
     QString divided(const QString &a, const QString &op, const QString &b) const override
     {
@@ -148,6 +154,12 @@ public:
     {
         return a + QLatin1Char(' ') + op + QLatin1Char(' ') + b;
     }
+    QString day(const QString &isoDay) const override
+    {
+        return QStringLiteral("CAST(") + textLiteral(isoDay) + QStringLiteral(" AS date)");
+    }
+    // the column's type drops the time itself
+    QString dayOf(const QString &expression) const override { return expression; }
 };
 
 } // namespace

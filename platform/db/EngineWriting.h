@@ -43,6 +43,10 @@ public:
      *  out (isNull() when they are not). */
     virtual QString replaced(const QString &text, const QString &from, const QString &to, const QString &fromLiteral,
         const QString &toLiteral) const = 0;
+    /** A day (yyyy-MM-dd) as the engine compares and stores it in a date column. */
+    virtual QString day(const QString &isoDay) const = 0;
+    /** An expression stored into a date column: its time of day dropped, a text read as a date. */
+    virtual QString dayOf(const QString &expression) const = 0;
     /** a / b and a % b: SQL Server stops the statement at a division by zero. */
     virtual QString divided(const QString &a, const QString &op, const QString &b) const = 0;
 

@@ -541,8 +541,9 @@ QString engineType(const QString &dialectType, Engine engine, const QString &siz
         return server ? QStringLiteral("smallint") : QStringLiteral("bit");
     if (type == QLatin1String("BIGINT"))
         return QStringLiteral("bigint");
+    // A day without time. SQLite keeps it as text (its affinity), and the name tells it from other texts.
     if (type == QLatin1String("DATE"))
-        return server ? QStringLiteral("date") : QStringLiteral("text");
+        return server ? QStringLiteral("date") : QStringLiteral("date text");
     if (type == QLatin1String("DATETIME") || type == QLatin1String("DATETIME2")
         || type == QLatin1String("SMALLDATETIME"))
         return server ? QStringLiteral("timestamp") : QStringLiteral("text");

@@ -26,6 +26,7 @@ struct Piece
     Type type = Type::Unknown;
     bool literal = false;
     QString value; // a literal's value: a text without its quotes, a number as written
+    bool day = false; // a column of days without time (SQL Server's date)
     QStringList items; // a list in parentheses, (N'a', N'b'): its values
     QList<Type> itemTypes;
 };
@@ -45,8 +46,17 @@ Type typeOfName(const QString &typeName)
 }
 
 // The engine type of a column (lower case) as the kind of value it holds.
+// A column of SQL Server's type date: "date" on PostgreSQL, "date text" on SQLite.
+bool isDayColumn(const Catalog &catalog, const QString &table, const QString &column)
+{
+    const QString type = catalog.type(table, column).toLower();
+    return type == QLatin1String("date") || type == QLatin1String("date text");
+}
+
 Type typeOfColumn(const Catalog &catalog, const QString &table, const QString &column)
 {
+    if (isDayColumn(catalog, table, column))
+        return Type::Date;
     if (catalog.isText(table, column))
         return Type::Text;
     const QString type = catalog.type(table, column);
@@ -98,6 +108,7 @@ private:
     int atDepthZero(int from, int to, const std::initializer_list<const char *> &words) const;
     QString tableAt(int k) const;
     Type columnType(const QString &qualifier, const QString &column) const;
+    bool dayColumn(const QString &qualifier, const QString &column) const;
 
     Piece expression(int from, int to);
     QList<Piece> pieces(int from, int to);
@@ -196,6 +207,22 @@ Type ServerReader::columnType(const QString &qualifier, const QString &column) c
             return typeOfColumn(m_catalog, table, column);
     }
     return Type::Unknown;
+}
+
+bool ServerReader::dayColumn(const QString &qualifier, const QString &column) const
+{
+    if (!qualifier.isEmpty()) {
+        QString table = m_catalog.table(qualifier);
+        if (table.isEmpty())
+            table = m_aliases.value(Catalog::fold(qualifier));
+        if (!table.isEmpty() && !m_catalog.column(table, column).isEmpty())
+            return isDayColumn(m_catalog, table, column);
+    }
+    for (const QString &table : m_tables) {
+        if (!m_catalog.column(table, column).isEmpty())
+            return isDayColumn(m_catalog, table, column);
+    }
+    return false;
 }
 
 QString ServerReader::read()
@@ -356,6 +383,7 @@ QList<Piece> ServerReader::pieces(int from, int to)
                 last += 2;
             p.text = raw(i, last + 1);
             p.type = columnType(last > i ? m_sig.at(last - 2).value : QString(), m_sig.at(last).value);
+            p.day = dayColumn(last > i ? m_sig.at(last - 2).value : QString(), m_sig.at(last).value);
             i = last + 1;
         } else if (isSymbol(t, '(')) {
             const int close = matching(i, to);
@@ -776,6 +804,18 @@ Piece ServerReader::comparison(const Piece &left, const Piece &op, const Piece &
     const auto plain = [](const Piece &p) { return p.type == Type::Text || p.type == Type::Unknown; };
     const bool equality
         = op.text == QLatin1String("=") || op.text == QLatin1String("<>") || op.text == QLatin1String("!=");
+    // A date column compared with a text: the text read as the day it names ('20240131', '31.01.2024').
+    if ((left.day && right.literal && right.type == Type::Text) || (right.day && left.literal && left.type == Type::Text)) {
+        const Piece &written = left.day ? right : left;
+        const QString day = ServerValues::date(written.value, ServerValues::DateForm::Date);
+        if (day.isEmpty())
+            throw DbError(DbError::TypeMismatch,
+                QStringLiteral("Der Text \"%1\" ist kein Datum, das die Datenbank lesen kann.").arg(written.value), m_sql);
+        m_changed = true;
+        result.text = left.day ? left.text + QLatin1Char(' ') + op.text + QLatin1Char(' ') + m_writing.day(day)
+                               : m_writing.day(day) + QLatin1Char(' ') + op.text + QLatin1Char(' ') + right.text;
+        return result;
+    }
     const bool like = op.text.endsWith(QLatin1String("LIKE"), Qt::CaseInsensitive);
     const bool text = (left.type == Type::Text || right.type == Type::Text) && plain(left) && plain(right);
     if (like && (text || (plain(left) && plain(right)))) {
@@ -814,6 +854,21 @@ QString ServerReader::assigned(int from, int to, const QString &table, const QSt
     const QString type = table.isEmpty() ? QString() : m_catalog.type(table, column);
     if (type.isEmpty() || value.type == Type::Null)
         return value.text;
+    // A date column keeps the day only, as SQL Server's date.
+    if (isDayColumn(m_catalog, table, column)) {
+        if (value.literal && value.type == Type::Text) {
+            const QString day = ServerValues::date(value.value, ServerValues::DateForm::Date);
+            if (day.isEmpty())
+                throw DbError(DbError::TypeMismatch,
+                    QStringLiteral("Der Text \"%1\" ist kein Datum, das die Datenbank lesen kann.").arg(value.value),
+                    m_sql);
+            m_changed = true;
+            return m_writing.day(day);
+        }
+        const QString stored = m_writing.dayOf(value.text);
+        m_changed = m_changed || stored != value.text;
+        return stored;
+    }
     const bool bit = type == QLatin1String(m_engine == Engine::Sqlite ? "bit" : "smallint");
     const bool whole = !bit && type.contains(QLatin1String("int"));
     const bool decimal = type.startsWith(QLatin1String("numeric(")) || type.startsWith(QLatin1String("decimal("));
