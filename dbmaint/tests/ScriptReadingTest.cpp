@@ -59,6 +59,12 @@ private Q_SLOTS:
     void forms_carriedOrRefusedWithNothingChanged();
     void parentTableDropped_refusedBeforeAnythingRuns_data();
     void parentTableDropped_refusedBeforeAnythingRuns();
+    void managementStudioLayout_runsWhole_data();
+    void managementStudioLayout_runsWhole();
+    void columnSpellings_readAsTheCatalogHasThem_data();
+    void columnSpellings_readAsTheCatalogHasThem();
+    void engineRefusal_beginsWithAGermanLine_data();
+    void engineRefusal_beginsWithAGermanLine();
     void doubleQuotedName_neverAText_data();
     void doubleQuotedName_neverAText();
 };
@@ -107,46 +113,48 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
         { "unknown table", QStringLiteral("DELETE FROM [dbo].[Lute] WHERE [id] = 1"), {},
             QStringLiteral("^Die Tabelle \"Lute\" gibt es in der Datenbank nicht") },
         { "identity variable", QStringLiteral("INSERT [dbo].[Leute] ([Name]) VALUES (@@IDENTITY)"), {},
-            QStringLiteral("^Die Anweisung verwendet \"die Variable @@IDENTITY\"") },
+            QStringLiteral("^Die Anweisung verwendet die Variable \"@@IDENTITY\" von SQL Server") },
         { "variable", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = @n"), {},
-            QStringLiteral("\"die Variable @n\"") },
+            QStringLiteral("die Variable \"@n\"") },
         { "declared variable", QStringLiteral("DECLARE @n int"), {}, QStringLiteral("\"DECLARE @n\"") },
         { "temporary table", QStringLiteral("SELECT * INTO #Kopie FROM [dbo].[Leute]"), {},
-            QStringLiteral("\"die temporäre Tabelle #Kopie\"") },
+            QStringLiteral("die temporäre Tabelle \"#Kopie\"") },
         // functions, operators and words that are not carried
         { "ROUND cutting", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = ROUND([Num], 0, 1)"), {},
-            QStringLiteral("^Die Anweisung verwendet \"ROUND mit 3 Argumenten\"") },
+            QStringLiteral("^Die Anweisung verwendet die Funktion \"ROUND\" mit 3 Argumenten von SQL Server") },
         { "DATEADD", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = DATEADD(day, 1, [Num])"), {},
-            QStringLiteral("^Die Anweisung verwendet \"die Funktion DATEADD\"") },
+            QStringLiteral("^Die Anweisung verwendet die Funktion \"DATEADD\" von SQL Server") },
         { "DATEDIFF", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = DATEDIFF(day, GETDATE(), GETDATE())"), {},
-            QStringLiteral("\"die Funktion DATEDIFF\"") },
+            QStringLiteral("die Funktion \"DATEDIFF\"") },
         { "DATEPART", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = DATEPART(year, GETDATE())"), {},
-            QStringLiteral("\"die Funktion DATEPART\"") },
+            QStringLiteral("die Funktion \"DATEPART\"") },
         { "CHARINDEX", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = CHARINDEX(N'e', [Name])"), {},
-            QStringLiteral("\"die Funktion CHARINDEX\"") },
+            QStringLiteral("die Funktion \"CHARINDEX\"") },
         { "STUFF", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = STUFF([Name], 1, 1, N'x')"), {},
-            QStringLiteral("\"die Funktion STUFF\"") },
+            QStringLiteral("die Funktion \"STUFF\"") },
         { "IIF", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = IIF([Num] > 5, 1, 0)"), {},
-            QStringLiteral("\"die Funktion IIF\"") },
+            QStringLiteral("die Funktion \"IIF\"") },
         { "AVG of whole numbers", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = (SELECT AVG([Num]) FROM [dbo].[Leute])"),
-            {}, QStringLiteral("\"die Funktion AVG\"") },
+            {}, QStringLiteral("die Funktion \"AVG\"") },
         { "LEFT with one argument", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = LEFT([Name])"), {},
-            QStringLiteral("\"LEFT mit 1 Argument\"") },
+            QStringLiteral("die Funktion \"LEFT\" mit 1 Argument ") },
         { "COLLATE", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = 0 WHERE [Name] COLLATE Latin1_General_CS_AS = N'adler'"),
             {}, QStringLiteral("^Die Anweisung verwendet \"COLLATE Latin1_General_CS_AS\"") },
         { "added to itself", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] += N'!'"), {},
-            QStringLiteral("^Die Anweisung verwendet \"den Operator \\+=\"") },
+            QStringLiteral("^Die Anweisung verwendet den Operator \"\\+=\"") },
         { "subtracted from itself", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] -= 1"), {},
-            QStringLiteral("\"den Operator -=\"") },
+            QStringLiteral("den Operator \"-=\"") },
         { "caret", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num] ^ 1"), {},
-            QStringLiteral("\"den Operator \\^\"") },
-        { "bar", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num] | 1"), {}, QStringLiteral("\"den Operator \\|\"") },
+            QStringLiteral("den Operator \"\\^\"") },
+        { "bar", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num] | 1"), {}, QStringLiteral("den Operator \"\\|\"") },
         { "texts joined by bars", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = [Name] || N'!'"), {},
-            QStringLiteral("\"den Operator \\|\\|\"") },
+            QStringLiteral("den Operator \"\\|\\|\"") },
         { "cast of PostgreSQL", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num]::int"), {},
-            QStringLiteral("\"den Operator ::\"") },
+            QStringLiteral("den Operator \"::\"") },
         { "REPLACE INTO", QStringLiteral("REPLACE INTO [dbo].[Leute] ([id], [Name]) VALUES (1, N'x')"), {},
             QStringLiteral("^Die Anweisung verwendet \"REPLACE") },
+        { "UPDATE OR REPLACE", QStringLiteral("UPDATE OR REPLACE [dbo].[Leute] SET [id] = 2 WHERE [id] = 1"), {},
+            QStringLiteral("^Die Anweisung verwendet \"REPLACE\"") },
         { "INSERT OR REPLACE", QStringLiteral("INSERT OR REPLACE INTO [dbo].[Leute] ([id], [Name]) VALUES (1, N'x')"),
             {}, QStringLiteral("^Die Anweisung verwendet \"REPLACE\"") },
         { "LIMIT", QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [id] IN (SELECT [id] FROM [dbo].[Leute] LIMIT 1)"),
@@ -178,10 +186,10 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
             QStringLiteral("^Die Spalte \"Nmae\"") },
         { "function in a default",
             QStringLiteral("ALTER TABLE [dbo].[Leute] ADD [Seit] [datetime] NULL DEFAULT (DATEADD(day, 1, GETDATE()))"),
-            {}, QStringLiteral("\"die Funktion DATEADD\"") },
+            {}, QStringLiteral("die Funktion \"DATEADD\"") },
         { "function in a check",
             QStringLiteral("ALTER TABLE [dbo].[Leute] WITH CHECK ADD CONSTRAINT [CK_Leute] CHECK (CHARINDEX(N'x', [Name]) = 0)"),
-            {}, QStringLiteral("\"die Funktion CHARINDEX\"") },
+            {}, QStringLiteral("die Funktion \"CHARINDEX\"") },
         { "collation with case",
             QStringLiteral("ALTER TABLE [dbo].[Leute] ADD [Kurz] [nvarchar](10) COLLATE Latin1_General_CS_AS NULL"), {},
             QStringLiteral("\"COLLATE Latin1_General_CS_AS\"") },
@@ -361,6 +369,176 @@ void ScriptReadingTest::parentTableDropped_refusedBeforeAnythingRuns()
     QCOMPARE(rowCount(c, QStringLiteral("Server")), 1);
     QCOMPARE(rowCount(c, QStringLiteral("Bios")), 1);
     QCOMPARE(rowCount(c, QStringLiteral("Kunden")), 1);
+}
+
+void ScriptReadingTest::managementStudioLayout_runsWhole_data()
+{
+    TestDatabase::addEngineColumn();
+    TestDatabase::addEngineRows();
+}
+
+// The forms of a schema-and-data script as Management Studio writes it all pass the reading.
+void ScriptReadingTest::managementStudioLayout_runsWhole()
+{
+    QFETCH(QString, engine);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("1.01.0096.sql"));
+    writeScript(file,
+        { QStringLiteral("/****** Object:  Table [dbo].[Posten]    Script Date: 01.03.2024 10:00:00 ******/"),
+            QStringLiteral("SET ANSI_NULLS ON"), QStringLiteral("SET QUOTED_IDENTIFIER ON"),
+            QStringLiteral("CREATE TABLE [dbo].[Posten]([id] [int] IDENTITY(1,1) NOT NULL, [Name] [nvarchar](50) NOT "
+                           "NULL, [Seit] [datetime] NULL, [Daten] [varbinary](max) NULL, [Betrag] [decimal](18, 2) NULL, "
+                           "[Kennung] [uniqueidentifier] NULL, CONSTRAINT [PK_Posten] PRIMARY KEY CLUSTERED ([id] ASC) "
+                           "WITH (PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, IGNORE_DUP_KEY = OFF, ALLOW_ROW_LOCKS "
+                           "= ON, ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]"),
+            QStringLiteral("SET IDENTITY_INSERT [dbo].[Posten] ON"),
+            QStringLiteral("INSERT [dbo].[Posten] ([id], [Name], [Seit], [Daten], [Betrag], [Kennung]) VALUES (1, "
+                           "N'Müller & Söhne', CAST(N'2024-03-01T10:00:00.000' AS DateTime), 0x48656C6C6F, "
+                           "CAST(12.50 AS Decimal(18, 2)), N'6F9619FF-8B86-D011-B42D-00C04FC964FF')"),
+            QStringLiteral("INSERT [dbo].[Posten] ([id], [Name], [Seit], [Daten], [Betrag], [Kennung]) VALUES (2, "
+                           "N'O''Brien', NULL, NULL, NULL, NULL)"),
+            QStringLiteral("SET IDENTITY_INSERT [dbo].[Posten] OFF"),
+            QStringLiteral("ALTER TABLE [dbo].[Posten] ADD  CONSTRAINT [DF_Posten_Seit]  DEFAULT (getdate()) FOR [Seit]"),
+            QStringLiteral("CREATE NONCLUSTERED INDEX [IX_Posten_Name] ON [dbo].[Posten] ([Name] ASC) INCLUDE ([Seit]) WITH (PAD_INDEX "
+                           "= OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, DROP_EXISTING = OFF, ONLINE = "
+                           "OFF, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]"),
+            QStringLiteral("INSERT [dbo].[Posten] ([Name]) VALUES (N'drei')"),
+            QStringLiteral("UPDATE p SET p.[Betrag] = p.[Betrag] * 2 FROM [dbo].[Posten] AS p WHERE p.[Kennung] IS "
+                           "NOT NULL") });
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), 1);
+    QVERIFY2(spy.isEmpty(), qPrintable(spy.isEmpty() ? QString() : spy.first().at(1).toString()));
+    Db::Connection connection;
+    connection.open(db.server(), db.databaseName(), db.user(), db.password());
+    Db::Recordset rows;
+    rows.open(QStringLiteral("SELECT id, Name, Betrag, Seit FROM Posten ORDER BY id"), connection);
+    QStringList found;
+    for (; !rows.eof(); rows.moveNext())
+        found.append(rows.value(0).toString() + QLatin1Char('/') + rows.value(1).toString() + QLatin1Char('/')
+            + QString::number(rows.value(2).toDouble()) + QLatin1Char('/') + (rows.value(3).isNull() ? "-" : "+"));
+    QCOMPARE(found.join(QLatin1Char('|')), QStringLiteral("1/Müller & Söhne/25/+|2/O'Brien/0/-|3/drei/0/+"));
+}
+
+void ScriptReadingTest::columnSpellings_readAsTheCatalogHasThem_data()
+{
+    TestDatabase::addEngineColumn();
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("expected"); // the rows of Leute afterwards; unchanged: refused
+    // Every way a script names the column Name, and names that are no column of it. A name is matched
+    // without regard to case, as SQL Server's default collation matches it; the table may be named by the
+    // owner, its name or an alias.
+    const QStringList known = { QStringLiteral("[Name]"), QStringLiteral("Name"), QStringLiteral("NAME"),
+        QStringLiteral("name"), QStringLiteral("[nAmE]"), QStringLiteral("\"Name\""), QStringLiteral("\"NAME\""),
+        QStringLiteral("l.[Name]"), QStringLiteral("L.name"), QStringLiteral("[l].[NAME]") };
+    const QStringList unknown = { QStringLiteral("[Nmae]"), QStringLiteral("Nmae"), QStringLiteral("\"Nmae\""),
+        QStringLiteral("[Name ]"), QStringLiteral("[Na me]"), QStringLiteral("[Namen]"), QStringLiteral("l.[Nmae]"),
+        QStringLiteral("x.[Name]"), QStringLiteral("[Leute]"), QStringLiteral("[Num2]"), QStringLiteral("[id]x") };
+    // a statement with %1 where a column stands, and the rows it leaves
+    const QList<std::pair<QString, QString>> templates = {
+        { QStringLiteral("UPDATE l SET [Num] = 0 FROM [dbo].[Leute] AS l WHERE %1 = N'Adler'"),
+            QStringLiteral("Adler/0|Birke/7|Zeder/10") },
+        { QStringLiteral("UPDATE l SET [Num] = LEN(%1) FROM [dbo].[Leute] l WHERE l.[id] = 1"),
+            QStringLiteral("Adler/5|Birke/7|Zeder/10") },
+        { QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [id] IN (SELECT l.[id] FROM [dbo].[Leute] AS l WHERE %1 "
+                         "LIKE N'B%')"),
+            QStringLiteral("Adler/3|Zeder/10") },
+        { QStringLiteral("INSERT INTO [dbo].[Leute] ([Name], [Num]) SELECT UPPER(%1), 1 FROM [dbo].[Leute] AS l "
+                         "WHERE l.[Num] > 9"),
+            QStringLiteral("Adler/3|Birke/7|Zeder/10|ZEDER/1") },
+        { QStringLiteral("DELETE FROM [dbo].[Leute] WHERE EXISTS (SELECT 1 FROM [dbo].[Leute] AS l WHERE l.[id] = "
+                         "[Leute].[id] AND %1 = N'zeder')"),
+            QStringLiteral("Adler/3|Birke/7") },
+    };
+    int row = 0;
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const auto &[statement, changed] : templates) {
+            for (const QString &name : known)
+                QTest::addRow("%s %d: %s", qPrintable(engine), ++row, qPrintable(name))
+                    << engine << statement.arg(name) << changed;
+            for (const QString &name : unknown)
+                QTest::addRow("%s %d: %s", qPrintable(engine), ++row, qPrintable(name))
+                    << engine << statement.arg(name) << unchanged;
+        }
+    }
+}
+
+void ScriptReadingTest::columnSpellings_readAsTheCatalogHasThem()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, statement);
+    QFETCH(QString, expected);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("1.01.0095.sql"));
+    writeScript(file, peopleTable + QStringList { statement });
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    const qint32 result = daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file);
+    if (expected == unchanged) {
+        QCOMPARE(result, -6);
+        QCOMPARE(spy.count(), 1);
+        const QString told = spy.first().at(1).toString();
+        QVERIFY2(told.startsWith(QStringLiteral("Die Spalte \"")) || told.startsWith(QStringLiteral("Der Name \"")),
+            qPrintable(told));
+        QVERIFY2(spy.first().at(2).toString().endsWith(QStringLiteral("SqLZeile 3")), qPrintable(told));
+    } else {
+        QVERIFY2(spy.isEmpty(), qPrintable(spy.isEmpty() ? QString() : spy.first().at(1).toString()));
+        QCOMPARE(result, 1);
+    }
+    Db::Connection connection;
+    connection.open(db.server(), db.databaseName(), db.user(), db.password());
+    QCOMPARE(rowsOf(connection, QStringLiteral("Leute")), expected);
+}
+
+void ScriptReadingTest::engineRefusal_beginsWithAGermanLine_data()
+{
+    TestDatabase::addEngineColumn();
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("german"); // the first line
+    const QList<std::tuple<const char *, const char *, QString, QString>> cases = {
+        // PostgreSQL puts a HINT after its words
+        { "postgres", "column with a hint", QStringLiteral("SELECT Kund FROM Kunden"),
+            QStringLiteral("Die Spalte gibt es in der Tabelle nicht.") },
+        { "postgres", "division by zero", QStringLiteral("SELECT 1 / 0 AS n FROM Kunden"),
+            QStringLiteral("Die Anweisung teilt durch null.") },
+        { "postgres", "overflow", QStringLiteral("SELECT 2147483647 + id AS n FROM Kunden"),
+            QStringLiteral("Ein Wert ist zu groß oder zu klein für seinen Typ.") },
+        { nullptr, "syntax error", QStringLiteral("SELECT id FROM Kunden WHERE"),
+            QStringLiteral("Die Datenbank kann die Anweisung nicht lesen.") },
+        { nullptr, "any other refusal", QStringLiteral("SELECT id FROM Kunden UNION SELECT id, id FROM Kunden"),
+            QStringLiteral("Die Datenbank hat die Anweisung abgelehnt.") },
+    };
+    for (const QString &engine : TestDatabase::engines()) {
+        for (const auto &[only, name, statement, german] : cases) {
+            if (!only || engine == QLatin1String(only))
+                QTest::addRow("%s: %s", qPrintable(engine), name) << engine << statement << german;
+        }
+    }
+}
+
+// The engine's own words stand below a German line that says what was refused.
+void ScriptReadingTest::engineRefusal_beginsWithAGermanLine()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, statement);
+    QFETCH(QString, german);
+    TestDatabase db(engine);
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    Db::Connection c = db.connection();
+    c.execute(QStringLiteral("Insert into Kunden (Kunde) Values ('K1')"));
+    try {
+        Db::Recordset rows;
+        rows.open(statement, c);
+        QFAIL("the statement ran");
+    } catch (const Db::DbError &error) {
+        const QStringList lines = error.description().split(QLatin1Char('\n'));
+        QVERIFY2(lines.first() == german, qPrintable(error.description()));
+        QVERIFY2(lines.size() == 2 && lines.at(1).startsWith(QStringLiteral("Ursache: ")), qPrintable(error.description()));
+    }
 }
 
 void ScriptReadingTest::doubleQuotedName_neverAText_data()

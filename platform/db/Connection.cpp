@@ -84,6 +84,7 @@ QString germanCause(const QString &engineText)
         { "numeric field overflow", "Ein Wert ist zu groß oder zu klein für seinen Typ." },
         { "integer overflow", "Ein Wert ist zu groß oder zu klein für seinen Typ." },
         { "syntax error", "Die Datenbank kann die Anweisung nicht lesen." },
+        { "incomplete input", "Die Datenbank kann die Anweisung nicht lesen." },
     };
     for (const auto &cause : causes) {
         if (engineText.contains(QLatin1String(cause.engine), Qt::CaseInsensitive))

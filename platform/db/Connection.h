@@ -18,7 +18,7 @@ class ConnectionPrivate;
 /**
  * How a statement is read: as the program writes it, or as SQL Server reads a statement of a script
  * (texts joined by "+" and compared without regard to case, values stored as their columns' types
- * store them; see readAsServer()).
+ * store them), which runs only when every part of it is carried (see ScriptReader, ScriptContract).
  */
 enum class Reading { Program, Script };
 

@@ -50,7 +50,6 @@ const QSet<QString> &words()
         "AND", "OR", "NOT", "IN", "IS", "NULL", "LIKE", "BETWEEN", "EXISTS", //
         "CASE", "WHEN", "THEN", "ELSE", "END", //
         "GROUP", "BY", "HAVING", "ORDER", "ASC", "DESC", "UNION", "ALL", //
-        "CURRENT_TIMESTAMP", //
         "N", // before a text: N'…'
     });
     return set;
@@ -86,7 +85,7 @@ const QSet<QString> &clauseWords()
 {
     static const QSet<QString> set = setOf({ "OUTPUT", "OFFSET", "NEXT", "ROWS", "ONLY", "REPLACE", "LIMIT",
         "RETURNING", "USING", "GLOBAL", "LOCAL", "ROW", "ROWLOCK", "NOLOCK", "TABLOCK", "UPDLOCK", "XLOCK", "PAGLOCK",
-        "READPAST", "FORCESEEK", "MAXDOP", "RECOMPILE", "ABORT", "FAIL", "IGNORE", "CONFLICT", "NOTHING", "GLOB",
+        "READPAST", "FORCESEEK", "MAXDOP", "RECOMPILE", "INCLUDE", "ABORT", "FAIL", "IGNORE", "CONFLICT", "NOTHING", "GLOB",
         "REGEXP", "ILIKE", "SIMILAR", "ISNULL", "NOTNULL", "RAISE", "PRAGMA", "VACUUM", "ATTACH", "DETACH" });
     return set;
 }
@@ -142,6 +141,16 @@ bool isReservedWord(const QString &word)
     return serverWords().contains(word.toUpper());
 }
 
+bool listsFunction(const QString &name)
+{
+    const QString upper = name.toUpper();
+    for (const Function &f : functions) {
+        if (upper == QLatin1String(f.name))
+            return true;
+    }
+    return false;
+}
+
 QString refusedFunction(const QString &name, int arguments)
 {
     const QString upper = name.toUpper();
@@ -150,9 +159,12 @@ QString refusedFunction(const QString &name, int arguments)
             continue;
         if (arguments >= f.fewest && (f.most < 0 || arguments <= f.most))
             return QString();
-        return QStringLiteral("%1 mit %2 Argument%3").arg(upper).arg(arguments).arg(arguments == 1 ? "" : "en");
+        return QStringLiteral("die Funktion \"%1\" mit %2 Argument%3")
+            .arg(upper)
+            .arg(arguments)
+            .arg(arguments == 1 ? "" : "en");
     }
-    return QStringLiteral("die Funktion %1").arg(upper);
+    return QStringLiteral("die Funktion \"%1\"").arg(upper);
 }
 
 bool carriesOperator(const QString &op)

@@ -20,9 +20,11 @@ bool carriesWord(const QString &word);
 bool isServerWord(const QString &word);
 /** A word SQL Server reserves: never the name of a table or column unless bracketed. */
 bool isReservedWord(const QString &word);
+/** True for a function listed as carried (with some number of arguments). */
+bool listsFunction(const QString &name);
 /**
  * A function of SQL Server called with arguments arguments: empty when it is carried, else the German
- * name of the part refused ("die Funktion DATEADD", "ROUND mit 3 Argumenten").
+ * name of the part refused (die Funktion "DATEADD", die Funktion "ROUND" mit 3 Argumenten).
  */
 QString refusedFunction(const QString &name, int arguments);
 /** An operator, as written ("+", "<>", "+="): true when it is carried. */

@@ -20,6 +20,14 @@ using namespace Dialect;
 
 namespace {
 
+// A part of SQL Server's language that is not carried, named as the sentence reads it: die Funktion "X".
+[[noreturn]] void refusePart(const QString &part, const QString &sql)
+{
+    throw DbError(DbError::StatementFailed,
+        QStringLiteral("Die Anweisung verwendet %1 von SQL Server; das kann diese Datenbank nicht ausführen.").arg(part),
+        sql);
+}
+
 [[noreturn]] void refuseName(const QString &description, const QString &sql)
 {
     throw DbError(DbError::UnknownIdentifier, description, sql);
@@ -286,15 +294,15 @@ void PartReader::checkParts(int from, bool data, const Catalog *catalog) const
                 ++k;
             }
             if (!ScriptContract::carriesOperator(op))
-                refuse(QStringLiteral("den Operator %1").arg(op), m_sql);
+                refusePart(QStringLiteral("den Operator \"%1\"").arg(op), m_sql);
             continue;
         }
         if (t.type == Token::Type::String || t.type == Token::Type::Number)
             continue;
         if (t.type == Token::Type::Word && t.value.startsWith(QLatin1Char('@')))
-            refuse(QStringLiteral("die Variable %1").arg(t.value), m_sql);
+            refusePart(QStringLiteral("die Variable \"%1\"").arg(t.value), m_sql);
         if (isName(t) && t.value.startsWith(QLatin1Char('#')))
-            refuse(QStringLiteral("die temporäre Tabelle %1").arg(t.value), m_sql);
+            refusePart(QStringLiteral("die temporäre Tabelle \"%1\"").arg(t.value), m_sql);
         if (t.type != Token::Type::Word)
             continue;
         const bool call = k + 1 < m_sig.size() && isSymbol(at(k + 1), '(');
@@ -320,12 +328,13 @@ void PartReader::checkParts(int from, bool data, const Catalog *catalog) const
             const bool expression = !named
                 && (data || !before || isSymbol(*before, '(') || isSymbol(*before, ',') || isWord(*before, "DEFAULT")
                     || before->type == Token::Type::Symbol);
-            const QString refused = ScriptContract::refusedFunction(t.value, argumentCount(k + 1));
-            const bool known = !refused.startsWith(QLatin1String("die Funktion"));
-            if (expression && !refused.isEmpty() && (known || !ScriptContract::isServerWord(upper)))
-                refuse(refused, m_sql);
-            if (expression && refused.isEmpty())
+            // a word of the language before "(" (IN, VALUES, EXISTS, KEY, WITH …) is read as a word below
+            if (expression && (ScriptContract::listsFunction(upper) || !ScriptContract::isServerWord(upper))) {
+                const QString refused = ScriptContract::refusedFunction(upper, argumentCount(k + 1));
+                if (!refused.isEmpty())
+                    refusePart(refused, m_sql);
                 continue;
+            }
         }
         if (!data)
             continue;

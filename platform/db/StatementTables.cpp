@@ -79,9 +79,11 @@ StatementTables::StatementTables(const QList<Token> &tokens, const Catalog &cata
             m_tablePositions.insert(table);
             Source source { catalog.table(tokens.at(table).value), QString() };
             int after = nextSignificant(tokens, table);
-            if (after >= 0 && isWord(tokens.at(after), "AS"))
+            const bool as = after >= 0 && isWord(tokens.at(after), "AS");
+            if (as)
                 after = nextSignificant(tokens, after);
-            if (!single && after >= 0 && isName(tokens.at(after))
+            // UPDATE t AS a: the form an UPDATE … FROM is written in for the engines
+            if ((!single || as) && after >= 0 && isName(tokens.at(after))
                 && !(tokens.at(after).type == Token::Type::Word && isKeyword(tokens.at(after).value))) {
                 source.alias = tokens.at(after).value;
                 after = nextSignificant(tokens, after);
