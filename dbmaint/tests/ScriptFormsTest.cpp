@@ -430,8 +430,21 @@ void ScriptFormsTest::generatedScript_withDefaultsKeysAndChecks_runsWhole()
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT Rating AS Ergebnis FROM Customers ORDER BY CustomerID")),
         QStringLiteral("9|0"));
 
+    // Rules dropped by their names: the rows are free of them.
+    const Outcome rulesDropped = runScript(db, file,
+        { QStringLiteral("ALTER TABLE [dbo].[Customers] DROP CONSTRAINT [CK_Customers_Rating]"),
+            QStringLiteral("UPDATE [dbo].[Customers] SET [Rating] = 7 WHERE [Name] = N'Zeder'"),
+            QStringLiteral("ALTER TABLE [dbo].[Notes] DROP CONSTRAINT [FK_Notes_Orders]"),
+            QStringLiteral("UPDATE [dbo].[Notes] SET [OrderID] = 99") });
+    QVERIFY2(rulesDropped.refusal.isEmpty(), qPrintable(rulesDropped.statement + QLatin1Char('\n') + rulesDropped.refusal));
+    QCOMPARE(rowsOf(db, QStringLiteral("SELECT Rating || ':' || length(RowGuid) AS Ergebnis FROM Customers ORDER BY "
+                                       "CustomerID")),
+        QStringLiteral("9:36|7:36"));
+    QCOMPARE(rowsOf(db, QStringLiteral("SELECT OrderID AS Ergebnis FROM Notes ORDER BY NoteID")),
+        QStringLiteral("99|99"));
+
     // A table a key points to stays; a table with keys goes with them, and its parents are free again.
-    const Outcome parentDropped = runScript(db, file, { QStringLiteral("DROP TABLE [dbo].[Orders]") });
+    const Outcome parentDropped = runScript(db, file, { QStringLiteral("DROP TABLE [dbo].[Customers]") });
     QCOMPARE(parentDropped.result, -6);
     QVERIFY2(parentDropped.refusal.contains(QStringLiteral("kann nicht gelöscht werden")),
         qPrintable(parentDropped.refusal));

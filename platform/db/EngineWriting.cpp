@@ -220,6 +220,12 @@ QString withColumnDefinition(
             replaced = true;
             continue;
         }
+        // without a definition, the table's rule of that name goes
+        if (definition.isEmpty() && !column.isEmpty() && sig.size() > 1 && isWord(sig.first(), "CONSTRAINT")
+            && Catalog::fold(sig.at(1).value) == Catalog::fold(column)) {
+            replaced = true;
+            continue;
+        }
         const int from = sig.first().begin;
         const int to = sig.last().begin + sig.last().length;
         definitions.append(createSql.mid(from, to - from));

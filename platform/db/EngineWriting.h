@@ -74,7 +74,8 @@ QString quote(const QString &name);
 
 /**
  * The CREATE TABLE statement createSql (as SQLite keeps it) for the table newName, with the definition of
- * column replaced by definition, or with definition added when column is empty or not found.
+ * column replaced by definition, or with definition added when column is empty or not found. An empty
+ * definition drops the table's rule (CONSTRAINT) named column.
  */
 QString withColumnDefinition(
     const QString &createSql, const QString &newName, const QString &column, const QString &definition);

@@ -885,8 +885,30 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             }
             return;
         }
-        if (engine == Engine::Sqlite)
-            refuse(QStringLiteral("DROP CONSTRAINT"), sql);
+        if (engine == Engine::Sqlite) {
+            // a key or check of the table: the table is built anew without it, a key's triggers go with it
+            bool found = false;
+            bool key = false;
+            for (const QList<Token> &def : tableDefinitions(tokenize(catalog.tableSql(table)))) {
+                const QList<Token> words = significant(def);
+                if (words.size() > 2 && isWord(words.at(0), "CONSTRAINT")
+                    && Catalog::fold(words.at(1).value) == Catalog::fold(name)) {
+                    found = true;
+                    key = isWord(words.at(2), "FOREIGN");
+                }
+            }
+            if (!found)
+                throw DbError(DbError::UnknownIdentifier,
+                    QStringLiteral("Die Einschränkung \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(name, table),
+                    sql);
+            rebuild(name, QString());
+            if (key) {
+                for (const char *suffix : { " neu", " geändert", " gelöscht", " Schlüssel geändert" })
+                    result->more.append(QStringLiteral("DROP TRIGGER IF EXISTS ")
+                        + quote(table + QLatin1Char('.') + name + QString::fromUtf8(suffix)));
+            }
+            return;
+        }
         result->text = head + QStringLiteral(" DROP CONSTRAINT ") + quote(name);
         return;
     }
