@@ -120,9 +120,10 @@ public:
     QString liked(const QString &value, const QString &pattern, const QString &patternLiteral,
         bool negated) const override
     {
+        // SQL Server's LIKE has no escape sign of its own; PostgreSQL's takes "\\" for one
         if (patternLiteral.isNull())
             return likeText(value) + (negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE "))
-                + likeText(pattern);
+                + likeText(pattern) + QStringLiteral(" ESCAPE ''");
         return likeText(value) + (negated ? QStringLiteral(" !~ ") : QStringLiteral(" ~ "))
             + textLiteral(likeExpression(patternLiteral.toUpper()));
     }
