@@ -7,8 +7,8 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,8 +93,8 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
             QStringLiteral("^Die Spalte \"Nmu\"") },
         { "unknown column set", QStringLiteral("UPDATE [dbo].[Leute] SET [Nmu] = 0"), {},
             QStringLiteral("^Die Spalte \"Nmu\"") },
-        { "unknown column in the list of an insert",
-            QStringLiteral("INSERT INTO [dbo].[Leute] ([Nmae]) VALUES (N'x')"), {}, QStringLiteral("^Die Spalte \"Nmae\"") },
+        { "unknown column in the list of an insert", QStringLiteral("INSERT INTO [dbo].[Leute] ([Nmae]) VALUES (N'x')"),
+            {}, QStringLiteral("^Die Spalte \"Nmae\"") },
         { "unknown column bare and lower case", QStringLiteral("delete from leute where nmae = 'x'"), {},
             QStringLiteral("^Die Spalte \"nmae\"") },
         { "unknown column in double quotes", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = \"Vorname\""), {},
@@ -103,7 +103,8 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
             QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [dbo].[Leute].[Nmae] = N'x'"), {},
             QStringLiteral("^Die Spalte \"Nmae\" gibt es in der Tabelle \"Leute\" nicht") },
         { "unknown column of an alias",
-            QStringLiteral("DELETE FROM [dbo].[Leute] WHERE EXISTS (SELECT 1 FROM [dbo].[Leute] AS x WHERE x.[Nmu] = 1)"),
+            QStringLiteral(
+                "DELETE FROM [dbo].[Leute] WHERE EXISTS (SELECT 1 FROM [dbo].[Leute] AS x WHERE x.[Nmu] = 1)"),
             {}, QStringLiteral("^Die Spalte \"Nmu\" gibt es in der Tabelle \"Leute\" nicht") },
         { "unknown column in a subquery",
             QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [id] IN (SELECT [Nmu] FROM [dbo].[Leute])"), {},
@@ -134,11 +135,13 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
             QStringLiteral("die Funktion \"STUFF\"") },
         { "IIF", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = IIF([Num] > 5, 1, 0)"), {},
             QStringLiteral("die Funktion \"IIF\"") },
-        { "AVG of whole numbers", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = (SELECT AVG([Num]) FROM [dbo].[Leute])"),
-            {}, QStringLiteral("die Funktion \"AVG\"") },
+        { "AVG of whole numbers",
+            QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = (SELECT AVG([Num]) FROM [dbo].[Leute])"), {},
+            QStringLiteral("die Funktion \"AVG\"") },
         { "LEFT with one argument", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = LEFT([Name])"), {},
             QStringLiteral("die Funktion \"LEFT\" mit 1 Argument ") },
-        { "COLLATE", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = 0 WHERE [Name] COLLATE Latin1_General_CS_AS = N'adler'"),
+        { "COLLATE",
+            QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = 0 WHERE [Name] COLLATE Latin1_General_CS_AS = N'adler'"),
             {}, QStringLiteral("^Die Anweisung verwendet \"COLLATE Latin1_General_CS_AS\"") },
         { "added to itself", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] += N'!'"), {},
             QStringLiteral("^Die Anweisung verwendet den Operator \"\\+=\"") },
@@ -146,7 +149,8 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
             QStringLiteral("den Operator \"-=\"") },
         { "caret", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num] ^ 1"), {},
             QStringLiteral("den Operator \"\\^\"") },
-        { "bar", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num] | 1"), {}, QStringLiteral("den Operator \"\\|\"") },
+        { "bar", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num] | 1"), {},
+            QStringLiteral("den Operator \"\\|\"") },
         { "texts joined by bars", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = [Name] || N'!'"), {},
             QStringLiteral("den Operator \"\\|\\|\"") },
         { "cast of PostgreSQL", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num]::int"), {},
@@ -160,13 +164,15 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
         { "LIMIT", QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [id] IN (SELECT [id] FROM [dbo].[Leute] LIMIT 1)"),
             {}, QStringLiteral("\"LIMIT\"") },
         { "TRUE", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = 0 WHERE TRUE"), {}, QStringLiteral("\"TRUE\"") },
-        { "ILIKE", QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [Name] ILIKE N'a%'"), {}, QStringLiteral("\"ILIKE\"") },
+        { "ILIKE", QStringLiteral("DELETE FROM [dbo].[Leute] WHERE [Name] ILIKE N'a%'"), {},
+            QStringLiteral("\"ILIKE\"") },
         { "DEFAULT as a value", QStringLiteral("INSERT [dbo].[Leute] ([Name], [Num]) VALUES (N'x', DEFAULT)"), {},
             QStringLiteral("\"DEFAULT\"") },
         { "TOP PERCENT",
             QStringLiteral("INSERT INTO [dbo].[Leute] ([Name]) SELECT TOP 50 PERCENT [Name] FROM [dbo].[Leute]"), {},
             QStringLiteral("\"PERCENT\"") },
-        { "UPDATE TOP", QStringLiteral("UPDATE TOP (1) [dbo].[Leute] SET [Num] = 0"), {}, QStringLiteral("\"UPDATE TOP\"") },
+        { "UPDATE TOP", QStringLiteral("UPDATE TOP (1) [dbo].[Leute] SET [Num] = 0"), {},
+            QStringLiteral("\"UPDATE TOP\"") },
         { "DELETE TOP", QStringLiteral("DELETE TOP (1) FROM [dbo].[Leute]"), {}, QStringLiteral("\"DELETE TOP\"") },
         { "WITH", QStringLiteral("WITH x AS (SELECT [id] FROM [dbo].[Leute]) DELETE FROM [dbo].[Leute]"), {},
             QStringLiteral("\"WITH\"") },
@@ -182,13 +188,14 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
         { "SET of another setting", QStringLiteral("SET DATEFORMAT dmy"), {}, QStringLiteral("\"SET DATEFORMAT\"") },
         { "comment never closed", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = 0 /* bis hier"), {},
             QStringLiteral("^Der Kommentar \"/\\* bis hier\" wird in der Anweisung nicht mit \"\\*/\" geschlossen") },
-        { "unknown column in a view", QStringLiteral("CREATE VIEW [dbo].[Namen] AS SELECT [Nmae] FROM [dbo].[Leute]"), {},
-            QStringLiteral("^Die Spalte \"Nmae\"") },
+        { "unknown column in a view", QStringLiteral("CREATE VIEW [dbo].[Namen] AS SELECT [Nmae] FROM [dbo].[Leute]"),
+            {}, QStringLiteral("^Die Spalte \"Nmae\"") },
         { "function in a default",
             QStringLiteral("ALTER TABLE [dbo].[Leute] ADD [Seit] [datetime] NULL DEFAULT (DATEADD(day, 1, GETDATE()))"),
             {}, QStringLiteral("die Funktion \"DATEADD\"") },
         { "function in a check",
-            QStringLiteral("ALTER TABLE [dbo].[Leute] WITH CHECK ADD CONSTRAINT [CK_Leute] CHECK (CHARINDEX(N'x', [Name]) = 0)"),
+            QStringLiteral(
+                "ALTER TABLE [dbo].[Leute] WITH CHECK ADD CONSTRAINT [CK_Leute] CHECK (CHARINDEX(N'x', [Name]) = 0)"),
             {}, QStringLiteral("die Funktion \"CHARINDEX\"") },
         { "collation with case",
             QStringLiteral("ALTER TABLE [dbo].[Leute] ADD [Kurz] [nvarchar](10) COLLATE Latin1_General_CS_AS NULL"), {},
@@ -202,12 +209,44 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
         { "trigger dropped", QStringLiteral("DROP TRIGGER [dbo].[Leute_neu]"), {}, QStringLiteral("\"DROP TRIGGER\"") },
         { "procedure", QStringLiteral("CREATE PROCEDURE [dbo].[Eins] AS SELECT 1"), {},
             QStringLiteral("\"CREATE PROCEDURE\"") },
-        { "rows of a view read", QStringLiteral("CREATE VIEW [dbo].[Namen] AS SELECT [Name] FROM [dbo].[Leute] AS l WHERE l.[Num] > 5"),
+        { "rows of a view read",
+            QStringLiteral("CREATE VIEW [dbo].[Namen] AS SELECT [Name] FROM [dbo].[Leute] AS l WHERE l.[Num] > 5"),
             unchanged, {} },
         { "text of any length cast",
-            QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = CAST([Num] AS nvarchar(max)) + CONVERT(nvarchar(max), N'.') "
-                           "WHERE [id] = 1"),
+            QStringLiteral(
+                "UPDATE [dbo].[Leute] SET [Name] = CAST([Num] AS nvarchar(max)) + CONVERT(nvarchar(max), N'.') "
+                "WHERE [id] = 1"),
             QStringLiteral("3./3|Birke/7|Zeder/10"), {} },
+        // names of a table's definition
+        { "unknown column changed", QStringLiteral("ALTER TABLE [dbo].[Leute] ALTER COLUMN [Nmae] nvarchar(20) NULL"),
+            {}, QStringLiteral("Nmae") },
+        { "unknown column dropped", QStringLiteral("ALTER TABLE [dbo].[Leute] DROP COLUMN [Nmae]"), {},
+            QStringLiteral("Nmae") },
+        { "unknown table changed", QStringLiteral("ALTER TABLE [dbo].[Lute] ADD [x] int NULL"), {},
+            QStringLiteral("Lute") },
+        { "unknown column indexed", QStringLiteral("CREATE INDEX [IX] ON [dbo].[Leute] ([Nmae])"), {},
+            QStringLiteral("Nmae") },
+        { "unknown table indexed", QStringLiteral("CREATE INDEX [IX] ON [dbo].[Lute] ([Name])"), {},
+            QStringLiteral("Lute") },
+        { "default for an unknown column",
+            QStringLiteral("ALTER TABLE [dbo].[Leute] ADD CONSTRAINT [DF] DEFAULT (0) FOR [Nmu]"), {},
+            QStringLiteral("Nmu") },
+        { "unknown table emptied", QStringLiteral("TRUNCATE TABLE [dbo].[Lute]"), {}, QStringLiteral("Lute") },
+        { "unknown table dropped", QStringLiteral("DROP TABLE [dbo].[Lute]"), {}, QStringLiteral("Lute") },
+        { "unknown index dropped", QStringLiteral("DROP INDEX [IX_Gibtsnicht] ON [dbo].[Leute]"), {},
+            QStringLiteral("IX_Gibtsnicht") },
+        { "unknown column checked", QStringLiteral("ALTER TABLE [dbo].[Leute] ADD [Zwei] int NULL CHECK ([Nmu] > 0)"),
+            {}, QStringLiteral("^Die Spalte \"Nmu\" gibt es in der Tabelle \"Leute\" nicht") },
+        { "unknown table referenced",
+            QStringLiteral("CREATE TABLE [dbo].[Neu] ([id] int NULL, CONSTRAINT [FK] FOREIGN KEY ([id]) REFERENCES "
+                           "[dbo].[Lute] ([id]))"),
+            {}, QStringLiteral("^Die Tabelle \"Lute\" gibt es in der Datenbank nicht") },
+        { "unknown column referenced",
+            QStringLiteral("ALTER TABLE [dbo].[Leute] ADD [Chef] int NULL REFERENCES [dbo].[Leute] ([Nr])"), {},
+            QStringLiteral("^Die Spalte \"Nr\" gibt es in der Tabelle \"Leute\" nicht") },
+        { "column checked and referenced",
+            QStringLiteral("ALTER TABLE [dbo].[Leute] ADD [Zwei] int NULL CHECK ([Zwei] > 0 OR [Num] IS NULL)"),
+            QStringLiteral("Adler/3/NULL|Birke/7/NULL|Zeder/10/NULL"), {} },
         // the engines' own refusals, told in German first
         { "division by zero", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num] / 0"), {},
             QStringLiteral("^Die Anweisung teilt durch null.\nUrsache: "), "postgres" },
@@ -216,7 +255,8 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
         // carried, checked by the stored value
         { "nested comment", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = 1 /* a /* b */ c */ WHERE [id] = 1"),
             QStringLiteral("Adler/1|Birke/7|Zeder/10"), {} },
-        { "comment first and last", QStringLiteral("/* Nachtrag */ UPDATE [dbo].[Leute] SET [Num] = 2 WHERE [id] = 2 -- Ende"),
+        { "comment first and last",
+            QStringLiteral("/* Nachtrag */ UPDATE [dbo].[Leute] SET [Num] = 2 WHERE [id] = 2 -- Ende"),
             QStringLiteral("Adler/3|Birke/2|Zeder/10"), {} },
         { "text compared without case",
             QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = [Num] + 1 WHERE [Name] = N'adler'"),
@@ -228,7 +268,7 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
         { "update through an alias",
             QStringLiteral("UPDATE l SET l.[Num] = 0 FROM [dbo].[Leute] AS l WHERE l.[Name] = N'Zeder'"),
             QStringLiteral("Adler/3|Birke/7|Zeder/0"), {} },
-        { "rows copied", 
+        { "rows copied",
             QStringLiteral("INSERT INTO [dbo].[Leute] ([Name], [Num]) SELECT [Name] + N'2', [Num] * 2 FROM "
                            "[dbo].[Leute] WHERE [Num] > 5"),
             QStringLiteral("Adler/3|Birke/7|Zeder/10|Birke2/14|Zeder2/20"), {} },
@@ -240,8 +280,9 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
             QStringLiteral("Adler/0|Birke/1|Zeder/1"), {} },
         { "whole numbers divided", QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = 7 / 2 + 7 % 4 WHERE [id] = 1"),
             QStringLiteral("Adler/6|Birke/7|Zeder/10"), {} },
-        { "functions", QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = UPPER(LEFT([Name], 2)) + RIGHT([Name], 1), "
-                                      "[Num] = ABS(-4) + LEN(N'ab  ') WHERE [id] = 1"),
+        { "functions",
+            QStringLiteral("UPDATE [dbo].[Leute] SET [Name] = UPPER(LEFT([Name], 2)) + RIGHT([Name], 1), "
+                           "[Num] = ABS(-4) + LEN(N'ab  ') WHERE [id] = 1"),
             QStringLiteral("ADr/6|Birke/7|Zeder/10"), {} },
         { "ISNULL and COALESCE",
             QStringLiteral("UPDATE [dbo].[Leute] SET [Num] = ISNULL(NULL, 5) + COALESCE(NULL, NULL, 1) WHERE [id] = 1"),
@@ -254,8 +295,7 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged_data()
             QStringLiteral("INSERT INTO [dbo].[Leute] ([Name], [Num]) SELECT TOP (2) [Name], [Num] FROM [dbo].[Leute] "
                            "ORDER BY [Num] DESC"),
             QStringLiteral("Adler/3|Birke/7|Zeder/10|Zeder/10|Birke/7"), {} },
-        { "quote in a text and Null",
-            QStringLiteral("INSERT [dbo].[Leute] ([Name], [Num]) VALUES (N'O''Brien', NULL)"),
+        { "quote in a text and Null", QStringLiteral("INSERT [dbo].[Leute] ([Name], [Num]) VALUES (N'O''Brien', NULL)"),
             QStringLiteral("Adler/3|Birke/7|Zeder/10|O'Brien/NULL"), {} },
         { "name of a column alias",
             QStringLiteral("INSERT INTO [dbo].[Leute] ([Name]) SELECT MIN_Name FROM (SELECT [Name] AS MIN_Name FROM "
@@ -324,12 +364,14 @@ void ScriptReadingTest::parentTableDropped_refusedBeforeAnythingRuns_data()
             QStringLiteral("^Die Tabelle \"Server\" kann nicht gelöscht werden: Zeilen der Tabellen \"[^\"]+\""), 2 },
         { "dropped and made again",
             { QStringLiteral("DROP TABLE [dbo].[Kunden]"),
-                QStringLiteral("CREATE TABLE [dbo].[Kunden]([id] [int] IDENTITY(1,1) NOT NULL, [Kunde] [nvarchar](50))") },
+                QStringLiteral(
+                    "CREATE TABLE [dbo].[Kunden]([id] [int] IDENTITY(1,1) NOT NULL, [Kunde] [nvarchar](50))") },
             QStringLiteral("^Die Tabelle \"Kunden\" kann nicht gelöscht werden"), 1 },
         { "dropped alone, lower case", { QStringLiteral("drop table if exists server") },
             QStringLiteral("^Die Tabelle \"server\" kann nicht gelöscht werden"), 1 },
-        { "dropped after a copy", { QStringLiteral("SELECT * INTO [Server_neu] FROM [Server]"),
-                                      QStringLiteral("DROP TABLE [Server_neu], [Server]") },
+        { "dropped after a copy",
+            { QStringLiteral("SELECT * INTO [Server_neu] FROM [Server]"),
+                QStringLiteral("DROP TABLE [Server_neu], [Server]") },
             QStringLiteral("^Die Tabelle \"Server\" kann nicht gelöscht werden"), 2 },
     };
     for (const QString &engine : TestDatabase::engines()) {
@@ -359,7 +401,8 @@ void ScriptReadingTest::parentTableDropped_refusedBeforeAnythingRuns()
     QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
     QCOMPARE(daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file), -6);
     QCOMPARE(spy.count(), 1);
-    QVERIFY2(spy.first().at(1).toString().contains(QRegularExpression(refusal)), qPrintable(spy.first().at(1).toString()));
+    QVERIFY2(
+        spy.first().at(1).toString().contains(QRegularExpression(refusal)), qPrintable(spy.first().at(1).toString()));
     QVERIFY2(spy.first().at(2).toString().endsWith(QStringLiteral("SqLZeile %1").arg(line)),
         qPrintable(spy.first().at(2).toString()));
 
@@ -388,11 +431,12 @@ void ScriptReadingTest::managementStudioLayout_runsWhole()
     writeScript(file,
         { QStringLiteral("/****** Object:  Table [dbo].[Posten]    Script Date: 01.03.2024 10:00:00 ******/"),
             QStringLiteral("SET ANSI_NULLS ON"), QStringLiteral("SET QUOTED_IDENTIFIER ON"),
-            QStringLiteral("CREATE TABLE [dbo].[Posten]([id] [int] IDENTITY(1,1) NOT NULL, [Name] [nvarchar](50) NOT "
-                           "NULL, [Seit] [datetime] NULL, [Daten] [varbinary](max) NULL, [Betrag] [decimal](18, 2) NULL, "
-                           "[Kennung] [uniqueidentifier] NULL, CONSTRAINT [PK_Posten] PRIMARY KEY CLUSTERED ([id] ASC) "
-                           "WITH (PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, IGNORE_DUP_KEY = OFF, ALLOW_ROW_LOCKS "
-                           "= ON, ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]"),
+            QStringLiteral(
+                "CREATE TABLE [dbo].[Posten]([id] [int] IDENTITY(1,1) NOT NULL, [Name] [nvarchar](50) NOT "
+                "NULL, [Seit] [datetime] NULL, [Daten] [varbinary](max) NULL, [Betrag] [decimal](18, 2) NULL, "
+                "[Kennung] [uniqueidentifier] NULL, CONSTRAINT [PK_Posten] PRIMARY KEY CLUSTERED ([id] ASC) "
+                "WITH (PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, IGNORE_DUP_KEY = OFF, ALLOW_ROW_LOCKS "
+                "= ON, ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]"),
             QStringLiteral("SET IDENTITY_INSERT [dbo].[Posten] ON"),
             QStringLiteral("INSERT [dbo].[Posten] ([id], [Name], [Seit], [Daten], [Betrag], [Kennung]) VALUES (1, "
                            "N'Müller & Söhne', CAST(N'2024-03-01T10:00:00.000' AS DateTime), 0x48656C6C6F, "
@@ -400,8 +444,10 @@ void ScriptReadingTest::managementStudioLayout_runsWhole()
             QStringLiteral("INSERT [dbo].[Posten] ([id], [Name], [Seit], [Daten], [Betrag], [Kennung]) VALUES (2, "
                            "N'O''Brien', NULL, NULL, NULL, NULL)"),
             QStringLiteral("SET IDENTITY_INSERT [dbo].[Posten] OFF"),
-            QStringLiteral("ALTER TABLE [dbo].[Posten] ADD  CONSTRAINT [DF_Posten_Seit]  DEFAULT (getdate()) FOR [Seit]"),
-            QStringLiteral("CREATE NONCLUSTERED INDEX [IX_Posten_Name] ON [dbo].[Posten] ([Name] ASC) INCLUDE ([Seit]) WITH (PAD_INDEX "
+            QStringLiteral(
+                "ALTER TABLE [dbo].[Posten] ADD  CONSTRAINT [DF_Posten_Seit]  DEFAULT (getdate()) FOR [Seit]"),
+            QStringLiteral("CREATE NONCLUSTERED INDEX [IX_Posten_Name] ON [dbo].[Posten] ([Name] ASC) INCLUDE ([Seit]) "
+                           "WITH (PAD_INDEX "
                            "= OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, DROP_EXISTING = OFF, ONLINE = "
                            "OFF, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]"),
             QStringLiteral("INSERT [dbo].[Posten] ([Name]) VALUES (N'drei')"),
@@ -537,7 +583,8 @@ void ScriptReadingTest::engineRefusal_beginsWithAGermanLine()
     } catch (const Db::DbError &error) {
         const QStringList lines = error.description().split(QLatin1Char('\n'));
         QVERIFY2(lines.first() == german, qPrintable(error.description()));
-        QVERIFY2(lines.size() == 2 && lines.at(1).startsWith(QStringLiteral("Ursache: ")), qPrintable(error.description()));
+        QVERIFY2(
+            lines.size() == 2 && lines.at(1).startsWith(QStringLiteral("Ursache: ")), qPrintable(error.description()));
     }
 }
 

@@ -5,8 +5,8 @@
 #include "EngineWriting.h"
 #include "ParentRows.h"
 #include "QueryDialect.h"
-#include "ServerValues.h"
 #include "SchemaRelations.h"
+#include "ServerValues.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -407,9 +407,8 @@ QString computedColumn(const QString &sql, const QList<Token> &def, Engine engin
     if (engine == Engine::Sqlite)
         return quote(sig.first().value) + QStringLiteral(" GENERATED ALWAYS AS (") + value
             + QStringLiteral(") VIRTUAL");
-    return quote(sig.first().value) + QLatin1Char(' ')
-        + computedType(significant(expression), table, catalog, ownTypes) + QStringLiteral(" GENERATED ALWAYS AS (")
-        + value + QStringLiteral(") STORED");
+    return quote(sig.first().value) + QLatin1Char(' ') + computedType(significant(expression), table, catalog, ownTypes)
+        + QStringLiteral(" GENERATED ALWAYS AS (") + value + QStringLiteral(") STORED");
 }
 
 // A column's type as written (sig from `at`): its engine type, and `at` moved past it and its length.
@@ -622,8 +621,8 @@ QString rememberDefaultName(const QString &table, const QString &column, const Q
 {
     QString text = name;
     text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("COMMENT ON COLUMN ") + quote(table) + QLatin1Char('.')
-        + quote(column) + QStringLiteral(" IS ")
+    return QStringLiteral("COMMENT ON COLUMN ") + quote(table) + QLatin1Char('.') + quote(column)
+        + QStringLiteral(" IS ")
         + (name.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + text + QLatin1Char('\''));
 }
 
@@ -703,8 +702,8 @@ QString scaleOf(const QString &type)
 // Refuses NOT NULL for a column that holds Null, naming the table as the user knows it.
 Translation::Guard nullGuard(const QString &table, const QString &column)
 {
-    return { QStringLiteral("SELECT 1 FROM ") + quote(table) + QStringLiteral(" WHERE ")
-            + quote(column) + QStringLiteral(" IS NULL LIMIT 1"),
+    return { QStringLiteral("SELECT 1 FROM ") + quote(table) + QStringLiteral(" WHERE ") + quote(column)
+            + QStringLiteral(" IS NULL LIMIT 1"),
         QStringLiteral(
             "Die Spalte \"%1\" der Tabelle \"%2\" enthält leere Werte (Null) und kann nicht NOT NULL werden.")
             .arg(column, table) };
@@ -745,8 +744,8 @@ Translation::Guard numberGuard(const QString &table, const QString &column, cons
  * cannot change a column or add an identity column or one with a computed default in place: the
  * table is rebuilt.
  */
-void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
-    Translation *result)
+void translateAlterTable(
+    const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog, Translation *result)
 {
     const QList<Token> sig = significant(tokens);
     bool unused = false;
@@ -819,8 +818,8 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
                 value.append(tokens.at(p));
             const QString clause = columnConstraints(sql, value, engine, catalog, nullptr); // "DEFAULT value"
             if (engine == Engine::Postgres) {
-                result->text = head + QStringLiteral(" ALTER COLUMN ") + quote(column)
-                    + QStringLiteral(" SET ") + clause;
+                result->text
+                    = head + QStringLiteral(" ALTER COLUMN ") + quote(column) + QStringLiteral(" SET ") + clause;
                 result->more.append(rememberDefaultName(table, column, name));
                 return;
             }
@@ -876,8 +875,8 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
         const QString column = defaultConstraintColumn(catalog, engine, table, name);
         if (!column.isEmpty()) {
             if (engine == Engine::Postgres) {
-                result->text = head + QStringLiteral(" ALTER COLUMN ") + quote(column)
-                    + QStringLiteral(" DROP DEFAULT");
+                result->text
+                    = head + QStringLiteral(" ALTER COLUMN ") + quote(column) + QStringLiteral(" DROP DEFAULT");
                 result->more.append(rememberDefaultName(table, column, QString()));
             } else {
                 const QString createSql = catalog.tableSql(table);
@@ -1054,9 +1053,9 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             // The values kept are rounded to the new scale, as SQL Server stores them.
             if (type.startsWith(QLatin1String("numeric("))) {
                 const QString name = quote(column);
-                result->more.append(QStringLiteral("UPDATE ") + quote(table) + QStringLiteral(" SET ")
-                    + name + QStringLiteral(" = ") + QLatin1String(ServerValues::decimalFunction) + QLatin1Char('(')
-                    + name + QStringLiteral(", ") + scaleOf(type) + QStringLiteral(") WHERE ") + name
+                result->more.append(QStringLiteral("UPDATE ") + quote(table) + QStringLiteral(" SET ") + name
+                    + QStringLiteral(" = ") + QLatin1String(ServerValues::decimalFunction) + QLatin1Char('(') + name
+                    + QStringLiteral(", ") + scaleOf(type) + QStringLiteral(") WHERE ") + name
                     + QStringLiteral(" IS NOT NULL"));
             }
             return;
@@ -1074,8 +1073,7 @@ void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine 
             && (old.startsWith(QLatin1String("numeric")) || old.startsWith(QLatin1String("double"))
                 || old == QLatin1String("real"));
         result->text = head + target + QStringLiteral(" TYPE ") + type + QStringLiteral(" USING ")
-            + (cut ? QStringLiteral("trunc(") + quote(column) + QStringLiteral(")")
-                   : quote(column))
+            + (cut ? QStringLiteral("trunc(") + quote(column) + QStringLiteral(")") : quote(column))
             + QStringLiteral("::") + type;
         if (notNull)
             result->text += QLatin1Char(',') + target + QStringLiteral(" SET NOT NULL");
@@ -1241,8 +1239,8 @@ QString translateDropIndex(const QString &sql, const QList<Token> &sig, const Ca
     return QStringLiteral("DROP INDEX ") + quote(engineName);
 }
 
-void translateCreateTable(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
-    Translation *result)
+void translateCreateTable(
+    const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog, Translation *result)
 {
     // CREATE TABLE [owner.]name ( definitions ) [ON filegroup] [TEXTIMAGE_ON filegroup]
     int open = -1;
@@ -1391,8 +1389,8 @@ void translateTruncate(
         const QString child = catalog.table(r.child);
         const QString key = child.isEmpty() ? QString() : catalog.column(child, r.key);
         if (!key.isEmpty())
-            result->guards.append({ QStringLiteral("SELECT 1 FROM ") + quote(child)
-                    + QStringLiteral(" WHERE ") + quote(key) + QStringLiteral(" IS NOT NULL LIMIT 1"),
+            result->guards.append({ QStringLiteral("SELECT 1 FROM ") + quote(child) + QStringLiteral(" WHERE ")
+                    + quote(key) + QStringLiteral(" IS NOT NULL LIMIT 1"),
                 ParentRows::truncateRefusal(table, child) });
     }
     if (engine == Engine::Postgres) {

@@ -11,10 +11,10 @@ class Catalog;
 namespace Db::Dialect {
 
 /** The statements of table and update scripts that change the schema, for the engine. */
-void translateCreateTable(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
-    Translation *result);
-void translateAlterTable(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
-    Translation *result);
+void translateCreateTable(
+    const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog, Translation *result);
+void translateAlterTable(
+    const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog, Translation *result);
 QString translateCreateIndex(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog);
 QString translateDropIndex(const QString &sql, const QList<Token> &sig, const Catalog &catalog);
 
@@ -24,8 +24,8 @@ bool translateDropTable(const QString &sql, const QList<Token> &sig, Engine engi
     Translation *result);
 
 /** TRUNCATE TABLE: the rows deleted and the identity begun again. */
-void translateTruncate(const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog,
-    Translation *result);
+void translateTruncate(
+    const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog, Translation *result);
 /**
  * PostgreSQL: the statements that move a table's identity past the ids an INSERT gives explicitly, so
  * that the next new record does not collide with them (SQLite does so by itself).

@@ -24,7 +24,8 @@ namespace {
 [[noreturn]] void refusePart(const QString &part, const QString &sql)
 {
     throw DbError(DbError::StatementFailed,
-        QStringLiteral("Die Anweisung verwendet %1 von SQL Server; das kann diese Datenbank nicht ausführen.").arg(part),
+        QStringLiteral("Die Anweisung verwendet %1 von SQL Server; das kann diese Datenbank nicht ausführen.")
+            .arg(part),
         sql);
 }
 
@@ -150,6 +151,8 @@ public:
     QString checkKind() const;
     /** Every part from significant position from on; data: a data statement (names checked with catalog). */
     void checkParts(int from, bool data, const Catalog *catalog) const;
+    /** CREATE TABLE, ALTER TABLE: the tables a key references and the columns a CHECK names are there. */
+    void checkDefinitionNames(const Catalog &catalog) const;
     /** DROP TABLE: the tables it names, in the catalog's spelling where it has them. */
     QStringList droppedTables() const;
     /** The significant position of the first AS, for the query of CREATE VIEW; -1 when none. */
@@ -164,10 +167,7 @@ public:
 
 private:
     const Token &at(int k) const { return m_tokens.at(m_sig.at(k)); }
-    bool adjacent(int k) const
-    {
-        return k + 1 < m_sig.size() && at(k + 1).begin == at(k).begin + at(k).length;
-    }
+    bool adjacent(int k) const { return k + 1 < m_sig.size() && at(k + 1).begin == at(k).begin + at(k).length; }
     int argumentCount(int open) const;
     /** True for MAX in nvarchar(max), varbinary(max). */
     bool isTypeSize(int k) const
@@ -209,8 +209,8 @@ QString PartReader::checkKind() const
     // CREATE UNIQUE NONCLUSTERED INDEX …
     if (kind.startsWith(QLatin1String("CREATE "))) {
         int k = 1;
-        while (k < sig.size() && (isWord(sig.at(k), "UNIQUE") || isWord(sig.at(k), "CLUSTERED")
-                                     || isWord(sig.at(k), "NONCLUSTERED")))
+        while (k < sig.size()
+            && (isWord(sig.at(k), "UNIQUE") || isWord(sig.at(k), "CLUSTERED") || isWord(sig.at(k), "NONCLUSTERED")))
             ++k;
         if (k > 1 && !(k < sig.size() && isWord(sig.at(k), "INDEX")))
             refuse(kindNamed(sig), m_sql);
@@ -236,15 +236,13 @@ QString PartReader::checkKind() const
             k += 2;
         ++k;
         const bool alter = kind == QLatin1String("ALTER TABLE");
-        const auto word = [&sig, k](int offset, const char *w) {
-            return k + offset < sig.size() && isWord(sig.at(k + offset), w);
-        };
-        const bool carried = alter
-            ? word(0, "ADD") || (word(0, "ALTER") && word(1, "COLUMN"))
+        const auto word
+            = [&sig, k](int offset, const char *w) { return k + offset < sig.size() && isWord(sig.at(k + offset), w); };
+        const bool carried = alter ? word(0, "ADD") || (word(0, "ALTER") && word(1, "COLUMN"))
                 || (word(0, "DROP") && (word(1, "COLUMN") || word(1, "CONSTRAINT")))
                 || (word(0, "WITH") && (word(1, "CHECK") || word(1, "NOCHECK")) && word(2, "ADD"))
                 || ((word(0, "CHECK") || word(0, "NOCHECK")) && word(1, "CONSTRAINT"))
-            : k < sig.size() && isSymbol(sig.at(k), '(');
+                                   : k < sig.size() && isSymbol(sig.at(k), '(');
         if (!carried)
             refuse(kind + QStringLiteral(" … ")
                     + (k < sig.size() ? sig.at(k).value.toUpper() : QStringLiteral("ohne Spalten")),
@@ -344,10 +342,9 @@ void PartReader::checkParts(int from, bool data, const Catalog *catalog) const
             continue;
         // A word of SQL Server's language that is not carried, unless the database has it as a name (read
         // before the catalog is known: only the words SQL Server reserves, which are never a name).
-        const bool refused = catalog ? ScriptContract::isServerWord(upper) || isKeyword(upper)
-                                     : ScriptContract::isReservedWord(upper);
-        if (refused
-            && !(catalog && (!catalog->anyColumn(t.value).isEmpty() || !catalog->table(t.value).isEmpty())))
+        const bool refused
+            = catalog ? ScriptContract::isServerWord(upper) || isKeyword(upper) : ScriptContract::isReservedWord(upper);
+        if (refused && !(catalog && (!catalog->anyColumn(t.value).isEmpty() || !catalog->table(t.value).isEmpty())))
             refuse(upper == QLatin1String("OUTPUT") && k + 1 < m_sig.size() && isName(at(k + 1))
                     ? QStringLiteral("OUTPUT ") + at(k + 1).value.toLower()
                     : upper,
@@ -360,8 +357,8 @@ void PartReader::checkParts(int from, bool data, const Catalog *catalog) const
     QSet<QString> aliases;
     for (int k = from; k + 1 < m_sig.size(); ++k) {
         const Token &next = at(k + 1);
-        if (!isName(next) || (next.type == Token::Type::Word
-                                 && (ScriptContract::isServerWord(next.value) || isKeyword(next.value))))
+        if (!isName(next)
+            || (next.type == Token::Type::Word && (ScriptContract::isServerWord(next.value) || isKeyword(next.value))))
             continue;
         if (isWord(at(k), "AS") || (tables.isTableName(m_sig.at(k)) && isName(at(k))))
             aliases.insert(Catalog::fold(next.value));
@@ -371,8 +368,8 @@ void PartReader::checkParts(int from, bool data, const Catalog *catalog) const
         checkName(k, tables, *catalog, aliases, selectInto);
 }
 
-void PartReader::checkName(int k, const StatementTables &tables, const Catalog &catalog,
-    const QSet<QString> &aliases, bool selectInto) const
+void PartReader::checkName(
+    int k, const StatementTables &tables, const Catalog &catalog, const QSet<QString> &aliases, bool selectInto) const
 {
     const Token &t = at(k);
     if (!isName(t) || isTypeSize(k))
@@ -408,24 +405,98 @@ void PartReader::checkName(int k, const StatementTables &tables, const Catalog &
             return;
         if (!tables.tableOf(m_sig.at(k), name).isEmpty() || aliases.contains(Catalog::fold(name)))
             return;
-        refuseName(QStringLiteral("Der Name \"%1\" vor \"%1.%2\" ist keine Tabelle der Anweisung.")
-                       .arg(name, at(k + 2).value),
+        refuseName(
+            QStringLiteral("Der Name \"%1\" vor \"%1.%2\" ist keine Tabelle der Anweisung.").arg(name, at(k + 2).value),
             m_sql);
     }
     if (qualified) {
         const Token &owner = at(k - 2);
-        if (owner.value.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && !(k >= 4 && isSymbol(at(k - 3), '.')))
+        if (owner.value.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0
+            && !(k >= 4 && isSymbol(at(k - 3), '.')))
             return; // [dbo].[Tabelle]: read as a table above
         const QString table = tables.tableOf(m_sig.at(k - 2), owner.value);
         if (table.isEmpty())
             return; // a query's own name, (SELECT …) AS s: its columns are the query's
         if (catalog.column(table, name).isEmpty())
-            refuseName(QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(name, table), m_sql);
+            refuseName(
+                QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(name, table), m_sql);
         return;
     }
     if (!tables.column(m_sig.at(k), name).isEmpty() || aliases.contains(Catalog::fold(name)))
         return;
     refuseName(QStringLiteral("Die Spalte \"%1\" gibt es in keiner Tabelle der Anweisung.").arg(name), m_sql);
+}
+
+void PartReader::checkDefinitionNames(const Catalog &catalog) const
+{
+    const int n = int(m_sig.size());
+    int k = 2;
+    while (k + 2 < n && isName(at(k)) && isSymbol(at(k + 1), '.'))
+        k += 2;
+    if (k >= n || !isName(at(k)))
+        return;
+    const QString written = at(k).value;
+    const QString table = catalog.table(written).isEmpty() ? written : catalog.table(written);
+    // the columns the table has, and those the statement defines: a name followed by its type or by AS
+    QSet<QString> columns;
+    for (const QString &column : catalog.columns(table))
+        columns.insert(Catalog::fold(column));
+    for (int j = k + 1; j + 1 < n; ++j) {
+        if (isName(at(j)) && isName(at(j + 1)) && (isTypeName(at(j + 1).value) || isWord(at(j + 1), "AS")))
+            columns.insert(Catalog::fold(at(j).value));
+    }
+    const auto closing = [this, n](int open) {
+        int depth = 0;
+        for (int j = open; j < n; ++j) {
+            if (isSymbol(at(j), '('))
+                ++depth;
+            else if (isSymbol(at(j), ')') && --depth == 0)
+                return j;
+        }
+        return n;
+    };
+    for (int j = k + 1; j < n; ++j) {
+        if (isWord(at(j), "REFERENCES") && j + 1 < n && isName(at(j + 1))) {
+            int target = j + 1;
+            while (target + 2 < n && isSymbol(at(target + 1), '.') && isName(at(target + 2)))
+                target += 2;
+            const QString name = at(target).value;
+            const bool own = Catalog::fold(name) == Catalog::fold(written);
+            const QString referenced = own ? table : catalog.table(name);
+            if (referenced.isEmpty())
+                refuseName(QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(name), m_sql);
+            if (target + 1 < n && isSymbol(at(target + 1), '(')) {
+                const int close = closing(target + 1);
+                for (int c = target + 2; c < close; ++c) {
+                    if (!isName(at(c)))
+                        continue;
+                    const bool known = own ? columns.contains(Catalog::fold(at(c).value))
+                                           : !catalog.column(referenced, at(c).value).isEmpty();
+                    if (!known)
+                        refuseName(QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.")
+                                       .arg(at(c).value, referenced),
+                            m_sql);
+                }
+            }
+            j = target;
+        } else if (isWord(at(j), "CHECK") && j + 1 < n && isSymbol(at(j + 1), '(')) {
+            const int close = closing(j + 1);
+            for (int c = j + 2; c < close; ++c) {
+                const Token &t = at(c);
+                if (!isName(t) || (c + 1 < close && isSymbol(at(c + 1), '(')))
+                    continue;
+                if (t.type == Token::Type::Word
+                    && (ScriptContract::carriesWord(t.value) || ScriptContract::isServerWord(t.value)
+                        || isKeyword(t.value) || isTypeName(t.value)))
+                    continue;
+                if (!columns.contains(Catalog::fold(t.value)))
+                    refuseName(
+                        QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(t.value, table),
+                        m_sql);
+            }
+            j = close;
+        }
+    }
 }
 
 QStringList PartReader::droppedTables() const
@@ -487,6 +558,8 @@ Translation read(const QString &sql, Engine engine, const Catalog &catalog)
 {
     const QString text = withoutComments(sql);
     const QString kind = check(sql, text, &catalog);
+    if (kind == QLatin1String("CREATE TABLE") || kind == QLatin1String("ALTER TABLE"))
+        PartReader(sql, text).checkDefinitionNames(catalog);
     if (kind == QLatin1String("DROP TABLE")) {
         for (const QString &table : PartReader(sql, text).droppedTables()) {
             checkDrop(sql, catalog.table(table).isEmpty() ? table : catalog.table(table),

@@ -49,8 +49,8 @@ struct Source
 
 } // namespace
 
-bool translateSelectInto(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
-    Translation *result)
+bool translateSelectInto(
+    const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog, Translation *result)
 {
     const QList<Token> sig = significant(tokens);
     if (sig.isEmpty() || !isWord(sig.at(0), "SELECT"))
@@ -81,8 +81,8 @@ bool translateSelectInto(const QString &sql, const QList<Token> &tokens, Engine 
     return true;
 }
 
-bool translateUpdateFrom(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog,
-    Translation *result)
+bool translateUpdateFrom(
+    const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog, Translation *result)
 {
     const QList<Token> sig = significant(tokens);
     if (sig.size() < 4 || !isWord(sig.at(0), "UPDATE"))
