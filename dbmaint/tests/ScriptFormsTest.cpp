@@ -128,7 +128,8 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
     const QString smallTimes = QStringLiteral("SELECT Klein AS Ergebnis FROM Formen ORDER BY id");
     const QString days = QStringLiteral("SELECT Tag AS Ergebnis FROM Formen ORDER BY id");
     const QString shorts = QStringLiteral("SELECT Kurz AS Ergebnis FROM Formen ORDER BY id");
-    const QString birds = insert(QStringLiteral("[Name]"), QStringLiteral("(N'Adler'), (N'birke'), (N'C'), (N'Zeder')"));
+    const QString birds
+        = insert(QStringLiteral("[Name]"), QStringLiteral("(N'Adler'), (N'birke'), (N'C'), (N'Zeder')"));
     const QString overflow = QStringLiteral("^Ein Wert ist zu groß oder zu klein für seinen Typ");
     const QString tooLong = QStringLiteral("zu lang");
     const QList<Case> cases = {
@@ -137,7 +138,8 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
             { QStringLiteral("UPDATE [dbo].[Formen] SET [Name] = REPLACE([Name], N'adler', N'Falke')") }, names,
             QStringLiteral("Falke und Falke"), {} },
         { "replace of signs a pattern knows", { insert(QStringLiteral("[Name]"), QStringLiteral("(N'a.b*c\\\\d')")) },
-            { QStringLiteral("UPDATE [dbo].[Formen] SET [Name] = REPLACE(REPLACE([Name], N'.', N'$1'), N'*', N'\\\\')") },
+            { QStringLiteral(
+                "UPDATE [dbo].[Formen] SET [Name] = REPLACE(REPLACE([Name], N'.', N'$1'), N'*', N'\\\\')") },
             names, QStringLiteral("a$1b\\\\c\\\\d"), {} },
         { "view compares without case", { birds },
             { QStringLiteral("CREATE VIEW [dbo].[Auswahl] AS SELECT [Name] FROM [dbo].[Formen] WHERE [Name] = "
@@ -155,7 +157,8 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
             QStringLiteral("100 Rabatt"), {} },
         { "like with a pattern from a column and a backslash",
             { insert(QStringLiteral("[Name], [Kurz]"), QStringLiteral("(N'a\\b', N'A\\%'), (N'ab', N'A\\%')")) },
-            { QStringLiteral("DELETE FROM [dbo].[Formen] WHERE [Name] LIKE [Kurz]") }, names, QStringLiteral("ab"), {} },
+            { QStringLiteral("DELETE FROM [dbo].[Formen] WHERE [Name] LIKE [Kurz]") }, names, QStringLiteral("ab"),
+            {} },
         { "like with an escape sign", { insert(QStringLiteral("[Name]"), QStringLiteral("(N'10% Rabatt'), (N'100')")) },
             { QStringLiteral("DELETE FROM [dbo].[Formen] WHERE [Name] LIKE N'10!%%' ESCAPE N'!'") }, names,
             QStringLiteral("10% Rabatt|100"), QStringLiteral("\"ESCAPE\"") },
@@ -202,10 +205,11 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
 
         // values of their types
         { "fraction stored in an int cut", { insert(QStringLiteral("[Num]"), QStringLiteral("(7), (-7)")) },
-            { QStringLiteral("UPDATE [dbo].[Formen] SET [Num] = [Num] * 1.5") }, numbers, QStringLiteral("10|-10"), {} },
+            { QStringLiteral("UPDATE [dbo].[Formen] SET [Num] = [Num] * 1.5") }, numbers, QStringLiteral("10|-10"),
+            {} },
         { "whole numbers divided as whole numbers", { insert(QStringLiteral("[Num]"), QStringLiteral("(7)")) },
-            { QStringLiteral("UPDATE [dbo].[Formen] SET [Num] = [Num] / 2 + [Num] % 4") }, numbers,
-            QStringLiteral("6"), {} },
+            { QStringLiteral("UPDATE [dbo].[Formen] SET [Num] = [Num] / 2 + [Num] % 4") }, numbers, QStringLiteral("6"),
+            {} },
         { "datetime in steps of 1/300 second", {},
             { insert(QStringLiteral("[Wann]"),
                 QStringLiteral("(CAST(N'2024-03-01T10:00:00.999' AS DateTime)), (CAST(N'2024-03-01T10:00:00.002' AS "
@@ -229,23 +233,25 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
             { insert(QStringLiteral("[Tag]"), QStringLiteral("(CAST(N'2024-01-31T10:00:00' AS date))")) }, days,
             QStringLiteral("2024-01-31"), {} },
         { "date column keeps the day only", {},
-            { insert(QStringLiteral("[Tag]"), QStringLiteral("(GETDATE()), (CAST(N'2024-01-31T23:59:59.997' AS DateTime)), "
-                                                             "(N'20240131 10:00:00')")) },
+            { insert(QStringLiteral("[Tag]"),
+                QStringLiteral("(GETDATE()), (CAST(N'2024-01-31T23:59:59.997' AS DateTime)), "
+                               "(N'20240131 10:00:00')")) },
             QStringLiteral("SELECT Count(*) AS Ergebnis FROM Formen WHERE Tag = CAST('2024-01-31' AS date) OR Tag = "
                            "CAST(GETDATE() AS date)"),
             QStringLiteral("3"), {} },
         { "date column compared with a day as text",
             { insert(QStringLiteral("[Tag], [Num]"), QStringLiteral("(N'2024-01-31', 1), (N'2024-02-01', 2)")) },
-            { QStringLiteral("DELETE FROM [dbo].[Formen] WHERE [Tag] = N'20240131' OR N'01.02.2024' < [Tag]") }, numbers,
-            QStringLiteral("2"), {} },
+            { QStringLiteral("DELETE FROM [dbo].[Formen] WHERE [Tag] = N'20240131' OR N'01.02.2024' < [Tag]") },
+            numbers, QStringLiteral("2"), {} },
         { "word into a date column refused", {}, { insert(QStringLiteral("[Tag]"), QStringLiteral("(N'morgen')")) },
             days, QString(), QStringLiteral("\"morgen\" ist kein Datum") },
         { "decimal keeps its digits", {},
             { insert(QStringLiteral("[Betrag]"), QStringLiteral("(CAST(1234567890123456.78 AS Decimal(18, 2)))")) },
-            QStringLiteral("SELECT CAST(Betrag AS varchar(30)) AS Ergebnis FROM Formen"), QStringLiteral("1234567890123456.78"), {},
-            QStringLiteral("mehr Stellen|genau") },
-        { "decimal rounds", {}, { insert(QStringLiteral("[Betrag]"), QStringLiteral("(CAST(2.675 AS Decimal(18, 2)))")) },
-            amounts, QStringLiteral("2.68"), {} },
+            QStringLiteral("SELECT CAST(Betrag AS varchar(30)) AS Ergebnis FROM Formen"),
+            QStringLiteral("1234567890123456.78"), {}, QStringLiteral("mehr Stellen|genau") },
+        { "decimal rounds", {},
+            { insert(QStringLiteral("[Betrag]"), QStringLiteral("(CAST(2.675 AS Decimal(18, 2)))")) }, amounts,
+            QStringLiteral("2.68"), {} },
         { "added column with a default stays empty in old rows",
             { insert(QStringLiteral("[Num]"), QStringLiteral("(1)")) },
             { QStringLiteral("ALTER TABLE [dbo].[Formen] ADD [Kat] nvarchar(10) NULL CONSTRAINT [DF_Formen_Kat] "
@@ -267,10 +273,10 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
         { "int overflow in arithmetic", { insert(QStringLiteral("[Num]"), QStringLiteral("(5)")) },
             { QStringLiteral("UPDATE [dbo].[Formen] SET [Num] = [Num] + 2147483647") }, numbers, QStringLiteral("5"),
             overflow },
-        { "too large a number for an int", {},
-            { insert(QStringLiteral("[Num]"), QStringLiteral("(3000000000)")) }, numbers, QString(), overflow },
-        { "too small a number for an int", {},
-            { insert(QStringLiteral("[Num]"), QStringLiteral("(-2147483649)")) }, numbers, QString(), overflow },
+        { "too large a number for an int", {}, { insert(QStringLiteral("[Num]"), QStringLiteral("(3000000000)")) },
+            numbers, QString(), overflow },
+        { "too small a number for an int", {}, { insert(QStringLiteral("[Num]"), QStringLiteral("(-2147483649)")) },
+            numbers, QString(), overflow },
         { "division by zero", { insert(QStringLiteral("[Num]"), QStringLiteral("(5)")) },
             { QStringLiteral("UPDATE [dbo].[Formen] SET [Num] = [Num] / 0") }, numbers, QStringLiteral("5"),
             QStringLiteral("^Die Anweisung teilt durch null") },
@@ -285,13 +291,14 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused_data()
         { "decimal column overflow", {},
             { insert(QStringLiteral("[Betrag]"), QStringLiteral("(1234567890123456789)")) }, amounts, QString(),
             overflow },
-        { "text longer than its column", {},
-            { insert(QStringLiteral("[Kurz]"), QStringLiteral("(N'sechs!')")) }, shorts, QString(), tooLong },
-        { "text longer than its column by an update", { insert(QStringLiteral("[Kurz]"), QStringLiteral("(N'fünf!')")) },
+        { "text longer than its column", {}, { insert(QStringLiteral("[Kurz]"), QStringLiteral("(N'sechs!')")) },
+            shorts, QString(), tooLong },
+        { "text longer than its column by an update",
+            { insert(QStringLiteral("[Kurz]"), QStringLiteral("(N'fünf!')")) },
             { QStringLiteral("UPDATE [dbo].[Formen] SET [Kurz] = [Kurz] + N'x'") }, shorts, QStringLiteral("fünf!"),
             tooLong },
-        { "text as long as its column", {}, { insert(QStringLiteral("[Kurz]"), QStringLiteral("(N'fünf!')")) },
-            shorts, QStringLiteral("fünf!"), {} },
+        { "text as long as its column", {}, { insert(QStringLiteral("[Kurz]"), QStringLiteral("(N'fünf!')")) }, shorts,
+            QStringLiteral("fünf!"), {} },
         { "101 characters into 100", {},
             { insert(QStringLiteral("[Name]"), QStringLiteral("(N'%1')").arg(QString(101, QLatin1Char('x')))) }, names,
             QString(), tooLong },
@@ -412,10 +419,10 @@ void ScriptFormsTest::generatedScript_withDefaultsKeysAndChecks_runsWhole()
                  QStringLiteral("SELECT Name || ':' || Rating || ':' || length(RowGuid) AS Ergebnis FROM Customers "
                                 "ORDER BY CustomerID")),
         QStringLiteral("Birke:9:36|Zeder:0:36"));
-    QCOMPARE(rowsOf(db, QStringLiteral("SELECT CustomerID AS Ergebnis FROM Orders ORDER BY OrderID")),
-        QStringLiteral("2"));
-    QCOMPARE(rowsOf(db,
-                 QStringLiteral("SELECT Body || ':' || COALESCE(OrderID, 0) AS Ergebnis FROM Notes ORDER BY NoteID")),
+    QCOMPARE(
+        rowsOf(db, QStringLiteral("SELECT CustomerID AS Ergebnis FROM Orders ORDER BY OrderID")), QStringLiteral("2"));
+    QCOMPARE(
+        rowsOf(db, QStringLiteral("SELECT Body || ':' || COALESCE(OrderID, 0) AS Ergebnis FROM Notes ORDER BY NoteID")),
         QStringLiteral("erste:0|zweite:2"));
 
     // What the keys and checks refuse, in German and with nothing changed.
@@ -442,12 +449,14 @@ void ScriptFormsTest::generatedScript_withDefaultsKeysAndChecks_runsWhole()
             QStringLiteral("UPDATE [dbo].[Customers] SET [Rating] = 7 WHERE [Name] = N'Zeder'"),
             QStringLiteral("ALTER TABLE [dbo].[Notes] DROP CONSTRAINT [FK_Notes_Orders]"),
             QStringLiteral("UPDATE [dbo].[Notes] SET [OrderID] = 99") });
-    QVERIFY2(rulesDropped.refusal.isEmpty(), qPrintable(rulesDropped.statement + QLatin1Char('\n') + rulesDropped.refusal));
-    QCOMPARE(rowsOf(db, QStringLiteral("SELECT Rating || ':' || length(RowGuid) AS Ergebnis FROM Customers ORDER BY "
-                                       "CustomerID")),
+    QVERIFY2(
+        rulesDropped.refusal.isEmpty(), qPrintable(rulesDropped.statement + QLatin1Char('\n') + rulesDropped.refusal));
+    QCOMPARE(rowsOf(db,
+                 QStringLiteral("SELECT Rating || ':' || length(RowGuid) AS Ergebnis FROM Customers ORDER BY "
+                                "CustomerID")),
         QStringLiteral("9:36|7:36"));
-    QCOMPARE(rowsOf(db, QStringLiteral("SELECT OrderID AS Ergebnis FROM Notes ORDER BY NoteID")),
-        QStringLiteral("99|99"));
+    QCOMPARE(
+        rowsOf(db, QStringLiteral("SELECT OrderID AS Ergebnis FROM Notes ORDER BY NoteID")), QStringLiteral("99|99"));
 
     // A table a key points to stays; a table with keys goes with them, and its parents are free again.
     const Outcome parentDropped = runScript(db, file, { QStringLiteral("DROP TABLE [dbo].[Customers]") });
@@ -457,7 +466,8 @@ void ScriptFormsTest::generatedScript_withDefaultsKeysAndChecks_runsWhole()
     const Outcome childDropped = runScript(db, file,
         { QStringLiteral("DROP TABLE [dbo].[Notes]"), QStringLiteral("DELETE FROM [dbo].[Orders]"),
             QStringLiteral("DROP TABLE [dbo].[Orders]"), QStringLiteral("DELETE FROM [dbo].[Customers]") });
-    QVERIFY2(childDropped.refusal.isEmpty(), qPrintable(childDropped.statement + QLatin1Char('\n') + childDropped.refusal));
+    QVERIFY2(
+        childDropped.refusal.isEmpty(), qPrintable(childDropped.statement + QLatin1Char('\n') + childDropped.refusal));
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT Count(*) AS Ergebnis FROM Customers")), QStringLiteral("0"));
 }
 

@@ -65,7 +65,8 @@ QString ConstraintViolation::message(const QString &engineWords, const QString &
         rule = Rule::NotNull;
         table = captured(w, "of relation \"([^\"]+)\"");
         detail = captured(w, "column \"([^\"]+)\"");
-    } else if (const QString column = captured(w, "(?:CHECK constraint failed: |check constraint \")Länge von ([^\"]+)");
+    } else if (const QString column
+               = captured(w, "(?:CHECK constraint failed: |check constraint \")Länge von ([^\"]+)");
                !column.isEmpty()) {
         // the rule that holds a text column to its declared length
         rule = Rule::Length;

@@ -78,8 +78,8 @@ public:
             + QLatin1Char('(') + value + QStringLiteral(", ") + pattern + QLatin1Char(')');
     }
     // The connection's replace() finds without regard to case (see ServerValues).
-    QString replaced(const QString &text, const QString &from, const QString &to, const QString &,
-        const QString &) const override
+    QString replaced(
+        const QString &text, const QString &from, const QString &to, const QString &, const QString &) const override
     {
         return QStringLiteral("replace(") + text + QStringLiteral(", ") + from + QStringLiteral(", ") + to
             + QLatin1Char(')');
@@ -117,8 +117,8 @@ public:
     QString groupedText(const QString &expression) const override { return comparedText(expression); }
     // A pattern written out becomes a regular expression (LIKE knows no classes); another one is compared
     // by LIKE, in capitals.
-    QString liked(const QString &value, const QString &pattern, const QString &patternLiteral,
-        bool negated) const override
+    QString liked(
+        const QString &value, const QString &pattern, const QString &patternLiteral, bool negated) const override
     {
         // SQL Server's LIKE has no escape sign of its own; PostgreSQL's takes "\\" for one
         if (patternLiteral.isNull())

@@ -37,8 +37,8 @@ public:
      * value [NOT] LIKE pattern as SQL Server compares it: without regard to case, with %, _ and classes
      * ([abc], [a-c], [^a]). patternLiteral is the pattern's text when it is written out, else empty.
      */
-    virtual QString liked(const QString &value, const QString &pattern, const QString &patternLiteral,
-        bool negated) const = 0;
+    virtual QString liked(
+        const QString &value, const QString &pattern, const QString &patternLiteral, bool negated) const = 0;
     /** REPLACE(text, from, to), finding from without regard to case; fromLiteral and toLiteral as written
      *  out (isNull() when they are not). */
     virtual QString replaced(const QString &text, const QString &from, const QString &to, const QString &fromLiteral,

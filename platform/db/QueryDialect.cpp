@@ -351,8 +351,8 @@ QString translateCast(const QString &sql, const QList<Token> &tokens, int open, 
     const bool server = engine == Engine::Postgres;
     const ServerValues::DateForm form = dialectType == QLatin1String("DATE") ? ServerValues::DateForm::Date
         : dialectType == QLatin1String("DATETIME2")                          ? ServerValues::DateForm::DateTime2
-        : dialectType == QLatin1String("SMALLDATETIME") ? ServerValues::DateForm::SmallDateTime
-                                                        : ServerValues::DateForm::DateTime;
+        : dialectType == QLatin1String("SMALLDATETIME")                      ? ServerValues::DateForm::SmallDateTime
+                                                                             : ServerValues::DateForm::DateTime;
     if (form == ServerValues::DateForm::Date || dialectType.contains(QLatin1String("DATETIME"))) {
         if (textLiteral) {
             QString text = sql.mid(sig.last().begin + 1, sig.last().length - 2);

@@ -142,7 +142,8 @@ QString referentialActions(const QString &sql, QList<Token> *tokens)
                 continue;
             }
             if (i + 3 < rest.size()
-                && ((isWord(rest.at(i + 2), "SET") && (isWord(rest.at(i + 3), "NULL") || isWord(rest.at(i + 3), "DEFAULT")))
+                && ((isWord(rest.at(i + 2), "SET")
+                        && (isWord(rest.at(i + 3), "NULL") || isWord(rest.at(i + 3), "DEFAULT")))
                     || (isWord(rest.at(i + 2), "NO") && isWord(rest.at(i + 3), "ACTION")))) {
                 actions.append(QStringLiteral("ON ") + event + QLatin1Char(' ') + rest.at(i + 2).value.toUpper()
                     + QLatin1Char(' ') + rest.at(i + 3).value.toUpper());
@@ -265,8 +266,9 @@ void sqliteForeignKey(const QString &sql, const QList<Token> &sig, const QString
     const QString check = QStringLiteral(" FOR EACH ROW WHEN ") + childFilled.join(QStringLiteral(" AND "))
         + QStringLiteral(" AND NOT EXISTS (") + parentRow + pairs(QStringLiteral("NEW."), QStringLiteral("p."), true)
         + QStringLiteral(") BEGIN ") + raiseText(missing) + QStringLiteral("; END");
-    result->more.append(QStringLiteral("CREATE TRIGGER ") + quote(child + QLatin1Char('.') + name + QStringLiteral(" neu"))
-        + QStringLiteral(" BEFORE INSERT ON ") + quote(child) + check);
+    result->more.append(QStringLiteral("CREATE TRIGGER ")
+        + quote(child + QLatin1Char('.') + name + QStringLiteral(" neu")) + QStringLiteral(" BEFORE INSERT ON ")
+        + quote(child) + check);
     result->more.append(QStringLiteral("CREATE TRIGGER ")
         + quote(child + QLatin1Char('.') + name + QStringLiteral(" geändert")) + QStringLiteral(" BEFORE UPDATE OF ")
         + quotedChildColumns.join(QStringLiteral(", ")) + QStringLiteral(" ON ") + quote(child) + check);
@@ -274,16 +276,17 @@ void sqliteForeignKey(const QString &sql, const QList<Token> &sig, const QString
     const QString children = QStringLiteral(" FROM ") + quote(child) + QStringLiteral(" WHERE ")
         + pairs(QString(), QStringLiteral("OLD."), true);
     const auto parentTrigger = [&](const QString &event, const QString &action, const QString &when) -> QString {
-        const QString suffix = event == QLatin1String("DELETE") ? QStringLiteral(" gelöscht")
-                                                                : QStringLiteral(" Schlüssel geändert");
+        const QString suffix
+            = event == QLatin1String("DELETE") ? QStringLiteral(" gelöscht") : QStringLiteral(" Schlüssel geändert");
         const QString head = QStringLiteral("CREATE TRIGGER ") + quote(child + QLatin1Char('.') + name + suffix);
-        const QString on = (event == QLatin1String("DELETE")
-                                   ? QStringLiteral(" DELETE ON ")
-                                   : QStringLiteral(" UPDATE OF ") + quotedParentColumns.join(QStringLiteral(", "))
-                                       + QStringLiteral(" ON "))
-            + quote(parent) + QStringLiteral(" FOR EACH ROW") + (when.isEmpty() ? QString() : QStringLiteral(" WHEN ") + when);
+        const QString on = (event == QLatin1String("DELETE") ? QStringLiteral(" DELETE ON ")
+                                                             : QStringLiteral(" UPDATE OF ")
+                                       + quotedParentColumns.join(QStringLiteral(", ")) + QStringLiteral(" ON "))
+            + quote(parent) + QStringLiteral(" FOR EACH ROW")
+            + (when.isEmpty() ? QString() : QStringLiteral(" WHEN ") + when);
         if (action == QLatin1String("NO ACTION"))
-            return head + QStringLiteral(" BEFORE") + on + (when.isEmpty() ? QStringLiteral(" WHEN ") : QStringLiteral(" AND "))
+            return head + QStringLiteral(" BEFORE") + on
+                + (when.isEmpty() ? QStringLiteral(" WHEN ") : QStringLiteral(" AND "))
                 + QStringLiteral("EXISTS (SELECT 1") + children + QStringLiteral(") BEGIN ") + raiseText(referenced)
                 + QStringLiteral("; END");
         QString change;
@@ -303,16 +306,16 @@ void sqliteForeignKey(const QString &sql, const QList<Token> &sig, const QString
         return head + QStringLiteral(" AFTER") + on + QStringLiteral(" BEGIN ") + change + QStringLiteral("; END");
     };
     result->more.append(parentTrigger(QStringLiteral("DELETE"), onDelete, QString()));
-    result->more.append(parentTrigger(QStringLiteral("UPDATE"), onUpdate, parentChanged.join(QStringLiteral(" OR "))
-            .prepend(QLatin1Char('(')).append(QLatin1Char(')'))));
+    result->more.append(parentTrigger(QStringLiteral("UPDATE"), onUpdate,
+        parentChanged.join(QStringLiteral(" OR ")).prepend(QLatin1Char('(')).append(QLatin1Char(')'))));
     if (checkRows) {
         QStringList filled;
         for (const QString &c : std::as_const(quotedChildColumns))
             filled.append(QStringLiteral("c.") + c + QStringLiteral(" IS NOT NULL"));
         result->guards.append({ QStringLiteral("SELECT ") + quotedChildColumns.first() + QStringLiteral(" FROM ")
                 + quote(child) + QStringLiteral(" c WHERE ") + filled.join(QStringLiteral(" AND "))
-                + QStringLiteral(" AND NOT EXISTS (") + parentRow + pairs(QStringLiteral("c."), QStringLiteral("p."), true)
-                + QStringLiteral(") LIMIT 1"),
+                + QStringLiteral(" AND NOT EXISTS (") + parentRow
+                + pairs(QStringLiteral("c."), QStringLiteral("p."), true) + QStringLiteral(") LIMIT 1"),
             QStringLiteral("Ein Datensatz der Tabelle \"%1\" verweist auf einen Datensatz, den es in der Tabelle "
                            "\"%2\" nicht gibt (Fremdschlüssel \"%3\", Wert \"%4\"); der Schlüssel wird nicht "
                            "angelegt.")
@@ -830,8 +833,8 @@ void translateAlterTable(
                     QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(column, table), sql);
             rebuild(column,
                 withoutDefault(createSql, def)
-                    + (name.isEmpty() ? QString() : QStringLiteral(" CONSTRAINT ") + quote(name))
-                    + QLatin1Char(' ') + clause);
+                    + (name.isEmpty() ? QString() : QStringLiteral(" CONSTRAINT ") + quote(name)) + QLatin1Char(' ')
+                    + clause);
             return;
         }
         // keys and checks: SQLite builds the table anew with the rule, copying (and so checking) its rows
@@ -847,14 +850,14 @@ void translateAlterTable(
             || constraint.contains(QLatin1String(" CHECK"), Qt::CaseInsensitive);
         if (withNoCheck && !keyOrCheck)
             refuse(QStringLiteral("WITH NOCHECK ADD CONSTRAINT"), sql);
-        result->text = head + QStringLiteral(" ADD ") + constraint
-            + (withNoCheck ? QStringLiteral(" NOT VALID") : QString());
+        result->text
+            = head + QStringLiteral(" ADD ") + constraint + (withNoCheck ? QStringLiteral(" NOT VALID") : QString());
         return;
     }
 
     // CHECK CONSTRAINT [FK_x], which Management Studio writes after a key added WITH CHECK, switches the
-    // rule on; NOCHECK (a rule no longer checked) has no counterpart. A rule is always switched on on both engines: CHECK CONSTRAINT has nothing to do; WITH CHECK CHECK
-    // CONSTRAINT checks the rows once more (PostgreSQL).
+    // rule on; NOCHECK (a rule no longer checked) has no counterpart. A rule is always switched on on both engines:
+    // CHECK CONSTRAINT has nothing to do; WITH CHECK CHECK CONSTRAINT checks the rows once more (PostgreSQL).
     if ((isWord(sig.at(k), "CHECK") || isWord(sig.at(k), "NOCHECK")) && k + 2 < sig.size()
         && isWord(sig.at(k + 1), "CONSTRAINT")) {
         if (isWord(sig.at(k), "NOCHECK") || withNoCheck || (withCheck && engine == Engine::Sqlite)
@@ -919,7 +922,8 @@ void translateAlterTable(
         if (k >= sig.size())
             refuse(QStringLiteral("ADD"), sql);
         if (isTableConstraint(sig.at(k))) {
-            const QString constraint = columnDefinition(sql, tokens.mid(positionOf(tokens, sig.at(k))), engine, catalog);
+            const QString constraint
+                = columnDefinition(sql, tokens.mid(positionOf(tokens, sig.at(k))), engine, catalog);
             if (engine == Engine::Sqlite) {
                 rebuild(QString(), constraint);
                 result->uncheckedRows = withNoCheck;
@@ -1080,8 +1084,7 @@ void translateAlterTable(
         else if (nullable)
             result->text += QLatin1Char(',') + target + QStringLiteral(" DROP NOT NULL");
         // the length rule follows the new type: the texts there must fit it, as on SQL Server
-        result->more.append(head + QStringLiteral(" DROP CONSTRAINT IF EXISTS ")
-            + quote(lengthRuleName(column)));
+        result->more.append(head + QStringLiteral(" DROP CONSTRAINT IF EXISTS ") + quote(lengthRuleName(column)));
         if (!length.isEmpty())
             result->more.append(head + QStringLiteral(" ADD ") + length);
         return;
@@ -1167,8 +1170,8 @@ QString translateCreateIndex(const QString &sql, const QList<Token> &tokens, Eng
                         .arg(words.first().value, name, table),
                     sql);
             const QString order = words.size() == 2 ? QLatin1Char(' ') + words.at(1).value.toUpper() : QString();
-            written.append((catalog.isText(table, column) ? EngineWriting::of(engine).groupedText(quote(column))
-                                                           : quote(column))
+            written.append(
+                (catalog.isText(table, column) ? EngineWriting::of(engine).groupedText(quote(column)) : quote(column))
                 + order);
         }
         columns = QLatin1Char('(') + written.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -1337,8 +1340,8 @@ QString tableAt(const QList<Token> &sig, int *k, const Catalog &catalog)
     return known.isEmpty() ? written : known;
 }
 
-bool translateDropTable(const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog,
-    Translation *result)
+bool translateDropTable(
+    const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog, Translation *result)
 {
     if (engine != Engine::Sqlite || sig.size() < 3 || !isWord(sig.at(0), "DROP") || !isWord(sig.at(1), "TABLE"))
         return false;

@@ -20,8 +20,8 @@ QString translateDropIndex(const QString &sql, const QList<Token> &sig, const Ca
 
 /** SQLite: DROP TABLE of one table, refused while a foreign key points to it; the triggers that keep its
  *  own keys go with it. False for any other statement, and on PostgreSQL (its keys do so themselves). */
-bool translateDropTable(const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog,
-    Translation *result);
+bool translateDropTable(
+    const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog, Translation *result);
 
 /** TRUNCATE TABLE: the rows deleted and the identity begun again. */
 void translateTruncate(

@@ -236,8 +236,8 @@ QString ServerReader::read()
         = isWord(first, "SELECT") || isWord(first, "INSERT") || isWord(first, "UPDATE") || isWord(first, "DELETE");
     // A view's query compares and orders as the data statements do.
     const bool view = n > 2 && (isWord(first, "CREATE") || isWord(first, "ALTER")) && isWord(m_sig.at(1), "VIEW");
-    const bool definition = view
-        || (n > 2 && (isWord(first, "CREATE") || isWord(first, "ALTER")) && isWord(m_sig.at(1), "TABLE"));
+    const bool definition
+        = view || (n > 2 && (isWord(first, "CREATE") || isWord(first, "ALTER")) && isWord(m_sig.at(1), "TABLE"));
     if (!data && !definition)
         return m_sql;
     for (int i = 0; i + 1 < n; ++i) {
@@ -563,11 +563,10 @@ Piece ServerReader::function(int *i, int to)
     if (upper == QLatin1String("REPLACE")) {
         argumentCount(3, 3);
         m_changed = true;
-        const auto written = [](const Piece &arg) {
-            return arg.literal && arg.type == Type::Text ? arg.value : QString();
-        };
-        p.text = m_writing.replaced(args.at(0).text, args.at(1).text, args.at(2).text, written(args.at(1)),
-            written(args.at(2)));
+        const auto written
+            = [](const Piece &arg) { return arg.literal && arg.type == Type::Text ? arg.value : QString(); };
+        p.text = m_writing.replaced(
+            args.at(0).text, args.at(1).text, args.at(2).text, written(args.at(1)), written(args.at(2)));
         p.type = Type::Text;
         return p;
     }
@@ -662,8 +661,8 @@ void ServerReader::reduce(QList<Piece> *list)
     }
     // [Name] [NOT] BETWEEN a AND b: texts ordered as the collation orders them
     for (qsizetype k = 1; k + 3 < list->size(); ++k) {
-        const bool negated = isWordPiece(list->at(k), "NOT") && k + 4 < list->size()
-            && isWordPiece(list->at(k + 1), "BETWEEN");
+        const bool negated
+            = isWordPiece(list->at(k), "NOT") && k + 4 < list->size() && isWordPiece(list->at(k + 1), "BETWEEN");
         const qsizetype between = negated ? k + 1 : k;
         if (!operand(k - 1) || !isWordPiece(list->at(between), "BETWEEN") || !operand(between + 1)
             || !isWordPiece(list->at(between + 2), "AND") || !operand(between + 3))
@@ -677,7 +676,8 @@ void ServerReader::reduce(QList<Piece> *list)
             continue;
         Piece result;
         result.kind = Kind::Operand;
-        result.text = m_writing.orderedText(value.text) + (negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN "))
+        result.text = m_writing.orderedText(value.text)
+            + (negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN "))
             + m_writing.orderedText(low.text) + QStringLiteral(" AND ") + m_writing.orderedText(high.text);
         m_changed = true;
         list->replace(k - 1, result);
@@ -805,12 +805,14 @@ Piece ServerReader::comparison(const Piece &left, const Piece &op, const Piece &
     const bool equality
         = op.text == QLatin1String("=") || op.text == QLatin1String("<>") || op.text == QLatin1String("!=");
     // A date column compared with a text: the text read as the day it names ('20240131', '31.01.2024').
-    if ((left.day && right.literal && right.type == Type::Text) || (right.day && left.literal && left.type == Type::Text)) {
+    if ((left.day && right.literal && right.type == Type::Text)
+        || (right.day && left.literal && left.type == Type::Text)) {
         const Piece &written = left.day ? right : left;
         const QString day = ServerValues::date(written.value, ServerValues::DateForm::Date);
         if (day.isEmpty())
             throw DbError(DbError::TypeMismatch,
-                QStringLiteral("Der Text \"%1\" ist kein Datum, das die Datenbank lesen kann.").arg(written.value), m_sql);
+                QStringLiteral("Der Text \"%1\" ist kein Datum, das die Datenbank lesen kann.").arg(written.value),
+                m_sql);
         m_changed = true;
         result.text = left.day ? left.text + QLatin1Char(' ') + op.text + QLatin1Char(' ') + m_writing.day(day)
                                : m_writing.day(day) + QLatin1Char(' ') + op.text + QLatin1Char(' ') + right.text;

@@ -110,8 +110,7 @@ void toDecimal(sqlite3_context *context, int count, sqlite3_value **arguments)
     digits.remove(QLatin1Char('-'));
     const QString wholeDigits = digits.section(QLatin1Char('.'), 0, 0);
     if (precision > 0 && wholeDigits != QLatin1String("0") && wholeDigits.size() > precision - scale) {
-        resultError(context,
-            overflow(value, QStringLiteral("decimal(%1, %2)").arg(precision).arg(scale)));
+        resultError(context, overflow(value, QStringLiteral("decimal(%1, %2)").arg(precision).arg(scale)));
         return;
     }
     bool whole = false;
@@ -249,7 +248,7 @@ void replaceWithoutCase(sqlite3_context *context, int, sqlite3_value **arguments
     const QString to = text(arguments[2]);
     if (!from.isEmpty()) {
         for (qsizetype at = value.indexOf(from, 0, Qt::CaseInsensitive); at >= 0;
-            at = value.indexOf(from, at + to.size(), Qt::CaseInsensitive))
+             at = value.indexOf(from, at + to.size(), Qt::CaseInsensitive))
             value.replace(at, from.size(), to);
     }
     resultText(context, value);
@@ -287,7 +286,8 @@ int compareTrimmed(const QCollator &collator, QStringView a, QStringView b)
 int caseFreeCompare(void *context, int lengthA, const void *a, int lengthB, const void *b)
 {
     return compareTrimmed(*static_cast<const QCollator *>(context),
-        QStringView(static_cast<const QChar *>(a), lengthA / 2), QStringView(static_cast<const QChar *>(b), lengthB / 2));
+        QStringView(static_cast<const QChar *>(a), lengthA / 2),
+        QStringView(static_cast<const QChar *>(b), lengthB / 2));
 }
 
 void destroyCollator(void *context)

@@ -55,8 +55,8 @@ bool hasSecondStatement(const QString &text)
         } else if (c == u';') {
             const qsizetype next = skipBlanksAndComments(text, i + 1);
             // A trigger's one statement ends with ";" before the END of its body.
-            static const QRegularExpression trigger(QStringLiteral("^\\s*CREATE\\s+TRIGGER\\s"),
-                QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression trigger(
+                QStringLiteral("^\\s*CREATE\\s+TRIGGER\\s"), QRegularExpression::CaseInsensitiveOption);
             if (next < n && text.mid(next).trimmed().compare(QLatin1String("END"), Qt::CaseInsensitive) == 0
                 && trigger.match(text).hasMatch())
                 return false;
