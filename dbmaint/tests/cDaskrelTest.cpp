@@ -687,11 +687,12 @@ void cDaskrelTest::updateDatabase_managementStudioScripts_carriedOver_data()
             QStringLiteral(
                 "SELECT id || ':' || Kunde || ':' || COALESCE(Status, '-') AS Ergebnis FROM Kunden ORDER BY id"),
             { "1:A:-", "2:B:-", "4:D:leer", "5:E:-" } },
+        // the rows there stay without a value, as SQL Server leaves them without WITH VALUES
         { "column with the server's clock as default",
             { QStringLiteral("ALTER TABLE [dbo].[Kunden] ADD [Angelegt] [datetime] NULL DEFAULT getdate()"),
                 QStringLiteral("INSERT INTO [dbo].[Kunden] ([Kunde]) VALUES (N'D')") },
             QStringLiteral("SELECT id || ':' || Kunde AS Ergebnis FROM Kunden WHERE Angelegt IS NOT NULL ORDER BY id"),
-            { "1:A", "2:B", "4:D" } },
+            { "4:D" } },
         { "one index name on two tables",
             { QStringLiteral("CREATE NONCLUSTERED INDEX [IX_Name] ON [dbo].[Server] ([Name] ASC)") + storage,
                 QStringLiteral("CREATE UNIQUE NONCLUSTERED INDEX [IX_Name] ON [dbo].[Kunden] ([Kunde] ASC)") + storage,
@@ -770,11 +771,6 @@ void cDaskrelTest::updateDatabase_formWithoutCounterpart_refusedNamingIt_data()
         { "index dropping duplicates",
             QStringLiteral("CREATE UNIQUE INDEX [IX_K] ON [dbo].[Kunden] ([Kunde]) WITH (IGNORE_DUP_KEY = ON)"),
             QStringLiteral("IGNORE_DUP_KEY = ON"), false },
-        { "foreign key added",
-            QStringLiteral(
-                "ALTER TABLE [dbo].[Server] WITH CHECK ADD CONSTRAINT [FK_Server_Kunden] FOREIGN KEY([KundenID]) "
-                "REFERENCES [dbo].[Kunden] ([id])"),
-            QStringLiteral("ADD CONSTRAINT … FOREIGN KEY"), true },
         { "foreign key unchecked", QStringLiteral("ALTER TABLE [dbo].[Server] NOCHECK CONSTRAINT [FK_Server_Kunden]"),
             QStringLiteral("NOCHECK CONSTRAINT"), false },
     };

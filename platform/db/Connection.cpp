@@ -78,6 +78,8 @@ QString germanCause(const QString &engineText)
         { "invalid byte sequence", "Ein Text enthält ein Zeichen, das die Datenbank nicht speichern kann." },
         { "no such function", "Die Anweisung verwendet eine Funktion, die die Datenbank nicht kennt." },
         { "invalid input syntax for type", "Ein Wert passt nicht zum Typ der Spalte." },
+        { "because other objects depend on it",
+            "Die Tabelle kann nicht gelöscht werden: Ein Fremdschlüssel einer anderen Tabelle verweist auf sie." },
         { "division by zero", "Die Anweisung teilt durch null." },
         { "out of range", "Ein Wert ist zu groß oder zu klein für seinen Typ." },
         { "numeric field overflow", "Ein Wert ist zu groß oder zu klein für seinen Typ." },
@@ -146,6 +148,11 @@ QString errorText(const QSqlError &error, const QString &folder = QString())
     const QString text = engineWords(error);
     if (text.isEmpty())
         return QStringLiteral("Unbekannter Datenbankfehler");
+    // The conversions the dialect gives SQLite say what failed in German themselves.
+    for (const char *own : { "Ein Wert ist zu groß", "Die Anweisung teilt durch null", "Der Wert \"", "Die Zahl \"" }) {
+        if (text.startsWith(QString::fromUtf8(own)))
+            return text;
+    }
     QString german = germanCause(text);
     if (text.contains(QLatin1String("I/O error"), Qt::CaseInsensitive) && isFull(folder))
         german = QStringLiteral("Der Datenträger ist voll.");
@@ -866,9 +873,17 @@ int executeTogether(Connection &c, ConnectionPrivate &d, const SqlDialect::Trans
     try {
         if (withoutParentRule)
             ParentRows::remove(d);
-        if (t.kind == SqlDialect::Translation::Kind::RebuildTable)
-            d.rebuildTable(t.table, t.column, t.text, sql);
-        else
+        if (t.kind == SqlDialect::Translation::Kind::RebuildTable) {
+            if (t.uncheckedRows)
+                d.runStatement(QStringLiteral("PRAGMA ignore_check_constraints = ON"), {}, sql);
+            try {
+                d.rebuildTable(t.table, t.column, t.text, sql);
+            } catch (...) {
+                d.runStatement(QStringLiteral("PRAGMA ignore_check_constraints = OFF"), {}, sql);
+                throw;
+            }
+            d.runStatement(QStringLiteral("PRAGMA ignore_check_constraints = OFF"), {}, sql);
+        } else
             d.runStatement(t.text, params, sql);
         for (const QString &more : t.more)
             d.runStatement(more, {}, sql);

@@ -36,7 +36,7 @@ QString writtenTable(const QString &statement)
 
 QString captured(const QString &words, const char *pattern, int group = 1)
 {
-    const QRegularExpression expression(QString::fromLatin1(pattern));
+    const QRegularExpression expression(QString::fromUtf8(pattern));
     return expression.match(words).captured(group);
 }
 
@@ -47,7 +47,7 @@ QString ConstraintViolation::message(const QString &engineWords, const QString &
     const QString &w = engineWords;
     QString table;
     QString detail;
-    enum class Rule { None, Unique, Reference, Referenced, Check, NotNull } rule = Rule::None;
+    enum class Rule { None, Unique, Reference, Referenced, Check, NotNull, Length } rule = Rule::None;
     // SQLite: "UNIQUE constraint failed: Kunden.Kunde", "NOT NULL constraint failed: Kunden.Kunde",
     // "CHECK constraint failed: CK_Name", "FOREIGN KEY constraint failed"
     if (const QString found = captured(w, "UNIQUE constraint failed: ([^.\\s,]+)\\.([^,\\s]+)"); !found.isEmpty()) {
@@ -55,7 +55,8 @@ QString ConstraintViolation::message(const QString &engineWords, const QString &
         table = found;
         detail = captured(w, "UNIQUE constraint failed: [^.\\s,]+\\.([^,\\s]+)");
     } else if (w.contains(QLatin1String("UNIQUE constraint failed"))
-        || w.contains(QLatin1String("violates unique constraint"))) {
+        || w.contains(QLatin1String("violates unique constraint"))
+        || w.contains(QLatin1String("could not create unique index"))) {
         rule = Rule::Unique;
         detail = captured(w, "Key \\(([^)]*)\\)");
     } else if (const QString nullTable = captured(w, "NOT NULL constraint failed: ([^.\\s]+)\\.");
@@ -67,6 +68,13 @@ QString ConstraintViolation::message(const QString &engineWords, const QString &
         rule = Rule::NotNull;
         table = captured(w, "of relation \"([^\"]+)\"");
         detail = captured(w, "column \"([^\"]+)\"");
+    } else if (const QString column
+               = captured(w, "(?:CHECK constraint failed: |check constraint \")Länge von ([^\"]+)");
+               !column.isEmpty()) {
+        // the rule that holds a text column to its declared length
+        rule = Rule::Length;
+        detail = column;
+        table = captured(w, "relation \"([^\"]+)\"");
     } else if (w.contains(QLatin1String("CHECK constraint failed"))) {
         rule = Rule::Check;
         detail = captured(w, "CHECK constraint failed: (\\S+)");
@@ -124,6 +132,10 @@ QString ConstraintViolation::message(const QString &engineWords, const QString &
     case Rule::Check:
         return QStringLiteral("Ein Wert verletzt die Prüfbedingung%1 %2.")
             .arg(detail.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(detail), named);
+    case Rule::Length:
+        return QStringLiteral("Ein Text ist zu lang für die Spalte \"%1\" %2: Er hat mehr Zeichen, als ihr Typ "
+                              "fasst, und wird nicht gekürzt.")
+            .arg(detail, named);
     case Rule::Reference:
         return QStringLiteral("Ein Datensatz %1 verweist auf einen Datensatz, den es %2 nicht gibt "
                               "(Fremdschlüssel).")

@@ -28,6 +28,28 @@ public:
     /** A text expression as a LIKE of SQL Server's default collation compares it: without regard to case. */
     virtual QString likeText(const QString &expression) const;
 
+    /** A text expression as SQL Server's default collation orders it (<, >, BETWEEN, ORDER BY): without
+     *  regard to case, accents apart, umlauts beside their letter. */
+    virtual QString orderedText(const QString &expression) const = 0;
+    /** A text expression as SQL Server's default collation groups it (GROUP BY, a unique index). */
+    virtual QString groupedText(const QString &expression) const = 0;
+    /**
+     * value [NOT] LIKE pattern as SQL Server compares it: without regard to case, with %, _ and classes
+     * ([abc], [a-c], [^a]). patternLiteral is the pattern's text when it is written out, else empty.
+     */
+    virtual QString liked(
+        const QString &value, const QString &pattern, const QString &patternLiteral, bool negated) const = 0;
+    /** REPLACE(text, from, to), finding from without regard to case; fromLiteral and toLiteral as written
+     *  out (isNull() when they are not). */
+    virtual QString replaced(const QString &text, const QString &from, const QString &to, const QString &fromLiteral,
+        const QString &toLiteral) const = 0;
+    /** A day (yyyy-MM-dd) as the engine compares and stores it in a date column. */
+    virtual QString day(const QString &isoDay) const = 0;
+    /** An expression stored into a date column: its time of day dropped, a text read as a date. */
+    virtual QString dayOf(const QString &expression) const = 0;
+    /** a / b and a % b: SQL Server stops the statement at a division by zero. */
+    virtual QString divided(const QString &a, const QString &op, const QString &b) const = 0;
+
     /** SQL Server's functions that the engine spells otherwise, with their arguments already written:
      *  RIGHT(text, n), CHAR(n) (NCHAR too) and LEN(text) (without trailing blanks). */
     virtual QString rightOf(const QString &text, const QString &count) const = 0;
@@ -52,7 +74,8 @@ QString quote(const QString &name);
 
 /**
  * The CREATE TABLE statement createSql (as SQLite keeps it) for the table newName, with the definition of
- * column replaced by definition, or with definition added when column is empty or not found.
+ * column replaced by definition, or with definition added when column is empty or not found. An empty
+ * definition drops the table's rule (CONSTRAINT) named column.
  */
 QString withColumnDefinition(
     const QString &createSql, const QString &newName, const QString &column, const QString &definition);

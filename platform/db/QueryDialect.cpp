@@ -351,6 +351,7 @@ QString translateCast(const QString &sql, const QList<Token> &tokens, int open, 
     const bool server = engine == Engine::Postgres;
     const ServerValues::DateForm form = dialectType == QLatin1String("DATE") ? ServerValues::DateForm::Date
         : dialectType == QLatin1String("DATETIME2")                          ? ServerValues::DateForm::DateTime2
+        : dialectType == QLatin1String("SMALLDATETIME")                      ? ServerValues::DateForm::SmallDateTime
                                                                              : ServerValues::DateForm::DateTime;
     if (form == ServerValues::DateForm::Date || dialectType.contains(QLatin1String("DATETIME"))) {
         if (textLiteral) {
@@ -371,7 +372,9 @@ QString translateCast(const QString &sql, const QList<Token> &tokens, int open, 
                 date.chop(1);
             }
             const QString quoted = QLatin1Char('\'') + date + QLatin1Char('\'');
-            return server ? QStringLiteral("CAST(") + quoted + QStringLiteral(" AS timestamp)") : quoted;
+            return server ? QStringLiteral("CAST(") + quoted + QStringLiteral(" AS ") + engineType(dialectType, engine)
+                    + QLatin1Char(')')
+                          : quoted;
         }
         if (!server)
             return QLatin1String(ServerValues::dateFunction) + QLatin1Char('(') + value + QStringLiteral(", ")
@@ -389,11 +392,32 @@ QString translateCast(const QString &sql, const QList<Token> &tokens, int open, 
         return bitValue(value, engine);
     const bool decimal = dialectType == QLatin1String("DECIMAL") || dialectType == QLatin1String("NUMERIC");
     const bool money = dialectType == QLatin1String("MONEY") || dialectType == QLatin1String("SMALLMONEY");
-    if (!server && (decimal || money))
-        return QLatin1String(ServerValues::decimalFunction) + QLatin1Char('(') + value + QStringLiteral(", ")
-            + (money ? QStringLiteral("4") : size.value(1, QStringLiteral("0"))) + QLatin1Char(')');
+    if (!server && (decimal || money)) {
+        // a number written out reaches the function as its text, every digit kept
+        const bool number = sig.size() == 1 && sig.first().type == Token::Type::Number
+            && !sig.first().value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+        return QLatin1String(ServerValues::decimalFunction) + QLatin1Char('(')
+            + (number ? QLatin1Char('\'') + value + QLatin1Char('\'') : value) + QStringLiteral(", ")
+            + (money ? QStringLiteral("4") : size.value(1, QStringLiteral("0"))) + QStringLiteral(", ")
+            + (money ? QStringLiteral("19") : size.value(0, QStringLiteral("18"))) + QLatin1Char(')');
+    }
     // PostgreSQL rounds a fraction to a whole number, SQL Server cuts it; a text is read as it is.
     const bool whole = dialectType.endsWith(QLatin1String("INT")) || dialectType == QLatin1String("INTEGER");
+    const int bytes = dialectType == QLatin1String("TINYINT") ? 1
+        : dialectType == QLatin1String("SMALLINT")            ? 2
+        : dialectType == QLatin1String("BIGINT")              ? 8
+                                                              : 4;
+    if (whole && textLiteral) {
+        QString text = sql.mid(sig.last().begin + 1, sig.last().length - 2);
+        text.replace(QStringLiteral("''"), QStringLiteral("'"));
+        QString error;
+        ServerValues::whole(text, bytes, &error);
+        if (!error.isEmpty())
+            throw DbError(DbError::TypeMismatch, error, sql);
+    }
+    if (!server && whole)
+        return QLatin1String(ServerValues::integerFunction) + QLatin1Char('(') + value + QStringLiteral(", ")
+            + QString::number(bytes) + QLatin1Char(')');
     if (server && whole && !textLiteral)
         return QStringLiteral("CAST(trunc(CAST(") + value + QStringLiteral(" AS numeric)) AS ")
             + engineType(dialectType, engine) + QLatin1Char(')');
@@ -517,8 +541,11 @@ QString engineType(const QString &dialectType, Engine engine, const QString &siz
         return server ? QStringLiteral("smallint") : QStringLiteral("bit");
     if (type == QLatin1String("BIGINT"))
         return QStringLiteral("bigint");
+    // A day without time. SQLite keeps it as text (its affinity), and the name tells it from other texts.
+    if (type == QLatin1String("DATE"))
+        return server ? QStringLiteral("date") : QStringLiteral("date text");
     if (type == QLatin1String("DATETIME") || type == QLatin1String("DATETIME2")
-        || type == QLatin1String("SMALLDATETIME") || type == QLatin1String("DATE"))
+        || type == QLatin1String("SMALLDATETIME"))
         return server ? QStringLiteral("timestamp") : QStringLiteral("text");
     if (type == QLatin1String("FLOAT") || type == QLatin1String("REAL"))
         return server ? QStringLiteral("double precision") : QStringLiteral("real");

@@ -88,6 +88,241 @@ QList<Token> withoutServerClauses(const QList<Token> &tokens, bool withoutOrder,
     return out;
 }
 
+// The name of the rule that holds a text column to its declared length: SQL Server refuses a longer
+// text ("String or binary data would be truncated"), where both engines would keep it whole.
+QString lengthRuleName(const QString &column)
+{
+    return QStringLiteral("Länge von ") + column;
+}
+
+// The rule for a column of type sig[typeAt] (nvarchar(50), char(10); nothing for max and other types).
+QString lengthRule(const QList<Token> &sig, int typeAt, const QString &column)
+{
+    if (typeAt + 3 >= sig.size() || !sig.at(typeAt).value.endsWith(QLatin1String("CHAR"), Qt::CaseInsensitive)
+        || !isSymbol(sig.at(typeAt + 1), '(') || sig.at(typeAt + 2).type != Token::Type::Number
+        || !isSymbol(sig.at(typeAt + 3), ')'))
+        return QString();
+    return QStringLiteral("CONSTRAINT ") + quote(lengthRuleName(column)) + QStringLiteral(" CHECK (length(")
+        + quote(column) + QStringLiteral(") <= ") + sig.at(typeAt + 2).value + QLatin1Char(')');
+}
+
+/**
+ * A key's actions after REFERENCES table (columns): ON DELETE / ON UPDATE with CASCADE, SET NULL, SET
+ * DEFAULT or NO ACTION, as both engines write them. The tokens are cut before them; anything else
+ * there is refused.
+ */
+QString referentialActions(const QString &sql, QList<Token> *tokens)
+{
+    int references = -1;
+    for (int i = 0; i < tokens->size(); ++i) {
+        if (isWord(tokens->at(i), "REFERENCES")) {
+            references = i;
+            break;
+        }
+    }
+    if (references < 0)
+        return QString();
+    int at = nextSignificant(*tokens, references);
+    while (at >= 0 && !isSymbol(tokens->at(at), '('))
+        at = nextSignificant(*tokens, at);
+    if (at < 0)
+        return QString();
+    const int close = closingParenthesis(*tokens, at);
+    const QList<Token> rest = significant(tokens->mid(close + 1));
+    QStringList actions;
+    for (int i = 0; i < rest.size();) {
+        if (isSymbol(rest.at(i), ';'))
+            break;
+        if (i + 2 < rest.size() && isWord(rest.at(i), "ON")
+            && (isWord(rest.at(i + 1), "DELETE") || isWord(rest.at(i + 1), "UPDATE"))) {
+            const QString event = rest.at(i + 1).value.toUpper();
+            if (isWord(rest.at(i + 2), "CASCADE")) {
+                actions.append(QStringLiteral("ON ") + event + QStringLiteral(" CASCADE"));
+                i += 3;
+                continue;
+            }
+            if (i + 3 < rest.size()
+                && ((isWord(rest.at(i + 2), "SET")
+                        && (isWord(rest.at(i + 3), "NULL") || isWord(rest.at(i + 3), "DEFAULT")))
+                    || (isWord(rest.at(i + 2), "NO") && isWord(rest.at(i + 3), "ACTION")))) {
+                actions.append(QStringLiteral("ON ") + event + QLatin1Char(' ') + rest.at(i + 2).value.toUpper()
+                    + QLatin1Char(' ') + rest.at(i + 3).value.toUpper());
+                i += 4;
+                continue;
+            }
+        }
+        refuse(QStringLiteral("REFERENCES … ") + rest.at(i).value, sql);
+    }
+    *tokens = tokens->mid(0, close + 1);
+    return actions.join(QLatin1Char(' '));
+}
+
+// A literal of SQLite's RAISE().
+QString raiseText(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("SELECT RAISE(ABORT, '") + quoted + QStringLiteral("')");
+}
+
+/**
+ * SQLite: a foreign key of a table (the definition sig: [CONSTRAINT name] FOREIGN KEY (columns) REFERENCES
+ * table (columns) [ON DELETE / ON UPDATE action]) kept by triggers, as SQL Server keeps it: a child row
+ * names an existing parent, and a parent deleted or changed takes its action on its children (none:
+ * refused). The engine's own keys stay switched off on every connection. With checkRows the rows there
+ * already are checked first.
+ */
+void sqliteForeignKey(const QString &sql, const QList<Token> &sig, const QString &child, const Catalog &catalog,
+    bool checkRows, Translation *result)
+{
+    int k = 0;
+    QString name;
+    if (isWord(sig.value(k), "CONSTRAINT")) {
+        name = sig.value(k + 1).value;
+        k += 2;
+    }
+    if (!isWord(sig.value(k), "FOREIGN") || !isWord(sig.value(k + 1), "KEY"))
+        return;
+    k += 2;
+    const auto names = [&sig, &k]() {
+        QStringList list;
+        if (!isSymbol(sig.value(k), '('))
+            return list;
+        for (++k; k < sig.size() && !isSymbol(sig.at(k), ')'); ++k) {
+            if (isName(sig.at(k)))
+                list.append(sig.at(k).value);
+        }
+        ++k;
+        return list;
+    };
+    const QStringList childColumns = names();
+    if (!isWord(sig.value(k), "REFERENCES"))
+        refuse(QStringLiteral("FOREIGN KEY ohne REFERENCES"), sql);
+    ++k;
+    if (k + 2 < sig.size() && isSymbol(sig.at(k + 1), '.'))
+        k += 2;
+    const QString written = sig.value(k).value;
+    const QString parent = Catalog::fold(written) == Catalog::fold(child) ? child : catalog.table(written);
+    ++k;
+    const QStringList parentColumns = names();
+    if (parent.isEmpty())
+        throw DbError(DbError::UnknownIdentifier,
+            QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(written), sql);
+    if (childColumns.isEmpty() || childColumns.size() != parentColumns.size())
+        refuse(QStringLiteral("FOREIGN KEY ohne die Spalten beider Tabellen"), sql);
+    QString onDelete = QStringLiteral("NO ACTION");
+    QString onUpdate = QStringLiteral("NO ACTION");
+    for (; k + 2 < sig.size(); ++k) {
+        if (!isWord(sig.at(k), "ON"))
+            continue;
+        QString action = sig.at(k + 2).value.toUpper();
+        if (k + 3 < sig.size() && (isWord(sig.at(k + 2), "SET") || isWord(sig.at(k + 2), "NO")))
+            action += QLatin1Char(' ') + sig.at(k + 3).value.toUpper();
+        if (action == QLatin1String("SET DEFAULT"))
+            refuse(QStringLiteral("ON ") + sig.at(k + 1).value.toUpper() + QStringLiteral(" SET DEFAULT"), sql);
+        (isWord(sig.at(k + 1), "DELETE") ? onDelete : onUpdate) = action;
+    }
+    if (name.isEmpty())
+        name = QStringLiteral("FK_") + child + QLatin1Char('_') + childColumns.join(QLatin1Char('_'));
+    // the pairs of columns, as a condition: child to a parent row (NEW), or parent row (OLD) to its children
+    const auto pairs = [&](const QString &left, const QString &right, bool childFirst) {
+        QStringList list;
+        for (qsizetype i = 0; i < childColumns.size(); ++i) {
+            const QString c = quote(catalog.column(child, childColumns.at(i)).isEmpty()
+                    ? childColumns.at(i)
+                    : catalog.column(child, childColumns.at(i)));
+            const QString p = quote(catalog.column(parent, parentColumns.at(i)).isEmpty()
+                    ? parentColumns.at(i)
+                    : catalog.column(parent, parentColumns.at(i)));
+            list.append(childFirst ? left + c + QStringLiteral(" = ") + right + p
+                                   : left + p + QStringLiteral(" = ") + right + c);
+        }
+        return list.join(QStringLiteral(" AND "));
+    };
+    QStringList childSet;
+    QStringList childFilled;
+    QStringList quotedChildColumns;
+    for (const QString &column : childColumns) {
+        const QString c = quote(catalog.column(child, column).isEmpty() ? column : catalog.column(child, column));
+        quotedChildColumns.append(c);
+        childFilled.append(QStringLiteral("NEW.") + c + QStringLiteral(" IS NOT NULL"));
+        childSet.append(c + QStringLiteral(" = NULL"));
+    }
+    QStringList parentChanged;
+    QStringList quotedParentColumns;
+    for (const QString &column : parentColumns) {
+        const QString p = quote(catalog.column(parent, column).isEmpty() ? column : catalog.column(parent, column));
+        quotedParentColumns.append(p);
+        parentChanged.append(QStringLiteral("OLD.") + p + QStringLiteral(" IS NOT NEW.") + p);
+    }
+    const QString missing = QStringLiteral("insert or update on table \"%1\" violates foreign key constraint \"%2\" "
+                                           "DETAIL: Key is not present in table \"%3\".")
+                                .arg(child, name, parent);
+    const QString referenced
+        = QStringLiteral("update or delete on table \"%1\" violates foreign key constraint \"%2\" on table \"%3\"")
+              .arg(parent, name, child);
+    const QString parentRow = QStringLiteral("SELECT 1 FROM ") + quote(parent) + QStringLiteral(" p WHERE ");
+    // the child names an existing parent
+    const QString check = QStringLiteral(" FOR EACH ROW WHEN ") + childFilled.join(QStringLiteral(" AND "))
+        + QStringLiteral(" AND NOT EXISTS (") + parentRow + pairs(QStringLiteral("NEW."), QStringLiteral("p."), true)
+        + QStringLiteral(") BEGIN ") + raiseText(missing) + QStringLiteral("; END");
+    result->more.append(QStringLiteral("CREATE TRIGGER ")
+        + quote(child + QLatin1Char('.') + name + QStringLiteral(" neu")) + QStringLiteral(" BEFORE INSERT ON ")
+        + quote(child) + check);
+    result->more.append(QStringLiteral("CREATE TRIGGER ")
+        + quote(child + QLatin1Char('.') + name + QStringLiteral(" geändert")) + QStringLiteral(" BEFORE UPDATE OF ")
+        + quotedChildColumns.join(QStringLiteral(", ")) + QStringLiteral(" ON ") + quote(child) + check);
+    // a parent deleted or its key changed
+    const QString children = QStringLiteral(" FROM ") + quote(child) + QStringLiteral(" WHERE ")
+        + pairs(QString(), QStringLiteral("OLD."), true);
+    const auto parentTrigger = [&](const QString &event, const QString &action, const QString &when) -> QString {
+        const QString suffix
+            = event == QLatin1String("DELETE") ? QStringLiteral(" gelöscht") : QStringLiteral(" Schlüssel geändert");
+        const QString head = QStringLiteral("CREATE TRIGGER ") + quote(child + QLatin1Char('.') + name + suffix);
+        const QString on = (event == QLatin1String("DELETE") ? QStringLiteral(" DELETE ON ")
+                                                             : QStringLiteral(" UPDATE OF ")
+                                       + quotedParentColumns.join(QStringLiteral(", ")) + QStringLiteral(" ON "))
+            + quote(parent) + QStringLiteral(" FOR EACH ROW")
+            + (when.isEmpty() ? QString() : QStringLiteral(" WHEN ") + when);
+        if (action == QLatin1String("NO ACTION"))
+            return head + QStringLiteral(" BEFORE") + on
+                + (when.isEmpty() ? QStringLiteral(" WHEN ") : QStringLiteral(" AND "))
+                + QStringLiteral("EXISTS (SELECT 1") + children + QStringLiteral(") BEGIN ") + raiseText(referenced)
+                + QStringLiteral("; END");
+        QString change;
+        if (action == QLatin1String("CASCADE") && event == QLatin1String("DELETE"))
+            change = QStringLiteral("DELETE") + children;
+        else if (action == QLatin1String("CASCADE")) {
+            QStringList set;
+            for (qsizetype i = 0; i < quotedChildColumns.size(); ++i)
+                set.append(quotedChildColumns.at(i) + QStringLiteral(" = NEW.") + quotedParentColumns.at(i));
+            change = QStringLiteral("UPDATE ") + quote(child) + QStringLiteral(" SET ") + set.join(QStringLiteral(", "))
+                + QStringLiteral(" WHERE ") + pairs(QString(), QStringLiteral("OLD."), true);
+        } else {
+            change = QStringLiteral("UPDATE ") + quote(child) + QStringLiteral(" SET ")
+                + childSet.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                + pairs(QString(), QStringLiteral("OLD."), true);
+        }
+        return head + QStringLiteral(" AFTER") + on + QStringLiteral(" BEGIN ") + change + QStringLiteral("; END");
+    };
+    result->more.append(parentTrigger(QStringLiteral("DELETE"), onDelete, QString()));
+    result->more.append(parentTrigger(QStringLiteral("UPDATE"), onUpdate,
+        parentChanged.join(QStringLiteral(" OR ")).prepend(QLatin1Char('(')).append(QLatin1Char(')'))));
+    if (checkRows) {
+        QStringList filled;
+        for (const QString &c : std::as_const(quotedChildColumns))
+            filled.append(QStringLiteral("c.") + c + QStringLiteral(" IS NOT NULL"));
+        result->guards.append({ QStringLiteral("SELECT ") + quotedChildColumns.first() + QStringLiteral(" FROM ")
+                + quote(child) + QStringLiteral(" c WHERE ") + filled.join(QStringLiteral(" AND "))
+                + QStringLiteral(" AND NOT EXISTS (") + parentRow
+                + pairs(QStringLiteral("c."), QStringLiteral("p."), true) + QStringLiteral(") LIMIT 1"),
+            QStringLiteral("Ein Datensatz der Tabelle \"%1\" verweist auf einen Datensatz, den es in der Tabelle "
+                           "\"%2\" nicht gibt (Fremdschlüssel \"%3\", Wert \"%4\"); der Schlüssel wird nicht "
+                           "angelegt.")
+                .arg(child, parent, name, QStringLiteral("%1")) });
+    }
+}
+
 // The constraints after a column's type (NULL, NOT NULL, DEFAULT ..., CONSTRAINT name ...) for the engine.
 // The functions a default, a check or a computed column may call: those both engines carry out as SQL
 // Server does. Any other would be accepted by SQLite and fail only at the next new record.
@@ -271,9 +506,11 @@ QString columnDefinition(const QString &sql, const QList<Token> &def, Engine eng
     const Token &first = sig.first();
     if (isTableConstraint(first)) {
         bool unused = false;
-        const QList<Token> kept = withoutServerClauses(def, true);
+        QList<Token> kept = withoutServerClauses(def, true);
+        const QString actions = referentialActions(sql, &kept);
         checkFunctions(sql, kept);
-        return translateGeneral(sql, kept, engine, catalog, &unused).trimmed();
+        const QString written = translateGeneral(sql, kept, engine, catalog, &unused).trimmed();
+        return actions.isEmpty() ? written : written + QLatin1Char(' ') + actions;
     }
     if (sig.size() > 2 && isWord(sig.at(1), "AS"))
         return computedColumn(sql, def, engine, catalog, table, ownTypes);
@@ -289,6 +526,8 @@ QString columnDefinition(const QString &sql, const QList<Token> &def, Engine eng
         if (!constraints.isEmpty())
             out += QLatin1Char(' ') + constraints;
     }
+    if (const QString length = lengthRule(sig, 1, first.value); !length.isEmpty())
+        out += QLatin1Char(' ') + length;
     return out;
 }
 
@@ -443,8 +682,11 @@ QString keptConstraints(const QString &createSql, const QList<Token> &def)
         if (isWord(first, "CONSTRAINT")) {
             name = text + QLatin1Char(' ');
         } else {
-            if (isWord(first, "UNIQUE") || isWord(first, "PRIMARY") || isWord(first, "CHECK")
-                || isWord(first, "REFERENCES") || isWord(first, "COLLATE"))
+            // the length rule follows the column's new type
+            const bool lengthRule = name.contains(quote(lengthRuleName(significant(def).first().value)));
+            if ((isWord(first, "UNIQUE") || isWord(first, "PRIMARY") || isWord(first, "CHECK")
+                    || isWord(first, "REFERENCES") || isWord(first, "COLLATE"))
+                && !lengthRule)
                 kept.append(name + text);
             name.clear();
         }
@@ -523,10 +765,16 @@ void translateAlterTable(
     const QString table = known.isEmpty() ? written : known;
     const QString head = QStringLiteral("ALTER TABLE ") + quote(table);
     ++k;
-    // WITH CHECK / WITH NOCHECK before ADD CONSTRAINT: existing rows are checked on both engines
+    // WITH CHECK / WITH NOCHECK before ADD CONSTRAINT: the rows there are checked, or left as they are
+    // (only new and changed rows are checked)
+    bool withCheck = false;
+    bool withNoCheck = false;
     if (k + 1 < sig.size() && isWord(sig.at(k), "WITH")
-        && (isWord(sig.at(k + 1), "CHECK") || isWord(sig.at(k + 1), "NOCHECK")))
+        && (isWord(sig.at(k + 1), "CHECK") || isWord(sig.at(k + 1), "NOCHECK"))) {
+        withCheck = isWord(sig.at(k + 1), "CHECK");
+        withNoCheck = !withCheck;
         k += 2;
+    }
     const auto general = [&] { result->text = translateGeneral(sql, tokens, engine, catalog, &unused); };
     if (k >= sig.size()) {
         general();
@@ -543,11 +791,17 @@ void translateAlterTable(
         result->text = definition;
     };
 
-    if (isWord(sig.at(k), "ADD") && k + 1 < sig.size() && isWord(sig.at(k + 1), "CONSTRAINT")) {
-        const QString name = k + 2 < sig.size() ? sig.at(k + 2).value : QString();
-        if (k + 3 < sig.size() && isWord(sig.at(k + 3), "DEFAULT")) {
+    if (isWord(sig.at(k), "ADD") && k + 1 < sig.size()
+        && (isWord(sig.at(k + 1), "CONSTRAINT") || isWord(sig.at(k + 1), "DEFAULT"))) {
+        // ADD DEFAULT (value) FOR [column], the default without a name of generated scripts
+        const bool unnamed = isWord(sig.at(k + 1), "DEFAULT");
+        const QString name = !unnamed && k + 2 < sig.size() ? sig.at(k + 2).value : QString();
+        const int defaultAt = unnamed ? k + 1 : k + 3;
+        if (withNoCheck && defaultAt < sig.size() && isWord(sig.at(defaultAt), "DEFAULT"))
+            refuse(QStringLiteral("WITH NOCHECK ADD … DEFAULT"), sql);
+        if (defaultAt < sig.size() && isWord(sig.at(defaultAt), "DEFAULT")) {
             // ADD CONSTRAINT [DF_x] DEFAULT (value) FOR [column]
-            int forAt = k + 4;
+            int forAt = defaultAt + 1;
             int depth = 0;
             for (; forAt < sig.size(); ++forAt) {
                 if (isSymbol(sig.at(forAt), '('))
@@ -561,7 +815,9 @@ void translateAlterTable(
                 refuse(QStringLiteral("ADD CONSTRAINT … DEFAULT ohne FOR"), sql);
             const QString column = columnName(sig.at(forAt + 1).value);
             QList<Token> value;
-            for (int p = positionOf(tokens, sig.at(k + 3)); p < positionOf(tokens, sig.at(forAt)); ++p)
+            if (forAt + 2 < sig.size() && !isSymbol(sig.at(forAt + 2), ';'))
+                refuse(QStringLiteral("ADD … DEFAULT … FOR … ") + sig.at(forAt + 2).value, sql);
+            for (int p = positionOf(tokens, sig.at(defaultAt)); p < positionOf(tokens, sig.at(forAt)); ++p)
                 value.append(tokens.at(p));
             const QString clause = columnConstraints(sql, value, engine, catalog, nullptr); // "DEFAULT value"
             if (engine == Engine::Postgres) {
@@ -576,31 +832,44 @@ void translateAlterTable(
                 throw DbError(DbError::UnknownIdentifier,
                     QStringLiteral("Die Spalte \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(column, table), sql);
             rebuild(column,
-                withoutDefault(createSql, def) + QStringLiteral(" CONSTRAINT ") + quote(name) + QLatin1Char(' ')
+                withoutDefault(createSql, def)
+                    + (name.isEmpty() ? QString() : QStringLiteral(" CONSTRAINT ") + quote(name)) + QLatin1Char(' ')
                     + clause);
             return;
         }
-        // keys and checks
+        // keys and checks: SQLite builds the table anew with the rule, copying (and so checking) its rows
+        const QString constraint
+            = columnDefinition(sql, tokens.mid(positionOf(tokens, sig.at(k + 1))), engine, catalog);
         if (engine == Engine::Sqlite) {
-            const QString kind = k + 4 < sig.size()
-                ? sig.at(k + 3).value.toUpper() + QLatin1Char(' ') + sig.at(k + 4).value.toUpper()
-                : QString();
-            refuse(QStringLiteral("ADD CONSTRAINT … ") + kind.trimmed(), sql);
+            rebuild(QString(), constraint);
+            result->uncheckedRows = withNoCheck;
+            sqliteForeignKey(sql, sig.mid(k + 1), table, catalog, !withNoCheck, result);
+            return;
         }
-        result->text = head + QStringLiteral(" ADD ")
-            + translateGeneral(sql, withoutServerClauses(tokens.mid(positionOf(tokens, sig.at(k + 1))), true), engine,
-                catalog, &unused)
-                  .trimmed();
+        const bool keyOrCheck = constraint.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive)
+            || constraint.contains(QLatin1String(" CHECK"), Qt::CaseInsensitive);
+        if (withNoCheck && !keyOrCheck)
+            refuse(QStringLiteral("WITH NOCHECK ADD CONSTRAINT"), sql);
+        result->text
+            = head + QStringLiteral(" ADD ") + constraint + (withNoCheck ? QStringLiteral(" NOT VALID") : QString());
         return;
     }
 
-    // CHECK CONSTRAINT [FK_x], which Management Studio writes after a key added WITH CHECK: the server
-    // checks the rows again; NOCHECK (a key no longer checked) has no counterpart.
+    // CHECK CONSTRAINT [FK_x], which Management Studio writes after a key added WITH CHECK, switches the
+    // rule on; NOCHECK (a rule no longer checked) has no counterpart. A rule is always switched on on both engines:
+    // CHECK CONSTRAINT has nothing to do; WITH CHECK CHECK CONSTRAINT checks the rows once more (PostgreSQL).
     if ((isWord(sig.at(k), "CHECK") || isWord(sig.at(k), "NOCHECK")) && k + 2 < sig.size()
         && isWord(sig.at(k + 1), "CONSTRAINT")) {
-        if (engine == Engine::Sqlite || isWord(sig.at(k), "NOCHECK") || isWord(sig.at(k + 2), "ALL"))
-            refuse(sig.at(k).value.toUpper() + QStringLiteral(" CONSTRAINT"), sql);
-        result->text = head + QStringLiteral(" VALIDATE CONSTRAINT ") + quote(sig.at(k + 2).value);
+        if (isWord(sig.at(k), "NOCHECK") || withNoCheck || (withCheck && engine == Engine::Sqlite)
+            || (withCheck && isWord(sig.at(k + 2), "ALL")) || (k + 3 < sig.size() && !isSymbol(sig.at(k + 3), ';')))
+            refuse((withCheck ? QStringLiteral("WITH CHECK ") : QString()) + sig.at(k).value.toUpper()
+                    + QStringLiteral(" CONSTRAINT"),
+                sql);
+        if (withCheck) {
+            result->text = head + QStringLiteral(" VALIDATE CONSTRAINT ") + quote(sig.at(k + 2).value);
+            return;
+        }
+        result->kind = Translation::Kind::Nothing;
         return;
     }
 
@@ -618,8 +887,30 @@ void translateAlterTable(
             }
             return;
         }
-        if (engine == Engine::Sqlite)
-            refuse(QStringLiteral("DROP CONSTRAINT"), sql);
+        if (engine == Engine::Sqlite) {
+            // a key or check of the table: the table is built anew without it, a key's triggers go with it
+            bool found = false;
+            bool key = false;
+            for (const QList<Token> &def : tableDefinitions(tokenize(catalog.tableSql(table)))) {
+                const QList<Token> words = significant(def);
+                if (words.size() > 2 && isWord(words.at(0), "CONSTRAINT")
+                    && Catalog::fold(words.at(1).value) == Catalog::fold(name)) {
+                    found = true;
+                    key = isWord(words.at(2), "FOREIGN");
+                }
+            }
+            if (!found)
+                throw DbError(DbError::UnknownIdentifier,
+                    QStringLiteral("Die Einschränkung \"%1\" gibt es in der Tabelle \"%2\" nicht.").arg(name, table),
+                    sql);
+            rebuild(name, QString());
+            if (key) {
+                for (const char *suffix : { " neu", " geändert", " gelöscht", " Schlüssel geändert" })
+                    result->more.append(QStringLiteral("DROP TRIGGER IF EXISTS ")
+                        + quote(table + QLatin1Char('.') + name + QString::fromUtf8(suffix)));
+            }
+            return;
+        }
         result->text = head + QStringLiteral(" DROP CONSTRAINT ") + quote(name);
         return;
     }
@@ -628,18 +919,42 @@ void translateAlterTable(
         ++k;
         if (k < sig.size() && isWord(sig.at(k), "COLUMN"))
             ++k;
-        if (k >= sig.size() || isTableConstraint(sig.at(k))) {
-            if (engine == Engine::Sqlite)
-                refuse(QStringLiteral("ADD ") + (k < sig.size() ? sig.at(k).value.toUpper() : QString()), sql);
-            result->text = head + QStringLiteral(" ADD ")
-                + translateGeneral(sql, withoutServerClauses(tokens.mid(positionOf(tokens, sig.at(k))), true), engine,
-                    catalog, &unused)
-                      .trimmed();
+        if (k >= sig.size())
+            refuse(QStringLiteral("ADD"), sql);
+        if (isTableConstraint(sig.at(k))) {
+            const QString constraint
+                = columnDefinition(sql, tokens.mid(positionOf(tokens, sig.at(k))), engine, catalog);
+            if (engine == Engine::Sqlite) {
+                rebuild(QString(), constraint);
+                result->uncheckedRows = withNoCheck;
+                sqliteForeignKey(sql, sig.mid(k), table, catalog, !withNoCheck, result);
+                return;
+            }
+            result->text = head + QStringLiteral(" ADD ") + constraint
+                + (withNoCheck ? QStringLiteral(" NOT VALID") : QString());
             return;
         }
         QStringList added;
+        QStringList emptied; // SQL Server gives the rows there Null in a new column, its default only WITH VALUES
         bool inPlace = true; // SQLite: no identity and no computed default
-        for (const QList<Token> &def : splitAtCommas(tokens, positionOf(tokens, sig.at(k)))) {
+        for (QList<Token> def : splitAtCommas(tokens, positionOf(tokens, sig.at(k)))) {
+            bool withValues = false;
+            if (const QList<Token> words = significant(def);
+                words.size() > 2 && isWord(words.last(), "VALUES") && isWord(words.at(words.size() - 2), "WITH")) {
+                withValues = true;
+                def = def.mid(0, positionOf(def, words.at(words.size() - 2)));
+            }
+            bool notNull = false;
+            bool hasDefault = false;
+            const QList<Token> words = significant(def);
+            for (int w = 0; w < words.size(); ++w) {
+                notNull = notNull || (isWord(words.at(w), "NOT") && isWord(words.value(w + 1), "NULL"));
+                hasDefault = hasDefault || isWord(words.at(w), "DEFAULT");
+            }
+            if (!words.isEmpty() && hasDefault && !notNull && !withValues && !isIdentity(words)
+                && !(words.size() > 1 && isWord(words.at(1), "AS")))
+                emptied.append(QStringLiteral("UPDATE ") + quote(table) + QStringLiteral(" SET ")
+                    + quote(words.first().value) + QStringLiteral(" = NULL"));
             QString defaultName;
             const QString definition = columnDefinition(sql, def, engine, catalog, &defaultName, table);
             if (definition.isEmpty())
@@ -671,6 +986,7 @@ void translateAlterTable(
                     result->more.append(statement);
             }
         }
+        result->more += emptied;
         return;
     }
 
@@ -710,6 +1026,7 @@ void translateAlterTable(
                 nullable = true;
             }
         }
+        const QString length = lengthRule(sig, k + 1, column);
         if (engine == Engine::Sqlite) {
             // As on SQL Server, the column keeps its default, and an identity column stays one.
             const QString createSql = catalog.tableSql(table);
@@ -733,7 +1050,8 @@ void translateAlterTable(
                             : nullable ? QStringLiteral(" NULL")
                                        : QString())
                     + (kept.isEmpty() ? QString() : QLatin1Char(' ') + kept)
-                    + (clause.isEmpty() ? QString() : QLatin1Char(' ') + clause));
+                    + (clause.isEmpty() ? QString() : QLatin1Char(' ') + clause)
+                    + (length.isEmpty() ? QString() : QLatin1Char(' ') + length));
             if (notNull)
                 result->guards.append(nullGuard(table, column));
             // The values kept are rounded to the new scale, as SQL Server stores them.
@@ -765,6 +1083,10 @@ void translateAlterTable(
             result->text += QLatin1Char(',') + target + QStringLiteral(" SET NOT NULL");
         else if (nullable)
             result->text += QLatin1Char(',') + target + QStringLiteral(" DROP NOT NULL");
+        // the length rule follows the new type: the texts there must fit it, as on SQL Server
+        result->more.append(head + QStringLiteral(" DROP CONSTRAINT IF EXISTS ") + quote(lengthRuleName(column)));
+        if (!length.isEmpty())
+            result->more.append(head + QStringLiteral(" ADD ") + length);
         return;
     }
 
@@ -832,9 +1154,31 @@ QString translateCreateIndex(const QString &sql, const QList<Token> &tokens, Eng
         = taken && Catalog::fold(taken->table) != Catalog::fold(table) ? table + QLatin1Char('.') + name : name;
     const int open = positionOf(tokens, sig.at(k));
     const int close = closingParenthesis(tokens, open);
+    QString columns = translateGeneral(sql, tokens.mid(open, close - open + 1), engine, catalog, &unused);
+    if (unique) {
+        // A unique index holds texts apart as SQL Server's collation does: not by case.
+        QStringList written;
+        for (const QList<Token> &part : splitAtCommas(tokens, open + 1)) {
+            const QList<Token> words = significant(part);
+            if (words.isEmpty())
+                continue;
+            const QString column = catalog.column(table, words.first().value);
+            if (column.isEmpty() || words.size() > 2
+                || (words.size() == 2 && !isWord(words.at(1), "ASC") && !isWord(words.at(1), "DESC")))
+                throw DbError(DbError::UnknownIdentifier,
+                    QStringLiteral("Die Spalte \"%1\" des Index \"%2\" gibt es in der Tabelle \"%3\" nicht.")
+                        .arg(words.first().value, name, table),
+                    sql);
+            const QString order = words.size() == 2 ? QLatin1Char(' ') + words.at(1).value.toUpper() : QString();
+            written.append(
+                (catalog.isText(table, column) ? EngineWriting::of(engine).groupedText(quote(column)) : quote(column))
+                + order);
+        }
+        columns = QLatin1Char('(') + written.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
     QString out = QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString())
         + QStringLiteral("INDEX ") + quote(engineName) + QStringLiteral(" ON ") + quote(table) + QLatin1Char(' ')
-        + translateGeneral(sql, tokens.mid(open, close - open + 1), engine, catalog, &unused);
+        + columns;
     QList<Token> rest;
     for (int i = close + 1; i < tokens.size(); ++i) {
         const Token &t = tokens.at(i);
@@ -958,6 +1302,8 @@ void translateCreateTable(
         }
         QString defaultName;
         definitions.append(columnDefinition(sql, definition, engine, catalog, &defaultName, table, types));
+        if (engine == Engine::Sqlite && isTableConstraint(sig.first()))
+            sqliteForeignKey(sql, sig, table, catalog, false, result);
         if (engine == Engine::Postgres && !defaultName.isEmpty())
             result->more.append(rememberDefaultName(table, sig.first().value, defaultName));
     }
@@ -992,6 +1338,42 @@ QString tableAt(const QList<Token> &sig, int *k, const Catalog &catalog)
     ++*k;
     const QString known = catalog.table(written);
     return known.isEmpty() ? written : known;
+}
+
+bool translateDropTable(
+    const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog, Translation *result)
+{
+    if (engine != Engine::Sqlite || sig.size() < 3 || !isWord(sig.at(0), "DROP") || !isWord(sig.at(1), "TABLE"))
+        return false;
+    int k = 2;
+    if (k + 1 < sig.size() && isWord(sig.at(k), "IF") && isWord(sig.at(k + 1), "EXISTS"))
+        k += 2;
+    const QString table = tableAt(sig, &k, catalog);
+    if (table.isEmpty() || catalog.table(table).isEmpty() || (k < sig.size() && !isSymbol(sig.at(k), ';')))
+        return false;
+    // As on SQL Server, a table a foreign key of another table points to stays.
+    const QRegularExpression pointing(QStringLiteral("\\bREFERENCES\\s+") + QRegularExpression::escape(quote(table)),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &other : catalog.tables()) {
+        if (Catalog::fold(other) != Catalog::fold(table) && pointing.match(catalog.tableSql(other)).hasMatch())
+            throw DbError(DbError::StatementFailed,
+                QStringLiteral("Die Tabelle \"%1\" kann nicht gelöscht werden: Ein Fremdschlüssel der Tabelle "
+                               "\"%2\" verweist auf sie.")
+                    .arg(table, other),
+                sql);
+    }
+    result->text = QStringLiteral("DROP TABLE ") + quote(table);
+    // the triggers that keep its foreign keys on their parent tables go with it
+    for (const QList<Token> &def : tableDefinitions(tokenize(catalog.tableSql(table)))) {
+        const QList<Token> words = significant(def);
+        if (words.size() < 4 || !isWord(words.at(0), "CONSTRAINT") || !isWord(words.at(2), "FOREIGN"))
+            continue;
+        for (const char *suffix : { " gelöscht", " Schlüssel geändert" })
+            result->more.append(QStringLiteral("DROP TRIGGER IF EXISTS ")
+                + quote(table + QLatin1Char('.') + words.at(1).value + QString::fromUtf8(suffix)));
+    }
+    result->changesSchema = true;
+    return true;
 }
 
 void translateTruncate(

@@ -18,6 +18,11 @@ void translateAlterTable(
 QString translateCreateIndex(const QString &sql, const QList<Token> &tokens, Engine engine, const Catalog &catalog);
 QString translateDropIndex(const QString &sql, const QList<Token> &sig, const Catalog &catalog);
 
+/** SQLite: DROP TABLE of one table, refused while a foreign key points to it; the triggers that keep its
+ *  own keys go with it. False for any other statement, and on PostgreSQL (its keys do so themselves). */
+bool translateDropTable(
+    const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog, Translation *result);
+
 /** TRUNCATE TABLE: the rows deleted and the identity begun again. */
 void translateTruncate(
     const QString &sql, const QList<Token> &sig, Engine engine, const Catalog &catalog, Translation *result);

@@ -26,6 +26,7 @@ struct Piece
     Type type = Type::Unknown;
     bool literal = false;
     QString value; // a literal's value: a text without its quotes, a number as written
+    bool day = false; // a column of days without time (SQL Server's date)
     QStringList items; // a list in parentheses, (N'a', N'b'): its values
     QList<Type> itemTypes;
 };
@@ -45,8 +46,17 @@ Type typeOfName(const QString &typeName)
 }
 
 // The engine type of a column (lower case) as the kind of value it holds.
+// A column of SQL Server's type date: "date" on PostgreSQL, "date text" on SQLite.
+bool isDayColumn(const Catalog &catalog, const QString &table, const QString &column)
+{
+    const QString type = catalog.type(table, column).toLower();
+    return type == QLatin1String("date") || type == QLatin1String("date text");
+}
+
 Type typeOfColumn(const Catalog &catalog, const QString &table, const QString &column)
 {
+    if (isDayColumn(catalog, table, column))
+        return Type::Date;
     if (catalog.isText(table, column))
         return Type::Text;
     const QString type = catalog.type(table, column);
@@ -98,6 +108,7 @@ private:
     int atDepthZero(int from, int to, const std::initializer_list<const char *> &words) const;
     QString tableAt(int k) const;
     Type columnType(const QString &qualifier, const QString &column) const;
+    bool dayColumn(const QString &qualifier, const QString &column) const;
 
     Piece expression(int from, int to);
     QList<Piece> pieces(int from, int to);
@@ -198,6 +209,22 @@ Type ServerReader::columnType(const QString &qualifier, const QString &column) c
     return Type::Unknown;
 }
 
+bool ServerReader::dayColumn(const QString &qualifier, const QString &column) const
+{
+    if (!qualifier.isEmpty()) {
+        QString table = m_catalog.table(qualifier);
+        if (table.isEmpty())
+            table = m_aliases.value(Catalog::fold(qualifier));
+        if (!table.isEmpty() && !m_catalog.column(table, column).isEmpty())
+            return isDayColumn(m_catalog, table, column);
+    }
+    for (const QString &table : m_tables) {
+        if (!m_catalog.column(table, column).isEmpty())
+            return isDayColumn(m_catalog, table, column);
+    }
+    return false;
+}
+
 QString ServerReader::read()
 {
     if (m_sig.isEmpty())
@@ -207,8 +234,10 @@ QString ServerReader::read()
     // Data statements, and the expressions of a table's columns: defaults, checks, computed columns.
     const bool data
         = isWord(first, "SELECT") || isWord(first, "INSERT") || isWord(first, "UPDATE") || isWord(first, "DELETE");
+    // A view's query compares and orders as the data statements do.
+    const bool view = n > 2 && (isWord(first, "CREATE") || isWord(first, "ALTER")) && isWord(m_sig.at(1), "VIEW");
     const bool definition
-        = n > 2 && (isWord(first, "CREATE") || isWord(first, "ALTER")) && isWord(m_sig.at(1), "TABLE");
+        = view || (n > 2 && (isWord(first, "CREATE") || isWord(first, "ALTER")) && isWord(m_sig.at(1), "TABLE"));
     if (!data && !definition)
         return m_sql;
     for (int i = 0; i + 1 < n; ++i) {
@@ -354,6 +383,7 @@ QList<Piece> ServerReader::pieces(int from, int to)
                 last += 2;
             p.text = raw(i, last + 1);
             p.type = columnType(last > i ? m_sig.at(last - 2).value : QString(), m_sig.at(last).value);
+            p.day = dayColumn(last > i ? m_sig.at(last - 2).value : QString(), m_sig.at(last).value);
             i = last + 1;
         } else if (isSymbol(t, '(')) {
             const int close = matching(i, to);
@@ -530,6 +560,16 @@ Piece ServerReader::function(int *i, int to)
         p.type = Type::Text;
         return p;
     }
+    if (upper == QLatin1String("REPLACE")) {
+        argumentCount(3, 3);
+        m_changed = true;
+        const auto written
+            = [](const Piece &arg) { return arg.literal && arg.type == Type::Text ? arg.value : QString(); };
+        p.text = m_writing.replaced(
+            args.at(0).text, args.at(1).text, args.at(2).text, written(args.at(1)), written(args.at(2)));
+        p.type = Type::Text;
+        return p;
+    }
     QStringList texts;
     for (const Piece &arg : std::as_const(args))
         texts.append(arg.text);
@@ -578,8 +618,13 @@ void ServerReader::reduce(QList<Piece> *list)
         if (list->at(k).kind == Kind::Multiply && operand(k - 1) && operand(k + 1)) {
             Piece product;
             product.kind = Kind::Operand;
-            product.text
-                = list->at(k - 1).text + QLatin1Char(' ') + list->at(k).text + QLatin1Char(' ') + list->at(k + 1).text;
+            const QString &op = list->at(k).text;
+            if (op == QLatin1String("/") || op == QLatin1String("%")) {
+                product.text = m_writing.divided(list->at(k - 1).text, op, list->at(k + 1).text);
+                m_changed = true;
+            } else {
+                product.text = list->at(k - 1).text + QLatin1Char(' ') + op + QLatin1Char(' ') + list->at(k + 1).text;
+            }
             product.type = Type::Number;
             list->replace(k - 1, product);
             list->remove(k, 2);
@@ -612,6 +657,69 @@ void ServerReader::reduce(QList<Piece> *list)
             list->remove(k, 2);
         } else {
             ++k;
+        }
+    }
+    // [Name] [NOT] BETWEEN a AND b: texts ordered as the collation orders them
+    for (qsizetype k = 1; k + 3 < list->size(); ++k) {
+        const bool negated
+            = isWordPiece(list->at(k), "NOT") && k + 4 < list->size() && isWordPiece(list->at(k + 1), "BETWEEN");
+        const qsizetype between = negated ? k + 1 : k;
+        if (!operand(k - 1) || !isWordPiece(list->at(between), "BETWEEN") || !operand(between + 1)
+            || !isWordPiece(list->at(between + 2), "AND") || !operand(between + 3))
+            continue;
+        const Piece &value = list->at(k - 1);
+        const Piece &low = list->at(between + 1);
+        const Piece &high = list->at(between + 3);
+        const auto plain = [](Type type) { return type == Type::Text || type == Type::Unknown || type == Type::Null; };
+        if (!(value.type == Type::Text || low.type == Type::Text || high.type == Type::Text) || !plain(value.type)
+            || !plain(low.type) || !plain(high.type))
+            continue;
+        Piece result;
+        result.kind = Kind::Operand;
+        result.text = m_writing.orderedText(value.text)
+            + (negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN "))
+            + m_writing.orderedText(low.text) + QStringLiteral(" AND ") + m_writing.orderedText(high.text);
+        m_changed = true;
+        list->replace(k - 1, result);
+        list->remove(k, between + 3 - k + 1);
+    }
+    // SELECT DISTINCT of texts: texts that differ only in case are one row. PostgreSQL would need the
+    // texts themselves changed for it.
+    for (qsizetype k = 0; k + 1 < list->size(); ++k) {
+        if (!isWordPiece(list->at(k), "SELECT") || !isWordPiece(list->at(k + 1), "DISTINCT"))
+            continue;
+        for (qsizetype t = k + 2; t < list->size(); ++t) {
+            const Piece &term = list->at(t);
+            if (term.kind != Kind::Operand && term.text != QLatin1String(",") && !isWordPiece(term, "AS")
+                && !(t > 0 && isWordPiece(list->at(t - 1), "AS")))
+                break;
+            if (term.kind != Kind::Operand || term.type != Type::Text || isWordPiece(list->at(t - 1), "AS"))
+                continue;
+            if (m_engine != Engine::Sqlite)
+                refuse(QStringLiteral("SELECT DISTINCT über Texte"), m_sql);
+            Piece written = term;
+            written.text = m_writing.groupedText(term.text);
+            list->replace(t, written);
+            m_changed = true;
+        }
+    }
+    // ORDER BY and GROUP BY of texts: in the collation's order, texts that differ only in case in one group
+    for (qsizetype k = 0; k + 2 < list->size(); ++k) {
+        const bool order = isWordPiece(list->at(k), "ORDER");
+        if (!(order || isWordPiece(list->at(k), "GROUP")) || !isWordPiece(list->at(k + 1), "BY"))
+            continue;
+        for (qsizetype t = k + 2; t < list->size(); ++t) {
+            const Piece &term = list->at(t);
+            if (term.kind == Kind::Operand) {
+                if (term.type == Type::Text) {
+                    Piece written = term;
+                    written.text = order ? m_writing.orderedText(term.text) : m_writing.groupedText(term.text);
+                    list->replace(t, written);
+                    m_changed = true;
+                }
+            } else if (term.text != QLatin1String(",") && !isWordPiece(term, "ASC") && !isWordPiece(term, "DESC")) {
+                break;
+            }
         }
     }
     // [Name] [NOT] IN (N'a', N'b'): each value compared as by "="
@@ -696,13 +804,40 @@ Piece ServerReader::comparison(const Piece &left, const Piece &op, const Piece &
     const auto plain = [](const Piece &p) { return p.type == Type::Text || p.type == Type::Unknown; };
     const bool equality
         = op.text == QLatin1String("=") || op.text == QLatin1String("<>") || op.text == QLatin1String("!=");
-    const bool like = op.text.endsWith(QLatin1String("LIKE"), Qt::CaseInsensitive);
-    if ((equality || like) && (left.type == Type::Text || right.type == Type::Text) && plain(left) && plain(right)) {
+    // A date column compared with a text: the text read as the day it names ('20240131', '31.01.2024').
+    if ((left.day && right.literal && right.type == Type::Text)
+        || (right.day && left.literal && left.type == Type::Text)) {
+        const Piece &written = left.day ? right : left;
+        const QString day = ServerValues::date(written.value, ServerValues::DateForm::Date);
+        if (day.isEmpty())
+            throw DbError(DbError::TypeMismatch,
+                QStringLiteral("Der Text \"%1\" ist kein Datum, das die Datenbank lesen kann.").arg(written.value),
+                m_sql);
         m_changed = true;
-        const auto folded = [this, like](const QString &text) {
-            return like ? m_writing.likeText(text) : m_writing.comparedText(text);
-        };
-        result.text = folded(left.text) + QLatin1Char(' ') + op.text + QLatin1Char(' ') + folded(right.text);
+        result.text = left.day ? left.text + QLatin1Char(' ') + op.text + QLatin1Char(' ') + m_writing.day(day)
+                               : m_writing.day(day) + QLatin1Char(' ') + op.text + QLatin1Char(' ') + right.text;
+        return result;
+    }
+    const bool like = op.text.endsWith(QLatin1String("LIKE"), Qt::CaseInsensitive);
+    const bool text = (left.type == Type::Text || right.type == Type::Text) && plain(left) && plain(right);
+    if (like && (text || (plain(left) && plain(right)))) {
+        m_changed = true;
+        const bool patternWritten = right.literal && right.type == Type::Text;
+        result.text = m_writing.liked(left.text, right.text, patternWritten ? right.value : QString(),
+            op.text.startsWith(QLatin1String("NOT"), Qt::CaseInsensitive));
+        return result;
+    }
+    if (equality && text) {
+        m_changed = true;
+        result.text = m_writing.comparedText(left.text) + QLatin1Char(' ') + op.text + QLatin1Char(' ')
+            + m_writing.comparedText(right.text);
+        return result;
+    }
+    // <, >, <= and >= order texts as the collation does
+    if (text) {
+        m_changed = true;
+        result.text = m_writing.orderedText(left.text) + QLatin1Char(' ') + op.text + QLatin1Char(' ')
+            + m_writing.orderedText(right.text);
         return result;
     }
     result.text = left.text + QLatin1Char(' ') + op.text + QLatin1Char(' ') + right.text;
@@ -721,6 +856,21 @@ QString ServerReader::assigned(int from, int to, const QString &table, const QSt
     const QString type = table.isEmpty() ? QString() : m_catalog.type(table, column);
     if (type.isEmpty() || value.type == Type::Null)
         return value.text;
+    // A date column keeps the day only, as SQL Server's date.
+    if (isDayColumn(m_catalog, table, column)) {
+        if (value.literal && value.type == Type::Text) {
+            const QString day = ServerValues::date(value.value, ServerValues::DateForm::Date);
+            if (day.isEmpty())
+                throw DbError(DbError::TypeMismatch,
+                    QStringLiteral("Der Text \"%1\" ist kein Datum, das die Datenbank lesen kann.").arg(value.value),
+                    m_sql);
+            m_changed = true;
+            return m_writing.day(day);
+        }
+        const QString stored = m_writing.dayOf(value.text);
+        m_changed = m_changed || stored != value.text;
+        return stored;
+    }
     const bool bit = type == QLatin1String(m_engine == Engine::Sqlite ? "bit" : "smallint");
     const bool whole = !bit && type.contains(QLatin1String("int"));
     const bool decimal = type.startsWith(QLatin1String("numeric(")) || type.startsWith(QLatin1String("decimal("));
@@ -740,9 +890,19 @@ QString ServerReader::assigned(int from, int to, const QString &table, const QSt
     };
     if (bit)
         return cast(QStringLiteral("bit"));
-    // A fraction stored in a whole number is cut, as SQL Server does.
-    if (whole && value.literal && value.type == Type::Number && value.value.contains(QLatin1Char('.')))
-        return cast(QStringLiteral("int"));
+    // A fraction stored in a whole number is cut, as SQL Server does; a number outside the column's
+    // range is an overflow, refused before anything is changed where it is written out.
+    const QString wholeType = type == QLatin1String("bigint") ? QStringLiteral("bigint") : QStringLiteral("int");
+    if (whole && value.literal && value.type == Type::Number && !value.value.contains(QLatin1Char('.'))
+        && !value.value.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+        QString error;
+        ServerValues::whole(value.value, wholeType == QLatin1String("int") ? 4 : 8, &error);
+        if (!error.isEmpty())
+            throw DbError(DbError::TypeMismatch, error, m_sql);
+        return value.text;
+    }
+    if (whole && (value.type == Type::Number || value.type == Type::Unknown))
+        return cast(wholeType);
     if (decimal) {
         const QString stored = m_writing.storedDecimal(value.text, type);
         m_changed = m_changed || stored != value.text;

@@ -145,6 +145,8 @@ SqlDialect::Translation SqlDialect::translate(const QString &sql, Engine engine,
         result.text = translateDropIndex(sql, sig, catalog);
         return result;
     }
+    if (translateDropTable(sql, sig, engine, catalog, &result))
+        return result;
     if (sig.size() >= 3 && isWord(sig.at(0), "TRUNCATE") && isWord(sig.at(1), "TABLE")) {
         translateTruncate(sql, sig, engine, catalog, &result);
         return result;

@@ -1,5 +1,7 @@
 #include "StatementText.h"
 
+#include <QRegularExpression>
+
 namespace Db::StatementText {
 
 namespace {
@@ -52,6 +54,12 @@ bool hasSecondStatement(const QString &text)
             i = skipBlanksAndComments(text, i);
         } else if (c == u';') {
             const qsizetype next = skipBlanksAndComments(text, i + 1);
+            // A trigger's one statement ends with ";" before the END of its body.
+            static const QRegularExpression trigger(
+                QStringLiteral("^\\s*CREATE\\s+TRIGGER\\s"), QRegularExpression::CaseInsensitiveOption);
+            if (next < n && text.mid(next).trimmed().compare(QLatin1String("END"), Qt::CaseInsensitive) == 0
+                && trigger.match(text).hasMatch())
+                return false;
             if (next < n && text.at(next) != u';')
                 return true;
             i = next + 1;

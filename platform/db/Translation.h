@@ -37,6 +37,9 @@ struct Translation
     QList<Guard> guards;
     /** Engine statements run after the statement succeeded, outside its count of changed rows. */
     QStringList after;
+    /** Kind::RebuildTable: the rows are copied without checking the table's CHECK rules (a rule added
+     *  WITH NOCHECK holds for new and changed rows only). */
+    bool uncheckedRows = false;
     /** Values taken out of the statement, in the order of the "?" that stand for them in text
      *  (only when the caller asked for them to be bound). */
     QVariantList values;
