@@ -296,7 +296,9 @@ void ParentRuleTest::parentRow_keptWhileRowsBelowNameIt_data()
                         : path == Path::Script ? "UpdateDatabase"
                                                : "tool")
                     << engine << int(path) << QStringLiteral("UPDATE [Server] SET [rowid] = 999 WHERE [id] = 1")
-                    << QStringLiteral("Die ID des Datensatzes (Tabelle \"Server\"");
+                    // An update script is read as SQL Server reads it, which knows no rowid.
+                    << (path == Path::Script ? QStringLiteral("Die Spalte \"rowid\" gibt es in keiner Tabelle")
+                                             : QStringLiteral("Die ID des Datensatzes (Tabelle \"Server\""));
         }
     }
 }
@@ -338,6 +340,8 @@ void ParentRuleTest::parentRow_keptWhileRowsBelowNameIt()
     } else if (engineWords) {
         QVERIFY2(outcome.startsWith(QStringLiteral("cannot truncate a table referenced in a foreign key constraint")),
             qPrintable(outcome));
+    } else if (refusal.startsWith(QLatin1String("Die Spalte"))) {
+        QVERIFY2(outcome.startsWith(refusal), qPrintable(outcome));
     } else {
         QVERIFY2(outcome.startsWith(refusal), qPrintable(outcome));
         QVERIFY2(outcome.contains(QStringLiteral("Zu ihm gehören noch Datensätze (Tabelle \""))

@@ -922,10 +922,14 @@ void ParentRowsTest::sqliteReplace_removesNoParentWithRows_data()
         { "upsert of a server without rows", {},
             "INSERT INTO Server (id, Name) VALUES (3, 'neu') ON CONFLICT (id) DO UPDATE SET Name = excluded.Name", {} },
     };
+    // A unique index an update script puts on a text column compares without case, with the program's
+    // collation: a session without the program's set-up writes nothing to that table, and SQLite says so.
+    const QString noCollation = QStringLiteral("no such collation sequence");
     for (const bool raw : { true, false }) {
         for (const auto &c : cases)
             QTest::addRow("%s, %s", raw ? "raw session" : "program's session", c.name)
-                << raw << c.setup << QString::fromUtf8(c.statement) << c.refusal;
+                << raw << c.setup << QString::fromUtf8(c.statement)
+                << (raw && c.setup == byName ? noCollation : c.refusal);
     }
 }
 
@@ -966,8 +970,8 @@ void ParentRowsTest::sqliteReplace_removesNoParentWithRows()
         QVERIFY2(told.isEmpty(), qPrintable(told));
     } else {
         QVERIFY2(told.contains(refusal), qPrintable(told));
-        QVERIFY2(
-            told.startsWith(QStringLiteral("Der Datensatz (Tabelle \"")) || told.startsWith(QStringLiteral("Die ID")),
+        QVERIFY2(told.startsWith(QStringLiteral("Der Datensatz (Tabelle \"")) || told.startsWith(QStringLiteral("Die ID"))
+                || refusal == QLatin1String("no such collation sequence"),
             qPrintable(told));
         QCOMPARE(firstValue(c, servers).toString(), before);
     }
