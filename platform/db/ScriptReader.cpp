@@ -40,56 +40,18 @@ QString withoutComments(const QString &sql)
 {
     QString out;
     out.reserve(sql.size());
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('[') || c == QLatin1Char('"')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            qsizetype end = i + 1;
-            while (end < n) {
-                if (sql.at(end) == close) {
-                    if (end + 1 < n && sql.at(end + 1) == close) {
-                        end += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++end;
-            }
-            end = std::min(end + 1, n);
-            out += QStringView(sql).mid(i, end - i);
-            i = end;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-            out += QLatin1Char(' ');
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            int depth = 0;
-            const qsizetype start = i;
-            while (i < n) {
-                if (sql.at(i) == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-                    ++depth;
-                    i += 2;
-                } else if (sql.at(i) == QLatin1Char('*') && i + 1 < n && sql.at(i + 1) == QLatin1Char('/')) {
-                    i += 2;
-                    if (--depth == 0)
-                        break;
-                } else {
-                    ++i;
-                }
-            }
-            if (depth > 0)
-                throw DbError(DbError::StatementFailed,
-                    QStringLiteral("Der Kommentar \"%1\" wird in der Anweisung nicht mit \"*/\" geschlossen; die "
-                                   "Anweisung wird nicht ausgeführt.")
-                        .arg(sql.mid(start, 40).simplified()),
-                    sql);
-            out += QLatin1Char(' ');
-        } else {
-            out += c;
-            ++i;
+    for (const Token &t : tokenize(sql)) {
+        if (t.type != Token::Type::Comment) {
+            out += QStringView(sql).mid(t.begin, t.length);
+            continue;
         }
+        if (t.unclosed)
+            throw DbError(DbError::StatementFailed,
+                QStringLiteral("Der Kommentar \"%1\" wird in der Anweisung nicht mit \"*/\" geschlossen; die "
+                               "Anweisung wird nicht ausgeführt.")
+                    .arg(sql.mid(t.begin, 40).simplified()),
+                sql);
+        out += QLatin1Char(' ');
     }
     return out;
 }

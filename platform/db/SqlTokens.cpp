@@ -106,7 +106,7 @@ QList<Token> tokenize(const QString &sql)
                     ++i;
                 }
             }
-            tokens.append({ Token::Type::Comment, start, i - start, {} });
+            tokens.append({ Token::Type::Comment, start, i - start, {}, depth > 0 });
         } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
             QString name;

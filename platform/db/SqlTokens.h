@@ -13,6 +13,7 @@ struct Token
     int begin;
     int length;
     QString value; // identifier text without quotes for Word/Quoted
+    bool unclosed = false; // Comment: a block comment that the text never closes
 };
 
 /** The end of the number that begins at i: digits with a point and an exponent, or 0x and hex digits. */
