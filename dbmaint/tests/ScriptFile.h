@@ -1,6 +1,11 @@
 #pragma once
 
+#include "cDaskrel.h"
+
+#include <TestDatabase.h>
+
 #include <QFile>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 
@@ -13,4 +18,27 @@ inline void writeScript(const QString &path, const QStringList &statements)
     for (qsizetype n = 0; n < statements.size(); ++n)
         lines.append(QStringLiteral("SQL%1=%2").arg(n + 1).arg(statements.at(n)));
     file.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+}
+
+/** What a run of an update script gave back. */
+struct ScriptOutcome
+{
+    qint32 result = 0;
+    QString refusal; // the description of the refusal; empty when the script ran
+    QString statement; // the statement refused
+};
+
+/** Runs statements as one update script in path; a refusal is told through cDaskrel's signal. */
+inline ScriptOutcome runScript(const TestDatabase &db, const QString &path, const QStringList &statements)
+{
+    writeScript(path, statements);
+    cDaskrel daskrel;
+    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
+    ScriptOutcome outcome;
+    outcome.result = daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), path);
+    if (!spy.isEmpty()) {
+        outcome.refusal = spy.first().at(1).toString();
+        outcome.statement = spy.first().at(3).toString();
+    }
+    return outcome;
 }

@@ -36,28 +36,6 @@ QString shown(const QVariant &value)
     return value.toString();
 }
 
-struct Outcome
-{
-    qint32 result = 0;
-    QString refusal; // the description of the refusal; empty when the script ran
-    QString statement; // the statement refused
-};
-
-// Runs statements as one update script; a refusal is told through cDaskrel's signal.
-Outcome runScript(const TestDatabase &db, const QString &file, const QStringList &statements)
-{
-    writeScript(file, statements);
-    cDaskrel daskrel;
-    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    Outcome outcome;
-    outcome.result = daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file);
-    if (!spy.isEmpty()) {
-        outcome.refusal = spy.first().at(1).toString();
-        outcome.statement = spy.first().at(3).toString();
-    }
-    return outcome;
-}
-
 QString rowsOf(const TestDatabase &db, const QString &query)
 {
     Db::Connection connection;
@@ -343,10 +321,10 @@ void ScriptFormsTest::forms_storeServersValuesOrAreRefused()
     QVERIFY(folder.isValid());
     const QString file = QDir(folder.path()).filePath(QStringLiteral("1.01.0093.sql"));
 
-    const Outcome prepared = runScript(db, file, QStringList { formsTable } + setup);
+    const ScriptOutcome prepared = runScript(db, file, QStringList { formsTable } + setup);
     QVERIFY2(prepared.refusal.isEmpty(), qPrintable(prepared.refusal));
     QCOMPARE(prepared.result, 1);
-    const Outcome outcome = runScript(db, file, statements);
+    const ScriptOutcome outcome = runScript(db, file, statements);
     if (refusal.isEmpty()) {
         QVERIFY2(outcome.refusal.isEmpty(), qPrintable(outcome.refusal));
         QCOMPARE(outcome.result, 1);
@@ -406,12 +384,12 @@ void ScriptFormsTest::generatedScript_withDefaultsKeysAndChecks_runsWhole()
                        "(([Amount]>=(0)))"),
         QStringLiteral("ALTER TABLE [dbo].[Orders] CHECK CONSTRAINT [CK_Orders_Amount]"),
     };
-    const Outcome whole = runScript(db, file, script);
+    const ScriptOutcome whole = runScript(db, file, script);
     QVERIFY2(whole.refusal.isEmpty(), qPrintable(whole.statement + QLatin1Char('\n') + whole.refusal));
     QCOMPARE(whole.result, 1);
 
     // The defaults fill a new row; the first customer's rows go with it, its notes stay without their order.
-    const Outcome added = runScript(db, file,
+    const ScriptOutcome added = runScript(db, file,
         { QStringLiteral("INSERT [dbo].[Customers] ([Name]) VALUES (N'Zeder')"),
             QStringLiteral("DELETE FROM [dbo].[Customers] WHERE [Name] = N'adler'") });
     QVERIFY2(added.refusal.isEmpty(), qPrintable(added.refusal));
@@ -435,7 +413,7 @@ void ScriptFormsTest::generatedScript_withDefaultsKeysAndChecks_runsWhole()
         { QStringLiteral("UPDATE [dbo].[Notes] SET [OrderID] = 99"), QStringLiteral("verweist") },
     };
     for (const auto &[statement, words] : refused) {
-        const Outcome outcome = runScript(db, file, { statement });
+        const ScriptOutcome outcome = runScript(db, file, { statement });
         QCOMPARE(outcome.result, -6);
         QVERIFY2(outcome.refusal.contains(words), qPrintable(statement + QLatin1Char('\n') + outcome.refusal));
     }
@@ -444,7 +422,7 @@ void ScriptFormsTest::generatedScript_withDefaultsKeysAndChecks_runsWhole()
         QStringLiteral("9|0"));
 
     // Rules dropped by their names: the rows are free of them.
-    const Outcome rulesDropped = runScript(db, file,
+    const ScriptOutcome rulesDropped = runScript(db, file,
         { QStringLiteral("ALTER TABLE [dbo].[Customers] DROP CONSTRAINT [CK_Customers_Rating]"),
             QStringLiteral("UPDATE [dbo].[Customers] SET [Rating] = 7 WHERE [Name] = N'Zeder'"),
             QStringLiteral("ALTER TABLE [dbo].[Notes] DROP CONSTRAINT [FK_Notes_Orders]"),
@@ -459,11 +437,11 @@ void ScriptFormsTest::generatedScript_withDefaultsKeysAndChecks_runsWhole()
         rowsOf(db, QStringLiteral("SELECT OrderID AS Ergebnis FROM Notes ORDER BY NoteID")), QStringLiteral("99|99"));
 
     // A table a key points to stays; a table with keys goes with them, and its parents are free again.
-    const Outcome parentDropped = runScript(db, file, { QStringLiteral("DROP TABLE [dbo].[Customers]") });
+    const ScriptOutcome parentDropped = runScript(db, file, { QStringLiteral("DROP TABLE [dbo].[Customers]") });
     QCOMPARE(parentDropped.result, -6);
     QVERIFY2(parentDropped.refusal.contains(QStringLiteral("kann nicht gelöscht werden")),
         qPrintable(parentDropped.refusal));
-    const Outcome childDropped = runScript(db, file,
+    const ScriptOutcome childDropped = runScript(db, file,
         { QStringLiteral("DROP TABLE [dbo].[Notes]"), QStringLiteral("DELETE FROM [dbo].[Orders]"),
             QStringLiteral("DROP TABLE [dbo].[Orders]"), QStringLiteral("DELETE FROM [dbo].[Customers]") });
     QVERIFY2(
@@ -515,7 +493,7 @@ void ScriptFormsTest::like_generatedPatterns_matchAsServerOnBothEngines()
                           .arg(literal(pattern)));
         expected.append(QStringLiteral("%1:%2").arg(i).arg(Db::ServerValues::like(value, pattern) ? 1 : 0));
     }
-    const Outcome outcome = runScript(db, file, script);
+    const ScriptOutcome outcome = runScript(db, file, script);
     QVERIFY2(outcome.refusal.isEmpty(), qPrintable(outcome.statement + QLatin1Char('\n') + outcome.refusal));
     QCOMPARE(rowsOf(db, QStringLiteral("SELECT id || ':' || Treffer AS Ergebnis FROM Proben ORDER BY id")),
         expected.join(QLatin1Char('|')));

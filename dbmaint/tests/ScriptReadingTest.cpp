@@ -327,24 +327,17 @@ void ScriptReadingTest::forms_carriedOrRefusedWithNothingChanged()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString file = QDir(folder.path()).filePath(QStringLiteral("1.01.0093.sql"));
-    cDaskrel daskrel;
-    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    const auto run = [&](const QStringList &script) {
-        writeScript(file, script);
-        return daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file);
-    };
-    QCOMPARE(run(peopleTable), 1);
-    QVERIFY2(spy.isEmpty(), qPrintable(spy.isEmpty() ? QString() : spy.first().at(1).toString()));
+    const ScriptOutcome prepared = runScript(db, file, peopleTable);
+    QVERIFY2(prepared.refusal.isEmpty(), qPrintable(prepared.refusal));
+    QCOMPARE(prepared.result, 1);
 
-    const qint32 result = run({ statement });
+    const ScriptOutcome outcome = runScript(db, file, { statement });
     if (refusal.isEmpty()) {
-        QVERIFY2(spy.isEmpty(), qPrintable(spy.isEmpty() ? QString() : spy.first().at(1).toString()));
-        QCOMPARE(result, 1);
+        QVERIFY2(outcome.refusal.isEmpty(), qPrintable(outcome.refusal));
+        QCOMPARE(outcome.result, 1);
     } else {
-        QCOMPARE(result, -6);
-        QCOMPARE(spy.count(), 1);
-        const QString description = spy.first().at(1).toString();
-        QVERIFY2(description.contains(QRegularExpression(refusal)), qPrintable(description));
+        QCOMPARE(outcome.result, -6);
+        QVERIFY2(outcome.refusal.contains(QRegularExpression(refusal)), qPrintable(outcome.refusal));
     }
     Db::Connection connection;
     connection.open(db.server(), db.databaseName(), db.user(), db.password());

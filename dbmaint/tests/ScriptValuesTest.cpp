@@ -208,25 +208,17 @@ void ScriptValuesTest::expressionForms_storeServersValues()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString file = QDir(folder.path()).filePath(QStringLiteral("1.01.0092.sql"));
-    cDaskrel daskrel;
-    QSignalSpy spy(&daskrel, &cDaskrel::daskrelError);
-    const auto run = [&](const QStringList &script) {
-        writeScript(file, script);
-        return daskrel.UpdateDatabase(db.server(), db.databaseName(), db.user(), db.password(), file);
-    };
-
-    QCOMPARE(run(QStringList { valuesTable } + setup), 1);
-    QCOMPARE(spy.count(), 0);
-    const qint32 result = run(statements);
+    const ScriptOutcome prepared = runScript(db, file, QStringList { valuesTable } + setup);
+    QVERIFY2(prepared.refusal.isEmpty(), qPrintable(prepared.refusal));
+    QCOMPARE(prepared.result, 1);
+    const ScriptOutcome outcome = runScript(db, file, statements);
     if (refusal.isEmpty()) {
-        QVERIFY2(spy.isEmpty(), qPrintable(spy.isEmpty() ? QString() : spy.first().at(1).toString()));
-        QCOMPARE(result, 1);
+        QVERIFY2(outcome.refusal.isEmpty(), qPrintable(outcome.refusal));
+        QCOMPARE(outcome.result, 1);
     } else {
-        QCOMPARE(result, -6);
-        QCOMPARE(spy.count(), 1);
-        const QString description = spy.first().at(1).toString();
-        QVERIFY2(description.contains(QRegularExpression(refusal)), qPrintable(description));
-        QVERIFY(statements.contains(spy.first().at(3).toString()));
+        QCOMPARE(outcome.result, -6);
+        QVERIFY2(outcome.refusal.contains(QRegularExpression(refusal)), qPrintable(outcome.refusal));
+        QVERIFY(statements.contains(outcome.statement));
     }
 
     Db::Connection connection;
