@@ -873,9 +873,10 @@ int executeTogether(Connection &c, ConnectionPrivate &d, const SqlDialect::Trans
     try {
         if (withoutParentRule)
             ParentRows::remove(d);
-        if (t.kind == SqlDialect::Translation::Kind::RebuildTable) {
-            if (t.uncheckedRows)
-                d.runStatement(QStringLiteral("PRAGMA ignore_check_constraints = ON"), {}, sql);
+        if (t.kind == SqlDialect::Translation::Kind::RebuildTable && !t.uncheckedRows) {
+            d.rebuildTable(t.table, t.column, t.text, sql);
+        } else if (t.kind == SqlDialect::Translation::Kind::RebuildTable) {
+            d.runStatement(QStringLiteral("PRAGMA ignore_check_constraints = ON"), {}, sql);
             try {
                 d.rebuildTable(t.table, t.column, t.text, sql);
             } catch (...) {
