@@ -6,9 +6,10 @@
 //
 // Runs on SQLite in a temporary folder, or on PostgreSQL when TABULO_TEST_PG holds a login; the database
 // is created and dropped again. On PostgreSQL, isolation ("repeatable read", "serializable") is the level
-// every login's transactions begin at in that database, as a login set so by ALTER ROLE would. Users aim at the customer being deleted, the one deleted just before and
-// the next one; they save through record sets (at once, or an editor saving a moment later), write rows
-// by statement (as the BIOS row of a new machine), and write two rows in one transaction.
+// every login's transactions begin at in that database, as a login set so by ALTER ROLE would. Users aim
+// at the customer being deleted, the one deleted just before and the next one; they save through record
+// sets (at once, or an editor saving a moment later), write rows by statement (as the BIOS row of a new
+// machine), and write two rows in one transaction.
 
 #include <CascadeDelete.h>
 #include <CustomerTree.h>
