@@ -9,13 +9,6 @@ namespace Db::Dialect {
 
 namespace {
 
-QString textLiteral(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
 // A sign of a text searched by a PostgreSQL regular expression, as itself.
 QString regexSign(QChar c)
 {
@@ -192,6 +185,13 @@ QString EngineWriting::length(const QString &text) const
 QString EngineWriting::storedValue(const QString &value, const QString &) const
 {
     return value;
+}
+
+QString textLiteral(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 QString quote(const QString &name)

@@ -71,6 +71,8 @@ public:
 
 /** An identifier quoted for either engine. */
 QString quote(const QString &name);
+/** A text as an SQL literal of either engine, its quotes doubled. */
+QString textLiteral(const QString &text);
 
 /**
  * The CREATE TABLE statement createSql (as SQLite keeps it) for the table newName, with the definition of

@@ -160,9 +160,7 @@ QString referentialActions(const QString &sql, QList<Token> *tokens)
 // A literal of SQLite's RAISE().
 QString raiseText(const QString &text)
 {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("SELECT RAISE(ABORT, '") + quoted + QStringLiteral("')");
+    return QStringLiteral("SELECT RAISE(ABORT, ") + textLiteral(text) + QLatin1Char(')');
 }
 
 /**
@@ -622,11 +620,8 @@ QString defaultConstraintColumn(const Catalog &catalog, Engine engine, const QSt
 // PostgreSQL keeps no name for a default: the column's comment holds it, so DROP CONSTRAINT finds it.
 QString rememberDefaultName(const QString &table, const QString &column, const QString &name)
 {
-    QString text = name;
-    text.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QStringLiteral("COMMENT ON COLUMN ") + quote(table) + QLatin1Char('.') + quote(column)
-        + QStringLiteral(" IS ")
-        + (name.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + text + QLatin1Char('\''));
+        + QStringLiteral(" IS ") + (name.isEmpty() ? QStringLiteral("NULL") : textLiteral(name));
 }
 
 // The name an index is written with, from the engine's name: an index whose name another table's
@@ -1312,19 +1307,15 @@ void translateCreateTable(
         + definitions.join(QStringLiteral(", ")) + QLatin1Char(')');
     // SQLite: the first id follows the counter, which the new table gets at the seed.
     if (engine == Engine::Sqlite && identitySeed != 1) {
-        QString name = table;
-        name.replace(QLatin1Char('\''), QStringLiteral("''"));
-        result->more.append(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('") + name
-            + QStringLiteral("', ") + QString::number(identitySeed - 1) + QLatin1Char(')'));
+        result->more.append(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (") + textLiteral(table)
+            + QStringLiteral(", ") + QString::number(identitySeed - 1) + QLatin1Char(')'));
     }
 }
 
 // A name as a text literal of the engine, for its catalog functions.
 QString nameLiteral(const QString &name)
 {
-    QString text = quote(name);
-    text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
+    return textLiteral(quote(name));
 }
 
 // The table named at sig[k], [dbo]. left out; k is moved past it.
@@ -1404,15 +1395,14 @@ void translateTruncate(
             + QStringLiteral("::regclass WHERE a.attrelid = ") + nameLiteral(table)
             + QStringLiteral("::regclass AND a.attidentity <> ''"));
     } else if (catalog.tableSql(table).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive)) {
-        QString name = table;
-        name.replace(QLatin1Char('\''), QStringLiteral("''"));
-        result->more.append(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '") + name + QLatin1Char('\''));
+        const QString name = textLiteral(table);
+        result->more.append(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ") + name);
         // the seed the table was made with, kept beside its identity column
         static const QRegularExpression seed(QStringLiteral("/\\* IDENTITY\\((-?\\d+)"));
         const qint64 first = seed.match(catalog.tableSql(table)).captured(1).toLongLong();
         if (first != 0 && first != 1)
-            result->more.append(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('") + name
-                + QStringLiteral("', ") + QString::number(first - 1) + QLatin1Char(')'));
+            result->more.append(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (") + name
+                + QStringLiteral(", ") + QString::number(first - 1) + QLatin1Char(')'));
     }
 }
 

@@ -517,9 +517,7 @@ Piece ServerReader::function(int *i, int to)
         }
         if (!read)
             refuse(QStringLiteral("CONVERT(") + type + QStringLiteral(", …, ") + style + QLatin1Char(')'), m_sql);
-        QString quoted = text;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        p.text = QStringLiteral("CAST('") + quoted + QStringLiteral("' AS ") + type + QLatin1Char(')');
+        p.text = QStringLiteral("CAST(") + textLiteral(text) + QStringLiteral(" AS ") + type + QLatin1Char(')');
         return p;
     }
     if (upper == QLatin1String("ISNULL")) {

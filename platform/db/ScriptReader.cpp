@@ -117,6 +117,8 @@ public:
     void checkDefinitionNames(const Catalog &catalog) const;
     /** DROP TABLE: the tables it names, in the catalog's spelling where it has them. */
     QStringList droppedTables() const;
+    /** The statement's tokens, comments taken out. */
+    const QList<Token> &tokens() const { return m_tokens; }
     /** The significant position of the first AS, for the query of CREATE VIEW; -1 when none. */
     int firstAs() const
     {
@@ -496,9 +498,8 @@ void checkDrop(const QString &sql, const QString &table, const std::function<boo
 }
 
 // The checks of the contract: the statement's kind and every part; with a catalog, its names too.
-QString check(const QString &sql, const QString &text, const Catalog *catalog)
+QString check(const PartReader &reader, const QString &sql, const Catalog *catalog)
 {
-    const PartReader reader(sql, text);
     const QString kind = reader.checkKind();
     if (kind.isEmpty())
         return kind;
@@ -519,17 +520,18 @@ QString check(const QString &sql, const QString &text, const Catalog *catalog)
 Translation read(const QString &sql, Engine engine, const Catalog &catalog)
 {
     const QString text = withoutComments(sql);
-    const QString kind = check(sql, text, &catalog);
+    const PartReader reader(sql, text);
+    const QString kind = check(reader, sql, &catalog);
     if (kind == QLatin1String("CREATE TABLE") || kind == QLatin1String("ALTER TABLE"))
-        PartReader(sql, text).checkDefinitionNames(catalog);
+        reader.checkDefinitionNames(catalog);
     if (kind == QLatin1String("DROP TABLE")) {
-        for (const QString &table : PartReader(sql, text).droppedTables()) {
+        for (const QString &table : reader.droppedTables()) {
             checkDrop(sql, catalog.table(table).isEmpty() ? table : catalog.table(table),
                 [&catalog](const QString &child) { return !catalog.table(child).isEmpty(); });
         }
     }
     try {
-        const QString read = readAsServer(text, tokenize(text), engine, catalog);
+        const QString read = readAsServer(text, reader.tokens(), engine, catalog);
         return SqlDialect::translate(read, engine, catalog);
     } catch (const DbError &error) {
         throw DbError(error.number(), error.description(), sql); // told with the statement as written
@@ -549,11 +551,11 @@ Ahead::Ahead(const QStringList &tables)
 
 void Ahead::check(const QString &sql)
 {
-    const QString text = withoutComments(sql);
-    const QString kind = ScriptReader::check(sql, text, nullptr);
+    const PartReader reader(sql, withoutComments(sql));
+    const QString kind = ScriptReader::check(reader, sql, nullptr);
     if (kind != QLatin1String("DROP TABLE"))
         return;
-    for (const QString &table : PartReader(sql, text).droppedTables()) {
+    for (const QString &table : reader.droppedTables()) {
         checkDrop(sql, table, [this](const QString &child) { return m_tables.contains(Catalog::fold(child)); });
         m_tables.remove(Catalog::fold(table));
     }

@@ -380,7 +380,7 @@ QString SqlDialect::singleSourceTable(const QString &sql)
         if (const auto found = s_tables.constFind(key); found != s_tables.constEnd())
             return *found;
     }
-    const QString table = readSingleSourceTable(sql);
+    const QString table = Dialect::singleSourceTable(sql);
     if (!key.isEmpty()) {
         QMutexLocker lock(&s_mutex);
         if (s_tables.size() > 2000)
@@ -388,11 +388,6 @@ QString SqlDialect::singleSourceTable(const QString &sql)
         s_tables.insert(key, table);
     }
     return table;
-}
-
-QString SqlDialect::readSingleSourceTable(const QString &sql)
-{
-    return Dialect::singleSourceTable(sql);
 }
 
 } // namespace Db

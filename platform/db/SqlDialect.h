@@ -69,9 +69,6 @@ public:
         QHash<QString, Entry> m_shapes;
         QHash<QString, Translation> m_whole;
     };
-
-private:
-    static QString readSingleSourceTable(const QString &sql);
 };
 
 } // namespace Db
