@@ -385,6 +385,11 @@ void setStepHook(std::function<void(const char *)> hook)
     stepHook() = std::move(hook);
 }
 
+bool isHiddenCopy(const QString &fileName, const QString &name)
+{
+    return siblingPattern(QFileInfo(fileName).fileName(), QLatin1String()).match(name).hasMatch();
+}
+
 bool write(const QString &fileName, const QByteArray &data, QString *error)
 {
     QString ignored;
