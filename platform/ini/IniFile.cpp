@@ -127,22 +127,23 @@ Line parseLine(const QString &raw)
     return line;
 }
 
-/** The text of UTF-8 bytes. A mark at the start of a line is kept as the character it is: only the
- *  file's own mark is no text. */
-QString decodeUtf8(QByteArrayView bytes)
+/** The text of UTF-8 bytes, and in valid whether they are valid UTF-8. A mark at the start of a line is
+ *  kept as the character it is: only the file's own mark is no text. */
+QString decodeUtf8(QByteArrayView bytes, bool *valid = nullptr)
 {
     QStringDecoder utf8(
         QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return utf8.decode(bytes);
+    QString text = utf8.decode(bytes);
+    if (valid)
+        *valid = !utf8.hasError();
+    return text;
 }
 
 bool isValidUtf8(QByteArrayView bytes)
 {
-    QStringDecoder utf8(
-        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = utf8.decode(bytes);
-    Q_UNUSED(text);
-    return !utf8.hasError();
+    bool valid = false;
+    decodeUtf8(bytes, &valid);
+    return valid;
 }
 
 bool isAscii(QByteArrayView bytes)
@@ -320,10 +321,10 @@ void convertToUtf16(Document &doc)
     }
 }
 
-/** Index of the first line the bytes do not read back as doc holds it, or -1 when every line does. */
-qsizetype firstMismatch(const Document &doc, const QByteArray &bytes)
+/** Index of the first line back (the bytes as read again) does not hold as doc does, or -1 when every
+ *  line reads back. */
+qsizetype firstMismatch(const Document &doc, const Document &back)
 {
-    const Document back = parse(bytes);
     const qsizetype common = std::min(back.lines.size(), doc.lines.size());
     for (qsizetype i = 0; i < common; ++i) {
         if (back.lines.at(i).raw != doc.lines.at(i).raw)
@@ -333,23 +334,25 @@ qsizetype firstMismatch(const Document &doc, const QByteArray &bytes)
 }
 
 /**
- * The bytes of the document such that every line reads back as it stands. A file keeps its encoding;
- * a Windows file that cannot hold a text, or whose bytes would then read as UTF-8, becomes a UTF-16 file
- * as a whole (never one UTF-8 line among Windows lines). False, with the line at fault, when no encoding
- * keeps a line (half of a UTF-16 pair).
+ * The bytes of the document such that every line reads back as it stands, and back, the bytes as read
+ * again. A file keeps its encoding; a Windows file that cannot hold a text, or whose bytes would then read
+ * as UTF-8, becomes a UTF-16 file as a whole (never one UTF-8 line among Windows lines). False, with the
+ * line at fault, when no encoding keeps a line (half of a UTF-16 pair).
  */
-bool encodeDocument(Document &doc, QByteArray &bytes, qsizetype *badLine)
+bool encodeDocument(Document &doc, QByteArray &bytes, Document &back, qsizetype *badLine)
 {
     qsizetype bad = -1;
     if (serialize(doc, bytes)) {
-        bad = firstMismatch(doc, bytes);
+        back = parse(bytes);
+        bad = firstMismatch(doc, back);
         if (bad < 0)
             return true;
     }
     if (doc.encoding == Document::Encoding::Windows1252) {
         convertToUtf16(doc);
         if (serialize(doc, bytes)) {
-            bad = firstMismatch(doc, bytes);
+            back = parse(bytes);
+            bad = firstMismatch(doc, back);
             if (bad < 0)
                 return true;
         }
@@ -507,11 +510,13 @@ QString notWritten(const QString &path, const QString &reason)
     return QStringLiteral("Die Datei %1 wurde nicht geschrieben: %2").arg(path, reason);
 }
 
-/** The bytes to write for the document, with the values it must give back checked on them. */
-bool encodeChecked(Document &doc, const QString &path, const QList<Expected> &expected, QByteArray &bytes)
+/** The bytes to write for the document, with the values it must give back checked on back, the bytes as
+ *  read again. */
+bool encodeChecked(
+    Document &doc, const QString &path, const QList<Expected> &expected, QByteArray &bytes, Document &back)
 {
     qsizetype bad = -1;
-    if (!encodeDocument(doc, bytes, &bad)) {
+    if (!encodeDocument(doc, bytes, back, &bad)) {
         const QString text = bad >= 0 && bad < doc.lines.size() ? doc.lines.at(bad).raw : QString();
         t_lastError = notWritten(path,
             QStringLiteral("Die Zeile „%1“ kann in keiner Kodierung so gespeichert werden, dass sie unverändert "
@@ -520,7 +525,6 @@ bool encodeChecked(Document &doc, const QString &path, const QList<Expected> &ex
         return false;
     }
     // What is compared is what a reader gets: the value of each key written.
-    const Document back = parse(bytes);
     for (const Expected &e : expected) {
         const QString read = documentValue(back, e.section, e.key);
         if (read.isNull() || read != e.value) {
@@ -573,7 +577,8 @@ bool modify(const QString &path, const QList<Expected> &expected, Change change)
     if (outcome == Outcome::Unchanged)
         return true;
     QByteArray bytes;
-    if (outcome == Outcome::Failed || !encodeChecked(doc, absolute, expected, bytes))
+    Document back;
+    if (outcome == Outcome::Failed || !encodeChecked(doc, absolute, expected, bytes, back))
         return false;
     return OutputFile::write(absolute, bytes, &t_lastError);
 }
@@ -668,9 +673,10 @@ bool IniFile::writeValues(const QString &path, const QString &section, const QLi
                 continue;
             changed = true;
             QByteArray bytes;
-            if (!encodeChecked(doc, absolute, {}, bytes))
+            Document back;
+            if (!encodeChecked(doc, absolute, {}, bytes, back))
                 return Outcome::Failed;
-            doc = parse(bytes);
+            doc = std::move(back);
         }
         return changed ? Outcome::Changed : Outcome::Unchanged;
     });
