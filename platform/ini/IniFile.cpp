@@ -167,6 +167,39 @@ QString lineEnd(bool cr, bool lf)
     return cr && lf ? QStringLiteral("\r\n") : cr ? QStringLiteral("\r") : lf ? QStringLiteral("\n") : QString();
 }
 
+/**
+ * The lines of data, whose characters are width bytes each (unit(i) the i-th of them), into doc: each line
+ * keeps its bytes and its line end (CR LF, LF or a lone CR), its text by decode; new lines take the first
+ * line end the file holds.
+ */
+template <typename Unit, typename Decode>
+void splitLines(QByteArrayView data, qsizetype width, Unit unit, Decode decode, Document &doc)
+{
+    const qsizetype units = data.size() / width;
+    bool newlineSeen = false;
+    qsizetype pos = 0;
+    while (pos < units) {
+        qsizetype end = pos;
+        while (end < units && unit(end) != u'\n' && unit(end) != u'\r')
+            ++end;
+        const bool cr = end < units && unit(end) == u'\r';
+        const bool lf = end < units && (unit(end) == u'\n' || (cr && end + 1 < units && unit(end + 1) == u'\n'));
+        Line line;
+        line.bytes = data.sliced(width * pos, width * (end - pos)).toByteArray();
+        line.raw = decode(line.bytes);
+        line.kept = true;
+        line.fromFile = true;
+        line.end = lineEnd(cr, lf);
+        classify(line);
+        if (!newlineSeen && !line.end.isEmpty()) {
+            doc.newline = line.end;
+            newlineSeen = true;
+        }
+        doc.lines.append(line);
+        pos = end + (cr && lf ? 2 : (cr || lf) ? 1 : 0);
+    }
+}
+
 /** A UTF-16 file (after its byte order mark) as lines; a line keeps its code units as bytes. */
 void parseUtf16(QByteArrayView data, Document &doc)
 {
@@ -180,29 +213,8 @@ void parseUtf16(QByteArrayView data, Document &doc)
         const auto hi = static_cast<unsigned char>(data.at(2 * i + (little ? 1 : 0)));
         return char16_t(lo | (hi << 8));
     };
-    const qsizetype units = data.size() / 2;
-    bool newlineSeen = false;
-    qsizetype pos = 0;
-    while (pos < units) {
-        qsizetype end = pos;
-        while (end < units && unit(end) != u'\n' && unit(end) != u'\r')
-            ++end;
-        const bool cr = end < units && unit(end) == u'\r';
-        const bool lf = end < units && (unit(end) == u'\n' || (cr && end + 1 < units && unit(end + 1) == u'\n'));
-        Line line;
-        line.bytes = data.sliced(2 * pos, 2 * (end - pos)).toByteArray();
-        line.raw = decodeUtf16(line.bytes, little);
-        line.kept = true;
-        line.fromFile = true;
-        line.end = lineEnd(cr, lf);
-        classify(line);
-        if (!newlineSeen && !line.end.isEmpty()) {
-            doc.newline = line.end;
-            newlineSeen = true;
-        }
-        doc.lines.append(line);
-        pos = end + (cr && lf ? 2 : (cr || lf) ? 1 : 0);
-    }
+    splitLines(
+        data, 2, unit, [&](const QByteArray &bytes) { return decodeUtf16(bytes, little); }, doc);
 }
 
 /**
@@ -225,28 +237,10 @@ Document parse(const QByteArray &data)
         rest = rest.sliced(3);
     doc.encoding = doc.bom || (!isAscii(rest) && isValidUtf8(rest)) ? Document::Encoding::Utf8
                                                                    : Document::Encoding::Windows1252;
-    bool newlineSeen = false;
-    while (!rest.isEmpty()) {
-        qsizetype end = 0;
-        while (end < rest.size() && rest.at(end) != '\n' && rest.at(end) != '\r')
-            ++end;
-        const bool cr = end < rest.size() && rest.at(end) == '\r';
-        const bool lf
-            = end < rest.size() && (rest.at(end) == '\n' || (cr && end + 1 < rest.size() && rest.at(end + 1) == '\n'));
-        Line line;
-        line.bytes = rest.first(end).toByteArray();
-        line.raw = doc.encoding == Document::Encoding::Utf8 ? decodeUtf8(line.bytes) : Legacy::fromCp1252(line.bytes);
-        line.kept = true;
-        line.fromFile = true;
-        line.end = lineEnd(cr, lf);
-        classify(line);
-        if (!newlineSeen && !line.end.isEmpty()) {
-            doc.newline = line.end;
-            newlineSeen = true;
-        }
-        doc.lines.append(line);
-        rest = rest.sliced(end + (cr && lf ? 2 : (cr || lf) ? 1 : 0));
-    }
+    const bool utf8 = doc.encoding == Document::Encoding::Utf8;
+    splitLines(
+        rest, 1, [&](qsizetype i) { return char16_t(static_cast<unsigned char>(rest.at(i))); },
+        [&](const QByteArray &bytes) { return utf8 ? decodeUtf8(bytes) : Legacy::fromCp1252(bytes); }, doc);
     return doc;
 }
 
