@@ -7,6 +7,7 @@
 
 #include <IniFile.h>
 #include <LegacyRuntime.h>
+#include <OutputFile.h>
 #include <PlatformFolders.h>
 #include <ProgramInfo.h>
 #include <SettingsStore.h>
@@ -183,15 +184,13 @@ void removeLeftovers(const QString &fileName)
     static const QRegularExpression copy(QStringLiteral("^[A-Za-z0-9]{6}$"));
     static const QRegularExpression plain(QStringLiteral("^([a-z]{6}|[A-Z]{6}|[0-9]{6})$"));
     const QString name = script.fileName();
-    // The hidden copy a write of the file leaves when it is ended before the copy took the file's place
-    // (".1.01.0091.sql.1a2b3c4d"): nothing but a write of this file makes one under this name.
-    const QRegularExpression hiddenCopy(
-        QStringLiteral("^\\.%1\\.[0-9a-f]{8}$").arg(QRegularExpression::escape(name)));
     const QFileInfoList entries = script.absoluteDir().entryInfoList(
         { name + QStringLiteral(".*"), QStringLiteral(".") + name + QStringLiteral(".*") },
         QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
-        if (hiddenCopy.match(entry.fileName()).hasMatch()) {
+        // The hidden copy a write of the file leaves when it is ended before the copy took the file's place
+        // (".1.01.0091.sql.1a2b3c4d"): nothing but a write of this file makes one under this name.
+        if (OutputFile::isHiddenCopy(fileName, entry.fileName())) {
             QFile::remove(entry.absoluteFilePath());
             continue;
         }

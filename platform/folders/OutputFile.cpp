@@ -378,11 +378,23 @@ QString brokenLinkMessage(const QString &folder, int error)
     return start + WriteFailure::systemReason(error) + QLatin1Char('.');
 }
 
+/** Writes data as fileName, whole beside it and then put in its place. */
+bool writeDocument(const QString &fileName, const QByteArray &data, QString &message)
+{
+    StagedFile file(fileName, StagedFile::Kind::Document);
+    return file.write(data, message) && file.commit(message);
+}
+
 } // namespace
 
 void setStepHook(std::function<void(const char *)> hook)
 {
     stepHook() = std::move(hook);
+}
+
+bool isHiddenCopy(const QString &fileName, const QString &name)
+{
+    return siblingPattern(QFileInfo(fileName).fileName(), QLatin1String()).match(name).hasMatch();
 }
 
 bool write(const QString &fileName, const QByteArray &data, QString *error)
@@ -394,8 +406,7 @@ bool write(const QString &fileName, const QByteArray &data, QString *error)
         message = WriteFailure::message(fileName, QString());
         return false;
     }
-    StagedFile file(fileName, StagedFile::Kind::Document);
-    return file.write(data, message) && file.commit(message);
+    return writeDocument(fileName, data, message);
 }
 
 bool writeWithFolder(const QString &fileName, const QByteArray &data, const QString &folderName,
@@ -414,10 +425,8 @@ bool writeWithFolder(const QString &fileName, const QByteArray &data, const QStr
         message = busyMessage(fileName);
         return false;
     }
-    if (companions.isEmpty()) {
-        StagedFile page(fileName, StagedFile::Kind::Document);
-        return page.write(data, message) && page.commit(message);
-    }
+    if (companions.isEmpty())
+        return writeDocument(fileName, data, message);
 
     // The picture folder: made when missing; a link to a folder stays a link and the pictures go into the
     // folder it points to.
@@ -445,7 +454,9 @@ bool writeWithFolder(const QString &fileName, const QByteArray &data, const QStr
         message = WriteFailure::folderMessage(folder);
         return false;
     }
+    std::vector<std::unique_ptr<StagedFile>> pictures;
     const auto giveUp = [&] {
+        pictures.clear();
         if (made)
             ::rmdir(local(folder).constData());
         return false;
@@ -463,24 +474,19 @@ bool writeWithFolder(const QString &fileName, const QByteArray &data, const QStr
 
     // Every picture and the page are written whole under hidden names first; a failure there leaves the
     // old export as it was.
-    std::vector<std::unique_ptr<StagedFile>> pictures;
     pictures.reserve(size_t(companions.size()));
     for (const Companion &companion : companions) {
         step("staged picture");
         pictures.push_back(std::make_unique<StagedFile>(
             folder + QLatin1Char('/') + companion.fileName, StagedFile::Kind::Picture, exportTag));
         pictures.back()->tellFullDiskOf(fileName);
-        if (!pictures.back()->write(companion.data, message)) {
-            pictures.clear();
+        if (!pictures.back()->write(companion.data, message))
             return giveUp();
-        }
     }
     StagedFile page(fileName, StagedFile::Kind::Document, exportTag);
     step("staged page");
-    if (!page.write(data, message)) {
-        pictures.clear();
+    if (!page.write(data, message))
         return giveUp();
-    }
     for (const auto &picture : pictures) {
         step("picture");
         if (!picture->commit(message, false))

@@ -24,6 +24,10 @@ struct Companion
 /** Writes data as fileName. */
 bool write(const QString &fileName, const QByteArray &data, QString *error);
 
+/** Whether name (a name in the folder of fileName) is the hidden copy write() makes beside fileName while it
+ *  writes it (".kunden.ini.1a2b3c4d"); one that is still there was left by a write that was ended. */
+bool isHiddenCopy(const QString &fileName, const QString &name);
+
 /**
  * Writes data as fileName together with the companions in the folder folderName beside it. Each companion
  * is written whole under a hidden name of the export's own (".bild1.png.export-1a2b3c4d") and renamed into

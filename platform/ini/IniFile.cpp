@@ -127,22 +127,23 @@ Line parseLine(const QString &raw)
     return line;
 }
 
-/** The text of UTF-8 bytes. A mark at the start of a line is kept as the character it is: only the
- *  file's own mark is no text. */
-QString decodeUtf8(QByteArrayView bytes)
+/** The text of UTF-8 bytes, and in valid whether they are valid UTF-8. A mark at the start of a line is
+ *  kept as the character it is: only the file's own mark is no text. */
+QString decodeUtf8(QByteArrayView bytes, bool *valid = nullptr)
 {
     QStringDecoder utf8(
         QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return utf8.decode(bytes);
+    QString text = utf8.decode(bytes);
+    if (valid)
+        *valid = !utf8.hasError();
+    return text;
 }
 
 bool isValidUtf8(QByteArrayView bytes)
 {
-    QStringDecoder utf8(
-        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = utf8.decode(bytes);
-    Q_UNUSED(text);
-    return !utf8.hasError();
+    bool valid = false;
+    decodeUtf8(bytes, &valid);
+    return valid;
 }
 
 bool isAscii(QByteArrayView bytes)
@@ -166,6 +167,39 @@ QString lineEnd(bool cr, bool lf)
     return cr && lf ? QStringLiteral("\r\n") : cr ? QStringLiteral("\r") : lf ? QStringLiteral("\n") : QString();
 }
 
+/**
+ * The lines of data, whose characters are width bytes each (unit(i) the i-th of them), into doc: each line
+ * keeps its bytes and its line end (CR LF, LF or a lone CR), its text by decode; new lines take the first
+ * line end the file holds.
+ */
+template <typename Unit, typename Decode>
+void splitLines(QByteArrayView data, qsizetype width, Unit unit, Decode decode, Document &doc)
+{
+    const qsizetype units = data.size() / width;
+    bool newlineSeen = false;
+    qsizetype pos = 0;
+    while (pos < units) {
+        qsizetype end = pos;
+        while (end < units && unit(end) != u'\n' && unit(end) != u'\r')
+            ++end;
+        const bool cr = end < units && unit(end) == u'\r';
+        const bool lf = end < units && (unit(end) == u'\n' || (cr && end + 1 < units && unit(end + 1) == u'\n'));
+        Line line;
+        line.bytes = data.sliced(width * pos, width * (end - pos)).toByteArray();
+        line.raw = decode(line.bytes);
+        line.kept = true;
+        line.fromFile = true;
+        line.end = lineEnd(cr, lf);
+        classify(line);
+        if (!newlineSeen && !line.end.isEmpty()) {
+            doc.newline = line.end;
+            newlineSeen = true;
+        }
+        doc.lines.append(line);
+        pos = end + (cr && lf ? 2 : (cr || lf) ? 1 : 0);
+    }
+}
+
 /** A UTF-16 file (after its byte order mark) as lines; a line keeps its code units as bytes. */
 void parseUtf16(QByteArrayView data, Document &doc)
 {
@@ -179,29 +213,8 @@ void parseUtf16(QByteArrayView data, Document &doc)
         const auto hi = static_cast<unsigned char>(data.at(2 * i + (little ? 1 : 0)));
         return char16_t(lo | (hi << 8));
     };
-    const qsizetype units = data.size() / 2;
-    bool newlineSeen = false;
-    qsizetype pos = 0;
-    while (pos < units) {
-        qsizetype end = pos;
-        while (end < units && unit(end) != u'\n' && unit(end) != u'\r')
-            ++end;
-        const bool cr = end < units && unit(end) == u'\r';
-        const bool lf = end < units && (unit(end) == u'\n' || (cr && end + 1 < units && unit(end + 1) == u'\n'));
-        Line line;
-        line.bytes = data.sliced(2 * pos, 2 * (end - pos)).toByteArray();
-        line.raw = decodeUtf16(line.bytes, little);
-        line.kept = true;
-        line.fromFile = true;
-        line.end = lineEnd(cr, lf);
-        classify(line);
-        if (!newlineSeen && !line.end.isEmpty()) {
-            doc.newline = line.end;
-            newlineSeen = true;
-        }
-        doc.lines.append(line);
-        pos = end + (cr && lf ? 2 : (cr || lf) ? 1 : 0);
-    }
+    splitLines(
+        data, 2, unit, [&](const QByteArray &bytes) { return decodeUtf16(bytes, little); }, doc);
 }
 
 /**
@@ -224,28 +237,10 @@ Document parse(const QByteArray &data)
         rest = rest.sliced(3);
     doc.encoding = doc.bom || (!isAscii(rest) && isValidUtf8(rest)) ? Document::Encoding::Utf8
                                                                    : Document::Encoding::Windows1252;
-    bool newlineSeen = false;
-    while (!rest.isEmpty()) {
-        qsizetype end = 0;
-        while (end < rest.size() && rest.at(end) != '\n' && rest.at(end) != '\r')
-            ++end;
-        const bool cr = end < rest.size() && rest.at(end) == '\r';
-        const bool lf
-            = end < rest.size() && (rest.at(end) == '\n' || (cr && end + 1 < rest.size() && rest.at(end + 1) == '\n'));
-        Line line;
-        line.bytes = rest.first(end).toByteArray();
-        line.raw = doc.encoding == Document::Encoding::Utf8 ? decodeUtf8(line.bytes) : Legacy::fromCp1252(line.bytes);
-        line.kept = true;
-        line.fromFile = true;
-        line.end = lineEnd(cr, lf);
-        classify(line);
-        if (!newlineSeen && !line.end.isEmpty()) {
-            doc.newline = line.end;
-            newlineSeen = true;
-        }
-        doc.lines.append(line);
-        rest = rest.sliced(end + (cr && lf ? 2 : (cr || lf) ? 1 : 0));
-    }
+    const bool utf8 = doc.encoding == Document::Encoding::Utf8;
+    splitLines(
+        rest, 1, [&](qsizetype i) { return char16_t(static_cast<unsigned char>(rest.at(i))); },
+        [&](const QByteArray &bytes) { return utf8 ? decodeUtf8(bytes) : Legacy::fromCp1252(bytes); }, doc);
     return doc;
 }
 
@@ -320,10 +315,10 @@ void convertToUtf16(Document &doc)
     }
 }
 
-/** Index of the first line the bytes do not read back as doc holds it, or -1 when every line does. */
-qsizetype firstMismatch(const Document &doc, const QByteArray &bytes)
+/** Index of the first line back (the bytes as read again) does not hold as doc does, or -1 when every
+ *  line reads back. */
+qsizetype firstMismatch(const Document &doc, const Document &back)
 {
-    const Document back = parse(bytes);
     const qsizetype common = std::min(back.lines.size(), doc.lines.size());
     for (qsizetype i = 0; i < common; ++i) {
         if (back.lines.at(i).raw != doc.lines.at(i).raw)
@@ -333,23 +328,25 @@ qsizetype firstMismatch(const Document &doc, const QByteArray &bytes)
 }
 
 /**
- * The bytes of the document such that every line reads back as it stands. A file keeps its encoding;
- * a Windows file that cannot hold a text, or whose bytes would then read as UTF-8, becomes a UTF-16 file
- * as a whole (never one UTF-8 line among Windows lines). False, with the line at fault, when no encoding
- * keeps a line (half of a UTF-16 pair).
+ * The bytes of the document such that every line reads back as it stands, and back, the bytes as read
+ * again. A file keeps its encoding; a Windows file that cannot hold a text, or whose bytes would then read
+ * as UTF-8, becomes a UTF-16 file as a whole (never one UTF-8 line among Windows lines). False, with the
+ * line at fault, when no encoding keeps a line (half of a UTF-16 pair).
  */
-bool encodeDocument(Document &doc, QByteArray &bytes, qsizetype *badLine)
+bool encodeDocument(Document &doc, QByteArray &bytes, Document &back, qsizetype *badLine)
 {
     qsizetype bad = -1;
     if (serialize(doc, bytes)) {
-        bad = firstMismatch(doc, bytes);
+        back = parse(bytes);
+        bad = firstMismatch(doc, back);
         if (bad < 0)
             return true;
     }
     if (doc.encoding == Document::Encoding::Windows1252) {
         convertToUtf16(doc);
         if (serialize(doc, bytes)) {
-            bad = firstMismatch(doc, bytes);
+            back = parse(bytes);
+            bad = firstMismatch(doc, back);
             if (bad < 0)
                 return true;
         }
@@ -507,11 +504,13 @@ QString notWritten(const QString &path, const QString &reason)
     return QStringLiteral("Die Datei %1 wurde nicht geschrieben: %2").arg(path, reason);
 }
 
-/** The bytes to write for the document, with the values it must give back checked on them. */
-bool encodeChecked(Document &doc, const QString &path, const QList<Expected> &expected, QByteArray &bytes)
+/** The bytes to write for the document, with the values it must give back checked on back, the bytes as
+ *  read again. */
+bool encodeChecked(
+    Document &doc, const QString &path, const QList<Expected> &expected, QByteArray &bytes, Document &back)
 {
     qsizetype bad = -1;
-    if (!encodeDocument(doc, bytes, &bad)) {
+    if (!encodeDocument(doc, bytes, back, &bad)) {
         const QString text = bad >= 0 && bad < doc.lines.size() ? doc.lines.at(bad).raw : QString();
         t_lastError = notWritten(path,
             QStringLiteral("Die Zeile „%1“ kann in keiner Kodierung so gespeichert werden, dass sie unverändert "
@@ -520,7 +519,6 @@ bool encodeChecked(Document &doc, const QString &path, const QList<Expected> &ex
         return false;
     }
     // What is compared is what a reader gets: the value of each key written.
-    const Document back = parse(bytes);
     for (const Expected &e : expected) {
         const QString read = documentValue(back, e.section, e.key);
         if (read.isNull() || read != e.value) {
@@ -573,7 +571,8 @@ bool modify(const QString &path, const QList<Expected> &expected, Change change)
     if (outcome == Outcome::Unchanged)
         return true;
     QByteArray bytes;
-    if (outcome == Outcome::Failed || !encodeChecked(doc, absolute, expected, bytes))
+    Document back;
+    if (outcome == Outcome::Failed || !encodeChecked(doc, absolute, expected, bytes, back))
         return false;
     return OutputFile::write(absolute, bytes, &t_lastError);
 }
@@ -668,9 +667,10 @@ bool IniFile::writeValues(const QString &path, const QString &section, const QLi
                 continue;
             changed = true;
             QByteArray bytes;
-            if (!encodeChecked(doc, absolute, {}, bytes))
+            Document back;
+            if (!encodeChecked(doc, absolute, {}, bytes, back))
                 return Outcome::Failed;
-            doc = parse(bytes);
+            doc = std::move(back);
         }
         return changed ? Outcome::Changed : Outcome::Unchanged;
     });
