@@ -252,7 +252,9 @@ KeyProblem scriptKeyProblem(const QString &fileName, qint64 count)
     QHash<qint64, Seen> statements;
     bool inScript = false;
     qint64 follows = 0;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    // Lines end as the profile functions end them: CR LF, LF or a CR alone.
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\n|\\r"));
+    const QStringList lines = text.split(lineEnd);
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
         if (line.startsWith(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) {

@@ -409,7 +409,12 @@ private Q_SLOTS:
                 { QStringLiteral("Count=1"), QStringLiteral("SQL1=") + one, QStringLiteral("[Info]"),
                     QStringLiteral("Autor=Admin"), QStringLiteral("[SQL]"), QStringLiteral("SQL2=") + two },
                 QStringLiteral("nie ausgeführt"), none);
+            row("statement behind a CR alone, beyond the count",
+                { QStringLiteral("Count=1"), QStringLiteral("SQL1=") + one + QStringLiteral("\rSQL5=") + two },
+                QStringLiteral("nie ausgeführt"), none);
             // What loses nothing runs as ever.
+            row("lines ended by a CR alone",
+                { QStringLiteral("Count=2\rSQL1=") + one + QStringLiteral("\rSQL2=") + two }, QString(), both);
             row("blanked key beyond the count",
                 { QStringLiteral("Count=2"), QStringLiteral("SQL1=") + one, QStringLiteral("SQL2=") + two,
                     QStringLiteral("SQL3=") },
