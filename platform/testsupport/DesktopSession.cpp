@@ -78,29 +78,23 @@ bool start()
     dieWithParent(*s_server);
     const QStringList screen { QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
         QStringLiteral("-nolisten"), QStringLiteral("tcp") };
+    // The server writes its display's number to the given descriptor once it takes connections: the one
+    // asked for, else the first free one.
     const QString wanted = qEnvironmentVariable("TABULO_TEST_DISPLAY");
-    if (!wanted.isEmpty()) {
-        s_display = QLatin1Char(':') + wanted;
-        s_server->start(QStringLiteral("Xvfb"), QStringList { s_display } + screen);
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + wanted;
-        if (!waitFor([&socket] { return QFile::exists(socket) || s_server->state() == QProcess::NotRunning; }, 10000)
-            || s_server->state() == QProcess::NotRunning)
-            return fail(QStringLiteral("Xvfb did not start on %1").arg(s_display));
-    } else {
-        // The server takes the first free display and writes its number to the given descriptor.
-        s_server->start(
-            QStringLiteral("Xvfb"), QStringList { QStringLiteral("-displayfd"), QStringLiteral("1") } + screen);
-        QByteArray number;
-        const QDeadlineTimer deadline(10000);
-        while (!number.contains('\n') && !deadline.hasExpired() && s_server->state() != QProcess::NotRunning) {
-            s_server->waitForReadyRead(100);
-            number += s_server->readAllStandardOutput();
-        }
-        if (!number.contains('\n'))
-            return fail(
-                QStringLiteral("Xvfb did not start: %1").arg(QString::fromLocal8Bit(s_server->readAllStandardError())));
-        s_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    const QStringList display = wanted.isEmpty() ? QStringList() : QStringList { QLatin1Char(':') + wanted };
+    s_server->start(QStringLiteral("Xvfb"),
+        display + QStringList { QStringLiteral("-displayfd"), QStringLiteral("1") } + screen);
+    QByteArray number;
+    const QDeadlineTimer deadline(10000);
+    while (!number.contains('\n') && !deadline.hasExpired() && s_server->state() != QProcess::NotRunning) {
+        s_server->waitForReadyRead(100);
+        number += s_server->readAllStandardOutput();
     }
+    if (!number.contains('\n'))
+        return fail(QStringLiteral("Xvfb did not start%1: %2")
+                        .arg(display.isEmpty() ? QString() : QStringLiteral(" on ") + display.constFirst(),
+                            QString::fromLocal8Bit(s_server->readAllStandardError())));
+    s_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     qputenv("DISPLAY", s_display.toLocal8Bit());
 
     // openbox runs its start-up command once it manages the screen.

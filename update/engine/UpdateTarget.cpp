@@ -10,6 +10,18 @@ namespace {
 const QString placeholders[] = { QStringLiteral("%AppPath%"), QStringLiteral("%System%"), QStringLiteral("%Windows%"),
     QStringLiteral("%Root%") };
 
+/** The sub-folders a target names after its placeholder, a backslash read as "/". */
+QStringList subFolders(QString rest)
+{
+    return rest.replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+}
+
+/** True when a sub-folder of a target is a plain name, and no placeholder's bracket stands in it. */
+bool isFolderName(const QString &part)
+{
+    return UpdateTarget::isPlainName(part) && !part.contains(u'[') && !part.contains(u']');
+}
+
 QString usable(const QString &folder)
 {
     const QString local = QDir::cleanPath(PlatformFolders::fromWindowsPath(folder.trimmed()));
@@ -51,8 +63,8 @@ QString UpdateTarget::resolve(const QString &target, const QString &program, QSt
             return refuse(QStringLiteral("Für ") + placeholder + QStringLiteral(" ist kein Verzeichnis bekannt."));
         QString folder = base;
         const QString rest = target.mid(bracketed.size());
-        for (const QString &part : QString(rest).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts)) {
-            if (!isPlainName(part) || part.contains(u'[') || part.contains(u']'))
+        for (const QString &part : subFolders(rest)) {
+            if (!isFolderName(part))
                 return refuse(QStringLiteral("Das Ziel '") + target + QStringLiteral("' ist nicht zulässig."));
             QString why;
             const QString existing = entryName(folder, part, &why);
@@ -73,8 +85,8 @@ QString UpdateTarget::formError(const QString &target)
         const QString bracketed = u'[' + placeholder + u']';
         if (!target.startsWith(bracketed))
             continue;
-        for (const QString &part : target.mid(bracketed.size()).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts)) {
-            if (!isPlainName(part) || part.contains(u'[') || part.contains(u']'))
+        for (const QString &part : subFolders(target.mid(bracketed.size()))) {
+            if (!isFolderName(part))
                 return QStringLiteral("Das Ziel '") + target + QStringLiteral("' ist nicht zulässig.");
         }
         return QString();

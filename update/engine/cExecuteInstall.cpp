@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +68,33 @@ QByteArray processStartTime(qint64 pid)
     if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
         return {};
     return startTimeIn(stat.readAll());
+}
+
+/** Waits until the earlier installer has ended, keepGoing says to stop or the time is up (keepGoing is
+ *  called every few milliseconds meanwhile). It waits on the process itself, through a handle that becomes
+ *  readable when the process ends; where the system gives none, it reads the process's state as often. */
+void waitForEarlier(const RunningInstaller &earlier, const std::function<bool()> &keepGoing)
+{
+    const auto running = [&earlier]() { return processStartTime(earlier.pid) == earlier.startTime; };
+    // The handle is taken before the start time is compared: it stands for the process compared, not a later one.
+    int handle = -1;
+#ifdef SYS_pidfd_open
+    handle = int(::syscall(SYS_pidfd_open, pid_t(earlier.pid), 0));
+#endif
+    QElapsedTimer waited;
+    waited.start();
+    for (bool going = running(); going && keepGoing() && waited.elapsed() < earlierInstallerWait;) {
+        if (handle >= 0) {
+            pollfd ended { handle, POLLIN, 0 };
+            const int woken = ::poll(&ended, 1, 20);
+            going = woken == 0 || (woken < 0 && errno == EINTR);
+        } else {
+            QThread::msleep(20);
+            going = running();
+        }
+    }
+    if (handle >= 0)
+        ::close(handle);
 }
 
 /** What the installer's own process writes as its mark before the installer starts in it, so that the mark
@@ -373,11 +402,7 @@ qint32 cExecute::DownloadAndInstallFiles(QList<ToDo> &UpdateList, QString &Local
             if (const std::optional<RunningInstaller> earlier = earlierInstaller()) {
                 Q_EMIT Action(QStringLiteral("Die Installation von ") + earlier->file
                     + QStringLiteral(" aus einem früheren Lauf ist noch nicht beendet, warten ..."));
-                QElapsedTimer waited;
-                waited.start();
-                while (keepGoing() && processStartTime(earlier->pid) == earlier->startTime
-                    && waited.elapsed() < earlierInstallerWait)
-                    QThread::msleep(20);
+                waitForEarlier(*earlier, keepGoing);
                 if (d->stopRequested) {
                     fail();
                     break;
