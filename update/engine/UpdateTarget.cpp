@@ -22,6 +22,16 @@ bool isFolderName(const QString &part)
     return UpdateTarget::isPlainName(part) && !part.contains(u'[') && !part.contains(u']');
 }
 
+/** The placeholder that decides where a target points: the first of the list that the target holds. */
+const QString *decidingPlaceholder(const QString &target)
+{
+    for (const QString &placeholder : placeholders) {
+        if (target.contains(placeholder))
+            return &placeholder;
+    }
+    return nullptr;
+}
+
 QString usable(const QString &folder)
 {
     const QString local = QDir::cleanPath(PlatformFolders::fromWindowsPath(folder.trimmed()));
@@ -51,10 +61,9 @@ QString UpdateTarget::resolve(const QString &target, const QString &program, QSt
             *error = why;
         return QString();
     };
-    for (const QString &placeholder : placeholders) {
-        if (!target.contains(placeholder))
-            continue;
-        // The first placeholder found decides; it must stand in brackets at the start.
+    if (const QString *deciding = decidingPlaceholder(target)) {
+        const QString &placeholder = *deciding;
+        // It must stand in brackets at the start.
         const QString bracketed = u'[' + placeholder + u']';
         if (!target.startsWith(bracketed))
             return refuse(QStringLiteral("Das Ziel '") + target + QStringLiteral("' ist nicht zulässig."));
@@ -85,6 +94,9 @@ QString UpdateTarget::formError(const QString &target)
         const QString bracketed = u'[' + placeholder + u']';
         if (!target.startsWith(bracketed))
             continue;
+        // Another placeholder further on would decide where the target points when it runs.
+        if (decidingPlaceholder(target) != &placeholder)
+            return QStringLiteral("Das Ziel '") + target + QStringLiteral("' ist nicht zulässig.");
         for (const QString &part : subFolders(target.mid(bracketed.size()))) {
             if (!isFolderName(part))
                 return QStringLiteral("Das Ziel '") + target + QStringLiteral("' ist nicht zulässig.");

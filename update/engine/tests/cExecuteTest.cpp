@@ -209,6 +209,10 @@ void cExecuteTest::readProgrammIni_damagedDescriptionIsTold_data()
         { QStringLiteral("Count=1"), QStringLiteral("Command1=addfile[%AppPath%]\\..\\..:/p/x.dll") },
         "Der Eintrag 'Command1' im Abschnitt [1.00.0004] ist nicht ausführbar: Das Ziel '[%AppPath%]\\..\\..' ist "
         "nicht zulässig.");
+    row("second placeholder further on",
+        { QStringLiteral("Count=1"), QStringLiteral("Command1=addfile[%Root%]/x/%System%:/p/x.dll") },
+        "Der Eintrag 'Command1' im Abschnitt [1.00.0004] ist nicht ausführbar: Das Ziel '[%Root%]/x/%System%' ist "
+        "nicht zulässig.");
     row("verb holding sql", { QStringLiteral("Count=1"), QStringLiteral("Command1=nosql:/db/1.00.0005.sql") },
         "Der Eintrag 'Command1' im Abschnitt [1.00.0004] nennt den unbekannten Befehl 'nosql'.");
     row("verb ending in sql", { QStringLiteral("Count=1"), QStringLiteral("Command1=install_sql:/db/1.00.0005.sql") },
